@@ -1,0 +1,46 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+#include <QString>
+
+/// Base of every error the engines raise. The text is the system's own message where it has
+/// one (UTF-8), so a window can show it unchanged.
+class EVexoError : public std::runtime_error {
+public:
+    explicit EVexoError(const std::string& text) : std::runtime_error(text) {}
+    explicit EVexoError(const QString& text) : std::runtime_error(text.toStdString()) {}
+    explicit EVexoError(const char* text) : std::runtime_error(text) {}
+    QString Message() const { return QString::fromUtf8(what()); }
+};
+
+/// A file or stream whose content does not follow its format (short, corrupt, absurd sizes).
+class EFormatError : public EVexoError {
+    using EVexoError::EVexoError;
+};
+
+/// Reading or writing a file or stream failed.
+class EIOError : public EVexoError {
+    using EVexoError::EVexoError;
+};
+
+/// A stream returned fewer bytes than asked for.
+class EReadError : public EIOError {
+    using EIOError::EIOError;
+};
+
+/// A stream took fewer bytes than it was given.
+class EWriteError : public EIOError {
+    using EIOError::EIOError;
+};
+
+/// A file could not be opened or created.
+class EFOpenError : public EIOError {
+    using EIOError::EIOError;
+};
+
+/// An operation that is not allowed in the current state (busy, out of range).
+class ERefused : public EVexoError {
+    using EVexoError::EVexoError;
+};

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+/// Icon of a message box.
+enum class TMsgIcon { None, Information, Warning, Error, Question };
+
+/// Buttons of a message box.
+enum class TMsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
+
+/// The button the user chose.
+enum class TMsgResult { Ok, Cancel, Yes, No };
+
+/// What engine code asks of the user interface: message boxes, file names and the busy cursor.
+/// Windows pass a Qt implementation; tests pass `ScriptedHostUi`.
+///
+/// File filters are given in the system's own form, pairs of description and pattern separated
+/// by '|' ("芯片文件(*.obj)|*.obj"); several patterns within one pair are separated by ';'.
+class HostUi {
+public:
+    virtual ~HostUi() = default;
+
+    virtual TMsgResult MessageBox(const QString& text, const QString& caption, TMsgIcon icon,
+                                  TMsgButtons buttons = TMsgButtons::Ok) = 0;
+    /// The chosen file, or an empty string when the user cancelled.
+    virtual QString OpenFileName(const QString& title, const QString& filter, const QString& folder = {}) = 0;
+    /// The chosen files, or an empty list when the user cancelled.
+    virtual QStringList OpenFileNames(const QString& title, const QString& filter,
+                                      const QString& folder = {}) = 0;
+    /// The chosen file, or an empty string when the user cancelled. `defaultExt` (without the dot)
+    /// is added to a name the user typed without one.
+    virtual QString SaveFileName(const QString& title, const QString& filter, const QString& fileName = {},
+                                 const QString& defaultExt = {}) = 0;
+    virtual void BeginBusy() = 0;
+    virtual void EndBusy() = 0;
+
+    /// Shorthands for the two usual boxes.
+    void Warning(const QString& text, const QString& caption = QStringLiteral("警告")) {
+        MessageBox(text, caption, TMsgIcon::Warning);
+    }
+    void Error(const QString& text, const QString& caption = QStringLiteral("错误")) {
+        MessageBox(text, caption, TMsgIcon::Error);
+    }
+};
+
+/// Shows the busy (hourglass) cursor for its lifetime.
+class TBusyCursor {
+public:
+    explicit TBusyCursor(HostUi* ui) : Ui(ui) {
+        if (Ui) Ui->BeginBusy();
+    }
+    ~TBusyCursor() {
+        if (Ui) Ui->EndBusy();
+    }
+    TBusyCursor(const TBusyCursor&) = delete;
+    TBusyCursor& operator=(const TBusyCursor&) = delete;
+
+private:
+    HostUi* Ui;
+};
+
+/// Turns a filter of the system's form into the form of Qt's file dialogs
+/// ("芯片文件(*.obj)|*.obj" gives "芯片文件(*.obj) (*.obj)").
+QString QtFilterFromSystem(const QString& filter);

@@ -1,0 +1,29 @@
+#include "platform/ScriptedHostUi.h"
+
+TMsgResult ScriptedHostUi::MessageBox(const QString& text, const QString& caption, TMsgIcon icon,
+                                      TMsgButtons buttons) {
+    Messages.push_back({text, caption, icon, buttons});
+    if (Answers.empty()) return buttons == TMsgButtons::YesNo || buttons == TMsgButtons::YesNoCancel
+                                   ? TMsgResult::Yes
+                                   : TMsgResult::Ok;
+    const TMsgResult r = Answers.front();
+    Answers.pop_front();
+    return r;
+}
+
+QString ScriptedHostUi::OpenFileName(const QString&, const QString& filter, const QString&) {
+    const QStringList names = OpenFileNames({}, filter, {});
+    return names.isEmpty() ? QString() : names.front();
+}
+
+QStringList ScriptedHostUi::OpenFileNames(const QString&, const QString& filter, const QString&) {
+    Filters << filter;
+    if (FileAnswers.empty()) return {};
+    QStringList r = FileAnswers.front();
+    FileAnswers.pop_front();
+    return r;
+}
+
+QString ScriptedHostUi::SaveFileName(const QString&, const QString& filter, const QString&, const QString&) {
+    return OpenFileName({}, filter, {});
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <deque>
+#include <vector>
+
+#include "platform/HostUi.h"
+
+/// A `HostUi` for tests: answers from queues filled beforehand and records every message.
+/// An empty queue answers Ok / Yes to boxes (the first button) and cancels file dialogs.
+class ScriptedHostUi : public HostUi {
+public:
+    struct TMessage {
+        QString Text;
+        QString Caption;
+        TMsgIcon Icon;
+        TMsgButtons Buttons;
+    };
+
+    TMsgResult MessageBox(const QString& text, const QString& caption, TMsgIcon icon,
+                          TMsgButtons buttons = TMsgButtons::Ok) override;
+    QString OpenFileName(const QString& title, const QString& filter, const QString& folder = {}) override;
+    QStringList OpenFileNames(const QString& title, const QString& filter, const QString& folder = {}) override;
+    QString SaveFileName(const QString& title, const QString& filter, const QString& fileName = {},
+                         const QString& defaultExt = {}) override;
+    void BeginBusy() override { ++BusyDepth, ++BusyCount; }
+    void EndBusy() override { --BusyDepth; }
+
+    std::deque<TMsgResult> Answers;
+    std::deque<QStringList> FileAnswers;
+    std::vector<TMessage> Messages;
+    QStringList Filters;
+    int BusyDepth = 0;
+    int BusyCount = 0;
+
+    QString LastText() const { return Messages.empty() ? QString() : Messages.back().Text; }
+};

@@ -1,0 +1,363 @@
+#include "platform/Stream.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFileInfo>
+
+#include "platform/ByteOrder.h"
+#include "platform/Errors.h"
+
+// ---------------------------------------------------------------- TStream
+
+int64_t TStream::GetSize() {
+    const int64_t pos = Seek(0, TSeekOrigin::soCurrent);
+    const int64_t size = Seek(0, TSeekOrigin::soEnd);
+    Seek(pos, TSeekOrigin::soBeginning);
+    return size;
+}
+
+void TStream::SetSize(int64_t) { throw EIOError("Stream size cannot be changed"); }
+
+int64_t TStream::Remaining() { return std::max<int64_t>(0, GetSize() - Position()); }
+
+void TStream::ReadBuffer(void* buffer, int64_t count) {
+    if (count < 0) throw EReadError("Stream read error");
+    auto* p = static_cast<uint8_t*>(buffer);
+    int64_t done = 0;
+    while (done < count) {
+        const int64_t n = Read(p + done, count - done);
+        if (n <= 0) throw EReadError("Stream read error");
+        done += n;
+    }
+}
+
+void TStream::WriteBuffer(const void* buffer, int64_t count) {
+    if (count < 0) throw EWriteError("Stream write error");
+    auto* p = static_cast<const uint8_t*>(buffer);
+    int64_t done = 0;
+    while (done < count) {
+        const int64_t n = Write(p + done, count - done);
+        if (n <= 0) throw EWriteError("Stream write error");
+        done += n;
+    }
+}
+
+int64_t TStream::CopyFrom(TStream& source, int64_t count) {
+    if (count == 0) {
+        source.SetPosition(0);
+        count = source.GetSize();
+    }
+    std::vector<uint8_t> buf(size_t(std::min<int64_t>(count, 1 << 20)));
+    int64_t left = count;
+    while (left > 0) {
+        const int64_t n = std::min<int64_t>(left, int64_t(buf.size()));
+        source.ReadBuffer(buf.data(), n);
+        WriteBuffer(buf.data(), n);
+        left -= n;
+    }
+    return count;
+}
+
+uint8_t TStream::ReadByte() {
+    uint8_t b;
+    ReadBuffer(&b, 1);
+    return b;
+}
+int16_t TStream::ReadInt16LE() {
+    uint8_t b[2];
+    ReadBuffer(b, 2);
+    return int16_t(ByteOrder::LoadLE16(b));
+}
+int32_t TStream::ReadInt32LE() {
+    uint8_t b[4];
+    ReadBuffer(b, 4);
+    return int32_t(ByteOrder::LoadLE32(b));
+}
+uint32_t TStream::ReadUInt32LE() { return uint32_t(ReadInt32LE()); }
+int16_t TStream::ReadInt16BE() {
+    uint8_t b[2];
+    ReadBuffer(b, 2);
+    return int16_t(ByteOrder::LoadBE16(b));
+}
+int32_t TStream::ReadInt32BE() {
+    uint8_t b[4];
+    ReadBuffer(b, 4);
+    return int32_t(ByteOrder::LoadBE32(b));
+}
+float TStream::ReadFloatLE() {
+    const uint32_t u = ReadUInt32LE();
+    float f;
+    std::memcpy(&f, &u, 4);
+    return f;
+}
+double TStream::ReadDoubleLE() {
+    uint8_t b[8];
+    ReadBuffer(b, 8);
+    const uint64_t u = uint64_t(ByteOrder::LoadLE32(b)) | (uint64_t(ByteOrder::LoadLE32(b + 4)) << 32);
+    double d;
+    std::memcpy(&d, &u, 8);
+    return d;
+}
+void TStream::WriteByte(uint8_t v) { WriteBuffer(&v, 1); }
+void TStream::WriteInt16LE(int16_t v) {
+    uint8_t b[2];
+    ByteOrder::StoreLE16(b, uint16_t(v));
+    WriteBuffer(b, 2);
+}
+void TStream::WriteInt32LE(int32_t v) {
+    uint8_t b[4];
+    ByteOrder::StoreLE32(b, uint32_t(v));
+    WriteBuffer(b, 4);
+}
+void TStream::WriteUInt32LE(uint32_t v) { WriteInt32LE(int32_t(v)); }
+void TStream::WriteInt16BE(int16_t v) {
+    uint8_t b[2];
+    ByteOrder::StoreBE16(b, uint16_t(v));
+    WriteBuffer(b, 2);
+}
+void TStream::WriteInt32BE(int32_t v) {
+    uint8_t b[4];
+    ByteOrder::StoreBE32(b, uint32_t(v));
+    WriteBuffer(b, 4);
+}
+void TStream::WriteFloatLE(float v) {
+    uint32_t u;
+    std::memcpy(&u, &v, 4);
+    WriteUInt32LE(u);
+}
+void TStream::WriteDoubleLE(double v) {
+    uint64_t u;
+    std::memcpy(&u, &v, 8);
+    uint8_t b[8];
+    ByteOrder::StoreLE32(b, uint32_t(u));
+    ByteOrder::StoreLE32(b + 4, uint32_t(u >> 32));
+    WriteBuffer(b, 8);
+}
+
+// ---------------------------------------------------------------- TMemoryStream
+
+int64_t TMemoryStream::Read(void* buffer, int64_t count) {
+    if (count <= 0 || Pos >= int64_t(Bytes.size())) return 0;
+    const int64_t n = std::min<int64_t>(count, int64_t(Bytes.size()) - Pos);
+    std::memcpy(buffer, Bytes.data() + Pos, size_t(n));
+    Pos += n;
+    return n;
+}
+
+int64_t TMemoryStream::Write(const void* buffer, int64_t count) {
+    if (count <= 0) return 0;
+    if (Pos + count > int64_t(Bytes.size())) Bytes.resize(size_t(Pos + count));
+    std::memcpy(Bytes.data() + Pos, buffer, size_t(count));
+    Pos += count;
+    return count;
+}
+
+int64_t TMemoryStream::Seek(int64_t offset, TSeekOrigin origin) {
+    int64_t base = 0;
+    if (origin == TSeekOrigin::soCurrent) base = Pos;
+    if (origin == TSeekOrigin::soEnd) base = int64_t(Bytes.size());
+    const int64_t target = base + offset;
+    if (target < 0) throw EIOError("Stream seek error");
+    Pos = target;
+    return Pos;
+}
+
+void TMemoryStream::SetSize(int64_t size) {
+    if (size < 0) throw EIOError("Stream size error");
+    Bytes.resize(size_t(size));
+    Pos = std::min(Pos, size);
+}
+
+void TMemoryStream::Clear() {
+    Bytes.clear();
+    Bytes.shrink_to_fit();
+    Pos = 0;
+}
+
+void TMemoryStream::LoadFromFile(const QString& fileName) {
+    TFileStream f(fileName, fmOpenRead | fmShareDenyWrite);
+    std::vector<uint8_t> bytes(size_t(f.GetSize()));
+    f.ReadBuffer(bytes.data(), int64_t(bytes.size()));
+    Bytes = std::move(bytes);
+    Pos = 0;
+}
+
+void TMemoryStream::SaveToFile(const QString& fileName) {
+    TSafeFileStream f(fileName);
+    f.WriteBuffer(Bytes.data(), int64_t(Bytes.size()));
+    f.Commit();
+}
+
+// ---------------------------------------------------------------- TFileStream
+
+namespace {
+
+std::string NativePath(const QString& name) { return QFile::encodeName(name).toStdString(); }
+
+[[noreturn]] void RaiseOpen(const QString& name, bool create) {
+    const QString text = create ? QStringLiteral("Cannot create file \"%1\". %2")
+                                : QStringLiteral("Cannot open file \"%1\". %2");
+    throw EFOpenError(text.arg(name, QString::fromLocal8Bit(std::strerror(errno))));
+}
+
+} // namespace
+
+TFileStream::TFileStream(const QString& fileName, unsigned mode) : Name(fileName) {
+    const bool create = (mode & fmCreate) == fmCreate;
+    int flags = O_CLOEXEC;
+    if (create)
+        flags |= O_RDWR | O_CREAT | O_TRUNC;
+    else if ((mode & 3) == fmOpenWrite)
+        flags |= O_WRONLY;
+    else if ((mode & 3) == fmOpenReadWrite)
+        flags |= O_RDWR;
+    else
+        flags |= O_RDONLY;
+    Fd = ::open(NativePath(fileName).c_str(), flags, 0644);
+    if (Fd < 0) RaiseOpen(fileName, create);
+
+    // Share modes: readers that deny writers hold a shared lock, writers an exclusive one.
+    const unsigned share = create ? 0 : (mode & 0xF0);
+    const bool writes = create || (mode & 3) != fmOpenRead;
+    int lock = 0;
+    if (share == fmShareExclusive || (writes && share != fmShareDenyNone))
+        lock = LOCK_EX;
+    else if (share == fmShareDenyWrite)
+        lock = LOCK_SH;
+    if (lock != 0 && ::flock(Fd, lock | LOCK_NB) != 0) {
+        const int err = errno;
+        ::close(Fd);
+        Fd = -1;
+        errno = err;
+        RaiseOpen(fileName, create);
+    }
+}
+
+TFileStream::~TFileStream() {
+    if (Fd >= 0) ::close(Fd);
+}
+
+int64_t TFileStream::Read(void* buffer, int64_t count) {
+    if (count <= 0) return 0;
+    ssize_t n;
+    do {
+        n = ::read(Fd, buffer, size_t(count));
+    } while (n < 0 && errno == EINTR);
+    return n < 0 ? 0 : n;
+}
+
+int64_t TFileStream::Write(const void* buffer, int64_t count) {
+    if (count <= 0) return 0;
+    ssize_t n;
+    do {
+        n = ::write(Fd, buffer, size_t(count));
+    } while (n < 0 && errno == EINTR);
+    return n < 0 ? 0 : n;
+}
+
+int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
+    const int whence = origin == TSeekOrigin::soBeginning ? SEEK_SET
+                       : origin == TSeekOrigin::soCurrent ? SEEK_CUR
+                                                          : SEEK_END;
+    const off_t r = ::lseek(Fd, off_t(offset), whence);
+    if (r < 0) throw EIOError(QStringLiteral("Stream seek error in \"%1\"").arg(Name));
+    return r;
+}
+
+int64_t TFileStream::GetSize() {
+    struct stat st {};
+    if (::fstat(Fd, &st) != 0) throw EIOError(QStringLiteral("Cannot read size of \"%1\"").arg(Name));
+    return st.st_size;
+}
+
+void TFileStream::SetSize(int64_t size) {
+    if (size < 0 || ::ftruncate(Fd, off_t(size)) != 0)
+        throw EWriteError(QStringLiteral("Cannot set size of \"%1\"").arg(Name));
+}
+
+void TFileStream::Sync() {
+    if (::fsync(Fd) != 0) throw EWriteError(QStringLiteral("Cannot write \"%1\"").arg(Name));
+}
+
+// ---------------------------------------------------------------- TSafeFileStream
+
+TSafeFileStream::TSafeFileStream(const QString& fileName) : Target(fileName) {
+    const QFileInfo info(fileName);
+    TempPath = NativePath(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
+                          QStringLiteral(".XXXXXX"));
+    Fd = ::mkostemp(TempPath.data(), O_CLOEXEC);
+    if (Fd < 0) RaiseOpen(fileName, true);
+}
+
+TSafeFileStream::~TSafeFileStream() {
+    if (Fd >= 0) ::close(Fd);
+    if (!Committed) ::unlink(TempPath.c_str());
+}
+
+int64_t TSafeFileStream::Read(void* buffer, int64_t count) {
+    if (count <= 0) return 0;
+    const ssize_t n = ::read(Fd, buffer, size_t(count));
+    return n < 0 ? 0 : n;
+}
+
+int64_t TSafeFileStream::Write(const void* buffer, int64_t count) {
+    if (count <= 0) return 0;
+    ssize_t n;
+    do {
+        n = ::write(Fd, buffer, size_t(count));
+    } while (n < 0 && errno == EINTR);
+    return n < 0 ? 0 : n;
+}
+
+int64_t TSafeFileStream::Seek(int64_t offset, TSeekOrigin origin) {
+    const int whence = origin == TSeekOrigin::soBeginning ? SEEK_SET
+                       : origin == TSeekOrigin::soCurrent ? SEEK_CUR
+                                                          : SEEK_END;
+    const off_t r = ::lseek(Fd, off_t(offset), whence);
+    if (r < 0) throw EIOError(QStringLiteral("Stream seek error in \"%1\"").arg(Target));
+    return r;
+}
+
+int64_t TSafeFileStream::GetSize() {
+    struct stat st {};
+    if (::fstat(Fd, &st) != 0) throw EIOError(QStringLiteral("Cannot read size of \"%1\"").arg(Target));
+    return st.st_size;
+}
+
+void TSafeFileStream::SetSize(int64_t size) {
+    if (size < 0 || ::ftruncate(Fd, off_t(size)) != 0)
+        throw EWriteError(QStringLiteral("Cannot set size of \"%1\"").arg(Target));
+}
+
+void TSafeFileStream::Commit() {
+    if (Committed) return;
+    // New files get the usual permissions rather than mkstemp's private 0600.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(Fd, 0666 & ~mask);
+    const bool ok = ::fsync(Fd) == 0 && ::close(Fd) == 0;
+    Fd = -1;
+    if (!ok || ::rename(TempPath.c_str(), NativePath(Target).c_str()) != 0)
+        throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2")
+                              .arg(Target, QString::fromLocal8Bit(std::strerror(errno))));
+    Committed = true;
+}
+
+// ---------------------------------------------------------------- RenameNoReplace
+
+bool RenameNoReplace(const QString& from, const QString& to) {
+    const std::string a = NativePath(from), b = NativePath(to);
+    if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno == EEXIST) return false;
+    // File systems without RENAME_NOREPLACE: a hard link fails when the target exists.
+    if (::link(a.c_str(), b.c_str()) != 0) return false;
+    ::unlink(a.c_str());
+    return true;
+}

@@ -1,0 +1,141 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <QString>
+
+/// Origin of a seek, as the platform's byte streams take it.
+enum class TSeekOrigin { soBeginning, soCurrent, soEnd };
+
+/// Abstract byte stream: the base of file, memory, mapped, buffered and compressed streams.
+/// `Read` and `Write` move what they can and return the count; `ReadBuffer` and `WriteBuffer`
+/// insist on the whole count and raise `EReadError` / `EWriteError` otherwise.
+class TStream {
+public:
+    virtual ~TStream() = default;
+
+    virtual int64_t Read(void* buffer, int64_t count) = 0;
+    virtual int64_t Write(const void* buffer, int64_t count) = 0;
+    virtual int64_t Seek(int64_t offset, TSeekOrigin origin) = 0;
+    virtual int64_t GetSize();
+    virtual void SetSize(int64_t size);
+
+    int64_t Position() { return Seek(0, TSeekOrigin::soCurrent); }
+    void SetPosition(int64_t pos) { Seek(pos, TSeekOrigin::soBeginning); }
+    /// Bytes between the position and the end (0 when the position lies past the end).
+    int64_t Remaining();
+
+    void ReadBuffer(void* buffer, int64_t count);
+    void WriteBuffer(const void* buffer, int64_t count);
+    /// Copies `count` bytes from `source` (all of it from its start when count is 0).
+    int64_t CopyFrom(TStream& source, int64_t count);
+
+    uint8_t ReadByte();
+    int16_t ReadInt16LE();
+    int32_t ReadInt32LE();
+    uint32_t ReadUInt32LE();
+    int16_t ReadInt16BE();
+    int32_t ReadInt32BE();
+    float ReadFloatLE();
+    double ReadDoubleLE();
+    void WriteByte(uint8_t v);
+    void WriteInt16LE(int16_t v);
+    void WriteInt32LE(int32_t v);
+    void WriteUInt32LE(uint32_t v);
+    void WriteInt16BE(int16_t v);
+    void WriteInt32BE(int32_t v);
+    void WriteFloatLE(float v);
+    void WriteDoubleLE(double v);
+};
+
+/// Growable stream over a byte vector held in memory.
+class TMemoryStream : public TStream {
+public:
+    TMemoryStream() = default;
+    explicit TMemoryStream(std::vector<uint8_t> bytes) : Bytes(std::move(bytes)) {}
+
+    int64_t Read(void* buffer, int64_t count) override;
+    int64_t Write(const void* buffer, int64_t count) override;
+    int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+    int64_t GetSize() override { return int64_t(Bytes.size()); }
+    void SetSize(int64_t size) override;
+
+    void Clear();
+    uint8_t* Memory() { return Bytes.data(); }
+    const std::vector<uint8_t>& Data() const { return Bytes; }
+    std::vector<uint8_t>& Data() { return Bytes; }
+    void LoadFromFile(const QString& fileName);
+    void SaveToFile(const QString& fileName);
+
+private:
+    std::vector<uint8_t> Bytes;
+    int64_t Pos = 0;
+};
+
+/// File open modes. A share mode adds an advisory lock (flock) that keeps writers of our own
+/// programs away from a file being read, and the other way round.
+enum TFileMode : unsigned {
+    fmOpenRead = 0x0000,
+    fmOpenWrite = 0x0001,
+    fmOpenReadWrite = 0x0002,
+    fmCreate = 0xFF00,
+    fmShareExclusive = 0x0010,
+    fmShareDenyWrite = 0x0020,
+    fmShareDenyNone = 0x0040,
+};
+
+/// Stream over a file of the file system (64-bit positions).
+class TFileStream : public TStream {
+public:
+    /// Opens or creates the file; raises `EFOpenError` with the file's name on failure.
+    TFileStream(const QString& fileName, unsigned mode);
+    ~TFileStream() override;
+    TFileStream(const TFileStream&) = delete;
+    TFileStream& operator=(const TFileStream&) = delete;
+
+    int64_t Read(void* buffer, int64_t count) override;
+    int64_t Write(const void* buffer, int64_t count) override;
+    int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+    int64_t GetSize() override;
+    void SetSize(int64_t size) override;
+    const QString& FileName() const { return Name; }
+    int Handle() const { return Fd; }
+    /// Flushes what the system holds of the file to the disk; raises on failure.
+    void Sync();
+
+private:
+    QString Name;
+    int Fd = -1;
+};
+
+/// Writes a file through a temporary file in the same folder that `Commit` renames over the
+/// target. Destroyed without `Commit`, the temporary file is removed and the target is untouched,
+/// so a failed save never destroys the previous file.
+class TSafeFileStream : public TStream {
+public:
+    explicit TSafeFileStream(const QString& fileName);
+    ~TSafeFileStream() override;
+    TSafeFileStream(const TSafeFileStream&) = delete;
+    TSafeFileStream& operator=(const TSafeFileStream&) = delete;
+
+    int64_t Read(void* buffer, int64_t count) override;
+    int64_t Write(const void* buffer, int64_t count) override;
+    int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+    int64_t GetSize() override;
+    void SetSize(int64_t size) override;
+    /// Flushes the temporary file and renames it over the target; raises `EWriteError` on failure.
+    void Commit();
+    const QString& FileName() const { return Target; }
+
+private:
+    QString Target;
+    std::string TempPath;
+    int Fd = -1;
+    bool Committed = false;
+};
+
+/// Renames `from` to `to` unless `to` already exists; returns false (and changes nothing) then
+/// or on any other failure.
+bool RenameNoReplace(const QString& from, const QString& to);

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds the suite in Release and starts one of its programs:
+#   ./run.sh [studio|forge|view|sampler] [file]
+set -euo pipefail
+cd "$(dirname "$0")"
+source scripts/setup.sh
+
+case "${1:-studio}" in
+    studio) program=VexoStudio ;;
+    forge) program=VexoForge ;;
+    view) program=VexoView ;;
+    sampler) program=VexoSampler ;;
+    *) echo "usage: ./run.sh [studio|forge|view|sampler] [file]" >&2; exit 2 ;;
+esac
+[ $# -gt 0 ] && shift
+
+vexo_install_missing
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEXO_BUILD_TESTS=OFF >/dev/null
+if ! ninja -C build/release -t targets all 2>/dev/null | grep -q "^$program:"; then
+    echo "$program is not part of this build yet." >&2
+    exit 1
+fi
+cmake --build build/release --target "$program" -j "$(vexo_jobs)"
+exe=$(find build/release -type f -name "$program" -perm -u+x | head -n 1)
+exec "$exe" "$@"

@@ -1,0 +1,19 @@
+# Sourced by test.sh and run.sh: installs what the build needs on a Debian 12 machine.
+vexo_packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev zlib1g-dev libjpeg-dev
+               libgtest-dev libbenchmark-dev fonts-wqy-zenhei xvfb xauth)
+
+vexo_install_missing() {
+    local missing=()
+    for p in "${vexo_packages[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
+    done
+    if [ ${#missing[@]} -gt 0 ]; then
+        echo "Installing: ${missing[*]}"
+        local sudo=""
+        [ "$(id -u)" -ne 0 ] && sudo="sudo"
+        $sudo apt-get update -qq
+        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    fi
+}
+
+vexo_jobs() { nproc 2>/dev/null || echo 2; }

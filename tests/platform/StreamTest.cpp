@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "platform/Errors.h"
+#include "platform/Stream.h"
+#include "support/TestFiles.h"
+
+TEST(MemoryStream, IntegersInBothByteOrders) {
+    TMemoryStream m;
+    m.WriteInt32LE(0x01020304);
+    m.WriteInt32BE(0x01020304);
+    m.WriteInt16BE(-2);
+    const std::vector<uint8_t> expected{4, 3, 2, 1, 1, 2, 3, 4, 0xFF, 0xFE};
+    EXPECT_EQ(m.Data(), expected);
+    m.SetPosition(0);
+    EXPECT_EQ(m.ReadInt32LE(), 0x01020304);
+    EXPECT_EQ(m.ReadInt32BE(), 0x01020304);
+    EXPECT_EQ(m.ReadInt16BE(), -2);
+    EXPECT_THROW(m.ReadByte(), EReadError);
+}
+
+TEST(SafeFileStream, CommitReplacesAndAbandonKeepsOldFile) {
+    QTemporaryDir dir;
+    const QString name = dir.filePath("a.bin");
+    TestFiles::WriteAll(name, {1, 2, 3});
+    {
+        TSafeFileStream s(name);
+        s.WriteByte(9);
+        // Not committed: the old content stays.
+    }
+    EXPECT_EQ(TestFiles::ReadAll(name), (std::vector<uint8_t>{1, 2, 3}));
+    {
+        TSafeFileStream s(name);
+        s.WriteByte(9);
+        s.Commit();
+    }
+    EXPECT_EQ(TestFiles::ReadAll(name), (std::vector<uint8_t>{9}));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST(FileStream, MissingFileRaisesOpenError) {
+    EXPECT_THROW(TFileStream("/nonexistent/x.bin", fmOpenRead), EFOpenError);
+}
+
+TEST(FileStream, DenyWriteReaderExcludesWriter) {
+    QTemporaryDir dir;
+    const QString name = dir.filePath("a.bin");
+    TestFiles::WriteAll(name, {1});
+    TFileStream writer(name, fmOpenWrite);
+    EXPECT_THROW(TFileStream(name, fmOpenRead | fmShareDenyWrite), EFOpenError);
+}
+
+TEST(RenameNoReplace, NeverReplacesAnExistingFile) {
+    QTemporaryDir dir;
+    const QString a = dir.filePath("a"), b = dir.filePath("b");
+    TestFiles::WriteAll(a, {1});
+    TestFiles::WriteAll(b, {2});
+    EXPECT_FALSE(RenameNoReplace(a, b));
+    EXPECT_EQ(TestFiles::ReadAll(b), (std::vector<uint8_t>{2}));
+    QFile::remove(b);
+    EXPECT_TRUE(RenameNoReplace(a, b));
+    EXPECT_EQ(TestFiles::ReadAll(b), (std::vector<uint8_t>{1}));
+    EXPECT_FALSE(QFile::exists(a));
+}
