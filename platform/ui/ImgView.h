@@ -11,16 +11,7 @@
 #include <QRectF>
 #include <QTransform>
 
-class TImgView;
-
-/// One paint layer of an image view. Layers paint in list order into the view's back buffer,
-/// in view pixels, through the view's transform (bitmap coordinates to view coordinates).
-class TImgViewLayer {
-public:
-    virtual ~TImgViewLayer() = default;
-    virtual void Paint(QImage& buffer, const QTransform& bitmapToView) = 0;
-    bool Visible = true;
-};
+#include "platform/ImgViewLayer.h"
 
 /// A zoomable, scrollable view of a bitmap-sized drawing surface made of paint layers.
 ///
