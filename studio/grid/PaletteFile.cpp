@@ -12,14 +12,14 @@
 namespace PaletteFile {
 
 namespace {
-const TColorValue Red = RGBColor(255, 0, 0), Yellow = RGBColor(255, 255, 0), Green = RGBColor(0, 255, 0),
+const TColor Red = RGBColor(255, 0, 0), Yellow = RGBColor(255, 255, 0), Green = RGBColor(0, 255, 0),
                   Cyan = RGBColor(0, 255, 255), Blue = RGBColor(0, 0, 255), Magenta = RGBColor(255, 0, 255),
                   White = RGBColor(255, 255, 255), Black = 0;
 
 // One row of `levels` colours from `from` (last column) towards `to` (first column, about):
 // channel = from + a * trunc((to - from) / (levels - 1)) with a = levels - 1 - column.
-std::vector<TColorValue> BlendRow(TColorValue to, TColorValue from, int levels) {
-    std::vector<TColorValue> row(static_cast<size_t>(levels));
+std::vector<TColor> BlendRow(TColor to, TColor from, int levels) {
+    std::vector<TColor> row(static_cast<size_t>(levels));
     const int d = levels - 1;
     for (int j = 0; j < levels; ++j) {
         const int a = d - j;
@@ -31,8 +31,8 @@ std::vector<TColorValue> BlendRow(TColorValue to, TColorValue from, int levels) 
 }
 } // namespace
 
-std::vector<TColorValue> BaseColors(int baseColorCount, bool gradient) {
-    std::vector<TColorValue> c;
+std::vector<TColor> BaseColors(int baseColorCount, bool gradient) {
+    std::vector<TColor> c;
     switch (baseColorCount) {
     case 1: c = {Red}; break;
     case 2: c = {Red, Yellow, Green}; break;
@@ -47,17 +47,17 @@ int PureColorCount(int baseColorCount) {
     return baseColorCount == 3 ? 7 : baseColorCount == 2 ? 3 : baseColorCount == 1 ? 1 : 0;
 }
 
-std::vector<std::vector<TColorValue>> BuildLibrary(const std::vector<TColorValue>& baseColors, bool gradient,
-                                                   int levels, TLibraryMode mode, TColorValue start,
-                                                   TColorValue end) {
+std::vector<std::vector<TColor>> BuildLibrary(const std::vector<TColor>& baseColors, bool gradient,
+                                                   int levels, TLibraryMode mode, TColor start,
+                                                   TColor end) {
     if (!gradient) return {baseColors};
     levels = std::max(levels, 2);
     const int n = int(baseColors.size());
-    std::vector<std::vector<TColorValue>> lib;
+    std::vector<std::vector<TColor>> lib;
     if (mode == TLibraryMode::Pure) {
         const int d = levels - 1;
-        for (TColorValue c : baseColors) {
-            std::vector<TColorValue> row(static_cast<size_t>(levels));
+        for (TColor c : baseColors) {
+            std::vector<TColor> row(static_cast<size_t>(levels));
             for (int j = 0; j < levels; ++j) {
                 const int a = d - j;
                 row[size_t(j)] = RGBColor(a * (RedOf(c) / d), a * (GreenOf(c) / d), a * (BlueOf(c) / d));
@@ -67,15 +67,15 @@ std::vector<std::vector<TColorValue>> BuildLibrary(const std::vector<TColorValue
         return lib;
     }
     for (int c = 0; c < n; ++c) {
-        const TColorValue to = baseColors[size_t(c)];
-        const TColorValue from = baseColors[size_t((c + 1) % n)];
+        const TColor to = baseColors[size_t(c)];
+        const TColor from = baseColors[size_t((c + 1) % n)];
         lib.push_back(BlendRow(to, from, levels));
     }
     if (mode == TLibraryMode::Custom && !lib.empty()) lib[0] = BlendRow(start, end, levels);
     return lib;
 }
 
-std::vector<uint8_t> ColBytes(const std::vector<TColorValue>& colours, bool gradient) {
+std::vector<uint8_t> ColBytes(const std::vector<TColor>& colours, bool gradient) {
     std::vector<uint8_t> out(colours.size() * 11);
     for (size_t i = 0; i < colours.size(); ++i) {
         uint8_t* r = out.data() + i * 11;
@@ -88,7 +88,7 @@ std::vector<uint8_t> ColBytes(const std::vector<TColorValue>& colours, bool grad
     return out;
 }
 
-void SaveColFile(const QString& fileName, const std::vector<TColorValue>& colours, bool gradient) {
+void SaveColFile(const QString& fileName, const std::vector<TColor>& colours, bool gradient) {
     const std::vector<uint8_t> bytes = ColBytes(colours, gradient);
     TSafeFileStream f(fileName);
     f.WriteBuffer(bytes.data(), int64_t(bytes.size()));

@@ -8,7 +8,7 @@
 using namespace PaletteFile;
 
 TEST(PaletteFile, ColRecordsOfAThreeColourGradientPalette) {
-    const std::vector<TColorValue> colours{RGBColor(255, 0, 0), RGBColor(1, 2, 3), RGBColor(0, 0, 255)};
+    const std::vector<TColor> colours{RGBColor(255, 0, 0), RGBColor(1, 2, 3), RGBColor(0, 0, 255)};
     const std::vector<uint8_t> expected{
         0x01, 0, 0, 0, 0x01, 0x31, 0x00, 0xFF, 0x00, 0x00, 0x00, //
         0x02, 0, 0, 0, 0x01, 0x31, 0x00, 0x01, 0x02, 0x03, 0x00, //
@@ -30,14 +30,14 @@ TEST(PaletteFile, GradientColInNormalProgramStopsAtFirstGradientRecord) {
     bytes.push_back(0x55); // a trailing partial record is ignored
     const TPaletteRead r = ReadColBytes(bytes, false);
     EXPECT_EQ(r.Error, QString("调色盘颜色为渐变色不可调用"));
-    EXPECT_EQ(r.Colours, (std::vector<TColorValue>{RGBColor(1, 1, 1), 0}));
+    EXPECT_EQ(r.Colours, (std::vector<TColor>{RGBColor(1, 1, 1), 0}));
     EXPECT_TRUE(ReadColBytes(bytes, true).Ok());
 }
 
 TEST(PaletteFile, TextPaletteLinesAndErrors) {
     struct Case {
         QStringList lines;
-        std::vector<TColorValue> colours;
+        std::vector<TColor> colours;
         QString error;
     } cases[] = {
         {{"7F0001", "FF0000", "800000", " 12abcd"},
