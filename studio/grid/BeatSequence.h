@@ -48,8 +48,8 @@ public:
     /// A new black beat of the grid size, of the sequence's own kind, owned by the caller.
     virtual std::unique_ptr<IBeat> NewBeat() const = 0;
     /// Takes over the beat and puts it at index + 1 (index -1 puts it first); appends it when
-    /// the sequence is empty or the index is at or past the last beat. The beat comes from Clone or NewBeat of this
-    /// sequence's beats (same kind and size).
+    /// the sequence is empty or the index is at or past the last beat. The beat comes from Clone or NewBeat
+    /// of this sequence's beats (same kind and size).
     virtual void InsertAfter(int index, std::unique_ptr<IBeat> beat) = 0;
     /// Removes and frees the beat at the index; an index outside the sequence is ignored.
     virtual void DeleteBeat(int index) = 0;
