@@ -120,7 +120,7 @@ void TLayer::SetPlaceholder() {
 }
 
 void TLayer::AddBlankFrame() {
-    Frames.push_back(std::make_unique<TFrameData>(std::max(Rows, 1), std::max(Cols, 1)));
+    Frames.push_back(std::make_unique<TFrameData>(std::max(FRows, 1), std::max(FCols, 1)));
     PlaceholderFlag = false;
     SetPlaceholder();
 }
@@ -209,7 +209,7 @@ void TLayer::CopyBlock(int from, int count, const QRect& rect, TFrameList& list)
 }
 
 void TLayer::CopyBeats(int from, int count, TFrameList& list) const {
-    CopyBlock(from, count, CellRect(0, 0, Cols - 1, Rows - 1), list);
+    CopyBlock(from, count, CellRect(0, 0, FCols - 1, FRows - 1), list);
 }
 
 bool TLayer::CheckPasteSize(const QRect& rect, const TFrameData& clip) const {
@@ -412,6 +412,46 @@ TColor TLayer::KeyedColour(TColor key, int v) {
     return 0;
 }
 
+// ---------------------------------------------------------------- beat sequence
+
+std::unique_ptr<IBeat> TFrameBeat::Clone() const {
+    return std::make_unique<TFrameBeat>(std::make_unique<TFrameData>(*Frame));
+}
+
+std::unique_ptr<TFrameData> TFrameBeat::TakeFrame() {
+    if (Own) {
+        Frame = nullptr;
+        return std::move(Own);
+    }
+    return std::make_unique<TFrameData>(*Frame);
+}
+
+std::unique_ptr<IBeat> TLayer::Beat(int index) {
+    if (index < 0 || index >= FrameCount()) return nullptr;
+    return std::make_unique<TFrameBeat>(*Frames[size_t(index)]);
+}
+
+std::unique_ptr<IBeat> TLayer::NewBeat() const {
+    return std::make_unique<TFrameBeat>(std::make_unique<TFrameData>(std::max(FRows, 1), std::max(FCols, 1)));
+}
+
+void TLayer::InsertAfter(int index, std::unique_ptr<IBeat> beat) {
+    auto* frameBeat = dynamic_cast<TFrameBeat*>(beat.get());
+    if (!frameBeat) return;
+    // Every beat of a layer has the layer's size.
+    if (frameBeat->Rows() != FRows || frameBeat->Cols() != FCols) return;
+    std::unique_ptr<TFrameData> frame = frameBeat->TakeFrame();
+    if (Frames.empty()) {
+        Frames.push_back(std::move(frame));
+        return;
+    }
+    InsertFrame(std::max(index, -1), std::move(frame));
+}
+
+void TLayer::DeleteBeat(int index) {
+    if (index >= 0 && index < FrameCount()) DeleteFrame(index);
+}
+
 // ---------------------------------------------------------------- TLayers
 
 TLayers::TLayers() { Reset(); }
@@ -495,8 +535,8 @@ void TOldLayerStream::ReadLayers(TStream& reader) {
     if (rows < 1 || cols < 1 || rows > MaxGridSide || cols > MaxGridSide || int64_t(rows) * cols > MaxGridCells)
         throw EFormatError(QStringLiteral("文件格式错误"));
     const int64_t n = std::max<int64_t>(Size - 14, 0) / 3 / rows / cols;
-    layer.Rows = rows;
-    layer.Cols = cols;
+    layer.SetRows(rows);
+    layer.SetCols(cols);
     layer.CellHeight = ByteOrder::LoadBE16(h + 8);
     layer.CellWidth = ByteOrder::LoadBE16(h + 10);
     layer.BaseColors = h[12];
@@ -514,8 +554,8 @@ void TOldLayerStream::WriteLayers(TStream& writer) {
     for (int l = 0; l < Layers->Count(); ++l) {
         const TLayer& layer = Layers->Layer(l);
         writer.WriteInt32BE(layer.FrameCount());
-        writer.WriteInt16BE(int16_t(layer.Rows & 0xFFFF));
-        writer.WriteInt16BE(int16_t(layer.Cols & 0xFFFF));
+        writer.WriteInt16BE(int16_t(layer.Rows() & 0xFFFF));
+        writer.WriteInt16BE(int16_t(layer.Cols() & 0xFFFF));
         writer.WriteInt16BE(int16_t(layer.CellHeight & 0xFFFF));
         writer.WriteInt16BE(int16_t(layer.CellWidth & 0xFFFF));
         writer.WriteByte(uint8_t(layer.BaseColors));

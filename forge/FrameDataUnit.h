@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "platform/Stream.h"
+#include "studio/grid/BeatSequence.h"
 
 class HostUi;
 
@@ -78,6 +79,28 @@ private:
 
 using TFrameList = std::vector<std::unique_ptr<TFrameData>>;
 
+/// A beat as the shared effects see it: a handle onto a stored beat, or a beat of its own
+/// until a layer takes it over.
+class TFrameBeat : public IBeat {
+public:
+    explicit TFrameBeat(TFrameData& stored) : Frame(&stored) {}
+    explicit TFrameBeat(std::unique_ptr<TFrameData> own) : Own(std::move(own)), Frame(Own.get()) {}
+
+    int Rows() const override { return Frame->Rows(); }
+    int Cols() const override { return Frame->Cols(); }
+    std::unique_ptr<IBeat> Clone() const override;
+    uint32_t GetColor(int r, int c) const override { return Frame->GetCell(r, c); }
+    void SetColor(int r, int c, uint32_t colour) override { Frame->SetCell(r, c, colour); }
+
+    TFrameData& Data() { return *Frame; }
+    /// The beat's own frame, or a copy of the stored one.
+    std::unique_ptr<TFrameData> TakeFrame();
+
+private:
+    std::unique_ptr<TFrameData> Own;
+    TFrameData* Frame;
+};
+
 /// A rectangle of cells given by its inclusive corners (left, top, right, bottom).
 inline QRect CellRect(int left, int top, int right, int bottom) {
     return QRect(QPoint(left, top), QPoint(right, bottom));
@@ -88,7 +111,9 @@ inline QRect CellRect(int left, int top, int right, int bottom) {
 /// been loaded, created or edited; when its last beat goes it keeps one black beat flagged as a
 /// placeholder, which the next added beat replaces. The flag means "the only beat is the
 /// untouched blank": a write to that beat or a second beat clears it.
-class TLayer {
+///
+/// The layer is the beat sequence the shared effects and fills run on.
+class TLayer : public IBeatSequence {
 public:
     TLayer();
 
@@ -96,12 +121,16 @@ public:
     int CellHeight = 10;
     int CellWidth = 10;
     int BaseColors = 3;
-    int Cols = 1;
     uint8_t ScanType = 0;
-    int Rows = 1;
     bool Selected = false;
     /// Where the size message of a paste goes; none in quiet use.
     HostUi* Ui = nullptr;
+
+    /// Rows and columns of every beat.
+    int Rows() const override { return FRows; }
+    int Cols() const override { return FCols; }
+    void SetRows(int rows) { FRows = rows; }
+    void SetCols(int cols) { FCols = cols; }
 
     int FrameCount() const { return int(Frames.size()); }
     /// The beat at index; a bad index raises "List index out of bounds (%d)".
@@ -164,6 +193,15 @@ public:
     static int ChannelLevel(TColor colour, TColor key);
     static TColor KeyedColour(TColor key, int v);
 
+    // The beat sequence of the shared effects: the layer's beats, inserted under the
+    // placeholder rule.
+    bool HasBeats() const override { return true; }
+    int BeatCount() const override { return FrameCount(); }
+    std::unique_ptr<IBeat> Beat(int index) override;
+    std::unique_ptr<IBeat> NewBeat() const override;
+    void InsertAfter(int index, std::unique_ptr<IBeat> beat) override;
+    void DeleteBeat(int index) override;
+
 private:
     enum class TOrient { Normal, Mirrored, Flipped, Reversed };
     /// New value of a beat cell from the clipboard cell and the beat cell; `appended` tells a
@@ -175,8 +213,10 @@ private:
     void PasteInsertImpl(int start, const TFrameList& list, const TFrameData& templ, const QRect& rect,
                          TOrient orient, const TInsertCell& cell);
 
+    int FCols = 1;
     bool PlaceholderFlag = false;
     TFrameList Frames;
+    int FRows = 1;
     // The beat and its write count at the moment it became the placeholder.
     const TFrameData* PlaceholderFrame = nullptr;
     uint64_t PlaceholderWrites = 0;

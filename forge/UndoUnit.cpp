@@ -23,11 +23,11 @@ bool ReadInt32(TStream& s, int32_t& v) {
 
 /// Reads `count` beats of the layer's size; false when the record holds fewer or more bytes.
 bool ReadFrames(TStream& s, const TLayer& layer, int count, TFrameList& frames) {
-    const size_t bytes = size_t(layer.Rows) * size_t(layer.Cols) * 4;
+    const size_t bytes = size_t(layer.Rows()) * size_t(layer.Cols()) * 4;
     std::vector<uint8_t> buf(bytes);
     for (int i = 0; i < count; ++i) {
         if (!ReadExactly(s, buf.data(), int64_t(bytes))) return false;
-        auto frame = std::make_unique<TFrameData>(layer.Rows, layer.Cols);
+        auto frame = std::make_unique<TFrameData>(layer.Rows(), layer.Cols());
         TMemoryStream m(buf);
         frame->ReadRaw(m);
         frames.push_back(std::move(frame));

@@ -17,8 +17,8 @@ inline std::unique_ptr<forge::TFrameData> Frame(int rows, int cols, const TBeat&
 }
 
 inline void Fill(forge::TLayer& layer, int rows, int cols, const TBeats& beats) {
-    layer.Rows = rows;
-    layer.Cols = cols;
+    layer.SetRows(rows);
+    layer.SetCols(cols);
     layer.ClearFrames();
     for (const TBeat& b : beats) layer.AddFrame(Frame(rows, cols, b));
 }

@@ -65,8 +65,8 @@ TEST(ForgeFrameData, CellsChannelsRawFormAndBadSize) {
 
 TEST(ForgeLayer, PlaceholderLifeCycle) {
     TLayer layer;
-    layer.Rows = 1;
-    layer.Cols = 2;
+    layer.SetRows(1);
+    layer.SetCols(2);
     // A new layer's first real beat is never replaced by the second.
     layer.AddFrame(Frame(1, 2, {1, 1}));
     layer.AddFrame(Frame(1, 2, {2, 2}));
@@ -291,8 +291,8 @@ TEST(ForgeLayer, PasteInsertOneRowTable) {
 
     // Into a layer that holds only its blank beat: the first new beat replaces it.
     TLayer blank;
-    blank.Rows = 1;
-    blank.Cols = 4;
+    blank.SetRows(1);
+    blank.SetCols(4);
     blank.AddBlankFrame();
     blank.PasteInsert(0, List(1, 2, Clip), *Frame(1, 4, {9, 9, 9, 9}), CellRect(1, 0, 2, 0));
     EXPECT_EQ(Dump(blank), (TBeats{x, y}));
@@ -356,4 +356,45 @@ TEST(ForgeLayers, ResetAndNumberedNames) {
     layers.Reset();
     layers.AddLayer();
     EXPECT_EQ(layers.Layer(1).Name, QStringLiteral("第1层"));
+}
+
+TEST(ForgeLayer, BeatSequenceOfTheSharedEffects) {
+    TLayer layer;
+    layer.SetRows(1);
+    layer.SetCols(2);
+    layer.AddBlankFrame();
+    IBeatSequence& seq = layer;
+    EXPECT_TRUE(seq.HasBeats());
+    EXPECT_EQ(seq.BeatCount(), 1);
+    EXPECT_EQ(seq.Beat(1), nullptr);
+
+    // A beat inserted into the blank layer replaces its placeholder beat.
+    auto beat = seq.NewBeat();
+    beat->SetColor(0, 1, RGB(255, 1, 2));
+    seq.InsertAfter(0, std::move(beat));
+    EXPECT_EQ(Dump(layer), (TBeats{{0, RGB(255, 1, 2)}}));
+
+    // Clones are independent; handles write through to the stored beat (8 bits kept).
+    auto copy = seq.Beat(0)->Clone();
+    copy->SetColor(0, 0, 5);
+    seq.InsertAfter(-1, std::move(copy));
+    seq.InsertAfter(7, seq.NewBeat());
+    seq.Beat(2)->SetColor(0, 0, RGB(1, 2, 3));
+    EXPECT_EQ(seq.Beat(2)->GetColor(0, 0), RGB(1, 2, 3));
+    EXPECT_EQ(seq.Beat(2)->GetColor(5, 0), 0u);
+    EXPECT_EQ(Dump(layer), (TBeats{{5, RGB(255, 1, 2)}, {0, RGB(255, 1, 2)}, {RGB(1, 2, 3), 0}}));
+
+    // A beat of another size is refused; deleting outside the sequence changes nothing.
+    TLayer other;
+    other.SetRows(2);
+    other.SetCols(2);
+    seq.InsertAfter(0, other.NewBeat());
+    seq.DeleteBeat(3);
+    seq.DeleteBeat(-1);
+    EXPECT_EQ(seq.BeatCount(), 3);
+    seq.DeleteBeat(0);
+    seq.DeleteBeat(0);
+    seq.DeleteBeat(0);
+    EXPECT_EQ(seq.BeatCount(), 1);
+    EXPECT_TRUE(layer.Placeholder());
 }
