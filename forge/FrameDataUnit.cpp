@@ -15,7 +15,9 @@ namespace {
     throw ERefused(QStringLiteral("List index out of bounds (%1)").arg(index));
 }
 
-uint8_t Byte(TColor c, int shift) { return uint8_t(c >> shift); }
+uint8_t Byte(TColor c, int shift) {
+    return uint8_t(c >> shift);
+}
 
 } // namespace
 
@@ -26,7 +28,8 @@ TFrameData::TFrameData(int rows, int cols) : FCols(cols), FRows(rows) {
     Cells.assign(size_t(rows) * size_t(cols), 0);
 }
 
-TFrameData::TFrameData(const TFrameData& other) : FCols(other.FCols), Cells(other.Cells), FRows(other.FRows) {}
+TFrameData::TFrameData(const TFrameData& other)
+    : FCols(other.FCols), Cells(other.Cells), FRows(other.FRows) {}
 
 void TFrameData::Assign(const TFrameData& source) {
     if (&source == this) return;
@@ -83,13 +86,15 @@ void TFrameData::WriteCells(TStream& writer) const {
 void TFrameData::ReadRaw(TStream& stream) {
     std::vector<uint8_t> buf(Cells.size() * 4);
     stream.ReadBuffer(buf.data(), int64_t(buf.size()));
-    for (size_t i = 0; i < Cells.size(); ++i) Cells[i] = ByteOrder::LoadLE32(&buf[i * 4]);
+    for (size_t i = 0; i < Cells.size(); ++i)
+        Cells[i] = ByteOrder::LoadLE32(&buf[i * 4]);
     ++Writes;
 }
 
 void TFrameData::WriteRaw(TStream& stream) const {
     std::vector<uint8_t> buf(Cells.size() * 4);
-    for (size_t i = 0; i < Cells.size(); ++i) ByteOrder::StoreLE32(&buf[i * 4], Cells[i]);
+    for (size_t i = 0; i < Cells.size(); ++i)
+        ByteOrder::StoreLE32(&buf[i * 4], Cells[i]);
     stream.WriteBuffer(buf.data(), int64_t(buf.size()));
 }
 
@@ -158,7 +163,8 @@ void TLayer::InsertFrames(int at, const TFrameList& list) {
     at = std::clamp(at, 0, FrameCount());
     TFrameList copies;
     copies.reserve(n);
-    for (size_t i = 0; i < n; ++i) copies.push_back(std::make_unique<TFrameData>(*list[i]));
+    for (size_t i = 0; i < n; ++i)
+        copies.push_back(std::make_unique<TFrameData>(*list[i]));
     Frames.insert(Frames.begin() + at, std::make_move_iterator(copies.begin()),
                   std::make_move_iterator(copies.end()));
 }
@@ -175,7 +181,8 @@ void TLayer::DeleteFrames(int from, int count) {
     // Only the beats that exist are deleted.
     const int first = std::max(from, 0);
     const int last = std::min<int64_t>(int64_t(from) + count - 1, FrameCount() - 1);
-    for (int i = last; i >= first; --i) DeleteFrame(i);
+    for (int i = last; i >= first; --i)
+        DeleteFrame(i);
 }
 
 void TLayer::ClearFrames() {
@@ -197,13 +204,13 @@ void TLayer::ClearRect(int from, int to, const QRect& rect) {
 void TLayer::CopyBlock(int from, int count, const QRect& rect, TFrameList& list) const {
     list.clear();
     if (from < 0 || from > FrameCount() || int64_t(from) + count > FrameCount() || count < 0)
-        throw ERefused(
-            QStringLiteral("开始位置和数量不在原列表之中,From:%1,Count:%2").arg(from).arg(count));
+        throw ERefused(QStringLiteral("开始位置和数量不在原列表之中,From:%1,Count:%2").arg(from).arg(count));
     for (int f = from; f < from + count; ++f) {
         const TFrameData& beat = *Frames[size_t(f)];
         auto part = std::make_unique<TFrameData>(rect.height(), rect.width());
         for (int i = 0; i < rect.height(); ++i)
-            for (int j = 0; j < rect.width(); ++j) part->SetCell(i, j, beat.GetCell(rect.top() + i, rect.left() + j));
+            for (int j = 0; j < rect.width(); ++j)
+                part->SetCell(i, j, beat.GetCell(rect.top() + i, rect.left() + j));
         list.push_back(std::move(part));
     }
 }
@@ -243,7 +250,8 @@ namespace {
 
 /// The clipboard cell that lands on cell (i, j) of the rectangle in an orientation.
 template <typename TOrientT>
-TColor OrientedCell(const TFrameData& clip, int i, int j, TOrientT orient, TOrientT mirrored, TOrientT flipped) {
+TColor OrientedCell(const TFrameData& clip, int i, int j, TOrientT orient, TOrientT mirrored,
+                    TOrientT flipped) {
     if (orient == mirrored) return clip.GetCell(i, clip.Cols() - 1 - j);
     if (orient == flipped) return clip.GetCell(clip.Rows() - 1 - i, j);
     return clip.GetCell(i, j);
@@ -255,7 +263,8 @@ void TLayer::PasteOverImpl(int start, const TFrameList& list, const QRect& rect,
                            const TOverCell& cell) {
     if (list.empty() || !CheckPasteSize(rect, *list[0])) return;
     std::vector<const TFrameData*> order;
-    for (const auto& f : list) order.push_back(f.get());
+    for (const auto& f : list)
+        order.push_back(f.get());
     if (orient == TOrient::Reversed) std::reverse(order.begin(), order.end());
 
     const auto write = [&](TFrameData& beat, const TFrameData& clip, bool appended) {
@@ -273,15 +282,18 @@ void TLayer::PasteOverImpl(int start, const TFrameList& list, const QRect& rect,
     if (Frames.empty()) AddBlankFrame();
     start = std::max(start, 0);
     // A paste that starts beyond the last beat first fills the gap with copies of the last beat.
-    while (FrameCount() < start) Frames.push_back(std::make_unique<TFrameData>(*Frames.back()));
+    while (FrameCount() < start)
+        Frames.push_back(std::make_unique<TFrameData>(*Frames.back()));
     const int k = int(order.size());
     const int d = FrameCount() - start - 1;
     if (k <= d) {
-        for (int i = 0; i < k; ++i) write(*Frames[size_t(start + i)], *order[size_t(i)], false);
+        for (int i = 0; i < k; ++i)
+            write(*Frames[size_t(start + i)], *order[size_t(i)], false);
     } else {
         int next = 0;
         if (d > 0) {
-            for (int i = 0; i <= d; ++i) write(*Frames[size_t(start + i)], *order[size_t(i)], false);
+            for (int i = 0; i <= d; ++i)
+                write(*Frames[size_t(start + i)], *order[size_t(i)], false);
             next = d + 1;
         }
         const size_t lastBeat = Frames.size() - 1;
@@ -298,7 +310,8 @@ void TLayer::PasteInsertImpl(int start, const TFrameList& list, const TFrameData
                              TOrient orient, const TInsertCell& cell) {
     if (list.empty() || !CheckPasteSize(rect, *list[0])) return;
     std::vector<const TFrameData*> order;
-    for (const auto& f : list) order.push_back(f.get());
+    for (const auto& f : list)
+        order.push_back(f.get());
     if (orient == TOrient::Reversed) std::reverse(order.begin(), order.end());
 
     // The template may be one of this layer's beats: every new beat is built before any change.
@@ -349,7 +362,8 @@ void TLayer::PasteOverMirrored(int start, const TFrameList& list, const QRect& r
     PasteOverImpl(start, list, rect, TOrient::Mirrored, OtherOrientationCell(transparent, mode));
 }
 
-void TLayer::PasteOverFlipped(int start, const TFrameList& list, const QRect& rect, bool transparent, int mode) {
+void TLayer::PasteOverFlipped(int start, const TFrameList& list, const QRect& rect, bool transparent,
+                              int mode) {
     PasteOverImpl(start, list, rect, TOrient::Flipped, OtherOrientationCell(transparent, mode));
 }
 
@@ -367,15 +381,18 @@ void TLayer::PasteInsert(int start, const TFrameList& list, const TFrameData& te
     PasteInsertImpl(start, list, templ, rect, TOrient::Normal, [](TColor s) { return s; });
 }
 
-void TLayer::PasteInsertMirrored(int start, const TFrameList& list, const TFrameData& templ, const QRect& rect) {
+void TLayer::PasteInsertMirrored(int start, const TFrameList& list, const TFrameData& templ,
+                                 const QRect& rect) {
     PasteInsertImpl(start, list, templ, rect, TOrient::Mirrored, [](TColor s) { return s; });
 }
 
-void TLayer::PasteInsertFlipped(int start, const TFrameList& list, const TFrameData& templ, const QRect& rect) {
+void TLayer::PasteInsertFlipped(int start, const TFrameList& list, const TFrameData& templ,
+                                const QRect& rect) {
     PasteInsertImpl(start, list, templ, rect, TOrient::Flipped, [](TColor s) { return s; });
 }
 
-void TLayer::PasteInsertReversed(int start, const TFrameList& list, const TFrameData& templ, const QRect& rect) {
+void TLayer::PasteInsertReversed(int start, const TFrameList& list, const TFrameData& templ,
+                                 const QRect& rect) {
     PasteInsertImpl(start, list, templ, rect, TOrient::Reversed, [](TColor s) { return s; });
 }
 
@@ -454,7 +471,9 @@ void TLayer::DeleteBeat(int index) {
 
 // ---------------------------------------------------------------- TLayers
 
-TLayers::TLayers() { Reset(); }
+TLayers::TLayers() {
+    Reset();
+}
 
 void TLayers::Reset() {
     Counter = 1;
@@ -470,7 +489,8 @@ TLayer& TLayers::AddLayer(const QString& name) {
     } else {
         layer->Name = name;
     }
-    for (auto& l : List) l->Selected = false;
+    for (auto& l : List)
+        l->Selected = false;
     layer->Selected = true;
     layer->Ui = Ui;
     List.push_back(std::move(layer));
@@ -491,13 +511,16 @@ TLayer& TLayers::Layer(int index) const {
 void TLayers::Swap(TLayers& other) {
     std::swap(Counter, other.Counter);
     List.swap(other.List);
-    for (auto& l : List) l->Ui = Ui;
-    for (auto& l : other.List) l->Ui = other.Ui;
+    for (auto& l : List)
+        l->Ui = Ui;
+    for (auto& l : other.List)
+        l->Ui = other.Ui;
 }
 
 void TLayers::SetHostUi(HostUi* ui) {
     Ui = ui;
-    for (auto& l : List) l->Ui = ui;
+    for (auto& l : List)
+        l->Ui = ui;
 }
 
 // ---------------------------------------------------------------- layer streams
@@ -532,7 +555,8 @@ void TOldLayerStream::ReadLayers(TStream& reader) {
     const int rows = ByteOrder::LoadBE16(h + 4);
     const int cols = ByteOrder::LoadBE16(h + 6);
     // The beat count divides by the geometry, and one beat is allocated before any is read.
-    if (rows < 1 || cols < 1 || rows > MaxGridSide || cols > MaxGridSide || int64_t(rows) * cols > MaxGridCells)
+    if (rows < 1 || cols < 1 || rows > MaxGridSide || cols > MaxGridSide ||
+        int64_t(rows) * cols > MaxGridCells)
         throw EFormatError(QStringLiteral("文件格式错误"));
     const int64_t n = std::max<int64_t>(Size - 14, 0) / 3 / rows / cols;
     layer.SetRows(rows);
@@ -560,7 +584,8 @@ void TOldLayerStream::WriteLayers(TStream& writer) {
         writer.WriteInt16BE(int16_t(layer.CellWidth & 0xFFFF));
         writer.WriteByte(uint8_t(layer.BaseColors));
         writer.WriteByte(layer.ScanType);
-        for (int f = 0; f < layer.FrameCount(); ++f) layer.GetFrame(f).WriteCells(writer);
+        for (int f = 0; f < layer.FrameCount(); ++f)
+            layer.GetFrame(f).WriteCells(writer);
     }
 }
 

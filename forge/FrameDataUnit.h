@@ -185,7 +185,8 @@ public:
     void PasteInsertReversed(int start, const TFrameList& list, const TFrameData& templ, const QRect& rect);
 
     /// Paste over in which white clipboard cells paint `forWhite` and red ones `forRed`.
-    void PasteTwoColours(int start, const TFrameList& list, const QRect& rect, TColor forWhite, TColor forRed);
+    void PasteTwoColours(int start, const TFrameList& list, const QRect& rect, TColor forWhite,
+                         TColor forRed);
     /// Paste insert in which each cell becomes KeyedColour(outputKey, ChannelLevel(cell, levelKey)).
     void InsertRecoloured(int start, const TFrameList& list, const TFrameData& templ, const QRect& rect,
                           TColor levelKey, TColor outputKey);
@@ -209,7 +210,8 @@ private:
     using TOverCell = std::function<TColor(TColor source, TColor dest, bool appended)>;
     using TInsertCell = std::function<TColor(TColor source)>;
 
-    void PasteOverImpl(int start, const TFrameList& list, const QRect& rect, TOrient orient, const TOverCell& cell);
+    void PasteOverImpl(int start, const TFrameList& list, const QRect& rect, TOrient orient,
+                       const TOverCell& cell);
     void PasteInsertImpl(int start, const TFrameList& list, const TFrameData& templ, const QRect& rect,
                          TOrient orient, const TInsertCell& cell);
 

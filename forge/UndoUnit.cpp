@@ -12,7 +12,9 @@ namespace forge {
 
 namespace {
 
-bool ReadExactly(TStream& s, void* buffer, int64_t count) { return s.Read(buffer, count) == count; }
+bool ReadExactly(TStream& s, void* buffer, int64_t count) {
+    return s.Read(buffer, count) == count;
+}
 
 bool ReadInt32(TStream& s, int32_t& v) {
     uint8_t b[4];
@@ -40,10 +42,12 @@ bool ReadFrames(TStream& s, const TLayer& layer, int count, TFrameList& frames) 
 
 // ---------------------------------------------------------------- TUndo
 
-TUndo::TUndo(const QString& firstFile, const QString& secondFile) : FirstFile(firstFile), SecondFile(secondFile) {}
+TUndo::TUndo(const QString& firstFile, const QString& secondFile)
+    : FirstFile(firstFile), SecondFile(secondFile) {}
 
 void TUndo::InitFiles() {
-    for (const QString* name : {&FirstFile, &SecondFile}) TFileStream(*name, fmCreate);
+    for (const QString* name : {&FirstFile, &SecondFile})
+        TFileStream(*name, fmCreate);
 }
 
 void TUndo::Push(int start, int count, int kind) {
@@ -68,7 +72,8 @@ void TUndo::PushRecord(int start, int count, int kind) {
         packer.WriteInt32LE(start);
         packer.WriteInt32LE(count);
         if (saves)
-            for (int i = 0; i < count; ++i) Layer->GetFrame(start + i).WriteRaw(packer);
+            for (int i = 0; i < count; ++i)
+                Layer->GetFrame(start + i).WriteRaw(packer);
         packer.Finish();
     }
 
@@ -80,7 +85,8 @@ void TUndo::PushRecord(int start, int count, int kind) {
         std::swap(FirstFile, SecondFile);
     }
     const bool fileStart = RecordCount == 0 || RecordCount == TableSize;
-    const int64_t offset = fileStart ? 0 : int64_t(Entry(RecordCount - 1).Offset) + Entry(RecordCount - 1).Length;
+    const int64_t offset =
+        fileStart ? 0 : int64_t(Entry(RecordCount - 1).Offset) + Entry(RecordCount - 1).Length;
     const QString& name = FileOf(RecordCount);
     {
         TFileStream file(name, QFile::exists(name) ? fmOpenReadWrite | fmShareExclusive : fmCreate);
@@ -139,7 +145,8 @@ bool TUndo::Replay(TStream& stream) {
         TFrameList frames;
         if (!ReadFrames(stream, *Layer, count, frames)) return false;
         if (Partner) Partner->PushRecord(start, count, ukOverwriting);
-        for (int i = 0; i < count; ++i) Layer->GetFrame(start + i).Assign(*frames[size_t(i)]);
+        for (int i = 0; i < count; ++i)
+            Layer->GetFrame(start + i).Assign(*frames[size_t(i)]);
         BeatToShow = start;
         break;
     }
@@ -154,8 +161,10 @@ bool TUndo::Replay(TStream& stream) {
 
 TJournals::TJournals() {
     const QString folder = WorkFolder::ProcessFolder();
-    Undo = std::make_unique<TUndo>(folder + QStringLiteral("undo00.dat"), folder + QStringLiteral("undo01.dat"));
-    Redo = std::make_unique<TUndo>(folder + QStringLiteral("redo00.dat"), folder + QStringLiteral("redo01.dat"));
+    Undo =
+        std::make_unique<TUndo>(folder + QStringLiteral("undo00.dat"), folder + QStringLiteral("undo01.dat"));
+    Redo =
+        std::make_unique<TUndo>(folder + QStringLiteral("redo00.dat"), folder + QStringLiteral("redo01.dat"));
     Undo->Partner = Redo.get();
     Redo->Partner = Undo.get();
 }

@@ -20,9 +20,9 @@ class TUndo {
 public:
     /// What a record says about its beats.
     enum TKind : uint8_t {
-        ukAppended = 0,  ///< the beats were appended
-        ukInserted = 1,  ///< the beats were inserted
-        ukDeleting = 2,  ///< the beats are about to be deleted (saved)
+        ukAppended = 0,   ///< the beats were appended
+        ukInserted = 1,   ///< the beats were inserted
+        ukDeleting = 2,   ///< the beats are about to be deleted (saved)
         ukOverwriting = 3 ///< the beats are about to be overwritten (saved)
     };
     static constexpr int MaxRecords = 200;
@@ -65,7 +65,9 @@ private:
     };
 
     void PushRecord(int start, int count, int kind);
-    TEntry& Entry(int index) { return index < TableSize ? FirstTable[size_t(index)] : SecondTable[size_t(index - TableSize)]; }
+    TEntry& Entry(int index) {
+        return index < TableSize ? FirstTable[size_t(index)] : SecondTable[size_t(index - TableSize)];
+    }
     const QString& FileOf(int index) const { return index < TableSize ? FirstFile : SecondFile; }
 
     QString FirstFile;

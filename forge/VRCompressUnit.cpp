@@ -12,15 +12,21 @@ namespace forge {
 
 namespace {
 
-[[noreturn]] void IllegalOperation() { throw ERefused(QStringLiteral("非法流操作")); }
+[[noreturn]] void IllegalOperation() {
+    throw ERefused(QStringLiteral("非法流操作"));
+}
 
-[[noreturn]] void Damaged() { throw EFormatError("Compressed block is damaged"); }
+[[noreturn]] void Damaged() {
+    throw EFormatError("Compressed block is damaged");
+}
 
 } // namespace
 
 // ---------------------------------------------------------------- TVRCustomStream
 
-int64_t TVRCustomStream::Seek(int64_t, TSeekOrigin) { IllegalOperation(); }
+int64_t TVRCustomStream::Seek(int64_t, TSeekOrigin) {
+    IllegalOperation();
+}
 
 uint32_t TVRCustomStream::BlockCrc(TMemoryStream& m) {
     uLong crc = crc32(0L, Z_NULL, 0);
@@ -78,7 +84,9 @@ TVRCompressStream::TVRCompressStream(TStream& target, int blockSizeKiB)
     Buffer->Data().reserve(size_t(BlockSize));
 }
 
-int64_t TVRCompressStream::Read(void*, int64_t) { IllegalOperation(); }
+int64_t TVRCompressStream::Read(void*, int64_t) {
+    IllegalOperation();
+}
 
 void TVRCompressStream::WriteHeader() {
     HeaderPos = Stream.Position();
@@ -136,7 +144,8 @@ void TVRCompressStream::Finish() {
 
 TVRUnCompressStream::TVRUnCompressStream(TStream& source) : TVRCustomStream(source) {
     uint8_t h[7];
-    if (source.Read(h, sizeof h) != int64_t(sizeof h)) throw EFormatError("Compressed stream header is short");
+    if (source.Read(h, sizeof h) != int64_t(sizeof h))
+        throw EFormatError("Compressed stream header is short");
     const int kib = ByteOrder::LoadLE16(h);
     if (kib == 0) throw EFormatError("Compressed stream header is damaged");
     BlockSize = kib * 1024;
@@ -144,7 +153,9 @@ TVRUnCompressStream::TVRUnCompressStream(TStream& source) : TVRCustomStream(sour
     BlockCount = ByteOrder::LoadLE32(h + 3);
 }
 
-int64_t TVRUnCompressStream::Write(const void*, int64_t) { IllegalOperation(); }
+int64_t TVRUnCompressStream::Write(const void*, int64_t) {
+    IllegalOperation();
+}
 
 bool TVRUnCompressStream::LoadBlock() {
     if (uint32_t(BlocksLoaded) >= BlockCount) return false;

@@ -12,7 +12,8 @@ using TBeats = std::vector<TBeat>;
 
 inline std::unique_ptr<forge::TFrameData> Frame(int rows, int cols, const TBeat& cells) {
     auto f = std::make_unique<forge::TFrameData>(rows, cols);
-    for (int i = 0; i < rows * cols; ++i) f->SetCell(i / cols, i % cols, cells[size_t(i)]);
+    for (int i = 0; i < rows * cols; ++i)
+        f->SetCell(i / cols, i % cols, cells[size_t(i)]);
     return f;
 }
 
@@ -20,18 +21,21 @@ inline void Fill(forge::TLayer& layer, int rows, int cols, const TBeats& beats) 
     layer.SetRows(rows);
     layer.SetCols(cols);
     layer.ClearFrames();
-    for (const TBeat& b : beats) layer.AddFrame(Frame(rows, cols, b));
+    for (const TBeat& b : beats)
+        layer.AddFrame(Frame(rows, cols, b));
 }
 
 inline forge::TFrameList List(int rows, int cols, const TBeats& beats) {
     forge::TFrameList list;
-    for (const TBeat& b : beats) list.push_back(Frame(rows, cols, b));
+    for (const TBeat& b : beats)
+        list.push_back(Frame(rows, cols, b));
     return list;
 }
 
 inline TBeats Dump(const forge::TLayer& layer) {
     TBeats out;
-    for (int i = 0; i < layer.FrameCount(); ++i) out.push_back(layer.GetFrame(i).Data());
+    for (int i = 0; i < layer.FrameCount(); ++i)
+        out.push_back(layer.GetFrame(i).Data());
     return out;
 }
 

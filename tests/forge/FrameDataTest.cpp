@@ -55,7 +55,8 @@ TEST(ForgeFrameData, CellsChannelsRawFormAndBadSize) {
     TMemoryStream m;
     f.WriteRaw(m);
     ASSERT_EQ(m.GetSize(), 24);
-    EXPECT_EQ(std::vector<uint8_t>(m.Data().begin() + 20, m.Data().end()), (std::vector<uint8_t>{1, 255, 3, 0}));
+    EXPECT_EQ(std::vector<uint8_t>(m.Data().begin() + 20, m.Data().end()),
+              (std::vector<uint8_t>{1, 255, 3, 0}));
     m.SetPosition(0);
     TFrameData g(2, 3);
     g.ReadRaw(m);
@@ -143,10 +144,10 @@ TEST(ForgeLayer, CombineCellAndKeyedColours) {
         TColor Out;
     };
     const Case cases[] = {
-        {RGB(255, 0, 0), 11, RGB(5, 0, 0)},       {RGB(255, 255, 0), 11, RGB(5, 5, 0)},
-        {RGB(0, 255, 0), 22, RGB(0, 5, 0)},       {RGB(0, 255, 255), 22, RGB(0, 5, 5)},
-        {RGB(0, 0, 255), 33, RGB(0, 0, 5)},       {RGB(255, 0, 255), 11, RGB(5, 0, 5)},
-        {RGB(255, 255, 255), 33, RGB(5, 5, 5)},   {RGB(1, 2, 3), 0, 0},
+        {RGB(255, 0, 0), 11, RGB(5, 0, 0)},     {RGB(255, 255, 0), 11, RGB(5, 5, 0)},
+        {RGB(0, 255, 0), 22, RGB(0, 5, 0)},     {RGB(0, 255, 255), 22, RGB(0, 5, 5)},
+        {RGB(0, 0, 255), 33, RGB(0, 0, 5)},     {RGB(255, 0, 255), 11, RGB(5, 0, 5)},
+        {RGB(255, 255, 255), 33, RGB(5, 5, 5)}, {RGB(1, 2, 3), 0, 0},
     };
     for (const Case& k : cases) {
         EXPECT_EQ(TLayer::ChannelLevel(c, k.Key), k.Level) << std::hex << k.Key;
@@ -199,7 +200,11 @@ TEST(ForgeLayer, PasteOverOneRowTable) {
          2,
          {{1, 1, 1, 1}, {2, 2, 2, 2}, {3, 3, 3, 3}, {3, 3, 0, 3}, {3, 3, 3, 3}}},
         {"mirrored", &TLayer::PasteOverMirrored, 0, false, 0, {{1, 0, 10, 1}, {2, 30, 20, 2}, {3, 3, 3, 3}}},
-        {"mirrored transparent", &TLayer::PasteOverMirrored, 0, true, 0,
+        {"mirrored transparent",
+         &TLayer::PasteOverMirrored,
+         0,
+         true,
+         0,
          {{1, 1, 10, 1}, {2, 30, 20, 2}, {3, 3, 3, 3}}},
         {"mirrored appended in mode 0",
          &TLayer::PasteOverMirrored,
@@ -207,7 +212,12 @@ TEST(ForgeLayer, PasteOverOneRowTable) {
          true,
          2,
          {{1, 1, 1, 1}, {2, 2, 2, 2}, {3, 3, 3, 3}, {3, 0, 10, 3}, {3, 30, 20, 3}}},
-        {"flipped one row", &TLayer::PasteOverFlipped, 0, false, 0, {{1, 10, 0, 1}, {2, 20, 30, 2}, {3, 3, 3, 3}}},
+        {"flipped one row",
+         &TLayer::PasteOverFlipped,
+         0,
+         false,
+         0,
+         {{1, 10, 0, 1}, {2, 20, 30, 2}, {3, 3, 3, 3}}},
         {"reversed", &TLayer::PasteOverReversed, 0, false, 0, {{1, 20, 30, 1}, {2, 10, 0, 2}, {3, 3, 3, 3}}},
         {"reversed appended",
          &TLayer::PasteOverReversed,

@@ -20,7 +20,8 @@ using TBytes = std::vector<uint8_t>;
 
 TBytes Concat(std::initializer_list<TBytes> parts) {
     TBytes out;
-    for (const TBytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    for (const TBytes& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
     return out;
 }
 
@@ -66,7 +67,8 @@ TEST(ForgeLayerStream, ReadsGeometryFromTheFirstHeaderAndBeatsFromTheSize) {
         EXPECT_EQ(layer.CellWidth, 11);
         EXPECT_EQ(layer.BaseColors, 2);
         EXPECT_EQ(layer.ScanType, 1);
-        for (size_t i = 0; i < c.Cells.size(); ++i) EXPECT_EQ(layer.GetFrame(int(i)).Data(), c.Cells[i]) << c.Name;
+        for (size_t i = 0; i < c.Cells.size(); ++i)
+            EXPECT_EQ(layer.GetFrame(int(i)).Data(), c.Cells[i]) << c.Name;
         EXPECT_EQ(layer.Placeholder(), c.Beats == 1 && c.File.size() < 20) << c.Name;
     }
 }
@@ -88,12 +90,11 @@ TEST(ForgeLayerStream, WritesOneBlockPerLayer) {
     QTemporaryDir dir;
     const QString name = dir.filePath("w.tol");
     TOldLayerStream(&layers).SaveToFile(name);
-    const TBytes expected = {
-        0, 0, 0, 2, 0, 1, 0, 2, 0, 0x0A, 0, 0x0A, 3, 0, // first header
-        127, 127, 1, 0, 1, 64,                          // beat 0
-        0, 0, 0, 0, 0, 0,                               // beat 1
-        0, 0, 0, 1, 0, 1, 0, 1, 0, 5, 0, 4, 1, 1,       // second header
-        127, 0, 0};
+    const TBytes expected = {0,   0,   0, 2, 0, 1,  0, 2, 0, 0x0A, 0, 0x0A, 3, 0, // first header
+                             127, 127, 1, 0, 1, 64,                               // beat 0
+                             0,   0,   0, 0, 0, 0,                                // beat 1
+                             0,   0,   0, 1, 0, 1,  0, 1, 0, 5,    0, 4,    1, 1, // second header
+                             127, 0,   0};
     EXPECT_EQ(TestFiles::ReadAll(name), expected);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"w.tol"});
 }
@@ -108,7 +109,7 @@ TEST(ForgeProgramFiles, BadFilesAreRefusedAndLeaveTheProgramAsItWas) {
         {"short header", TBytes(10, 0)},
         {"no rows", Header(1, 0, 2)},
         {"no columns", Header(1, 2, 0)},
-        {"too many rows", {0, 0, 0, 1, 0x17, 0x70, 0, 1, 0, 1, 0, 1, 3, 0}},      // 6000 x 1
+        {"too many rows", {0, 0, 0, 1, 0x17, 0x70, 0, 1, 0, 1, 0, 1, 3, 0}},        // 6000 x 1
         {"too many cells", {0, 0, 0, 1, 0x0F, 0xA0, 0x0F, 0xA0, 0, 1, 0, 1, 3, 0}}, // 4000 x 4000
     };
     ScriptedHostUi ui;

@@ -35,7 +35,8 @@ struct Journal {
 
 TBeats Numbered(int n, int from = 0) {
     TBeats b;
-    for (int i = 0; i < n; ++i) b.push_back({TColor(from + i)});
+    for (int i = 0; i < n; ++i)
+        b.push_back({TColor(from + i)});
     return b;
 }
 
@@ -46,7 +47,8 @@ TBytes Record(uint8_t kind, int32_t start, int32_t count, const std::vector<TCol
     c.WriteByte(kind);
     c.WriteInt32LE(start);
     c.WriteInt32LE(count);
-    for (TColor v : cells) c.WriteUInt32LE(v);
+    for (TColor v : cells)
+        c.WriteUInt32LE(v);
     c.Finish();
     return m.Data();
 }
@@ -116,7 +118,8 @@ TEST(ForgeUndo, TwoHundredRecordsRotateAndANewEditEmptiesRedo) {
         j.Layer.GetFrame(0).SetCell(0, 0, TColor(i));
     }
     EXPECT_EQ(j.Undo.Count(), 150);
-    for (int i = 0; i < 150; ++i) j.Undo.PopRecord();
+    for (int i = 0; i < 150; ++i)
+        j.Undo.PopRecord();
     EXPECT_EQ(Dump(j.Layer), (TBeats{{100}}));
     EXPECT_EQ(j.Redo.Count(), 150);
     j.Undo.PopRecord(); // nothing left

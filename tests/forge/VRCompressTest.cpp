@@ -83,7 +83,8 @@ TEST(ForgeVRCompress, EmptyStreamIsTheHeaderAlone) {
 
 TEST(ForgeVRCompress, FullBlocksSplitAtOneMebibyte) {
     TBytes data((1 << 20) + 10);
-    for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 7 + (i >> 11));
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = uint8_t(i * 7 + (i >> 11));
     const TBytes s = Compress(data);
     ASSERT_GT(s.size(), 7u + 24u);
     EXPECT_EQ(ByteOrder::LoadLE32(&s[3]), 2u); // block count
@@ -101,7 +102,8 @@ TEST(ForgeVRCompress, SmallWritesShareOneBlockAndTheReaderStopsAtTheLast) {
     m.WriteBuffer("pre", 3);
     {
         TVRCompressStream c(m);
-        for (const char* w : {"ab", "cde", "", "f"}) c.WriteBuffer(w, int64_t(std::strlen(w)));
+        for (const char* w : {"ab", "cde", "", "f"})
+            c.WriteBuffer(w, int64_t(std::strlen(w)));
         c.Finish();
     }
     const int64_t end = m.Position();
