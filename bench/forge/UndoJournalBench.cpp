@@ -71,6 +71,7 @@ void BM_ZlibCompressUncompress(benchmark::State& state) {
 /// The console output, keeping each run's time per iteration for the ratios.
 class TRatioReporter : public benchmark::ConsoleReporter {
 public:
+    TRatioReporter() : ConsoleReporter(OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs)
             Times[r.benchmark_name()] = r.GetAdjustedRealTime();
