@@ -506,3 +506,47 @@ void TSection::SaveToStream(TStream& stream) const {
     for (const TFrameData* f : *this)
         f->WriteToStream(stream);
 }
+
+// ---------------------------------------------------------------- TLineData
+
+void TLineData::Assign(const TLineData& source) {
+    *this = source;
+}
+
+void TLineData::ShiftChannels(int offset) {
+    if (Flags & 1) RedFirst += offset, RedLast += offset;
+    if (Flags & 2) GreenFirst += offset, GreenLast += offset;
+    if (Flags & 4) BlueFirst += offset, BlueLast += offset;
+}
+
+void TLineData::MoveCell(int dRow, int dCol) {
+    if (Flags & 7) Row += dRow, Col += dCol;
+}
+
+namespace {
+// Stream order of the twelve integer fields; the flags byte follows at offset 52.
+int32_t TLineData::*const kLineStreamOrder[] = {
+    &TLineData::BlueLast,   &TLineData::BlueFirst,  &TLineData::Col,       &TLineData::ColorCount,
+    &TLineData::RedCount,   &TLineData::GreenCount, &TLineData::BlueCount, &TLineData::GreenLast,
+    &TLineData::GreenFirst, &TLineData::RedLast,    &TLineData::RedFirst,  &TLineData::Row,
+    &TLineData::ColorOrder};
+static_assert(sizeof(kLineStreamOrder) / sizeof(kLineStreamOrder[0]) * 4 + 1 == TLineData::StreamSize);
+} // namespace
+
+void TLineData::LoadFromStream(TStream& stream) {
+    uint8_t b[StreamSize];
+    stream.ReadBuffer(b, StreamSize);
+    int i = 0;
+    for (auto field : kLineStreamOrder)
+        this->*field = int32_t(ByteOrder::LoadLE32(b + 4 * i++));
+    Flags = b[52];
+}
+
+void TLineData::SaveToStream(TStream& stream) const {
+    uint8_t b[StreamSize];
+    int i = 0;
+    for (auto field : kLineStreamOrder)
+        ByteOrder::StoreLE32(b + 4 * i++, uint32_t(this->*field));
+    b[52] = Flags;
+    stream.WriteBuffer(b, StreamSize);
+}

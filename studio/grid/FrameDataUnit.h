@@ -245,3 +245,43 @@ public:
     /// Writes the movie-stream form; refuses (`ERefused`) beats of differing sizes.
     void SaveToStream(TStream& stream) const;
 };
+
+/// The wiring of one cell: its row and column and, for red, green and blue, whether the channel
+/// is wired (`Flags` bits 0, 1, 2), how many output lines it drives and its first and last line.
+class TLineData {
+public:
+    int32_t BlueLast = 0;
+    int32_t BlueFirst = 0;
+    int32_t Col = 0;
+    /// Base-colour count of the layer when the record was made (1 to 3).
+    int32_t ColorCount = 0;
+    int32_t BlueCount = 0;
+    int32_t GreenCount = 0;
+    int32_t RedCount = 0;
+    int32_t GreenLast = 0;
+    int32_t GreenFirst = 0;
+    /// 1 red-green-blue, 2 red-blue-green, 3 green-red-blue, 4 green-blue-red, 5 blue-red-green,
+    /// 6 blue-green-red.
+    int32_t ColorOrder = 0;
+    int32_t RedLast = 0;
+    int32_t RedFirst = 0;
+    int32_t Row = 0;
+    /// Bit 0 red wired, bit 1 green wired, bit 2 blue wired.
+    uint8_t Flags = 0;
+
+    /// Bytes of the stream form.
+    static constexpr int StreamSize = 53;
+    /// True when every field is equal.
+    bool operator==(const TLineData&) const = default;
+
+    /// Copies every field of another record.
+    void Assign(const TLineData& source);
+    /// Adds the offset to the first and last line numbers of every wired channel.
+    void ShiftChannels(int offset);
+    /// Moves the cell by (dRow, dCol) when any channel is wired.
+    void MoveCell(int dRow, int dCol);
+    /// Reads the 53-byte stream form (all of it or nothing).
+    void LoadFromStream(TStream& stream);
+    /// Writes the 53-byte stream form: counts red, green, blue; the colour order after the row.
+    void SaveToStream(TStream& stream) const;
+};
