@@ -51,6 +51,18 @@ int64_t SavedBytes(const TUndoRecord& r) {
 
 } // namespace
 
+/// Lives on the main thread and takes a finished copy over there.
+class TCopyReceiver : public QObject {
+    Q_OBJECT
+public:
+    explicit TCopyReceiver(TFrameDesignHelper* engine) : Engine(engine) {}
+public slots:
+    void CopyFinished() { Engine->CopyFinished(); }
+
+private:
+    TFrameDesignHelper* Engine;
+};
+
 // ================================================================ TFrameDataQueue
 
 void TFrameDataQueue::Push(const TFrameData& beat) {
@@ -412,9 +424,9 @@ void TCopyThread::Execute() {
         Error = QString::fromUtf8(e.what());
     }
     if (Terminated) return; // the engine is going away and joins without taking anything over
-    TFrameDesignHelper* engine = Engine;
-    QMetaObject::invokeMethod(
-        engine->MainThreadReceiver.get(), [engine] { engine->CopyFinished(); }, Qt::QueuedConnection);
+    // A queued call by name: the event is made and delivered by Qt alone; what the main thread
+    // reads of the worker's results it reads after joining it.
+    QMetaObject::invokeMethod(Engine->MainThreadReceiver.get(), "CopyFinished", Qt::QueuedConnection);
 }
 
 void TCopyThread::ClearSource() {
@@ -428,7 +440,7 @@ TFrameDesignHelper::TFrameDesignHelper(HostUi* ui)
     : UndoStore(std::make_unique<TUndo>(this)), RedoStore(std::make_unique<TUndo>(this)),
       Layers(std::make_unique<TFrameDataLayers>()), Clipboard(std::make_unique<TSection>()),
       WiringClipboard(std::make_unique<TCustomObjectList<TLineData>>()), Ui(ui),
-      MainThreadReceiver(std::make_unique<QObject>()) {
+      MainThreadReceiver(std::make_unique<TCopyReceiver>(this)) {
     UndoStore->Partner = RedoStore.get();
     RedoStore->Partner = UndoStore.get();
     // Each engine keeps its work files in a folder of its own under the process's work
@@ -870,3 +882,5 @@ bool TFrameDesignHelper::PasteChannel(int start, const TGridRect& rect, TColor t
     }
     return true;
 }
+
+#include "FrameDesign.moc"

@@ -291,6 +291,7 @@ public:
 
 private:
     friend class TCopyThread;
+    friend class TCopyReceiver;
     friend class TUndo;
     TSection* EditSection() const;
     TGridRect WholeGrid() const;
