@@ -11,8 +11,6 @@
 #include <QSpinBox>
 #include <QTimer>
 
-#include "platform/Errors.h"
-
 namespace {
 
 const QString kProgramName = QStringLiteral("VexoSampler");
@@ -142,8 +140,8 @@ void TForm1::Button1Click() {
     const QSize capture(SpinEditCols->value() * scale, SpinEditRows->value() * scale);
     try {
         Recorder.Start(SpinEdit1->value(), SpinEdit2->value(), capture);
-    } catch (const EVexoError& e) {
-        Ui.Warning(e.Message());
+    } catch (const std::exception& e) {
+        Ui.Warning(QString::fromUtf8(e.what()));
         return;
     }
     Gauge1->setValue(0);
