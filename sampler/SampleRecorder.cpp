@@ -38,10 +38,16 @@ TSampleRecorder::TSampleRecorder(TScreenGrabber& grabber) : Grabber(grabber) {
     CaptureBitmap.fill(Qt::black);
 }
 
-uint64_t TSampleRecorder::MemoryBudget() const {
+uint64_t TSampleRecorder::MemoryBudget(bool reuseFrames) const {
     if (MemoryLimit) return MemoryLimit;
     const uint64_t available = AvailableMemory();
-    return available ? available : UINT64_MAX;
+    if (!available) return UINT64_MAX;
+    // A new recording replaces the frames held now, so their memory counts as free for it.
+    uint64_t held = 0;
+    if (reuseFrames)
+        for (const QImage& f : Frames)
+            held += uint64_t(f.sizeInBytes());
+    return available + held;
 }
 
 void TSampleRecorder::ResizeFrameList(int count) {
@@ -53,7 +59,7 @@ void TSampleRecorder::Start(int framesPerSecond, int frameTotal, QSize captureSi
     // Every frame is a 32-bit bitmap of the capture size; the capture bitmap is one more.
     const uint64_t frameBytes = uint64_t(captureSize.width()) * uint64_t(captureSize.height()) * 4;
     const uint64_t needed = frameBytes * (uint64_t(frameTotal) + 1);
-    const uint64_t budget = MemoryBudget();
+    const uint64_t budget = MemoryBudget(true);
     QImage capture;
     if (needed <= budget) capture = QImage(captureSize, QImage::Format_RGB32);
     if (capture.isNull())
@@ -120,7 +126,7 @@ void TSampleRecorder::ConvertAndSave(const QString& fileName, int rows, int cols
     if (rows >= 1 && cols >= 1) {
         // The beats hold two bytes per cell; the file is written from them.
         const uint64_t needed = uint64_t(rows) * uint64_t(cols) * 2 * uint64_t(count);
-        const uint64_t budget = MemoryBudget();
+        const uint64_t budget = MemoryBudget(false);
         if (needed > budget)
             throw ERefused(QStringLiteral("内存不足: %1 帧 %2×%3 的程序需要 %4 MB, 可用 %5 MB")
                                .arg(count)

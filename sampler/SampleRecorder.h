@@ -59,7 +59,7 @@ public:
     int Interval = 30;
 
 private:
-    uint64_t MemoryBudget() const;
+    uint64_t MemoryBudget(bool reuseFrames) const;
     QImage GrabChecked(const QRect& screenRect);
 
     TScreenGrabber& Grabber;
