@@ -155,6 +155,8 @@ void TGridDocument::ReadGridStream(TStream& stream) {
     } catch (const EReadError&) {
         throw EFormatError(QStringLiteral("网格文件不完整: 文件头不足14字节"));
     }
+    if (int64_t(h.Rows) * h.Cols > MaxGridCells)
+        throw EFormatError(QStringLiteral("网格文件的网格太大: %1行, %2列").arg(h.Rows).arg(h.Cols));
     TSection* section = layer->CurrentSection();
     const int64_t n = h.BeatBytes() == 0 ? 0 : int64_t(h.Beats);
     const int64_t m = section ? section->Count() : 0;

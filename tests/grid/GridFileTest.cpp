@@ -189,6 +189,12 @@ TEST(GridFile, ShortOrTruncatedFilesChangeNothing) {
     }
     EXPECT_EQ(doc.Beats(), before);
     EXPECT_THROW(doc.d.LoadGridFile(QStringLiteral("/nonexistent/x.tol")), EFOpenError);
+
+    // A grid of 65535 x 65535 without beats would still size the layer's frames: refused.
+    TMemoryStream huge(std::vector<uint8_t>{0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 8, 0, 8, 3, 0});
+    EXPECT_THROW(doc.d.ReadGridStream(huge), EFormatError);
+    EXPECT_EQ(doc.Layer().Rows(), 2);
+    EXPECT_EQ(doc.Layer().BlankFrame.ByteSize(), 12);
 }
 
 TEST(GridFile, MultiFileOpenAppendsSameSizedFilesAndNamesTheOthers) {
