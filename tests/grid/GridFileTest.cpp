@@ -216,6 +216,18 @@ TEST(GridFile, MultiFileOpenAppendsSameSizedFilesAndNamesTheOthers) {
                              "truncated_3_of_2x2.tol\rshort_header.tol\rgone.tol"));
     EXPECT_EQ(doc.ui.Messages[0].Icon, TMsgIcon::Warning);
 
+    // The static form works on a layer list kept elsewhere.
+    TFrameDataLayers layers;
+    layers.Reset();
+    std::vector<int> seen;
+    ScriptedHostUi ui;
+    EXPECT_EQ(TGridDocument::LoadGridFiles(
+                  layers, {names[0], names[1], names[3]}, [&](int p) { seen.push_back(p); }, &ui),
+              QStringList{names[1]});
+    EXPECT_EQ(layers.CurrentLayer()->CurrentSection()->Count(), 8);
+    EXPECT_EQ(seen.back(), 0);
+    EXPECT_EQ(ui.Messages.size(), 1u);
+
     Doc one;
     EXPECT_TRUE(one.d.LoadGridFiles({Tol("two_beats_1x2.tol")}).isEmpty());
     EXPECT_EQ(one.progress.back(), 0);
