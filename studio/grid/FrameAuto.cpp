@@ -13,13 +13,13 @@ int CeilHalf(int n) {
 
 /// Puts the block into the rectangle of the beat as it is, mirrored or flipped; with
 /// `transparent`, block cells equal to the transparent colour are skipped.
-void PutBlock(const TCellBlock& block, IBeat& beat, const QRect& rect, TPasteOrientation orientation,
+void PutBlock(const TCellBlock& block, IBeat& beat, const QRect& rect, TBlockOrientation orientation,
               bool transparent, uint32_t transparentColour) {
     const int h = block.Rows, w = block.Cols;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            const int sy = orientation == TPasteOrientation::Flipped ? h - 1 - y : y;
-            const int sx = orientation == TPasteOrientation::Mirrored ? w - 1 - x : x;
+            const int sy = orientation == TBlockOrientation::Flipped ? h - 1 - y : y;
+            const int sx = orientation == TBlockOrientation::Mirrored ? w - 1 - x : x;
             const uint32_t colour = block.Get(sy, sx);
             if (transparent && colour == transparentColour) continue;
             beat.SetColor(rect.top() + y, rect.left() + x, colour);
@@ -69,7 +69,7 @@ TBlockSection TFrameAuto::CopyBlock(int start, int count, const QRect& rect) con
 }
 
 void TFrameAuto::PasteSection(int start, const QRect& rect, const TBlockSection& section, int times,
-                              TPasteOrientation orientation, bool transparent, uint32_t transparentColour) {
+                              TBlockOrientation orientation, bool transparent, uint32_t transparentColour) {
     if (!Layer || section.empty() || !RectInside(rect)) return;
     if (section.front().Rows != rect.height() || section.front().Cols != rect.width()) return;
     const int64_t k = int64_t(section.size());
@@ -98,7 +98,7 @@ void TFrameAuto::PasteSection(int start, const QRect& rect, const TBlockSection&
     }
 }
 
-void TFrameAuto::InPlace(int start, const QRect& rect, TPasteOrientation orientation, bool transparent) {
+void TFrameAuto::InPlace(int start, const QRect& rect, TBlockOrientation orientation, bool transparent) {
     if (!Layer || !RectInside(rect)) return;
     for (int i = std::max(start, 0); i < Layer->BeatCount(); ++i) {
         auto beat = Layer->Beat(i);
@@ -108,11 +108,11 @@ void TFrameAuto::InPlace(int start, const QRect& rect, TPasteOrientation orienta
 }
 
 void TFrameAuto::MirrorFrom(int start, const QRect& rect, bool transparent) {
-    InPlace(start, rect, TPasteOrientation::Mirrored, transparent);
+    InPlace(start, rect, TBlockOrientation::Mirrored, transparent);
 }
 
 void TFrameAuto::FlipFrom(int start, const QRect& rect, bool transparent) {
-    InPlace(start, rect, TPasteOrientation::Flipped, transparent);
+    InPlace(start, rect, TBlockOrientation::Flipped, transparent);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -156,47 +156,47 @@ void TFrameAuto::Stagger(int start, const TBlockSection& band, int step, bool ro
     auto paste = [&](int64_t delay, const QRect& line) {
         const int64_t at = int64_t(start) + int64_t(step) * delay;
         if (at < 0 || at > INT_MAX) return;
-        PasteSection(int(at), line, band, 1, TPasteOrientation::Plain);
+        PasteSection(int(at), line, band, 1, TBlockOrientation::AsIs);
     };
     if (rows) {
         if (forward)
             for (int y = t + 1; y <= b; ++y)
-                paste(y - t, CellRect(l, y, r, y));
+                paste(y - t, RectLTRB(l, y, r, y));
         else
             for (int y = b - 1; y >= t; --y)
-                paste(b - y, CellRect(l, y, r, y));
+                paste(b - y, RectLTRB(l, y, r, y));
     } else {
         if (forward)
             for (int x = l + 1; x <= r; ++x)
-                paste(x - l, CellRect(x, t, x, b));
+                paste(x - l, RectLTRB(x, t, x, b));
         else
             for (int x = r - 1; x >= l; --x)
-                paste(r - x, CellRect(x, t, x, b));
+                paste(r - x, RectLTRB(x, t, x, b));
     }
 }
 
 void TFrameAuto::VMoveRight(const QRect& rect, const std::vector<uint32_t>& colours, int step) {
     const int h2 = CeilHalf(rect.height());
-    const QRect top = CellRect(rect.left(), rect.top(), rect.right(), rect.top() + h2 - 1);
-    const QRect bottom = CellRect(rect.left(), rect.bottom() - h2 + 1, rect.right(), rect.bottom());
+    const QRect top = RectLTRB(rect.left(), rect.top(), rect.right(), rect.top() + h2 - 1);
+    const QRect bottom = RectLTRB(rect.left(), rect.bottom() - h2 + 1, rect.right(), rect.bottom());
     const TBlockSection band =
-        BandAcross(CellRect(rect.left(), top.bottom(), rect.right(), top.bottom()), colours);
+        BandAcross(RectLTRB(rect.left(), top.bottom(), rect.right(), top.bottom()), colours);
     if (band.empty()) return;
     Stagger(BandStart, band, step, true, false, top);
     PasteSection(BandStart, bottom, CopyBlock(BandStart, Layer->BeatCount() - BandStart, top), 1,
-                 TPasteOrientation::Flipped);
+                 TBlockOrientation::Flipped);
 }
 
 void TFrameAuto::VMoveDown(const QRect& rect, const std::vector<uint32_t>& colours, int step) {
     const int w2 = CeilHalf(rect.width());
-    const QRect right = CellRect(rect.right() - w2 + 1, rect.top(), rect.right(), rect.bottom());
-    const QRect left = CellRect(rect.left(), rect.top(), rect.left() + w2 - 1, rect.bottom());
+    const QRect right = RectLTRB(rect.right() - w2 + 1, rect.top(), rect.right(), rect.bottom());
+    const QRect left = RectLTRB(rect.left(), rect.top(), rect.left() + w2 - 1, rect.bottom());
     const TBlockSection band =
-        BandDown(CellRect(right.left(), rect.top(), right.left(), rect.bottom()), colours);
+        BandDown(RectLTRB(right.left(), rect.top(), right.left(), rect.bottom()), colours);
     if (band.empty()) return;
     Stagger(BandStart, band, step, false, true, right);
     PasteSection(BandStart, left, CopyBlock(BandStart, Layer->BeatCount() - BandStart, right), 1,
-                 TPasteOrientation::Mirrored);
+                 TBlockOrientation::Mirrored);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -209,12 +209,12 @@ void TFrameAuto::UpperQuad(const QRect& rect, const std::vector<uint32_t>& colou
     RunPattern(rect, colours, direction, [&](int n0, int) {
         if (direction <= 1) {
             const TBlockSection band =
-                BandAcross(CellRect(rect.left(), rect.top(), rect.right(), rect.top()), colours);
+                BandAcross(RectLTRB(rect.left(), rect.top(), rect.right(), rect.top()), colours);
             Stagger(BandStart, band, step, true, true, rect);
             if (direction == 1) MirrorFrom(n0, rect);
         } else {
             const TBlockSection band =
-                BandDown(CellRect(rect.left(), rect.top(), rect.left(), rect.bottom()), colours);
+                BandDown(RectLTRB(rect.left(), rect.top(), rect.left(), rect.bottom()), colours);
             Stagger(BandStart, band, step, false, true, rect);
             if (direction == 3) FlipFrom(n0, rect);
         }
@@ -225,12 +225,12 @@ void TFrameAuto::LowerQuad(const QRect& rect, const std::vector<uint32_t>& colou
     RunPattern(rect, colours, direction, [&](int n0, int) {
         if (direction <= 1) {
             const TBlockSection band =
-                BandAcross(CellRect(rect.left(), rect.bottom(), rect.right(), rect.bottom()), colours);
+                BandAcross(RectLTRB(rect.left(), rect.bottom(), rect.right(), rect.bottom()), colours);
             Stagger(BandStart, band, step, true, false, rect);
             if (direction == 1) MirrorFrom(n0, rect);
         } else {
             const TBlockSection band =
-                BandDown(CellRect(rect.right(), rect.top(), rect.right(), rect.bottom()), colours);
+                BandDown(RectLTRB(rect.right(), rect.top(), rect.right(), rect.bottom()), colours);
             Stagger(BandStart, band, step, false, false, rect);
             if (direction == 3) FlipFrom(n0, rect);
         }
@@ -255,12 +255,12 @@ void TFrameAuto::VFlipBody(const QRect& rect, const std::vector<uint32_t>& colou
         VMoveRight(rect, colours, step);
         // The whole run from N1 comes back mirrored, w beats later, over what is there.
         PasteSection(n1 + rect.width(), rect, CopyBlock(n1, Layer->BeatCount() - n1, rect), 1,
-                     TPasteOrientation::Mirrored, true, 0);
+                     TBlockOrientation::Mirrored, true, 0);
         if (direction == 1) MirrorFrom(n0, rect);
     } else {
         VMoveDown(rect, colours, step);
         PasteSection(n1 + rect.height(), rect, CopyBlock(n1, Layer->BeatCount() - n1, rect), 1,
-                     TPasteOrientation::Flipped, true, 0);
+                     TBlockOrientation::Flipped, true, 0);
         if (direction == 3) FlipFrom(n0, rect, true);
     }
 }
@@ -275,18 +275,18 @@ void TFrameAuto::VDoubleFlip(const QRect& rect, const std::vector<uint32_t>& col
     RunPattern(rect, colours, direction, [&](int n0, int n1) {
         if (direction <= 1) {
             const int w2 = CeilHalf(rect.width());
-            const QRect left = CellRect(rect.left(), rect.top(), rect.left() + w2 - 1, rect.bottom());
-            const QRect right = CellRect(rect.right() - w2 + 1, rect.top(), rect.right(), rect.bottom());
+            const QRect left = RectLTRB(rect.left(), rect.top(), rect.left() + w2 - 1, rect.bottom());
+            const QRect right = RectLTRB(rect.right() - w2 + 1, rect.top(), rect.right(), rect.bottom());
             VFlipBody(left, colours, step, 0, n0, n1);
             PasteSection(n0, right, CopyBlock(n0, Layer->BeatCount() - n0, left), 1,
-                         TPasteOrientation::Mirrored);
+                         TBlockOrientation::Mirrored);
         } else {
             const int h2 = CeilHalf(rect.height());
-            const QRect top = CellRect(rect.left(), rect.top(), rect.right(), rect.top() + h2 - 1);
-            const QRect bottom = CellRect(rect.left(), rect.bottom() - h2 + 1, rect.right(), rect.bottom());
+            const QRect top = RectLTRB(rect.left(), rect.top(), rect.right(), rect.top() + h2 - 1);
+            const QRect bottom = RectLTRB(rect.left(), rect.bottom() - h2 + 1, rect.right(), rect.bottom());
             VFlipBody(top, colours, step, 2, n0, n1);
             PasteSection(n0, bottom, CopyBlock(n0, Layer->BeatCount() - n0, top), 1,
-                         TPasteOrientation::Flipped);
+                         TBlockOrientation::Flipped);
         }
     });
 }
@@ -296,22 +296,22 @@ void TFrameAuto::RadiateOut(const QRect& rect, const std::vector<uint32_t>& colo
     RunPattern(rect, colours, direction, [&](int n0, int) {
         if (direction <= 1) {
             const int w2 = CeilHalf(rect.width());
-            const QRect left = CellRect(rect.left(), rect.top(), rect.left() + w2 - 1, rect.bottom());
-            const QRect right = CellRect(rect.right() - w2 + 1, rect.top(), rect.right(), rect.bottom());
+            const QRect left = RectLTRB(rect.left(), rect.top(), rect.left() + w2 - 1, rect.bottom());
+            const QRect right = RectLTRB(rect.right() - w2 + 1, rect.top(), rect.right(), rect.bottom());
             // With an even width the band runs over one more column, on the left of the right half.
             const QRect area = rect.width() % 2 == 0
-                                   ? CellRect(right.left() - 1, rect.top(), rect.right(), rect.bottom())
+                                   ? RectLTRB(right.left() - 1, rect.top(), rect.right(), rect.bottom())
                                    : right;
             VMoveRight(area, colours, step);
             PasteSection(n0, left, CopyBlock(n0, Layer->BeatCount() - n0, right), 1,
-                         TPasteOrientation::Mirrored);
+                         TBlockOrientation::Mirrored);
         } else {
             const int h2 = CeilHalf(rect.height());
-            const QRect top = CellRect(rect.left(), rect.top(), rect.right(), rect.top() + h2 - 1);
-            const QRect bottom = CellRect(rect.left(), rect.bottom() - h2 + 1, rect.right(), rect.bottom());
+            const QRect top = RectLTRB(rect.left(), rect.top(), rect.right(), rect.top() + h2 - 1);
+            const QRect bottom = RectLTRB(rect.left(), rect.bottom() - h2 + 1, rect.right(), rect.bottom());
             VMoveDown(bottom, colours, step);
             PasteSection(n0, top, CopyBlock(n0, Layer->BeatCount() - n0, bottom), 1,
-                         TPasteOrientation::Flipped);
+                         TBlockOrientation::Flipped);
         }
     });
 }
@@ -321,18 +321,18 @@ void TFrameAuto::ContractIn(const QRect& rect, const std::vector<uint32_t>& colo
     RunPattern(rect, colours, direction, [&](int n0, int) {
         if (direction <= 1) {
             const int w2 = CeilHalf(rect.width());
-            const QRect left = CellRect(rect.left(), rect.top(), rect.left() + w2 - 1, rect.bottom());
-            const QRect right = CellRect(rect.right() - w2 + 1, rect.top(), rect.right(), rect.bottom());
+            const QRect left = RectLTRB(rect.left(), rect.top(), rect.left() + w2 - 1, rect.bottom());
+            const QRect right = RectLTRB(rect.right() - w2 + 1, rect.top(), rect.right(), rect.bottom());
             VMoveRight(left, colours, step);
             PasteSection(n0, right, CopyBlock(n0, Layer->BeatCount() - n0, left), 1,
-                         TPasteOrientation::Mirrored);
+                         TBlockOrientation::Mirrored);
         } else {
             const int h2 = CeilHalf(rect.height());
-            const QRect top = CellRect(rect.left(), rect.top(), rect.right(), rect.top() + h2 - 1);
-            const QRect bottom = CellRect(rect.left(), rect.bottom() - h2 + 1, rect.right(), rect.bottom());
+            const QRect top = RectLTRB(rect.left(), rect.top(), rect.right(), rect.top() + h2 - 1);
+            const QRect bottom = RectLTRB(rect.left(), rect.bottom() - h2 + 1, rect.right(), rect.bottom());
             VMoveDown(top, colours, step);
             PasteSection(n0, bottom, CopyBlock(n0, Layer->BeatCount() - n0, top), 1,
-                         TPasteOrientation::Flipped);
+                         TBlockOrientation::Flipped);
         }
     });
 }

@@ -18,7 +18,7 @@ struct TCellBlock {
 /// A run of rectangle copies of consecutive beats (what a block copy of the beats holds).
 using TBlockSection = std::vector<TCellBlock>;
 
-enum class TPasteOrientation { Plain, Mirrored, Flipped };
+enum class TBlockOrientation { AsIs, Mirrored, Flipped };
 
 /// Generates the colour-band patterns of the automatic patterns dialog: bands of colours pushed
 /// into a rectangle, staggered over its lines, mirrored and flipped. Every pattern appends its
@@ -70,7 +70,7 @@ public:
     /// block put on them. With `transparent`, cells of the block equal to the transparent
     /// colour are skipped on existing beats.
     void PasteSection(int start, const QRect& rect, const TBlockSection& section, int times,
-                      TPasteOrientation orientation, bool transparent = false,
+                      TBlockOrientation orientation, bool transparent = false,
                       uint32_t transparentColour = 0);
     /// Mirrors (left-right) or flips (upside down) the rectangle of every beat from `start` on,
     /// in place; with `transparent`, black cells of the mirrored image leave the beat's cells.
@@ -86,5 +86,5 @@ private:
     void VFlipBody(const QRect& rect, const std::vector<uint32_t>& colours, int step, int direction, int n0,
                    int n1);
     TBlockSection Band(const QRect& line, const std::vector<uint32_t>& colours, bool across);
-    void InPlace(int start, const QRect& rect, TPasteOrientation orientation, bool transparent);
+    void InPlace(int start, const QRect& rect, TBlockOrientation orientation, bool transparent);
 };

@@ -25,7 +25,7 @@ bool ValidDirection(int direction) {
 
 } // namespace
 
-QRect CellRect(int left, int top, int right, int bottom) {
+QRect RectLTRB(int left, int top, int right, int bottom) {
     return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
@@ -364,31 +364,31 @@ std::unique_ptr<IBeat> TVexoCenterTwo::Run(int direction, int index, const QRect
     std::unique_ptr<IBeat> a, bb;
     switch (direction) {
     case 0:
-        a = Shift(*beat, CellRect(l, t, r - kh, b), 1, entering, colour);
-        bb = Shift(*beat, CellRect(l + kh, t, r, b), 0, entering, colour);
-        TVexoCommand::CopyRectTo(*bb, *a, CellRect(l + kh, t, r, b));
+        a = Shift(*beat, RectLTRB(l, t, r - kh, b), 1, entering, colour);
+        bb = Shift(*beat, RectLTRB(l + kh, t, r, b), 0, entering, colour);
+        TVexoCommand::CopyRectTo(*bb, *a, RectLTRB(l + kh, t, r, b));
         return a;
     case 1:
-        a = Shift(*beat, CellRect(l + kh, t, r, b), 1, entering, colour);
-        bb = Shift(*beat, CellRect(l, t, l + kh, b), 0, entering, colour);
-        TVexoCommand::CopyRectTo(*a, *bb, CellRect(l + kh, t, r, b));
+        a = Shift(*beat, RectLTRB(l + kh, t, r, b), 1, entering, colour);
+        bb = Shift(*beat, RectLTRB(l, t, l + kh, b), 0, entering, colour);
+        TVexoCommand::CopyRectTo(*a, *bb, RectLTRB(l + kh, t, r, b));
         return bb;
     case 2:
-        a = Shift(*beat, CellRect(l, t, r, step ? t + kv : b - kv), 3, entering, colour);
-        bb = Shift(*beat, CellRect(l, t + kv, r, b), 2, entering, colour);
+        a = Shift(*beat, RectLTRB(l, t, r, step ? t + kv : b - kv), 3, entering, colour);
+        bb = Shift(*beat, RectLTRB(l, t + kv, r, b), 2, entering, colour);
         if (step) {
-            TVexoCommand::CopyRectTo(*bb, *a, CellRect(l, t + kv, r, b));
+            TVexoCommand::CopyRectTo(*bb, *a, RectLTRB(l, t + kv, r, b));
             return a;
         }
-        TVexoCommand::CopyRectTo(*a, *bb, CellRect(l, t, r, b - kv));
+        TVexoCommand::CopyRectTo(*a, *bb, RectLTRB(l, t, r, b - kv));
         return bb;
     default:
-        a = Shift(*beat, CellRect(l, t, r, step ? t + kv : b - kv), 2, entering, colour);
+        a = Shift(*beat, RectLTRB(l, t, r, step ? t + kv : b - kv), 2, entering, colour);
         // The stepping part B starts one row above the middle; on a rectangle one row high that
         // row lies outside the rectangle, so B is kept inside it (its rows above the middle are
         // not used by the result anyway).
-        bb = Shift(*beat, CellRect(l, step ? std::max(t, t + kv - 1) : t + kv, r, b), 3, entering, colour);
-        TVexoCommand::CopyRectTo(*bb, *a, CellRect(l, t + kv, r, b));
+        bb = Shift(*beat, RectLTRB(l, step ? std::max(t, t + kv - 1) : t + kv, r, b), 3, entering, colour);
+        TVexoCommand::CopyRectTo(*bb, *a, RectLTRB(l, t + kv, r, b));
         return a;
     }
 }
@@ -417,11 +417,11 @@ std::unique_ptr<IBeat> TVexoJiaoCuo::Run(int direction, int index, const QRect& 
     static const int sides[4][2] = {{0, 1}, {1, 0}, {2, 3}, {3, 2}};
     if (direction <= 1) {
         for (int y = rect.top(); y <= rect.bottom(); ++y)
-            ShiftInto(*beat, *out, CellRect(rect.left(), y, rect.right(), y),
+            ShiftInto(*beat, *out, RectLTRB(rect.left(), y, rect.right(), y),
                       sides[direction][(y - rect.top()) % 2], entering, colour);
     } else {
         for (int x = rect.left(); x <= rect.right(); ++x)
-            ShiftInto(*beat, *out, CellRect(x, rect.top(), x, rect.bottom()),
+            ShiftInto(*beat, *out, RectLTRB(x, rect.top(), x, rect.bottom()),
                       sides[direction][(x - rect.left()) % 2], entering, colour);
     }
     return out;
@@ -574,18 +574,18 @@ std::unique_ptr<IBeat> TVexoVType::Run(int direction, int index, const QRect& re
     bool antiDiagonal = true, forward = false;
     switch (direction) {
     case 0:
-        half = CellRect(l, t, r, t + H - 1);
+        half = RectLTRB(l, t, r, t + H - 1);
         antiDiagonal = false;
         break;
     case 1:
-        half = CellRect(l, t, r, t + H - 1);
+        half = RectLTRB(l, t, r, t + H - 1);
         break;
     case 2:
-        half = CellRect(r - W + 1, t, r, b);
+        half = RectLTRB(r - W + 1, t, r, b);
         forward = true;
         break;
     default:
-        half = CellRect(l, t, l + W - 1, b);
+        half = RectLTRB(l, t, l + W - 1, b);
         break;
     }
     auto out = XieXiang->ListShift(
@@ -712,7 +712,7 @@ void TVexoCommand::Execute(int direction, int index, IVexoCommand* effect, int c
             for (int k = 0; k < count; ++k)
                 Layer->InsertAfter(index, beat->Clone());
         } else if (auto target = Layer->Beat(index)) {
-            CopyRectTo(*beat, *target, CellRect(0, 0, beat->Cols() - 1, beat->Rows() - 1));
+            CopyRectTo(*beat, *target, RectLTRB(0, 0, beat->Cols() - 1, beat->Rows() - 1));
         }
         return;
     }

@@ -14,7 +14,7 @@ using TCellList = std::vector<int32_t>;
 using TCellLists = std::vector<TCellList>;
 
 /// The rectangle with the given inclusive corners.
-QRect CellRect(int left, int top, int right, int bottom);
+QRect RectLTRB(int left, int top, int right, int bottom);
 int32_t PackCell(int row, int col);
 
 /// One running-light effect. Each operation computes the next beat from beat `index` of the layer

@@ -150,7 +150,7 @@ inline void CheckEffect(const TSequenceFactory& factory, const TEffectCase& c) {
     SCOPED_TRACE(c.Name);
     auto seq = MakeSequence(factory, {c.Input});
     TVexoCommand cmd(seq.get());
-    const QRect rect = c.Rect.isNull() ? CellRect(0, 0, seq->Cols() - 1, seq->Rows() - 1) : c.Rect;
+    const QRect rect = c.Rect.isNull() ? RectLTRB(0, 0, seq->Cols() - 1, seq->Rows() - 1) : c.Rect;
     IVexoCommand* effect = EffectOf(cmd, c.Effect);
     std::unique_ptr<IBeat> out;
     switch (c.Variant) {
@@ -198,8 +198,8 @@ inline const std::vector<TEffectCase>& EffectTable() {
         {"move 3 step", 0, 3, 'S', all, g34, {"efgh", "ijkl", "ijkl"}},
         {"move 3 fill", 0, 3, 'F', all, g34, {"efgh", "ijkl", "XXXX"}},
         {"move 3 cycle", 0, 3, 'C', all, g34, {"efgh", "ijkl", "abcd"}},
-        {"move 0 cycle inside a block", 0, 0, 'C', CellRect(1, 0, 2, 1), g34, {"acbd", "egfh", "ijkl"}},
-        {"move 3 fill inside a block", 0, 3, 'F', CellRect(1, 1, 3, 2), g34, {"abcd", "ejkl", "iXXX"}},
+        {"move 0 cycle inside a block", 0, 0, 'C', RectLTRB(1, 0, 2, 1), g34, {"acbd", "egfh", "ijkl"}},
+        {"move 3 fill inside a block", 0, 3, 'F', RectLTRB(1, 1, 3, 2), g34, {"abcd", "ejkl", "iXXX"}},
 
         // Effect 1: halves apart or together.
         {"centre 0 step", 1, 0, 'S', all, g24, {"bbcc", "ffgg"}},
@@ -221,7 +221,7 @@ inline const std::vector<TEffectCase>& EffectTable() {
         {"centre 2 fill, one row", 1, 2, 'F', all, {"abc"}, {"XXX"}},
         {"centre 3 step, one row", 1, 3, 'S', all, {"abc"}, {"abc"}},
         {"centre 3 fill, one row", 1, 3, 'F', all, {"abc"}, {"XXX"}},
-        {"centre 3 step, one row below another", 1, 3, 'S', CellRect(0, 1, 2, 1), g23, g23},
+        {"centre 3 step, one row below another", 1, 3, 'S', RectLTRB(0, 1, 2, 1), g23, g23},
         {"centre 0 step, one column", 1, 0, 'S', all, {"a", "b", "c"}, {"a", "b", "c"}},
         {"centre 0 fill, one column", 1, 0, 'F', all, {"a", "b", "c"}, {"X", "X", "X"}},
         {"centre 1 fill, one column", 1, 1, 'F', all, {"a", "b", "c"}, {"X", "X", "X"}},
@@ -258,7 +258,7 @@ inline const std::vector<TEffectCase>& EffectTable() {
         {"spiral 3 step", 4, 3, 'S', all, g33, {"deb", "gec", "hif"}},
         {"spiral 3 fill", 4, 3, 'F', all, g33, {"deb", "gXc", "hif"}},
         {"spiral 0 cycle", 4, 0, 'C', all, g33, {}},
-        {"spiral of one cell", 4, 0, 'S', CellRect(1, 1, 1, 1), g33, {}},
+        {"spiral of one cell", 4, 0, 'S', RectLTRB(1, 1, 1, 1), g33, {}},
 
         // Effect 5: snakes.
         {"snake 0 step", 5, 0, 'S', all, g23, {"aab", "efc"}},
@@ -297,8 +297,8 @@ inline const std::vector<TEffectCase>& EffectTable() {
         // Refusals shared by every effect.
         {"direction 4", 0, 4, 'S', all, g23, {}},
         {"direction -1", 7, -1, 'F', all, g23, {}},
-        {"rectangle past the grid", 0, 0, 'S', CellRect(0, 0, 3, 1), g23, {}},
-        {"rectangle before the grid", 5, 0, 'S', CellRect(-1, 0, 1, 1), g23, {}},
+        {"rectangle past the grid", 0, 0, 'S', RectLTRB(0, 0, 3, 1), g23, {}},
+        {"rectangle before the grid", 5, 0, 'S', RectLTRB(-1, 0, 1, 1), g23, {}},
     };
     return table;
 }

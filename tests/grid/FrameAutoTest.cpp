@@ -35,7 +35,7 @@ std::vector<TGrid> RunPattern(TPattern pattern, const std::vector<TGrid>& start,
     return Beats(seq);
 }
 
-const QRect k22 = CellRect(0, 0, 1, 1);
+const QRect k22 = RectLTRB(0, 0, 1, 1);
 const TGrid kBlack = {"..", ".."};
 
 } // namespace
@@ -140,7 +140,7 @@ TEST(FrameAuto, VMoveOnThreeRowsRunsTheBandOnTheMiddleRow) {
     const TGrid black = {"..", "..", ".."};
     const std::vector<TGrid> expected = {
         black, {"..", "A.", ".."}, {"A.", ".A", "A."}, {".A", "..", ".A"}, black};
-    EXPECT_EQ(RunPattern(&TFrameAuto::VMove, {black}, 3, 2, CellRect(0, 0, 1, 2), "A", 1, 0), expected);
+    EXPECT_EQ(RunPattern(&TFrameAuto::VMove, {black}, 3, 2, RectLTRB(0, 0, 1, 2), "A", 1, 0), expected);
 }
 
 TEST(FrameAuto, UpperQuadStaggersTheBandOverTheRows) {
@@ -148,7 +148,7 @@ TEST(FrameAuto, UpperQuadStaggersTheBandOverTheRows) {
     // one beat later, which appends one beat.
     std::vector<TGrid> start(5, {"....", "...."});
     const std::vector<TGrid> beats =
-        RunPattern(&TFrameAuto::UpperQuad, start, 2, 4, CellRect(0, 0, 3, 1), "ABC", 1, 0);
+        RunPattern(&TFrameAuto::UpperQuad, start, 2, 4, RectLTRB(0, 0, 3, 1), "ABC", 1, 0);
     ASSERT_EQ(beats.size(), 13u);
     EXPECT_EQ(beats[5], (TGrid{"A...", "...."}));
     EXPECT_EQ(beats[6], (TGrid{"BA..", "A..."}));
@@ -157,7 +157,7 @@ TEST(FrameAuto, UpperQuadStaggersTheBandOverTheRows) {
 
     // A step of 2 delays the second row by two beats.
     const std::vector<TGrid> slow =
-        RunPattern(&TFrameAuto::UpperQuad, start, 2, 4, CellRect(0, 0, 3, 1), "ABC", 2, 0);
+        RunPattern(&TFrameAuto::UpperQuad, start, 2, 4, RectLTRB(0, 0, 3, 1), "ABC", 2, 0);
     ASSERT_EQ(slow.size(), 14u);
     EXPECT_EQ(slow[6], (TGrid{"BA..", "...."}));
     EXPECT_EQ(slow[7], (TGrid{"CBA.", "A..."}));
@@ -194,7 +194,7 @@ TEST(FrameAuto, NothingHappensWithoutLayerSectionColoursOrRoom) {
     AddBeat(seq, kBlack);
     automat.Layer = &seq;
     automat.UpperQuad(k22, {}, 1, 0);
-    automat.VFlip(CellRect(0, 0, 2, 1), Colours("AB"), 1, 0);
+    automat.VFlip(RectLTRB(0, 0, 2, 1), Colours("AB"), 1, 0);
     automat.VMove(k22, Colours("AB"), 1, 4);
     EXPECT_EQ(seq.BeatCount(), 1);
     seq.Present = false;
@@ -211,7 +211,7 @@ TEST(FrameAuto, OverwritePasteOfASection) {
     TFrameAuto automat;
     automat.Layer = &seq;
     const TBlockSection clip = {{1, 1, {Colour('X')}}, {1, 1, {Colour('Y')}}};
-    automat.PasteSection(0, CellRect(0, 0, 0, 0), clip, 3, TPasteOrientation::Plain);
+    automat.PasteSection(0, RectLTRB(0, 0, 0, 0), clip, 3, TBlockOrientation::AsIs);
     std::string cells;
     for (const TGrid& g : Beats(seq))
         cells += g[0];

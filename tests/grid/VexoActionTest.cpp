@@ -63,24 +63,24 @@ TEST(VexoAction, StripesAreListedFromTheCellThatPassesTheColourOn) {
     TPlainBeats seq(3, 2);
     TVexoAction action(&seq);
     // "/" over 3 rows x 2 columns (h = 2): d = 0..3; d = 3 > h is listed from its lowest cell.
-    const TCellLists anti = action.AntiDiagonalStripes(CellRect(0, 0, 1, 2));
+    const TCellLists anti = action.AntiDiagonalStripes(RectLTRB(0, 0, 1, 2));
     const TCellLists expectedAnti = {{PackCell(0, 0)},
                                      {PackCell(0, 1), PackCell(1, 0)},
                                      {PackCell(1, 1), PackCell(2, 0)},
                                      {PackCell(2, 1)}};
     EXPECT_EQ(anti, expectedAnti);
-    const TCellLists diag = action.DiagonalStripes(CellRect(0, 0, 1, 2));
+    const TCellLists diag = action.DiagonalStripes(RectLTRB(0, 0, 1, 2));
     const TCellLists expectedDiag = {{PackCell(0, 1)},
                                      {PackCell(0, 0), PackCell(1, 1)},
                                      {PackCell(1, 0), PackCell(2, 1)},
                                      {PackCell(2, 0)}};
     EXPECT_EQ(diag, expectedDiag);
-    EXPECT_TRUE(action.AntiDiagonalStripes(CellRect(0, 0, 2, 2)).empty()); // wider than the grid
+    EXPECT_TRUE(action.AntiDiagonalStripes(RectLTRB(0, 0, 2, 2)).empty()); // wider than the grid
 }
 
 TEST(VexoAction, SpiralsAndRingsCoverEveryCellOnce) {
     for (const QRect& r :
-         {CellRect(0, 0, 4, 2), CellRect(1, 0, 1, 3), CellRect(0, 2, 4, 2), CellRect(0, 0, 3, 3)}) {
+         {RectLTRB(0, 0, 4, 2), RectLTRB(1, 0, 1, 3), RectLTRB(0, 2, 4, 2), RectLTRB(0, 0, 3, 3)}) {
         TCellList a = TVexoAction::SpiralA(r), b = TVexoAction::SpiralB(r);
         EXPECT_EQ(int(a.size()), r.width() * r.height());
         EXPECT_EQ(int(b.size()), r.width() * r.height());
@@ -90,14 +90,14 @@ TEST(VexoAction, SpiralsAndRingsCoverEveryCellOnce) {
         EXPECT_EQ(std::adjacent_find(a.begin(), a.end()), a.end());
     }
     // Spiral A over 2 x 3: down the left column, along the bottom, up the right, back along the top.
-    const TCellList a = TVexoAction::SpiralA(CellRect(0, 0, 2, 1));
+    const TCellList a = TVexoAction::SpiralA(RectLTRB(0, 0, 2, 1));
     const TCellList expected = {PackCell(0, 0), PackCell(1, 0), PackCell(1, 1),
                                 PackCell(1, 2), PackCell(0, 2), PackCell(0, 1)};
     EXPECT_EQ(a, expected);
 
     TPlainBeats seq(4, 5);
     TCustomFangGuangAction rays(&seq);
-    const TCellLists rings = rays.RingLists(CellRect(0, 0, 4, 3));
+    const TCellLists rings = rays.RingLists(RectLTRB(0, 0, 4, 3));
     ASSERT_EQ(rings.size(), 2u);
     EXPECT_EQ(rings[0].size(), 14u);
     const TCellList inner = {PackCell(1, 1), PackCell(1, 2), PackCell(1, 3),
@@ -106,7 +106,7 @@ TEST(VexoAction, SpiralsAndRingsCoverEveryCellOnce) {
 }
 
 TEST(VexoCommand, ExecuteInsertsOrOverwrites) {
-    const QRect rect = CellRect(1, 0, 3, 0);
+    const QRect rect = RectLTRB(1, 0, 3, 0);
     struct Case {
         const char* name;
         bool apply, insert;
@@ -181,13 +181,13 @@ TEST(VexoCommand, FlagsChooseTheVariant) {
     cmd.Insert = true;
     cmd.FillColor = Colour('X');
     cmd.UseFill = true;
-    cmd.DoMove(0, 0, 1, CellRect(0, 0, 3, 0));
+    cmd.DoMove(0, 0, 1, RectLTRB(0, 0, 3, 0));
     cmd.UseCycle = true; // wins over UseFill
-    cmd.DoMove(0, 0, 1, CellRect(0, 0, 3, 0));
+    cmd.DoMove(0, 0, 1, RectLTRB(0, 0, 3, 0));
     EXPECT_EQ(Rows(*seq), (std::vector<std::string>{"abcd", "dabc", "Xabc"}));
     // An effect without wrap-around gives nothing to put in.
-    cmd.DoXieXiang(0, 0, 1, CellRect(0, 0, 3, 0));
-    cmd.DoVType(0, 0, 1, CellRect(0, 0, 3, 0));
+    cmd.DoXieXiang(0, 0, 1, RectLTRB(0, 0, 3, 0));
+    cmd.DoVType(0, 0, 1, RectLTRB(0, 0, 3, 0));
     EXPECT_EQ(seq->BeatCount(), 3);
 }
 
@@ -196,38 +196,38 @@ TEST(VexoCommand, NothingHappensWithoutLayerOrSection) {
     EXPECT_EQ(none.Move, nullptr);
     none.Apply = true;
     none.Insert = true;
-    none.DoMove(0, 0, 1, CellRect(0, 0, 0, 0));
-    none.Execute(0, 0, nullptr, 1, CellRect(0, 0, 0, 0));
+    none.DoMove(0, 0, 1, RectLTRB(0, 0, 0, 0));
+    none.Execute(0, 0, nullptr, 1, RectLTRB(0, 0, 0, 0));
 
     auto seq = Plain({{"abcd"}});
     static_cast<TPlainBeats&>(*seq).Present = false;
     TVexoCommand cmd(seq.get());
     cmd.Apply = true;
     cmd.Insert = true;
-    cmd.DoMove(0, 0, 1, CellRect(0, 0, 3, 0));
+    cmd.DoMove(0, 0, 1, RectLTRB(0, 0, 3, 0));
     EXPECT_EQ(seq->BeatCount(), 1);
-    EXPECT_EQ(TVexoMove(seq.get()).Step(0, 0, CellRect(0, 0, 3, 0)), nullptr);
-    EXPECT_EQ(TVexoMove(nullptr).Step(0, 0, CellRect(0, 0, 3, 0)), nullptr);
+    EXPECT_EQ(TVexoMove(seq.get()).Step(0, 0, RectLTRB(0, 0, 3, 0)), nullptr);
+    EXPECT_EQ(TVexoMove(nullptr).Step(0, 0, RectLTRB(0, 0, 3, 0)), nullptr);
 }
 
 TEST(MoveColorAction, PushesInsertTheShiftedBeatAfterTheBeat) {
     auto seq = Plain({{"0abc", "0def"}, {"1abc", "1def"}, {"2abc", "2def"}, {"3abc", "3def"}});
     TMoveColorAction push(seq.get());
-    push.PushFromLeft(2, CellRect(1, 0, 3, 1), Colour('X'));
+    push.PushFromLeft(2, RectLTRB(1, 0, 3, 1), Colour('X'));
     ASSERT_EQ(seq->BeatCount(), 5);
     EXPECT_EQ(GridOf(*seq->Beat(3)), (TGrid{"2Xab", "2Xde"}));
     EXPECT_EQ(GridOf(*seq->Beat(2)), (TGrid{"2abc", "2def"}));
     EXPECT_EQ(GridOf(*seq->Beat(4)), (TGrid{"3abc", "3def"}));
 
-    push.PushFromRight(0, CellRect(0, 0, 3, 0), Colour('X'));
+    push.PushFromRight(0, RectLTRB(0, 0, 3, 0), Colour('X'));
     EXPECT_EQ(GridOf(*seq->Beat(1)), (TGrid{"abcX", "0def"}));
-    push.PushFromTop(0, CellRect(1, 0, 1, 1), Colour('X'));
+    push.PushFromTop(0, RectLTRB(1, 0, 1, 1), Colour('X'));
     EXPECT_EQ(GridOf(*seq->Beat(1)), (TGrid{"0Xbc", "0aef"}));
-    push.PushFromBottom(0, CellRect(1, 0, 1, 1), Colour('X'));
+    push.PushFromBottom(0, RectLTRB(1, 0, 1, 1), Colour('X'));
     EXPECT_EQ(GridOf(*seq->Beat(1)), (TGrid{"0dbc", "0Xef"}));
     EXPECT_EQ(seq->BeatCount(), 8);
 
-    push.PushFromLeft(0, CellRect(0, 0, 4, 0), Colour('X')); // wider than the grid
-    push.PushFromLeft(8, CellRect(0, 0, 3, 0), Colour('X')); // no such beat
+    push.PushFromLeft(0, RectLTRB(0, 0, 4, 0), Colour('X')); // wider than the grid
+    push.PushFromLeft(8, RectLTRB(0, 0, 3, 0), Colour('X')); // no such beat
     EXPECT_EQ(seq->BeatCount(), 8);
 }
