@@ -18,12 +18,22 @@ std::unique_ptr<IBeat> TFrameBeat::Clone() const {
     return std::make_unique<TFrameBeat>(FFrame->Clone());
 }
 
+// The effects touch every cell of a rectangle once or twice per step, so the cells are reached
+// through the beat's buffer directly (row-major, three bytes red, green, blue per cell) with the
+// cell coding of EncodeCell and DecodeCell written out here: 7 bits per channel, the colour's
+// channel shifted right by one when stored and doubled when read.
 uint32_t TFrameBeat::GetColor(int r, int c) const {
-    return FFrame->GetColor(r, c);
+    if (!FFrame->ContainsCell(r, c)) return 0;
+    const uint8_t* p = FFrame->Data() + (int64_t(c) + int64_t(r) * FFrame->Cols()) * 3;
+    return uint32_t(p[0] & 0x7F) << 1 | uint32_t(p[1] & 0x7F) << 9 | uint32_t(p[2] & 0x7F) << 17;
 }
 
 void TFrameBeat::SetColor(int r, int c, uint32_t colour) {
-    FFrame->SetColor(r, c, colour);
+    if (!FFrame->ContainsCell(r, c)) return;
+    uint8_t* p = FFrame->Data() + (int64_t(c) + int64_t(r) * FFrame->Cols()) * 3;
+    p[0] = uint8_t((colour >> 1) & 0x7F);
+    p[1] = uint8_t((colour >> 9) & 0x7F);
+    p[2] = uint8_t((colour >> 17) & 0x7F);
 }
 
 std::unique_ptr<TFrameData> TFrameBeat::TakeFrame() {

@@ -62,6 +62,12 @@ TEST(FrameLayerBeats, ColoursKeepSevenBitsPerChannel) {
     const TCellRGB cell = beats.Layer().CurrentSection()->GetFrame(0)->GetRaw(0, 0);
     EXPECT_EQ(cell, (TCellRGB{127, 127, 127}));
     EXPECT_EQ(beats.Beat(0)->GetColor(0, 0), 0x00FEFEFEu);
+    // The same coding as the frame's own accessors, both ways.
+    beats.Beat(0)->SetColor(0, 1, 0x00123457);
+    TFrameData* frame = beats.Layer().CurrentSection()->GetFrame(0);
+    EXPECT_EQ(frame->GetRaw(0, 1), (TCellRGB{0x2B, 0x1A, 0x09}));
+    EXPECT_EQ(beats.Beat(0)->GetColor(0, 1), frame->GetColor(0, 1));
+    EXPECT_EQ(beats.Beat(0)->GetColor(0, 2), 0u); // outside the beat
 }
 
 TEST(FrameLayerBeats, PatternsAppendToTheCurrentSection) {
