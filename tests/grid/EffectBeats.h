@@ -1,10 +1,11 @@
 #pragma once
 
 // A second, minimal implementation of the beat-sequence interface (full 32-bit colours in plain
-// vectors), the letter notation of the effect tests, and the effect table that every
-// implementation of the interface must pass.
+// vectors) beside VexoStudio's grid layers, the letter notation of the effect tests, and the
+// effect table that every implementation of the interface must pass.
 
 #include "studio/grid/BeatSequence.h"
+#include "studio/grid/FrameLayerBeats.h"
 #include "studio/grid/VexoActionUnit.h"
 
 #include <gtest/gtest.h>
@@ -96,9 +97,32 @@ private:
     std::vector<std::unique_ptr<TPlainBeat>> FBeats;
 };
 
+struct TLayerHolder {
+    std::unique_ptr<TFrameDataLayer> Owned = std::make_unique<TFrameDataLayer>();
+};
+
+/// A grid layer of the given size with one current, empty section, seen through the adapter.
+class TStudioBeats : private TLayerHolder, public TFrameLayerBeats {
+public:
+    TStudioBeats(int rows, int cols) : TFrameLayerBeats(Owned.get()) {
+        Owned->SetRows(rows);
+        Owned->SetCols(cols);
+        Owned->AddSection(std::make_unique<TSection>());
+    }
+    TFrameDataLayer& Layer() { return *Owned; }
+};
+
 /// Builds a sequence of the beats (all of the same size) for one implementation of the
 /// interface; the returned object owns everything it needs.
 using TSequenceFactory = std::function<std::unique_ptr<IBeatSequence>(int rows, int cols)>;
+
+inline std::unique_ptr<IBeatSequence> PlainFactory(int rows, int cols) {
+    return std::make_unique<TPlainBeats>(rows, cols);
+}
+
+inline std::unique_ptr<IBeatSequence> StudioFactory(int rows, int cols) {
+    return std::make_unique<TStudioBeats>(rows, cols);
+}
 
 inline void AddBeat(IBeatSequence& seq, const TGrid& grid) {
     auto beat = seq.NewBeat();

@@ -24,15 +24,25 @@ std::vector<TGrid> Beats(IBeatSequence& seq) {
     return beats;
 }
 
+/// The two implementations of the beat sequence every pattern runs on.
+const std::pair<const char*, TSequenceFactory> kFactories[] = {{"plain beats", PlainFactory},
+                                                               {"grid layer", StudioFactory}};
+
+std::vector<TGrid> RunPattern(const TSequenceFactory& factory, TPattern pattern,
+                              const std::vector<TGrid>& start, int rows, int cols, const QRect& rect,
+                              const std::string& colours, int step, int direction) {
+    auto seq = factory(rows, cols);
+    for (const TGrid& g : start)
+        AddBeat(*seq, g);
+    TFrameAuto automat;
+    automat.Layer = seq.get();
+    (automat.*pattern)(rect, Colours(colours), step, direction);
+    return Beats(*seq);
+}
+
 std::vector<TGrid> RunPattern(TPattern pattern, const std::vector<TGrid>& start, int rows, int cols,
                               const QRect& rect, const std::string& colours, int step, int direction) {
-    TPlainBeats seq(rows, cols);
-    for (const TGrid& g : start)
-        AddBeat(seq, g);
-    TFrameAuto automat;
-    automat.Layer = &seq;
-    (automat.*pattern)(rect, Colours(colours), step, direction);
-    return Beats(seq);
+    return RunPattern(PlainFactory, pattern, start, rows, cols, rect, colours, step, direction);
 }
 
 const QRect k22 = RectLTRB(0, 0, 1, 1);
@@ -79,14 +89,16 @@ TEST(FrameAuto, EveryPatternAndDirection) {
         {"contract in 2", &TFrameAuto::ContractIn, 2, 4, {"AA", "AA"}, kBlack},
         {"contract in 3", &TFrameAuto::ContractIn, 3, 4, {"AA", "AA"}, kBlack},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::vector<TGrid> beats = RunPattern(c.pattern, {kBlack}, 2, 2, k22, "AB", 1, c.direction);
-        ASSERT_EQ(int(beats.size()), c.count);
-        EXPECT_EQ(beats[0], kBlack);
-        EXPECT_EQ(beats[1], c.first);
-        EXPECT_EQ(beats.back(), c.last);
-    }
+    for (const auto& [kind, factory] : kFactories)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(kind) + ": " + c.name);
+            const std::vector<TGrid> beats =
+                RunPattern(factory, c.pattern, {kBlack}, 2, 2, k22, "AB", 1, c.direction);
+            ASSERT_EQ(int(beats.size()), c.count);
+            EXPECT_EQ(beats[0], kBlack);
+            EXPECT_EQ(beats[1], c.first);
+            EXPECT_EQ(beats.back(), c.last);
+        }
 }
 
 // Whole runs where the mirrors, flips and transparent pastes decide the middle beats.
@@ -130,10 +142,11 @@ TEST(FrameAuto, WholeRuns) {
          0,
          {kBlack, kBlack, {"AA", "AA"}, {"BB", "BB"}, kBlack}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(RunPattern(c.pattern, {kBlack}, 2, 2, k22, "AB", 1, c.direction), c.beats);
-    }
+    for (const auto& [kind, factory] : kFactories)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(kind) + ": " + c.name);
+            EXPECT_EQ(RunPattern(factory, c.pattern, {kBlack}, 2, 2, k22, "AB", 1, c.direction), c.beats);
+        }
 }
 
 TEST(FrameAuto, VMoveOnThreeRowsRunsTheBandOnTheMiddleRow) {
@@ -141,6 +154,33 @@ TEST(FrameAuto, VMoveOnThreeRowsRunsTheBandOnTheMiddleRow) {
     const std::vector<TGrid> expected = {
         black, {"..", "A.", ".."}, {"A.", ".A", "A."}, {".A", "..", ".A"}, black};
     EXPECT_EQ(RunPattern(&TFrameAuto::VMove, {black}, 3, 2, RectLTRB(0, 0, 1, 2), "A", 1, 0), expected);
+}
+
+TEST(FrameAuto, VMoveDownOnThreeColumnsRunsAVee) {
+    const TGrid black = {"...", "..."};
+    const std::vector<TGrid> expected = {black, {".A.", "..."}, {"A.A", ".A."}, {"...", "A.A"}, black};
+    EXPECT_EQ(RunPattern(&TFrameAuto::VMove, {black}, 2, 3, RectLTRB(0, 0, 2, 1), "A", 1, 2), expected);
+}
+
+// Inside a block, every new beat keeps the user's last beat outside the block.
+TEST(FrameAuto, CellsOutsideTheBlockFollowTheLastBeat) {
+    const TGrid last = {"abcd", "efgh", "ijkl"};
+    const QRect block = RectLTRB(1, 0, 2, 2);
+    for (TPattern pattern :
+         {&TFrameAuto::UpperQuad, &TFrameAuto::LowerQuad, &TFrameAuto::VMove, &TFrameAuto::VFlip,
+          &TFrameAuto::VDoubleFlip, &TFrameAuto::RadiateOut, &TFrameAuto::ContractIn})
+        for (int direction = 0; direction < 4; ++direction) {
+            SCOPED_TRACE(direction);
+            const std::vector<TGrid> beats = RunPattern(pattern, {last}, 3, 4, block, "AB", 2, direction);
+            ASSERT_GT(beats.size(), 2u);
+            for (const TGrid& beat : beats)
+                for (int r = 0; r < 3; ++r) {
+                    EXPECT_EQ(beat[size_t(r)][0], last[size_t(r)][0]);
+                    EXPECT_EQ(beat[size_t(r)][3], last[size_t(r)][3]);
+                }
+            // The band has run out: the block of the last beat is black.
+            EXPECT_EQ(beats.back(), (TGrid{"a..d", "e..h", "i..l"}));
+        }
 }
 
 TEST(FrameAuto, UpperQuadStaggersTheBandOverTheRows) {

@@ -8,29 +8,6 @@
 
 using namespace EffectBeats;
 
-namespace {
-
-struct TLayerHolder {
-    std::unique_ptr<TFrameDataLayer> Owned = std::make_unique<TFrameDataLayer>();
-};
-
-/// A grid layer of the given size with one current, empty section, seen through the adapter.
-class TStudioBeats : private TLayerHolder, public TFrameLayerBeats {
-public:
-    TStudioBeats(int rows, int cols) : TFrameLayerBeats(Owned.get()) {
-        Owned->SetRows(rows);
-        Owned->SetCols(cols);
-        Owned->AddSection(std::make_unique<TSection>());
-    }
-    TFrameDataLayer& Layer() { return *Owned; }
-};
-
-std::unique_ptr<IBeatSequence> StudioFactory(int rows, int cols) {
-    return std::make_unique<TStudioBeats>(rows, cols);
-}
-
-} // namespace
-
 TEST(FrameLayerBeats, EveryEffectRunsOnGridLayers) {
     for (const TEffectCase& c : EffectTable())
         CheckEffect(StudioFactory, c);

@@ -8,10 +8,6 @@ using namespace EffectBeats;
 
 namespace {
 
-std::unique_ptr<IBeatSequence> PlainFactory(int rows, int cols) {
-    return std::make_unique<TPlainBeats>(rows, cols);
-}
-
 std::unique_ptr<IBeatSequence> Plain(const std::vector<TGrid>& beats) {
     return MakeSequence(PlainFactory, beats);
 }
