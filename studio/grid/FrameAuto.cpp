@@ -71,7 +71,10 @@ TBlockSection TFrameAuto::CopyBlock(int start, int count, const QRect& rect) con
 void TFrameAuto::PasteSection(int start, const QRect& rect, const TBlockSection& section, int times,
                               TBlockOrientation orientation, bool transparent, uint32_t transparentColour) {
     if (!Layer || section.empty() || !RectInside(rect)) return;
-    if (section.front().Rows != rect.height() || section.front().Cols != rect.width()) return;
+    for (const TCellBlock& block : section)
+        if (block.Rows != rect.height() || block.Cols != rect.width() ||
+            block.Cells.size() != size_t(block.Rows) * size_t(block.Cols))
+            return;
     const int64_t k = int64_t(section.size());
     for (int i = 0; i < times; ++i) {
         const int n = Layer->BeatCount();
