@@ -11,10 +11,9 @@ TEST(Functs, AnglesOfTheFourQuadrants) {
     constexpr double pi = std::numbers::pi;
     struct Case {
         double x, y, angle;
-    } cases[] = {{1, 0, 0}, {0, 1, pi / 2}, {-1, 1, 3 * pi / 4},  {0, -1, 3 * pi / 2},
+    } cases[] = {{1, 0, 0}, {0, 1, pi / 2}, {-1, 1, 3 * pi / 4}, {0, -1, 3 * pi / 2},
                  {0, 0, 0}, {-1, 0, pi},    {-1, -1, 5 * pi / 4}, {1, -1, 7 * pi / 4}};
-    for (const Case& c : cases)
-        EXPECT_NEAR(VectorAngle({c.x, c.y}), c.angle, 1e-12) << c.x << "," << c.y;
+    for (const Case& c : cases) EXPECT_NEAR(VectorAngle({c.x, c.y}), c.angle, 1e-12) << c.x << "," << c.y;
     EXPECT_NEAR(PointAngle({1, 1}, {1, 0}), 3 * pi / 2, 1e-12);
     EXPECT_DOUBLE_EQ(PointDistance({1, 1}, {4, 5}), 5.0);
 }
