@@ -190,6 +190,7 @@ void BM_RawFwriteFsyncRename(benchmark::State& state) {
 /// Prints the usual table, then the writer's bytes per second over the raw figure per kind.
 class TRatioReporter : public benchmark::ConsoleReporter {
 public:
+    explicit TRatioReporter(OutputOptions options) : ConsoleReporter(options) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
@@ -229,8 +230,13 @@ BENCHMARK(BM_RawFwrite)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRea
 BENCHMARK(BM_RawFwriteFsyncRename)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
+    // Colours only on a terminal and unless --benchmark_color=false asks for none.
+    bool colour = isatty(STDOUT_FILENO) != 0;
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--benchmark_color=false") colour = false;
     benchmark::Initialize(&argc, argv);
-    TRatioReporter reporter;
+    TRatioReporter reporter(colour ? benchmark::ConsoleReporter::OO_ColorTabular
+                                   : benchmark::ConsoleReporter::OO_Tabular);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
