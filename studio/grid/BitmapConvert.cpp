@@ -106,6 +106,7 @@ void TCustomPolygonBitmapConvert::MapRing(const std::vector<QPoint>& cells, doub
     for (size_t k = 0; k < cells.size(); ++k) {
         const QPoint& p = cells[k];
         if (p.x() < 0 || p.y() < 0 || p.x() >= FMap.Width() || p.y() >= FMap.Height()) continue;
+        // Positions are computed in reals and stored rounded to the nearest 1/65536.
         FMap.SetFixedVector(p.x(), p.y(), FixedPoint(double(k) * step, sourceY));
     }
 }
@@ -249,7 +250,8 @@ void TInvertRectBitmapConvert::Convert(const TBitmap32& source, TBitmap32& targe
         TColor32* line = FLine.ScanLine(int(i));
         line[0] = cell(0);
         for (int x = 1; x < w; ++x) {
-            // Position along the ring, x × (n - 1) / W, split into a cell and a fraction in 1/255.
+            // Position along the ring, x × (n - 1) / W, split into a cell and a fraction in 1/255
+            // (rounded, halves up); a fraction of 0 reads the cell alone.
             const double p = double(x) * (n - 1) / w;
             const int k = int(p);
             const int f = int(std::lround((p - k) * 255));
