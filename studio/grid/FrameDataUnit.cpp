@@ -179,7 +179,7 @@ void TFrameData::SetSize(int rows, int cols) {
     std::unique_ptr<uint8_t[]> buf;
     if (bytes > 0) {
         buf.reset(new uint8_t[size_t(bytes)]());
-        std::memcpy(buf.get(), FData, size_t(std::min(bytes, ByteSize())));
+        if (FData) std::memcpy(buf.get(), FData, size_t(std::min(bytes, ByteSize())));
     }
     FRows = rows;
     FCols = cols;
