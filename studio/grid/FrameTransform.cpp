@@ -44,6 +44,36 @@ void BitmapToFrame(const TBitmap32& picture, TFrameData& beat) {
     }
 }
 
+bool ResizeFrames(TFrameDataLayer* layer, int rows, int cols, bool linear, const TProgress& progress,
+                  const std::function<void()>& resetJournals) {
+    if (!layer || !layer->CurrentSection()) return false;
+    if (rows <= 0 || cols <= 0 || rows > TBitmap32::MaxSide || cols > TBitmap32::MaxSide) return false;
+    TBitmap32 a(layer->Cols(), layer->Rows()), b(cols, rows);
+    if (linear) a.SetResamplerClassName("TLinearResampler");
+    const int total = layer->FrameCount();
+    int index = 0;
+    // Every section changes, not only the current one, so that all beats keep the grid's size.
+    for (int s = 0; s < layer->Count(); ++s) {
+        TSection& section = *layer->GetSection(s);
+        for (int i = 0; i < section.Count(); ++i) {
+            TFrameData& beat = *section.GetFrame(i);
+            FrameToBitmap(beat, a);
+            if (a.Empty()) b.Clear();
+            a.DrawTo(b, b.BoundsRect());
+            beat.SetSize(rows, cols);
+            BitmapToFrame(b, beat);
+            if (progress) progress(int(std::lround(double(index) / double(total) * 100.0)));
+            ++index;
+        }
+    }
+    ProgressDone(progress);
+    layer->SetCols(cols);
+    layer->SetRows(rows);
+    if (layer->WiringFrame) layer->WiringFrame->ResizeKeepingCells(rows, cols);
+    if (resetJournals) resetJournals();
+    return true;
+}
+
 void SwirlFrames(TSection& section, int first, int last, int amount, const TProgress& progress) {
     if (!ValidRange(section, first, last)) return;
     TBitmap32 picture;

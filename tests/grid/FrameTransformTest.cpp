@@ -150,3 +150,97 @@ TEST(FrameTransform, RangesOutsideTheSectionAndUnknownKindsDoNothing) {
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(SameCells(*section.GetFrame(i), *before.GetFrame(i)));
 }
+
+namespace {
+
+/// A layer of rows x cols with sections of the given beat counts; the first section is current.
+std::unique_ptr<TFrameDataLayer> PatternLayer(int rows, int cols, std::initializer_list<int> sections) {
+    auto layer = std::make_unique<TFrameDataLayer>();
+    layer->SetRows(rows);
+    layer->SetCols(cols);
+    int seed = 0;
+    for (int n : sections) {
+        auto section = std::make_unique<TSection>();
+        section->Current = layer->Count() == 0;
+        for (int i = 0; i < n; ++i)
+            section->Add(PatternBeat(rows, cols, seed++));
+        layer->AddSection(std::move(section));
+    }
+    return layer;
+}
+
+} // namespace
+
+TEST(FrameTransform, ResizeWithoutSmoothingRepeatsEachCell) {
+    auto layer = PatternLayer(2, 2, {1});
+    const std::unique_ptr<TFrameData> old = layer->GetFrame(0)->Clone();
+    ASSERT_TRUE(ResizeFrames(layer.get(), 4, 4, false));
+    const TFrameData& beat = *layer->GetFrame(0);
+    ASSERT_EQ(beat.Rows(), 4);
+    ASSERT_EQ(beat.Cols(), 4);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(beat.GetRaw(r, c), old->GetRaw(r / 2, c / 2)) << r << "," << c;
+}
+
+TEST(FrameTransform, ResizeChangesEverySectionTheWiringFrameAndTheJournals) {
+    auto layer = PatternLayer(3, 5, {2, 1});
+    layer->WiringFrame = TFrameData::Create(3, 5);
+    layer->WiringFrame->SetColor(1, 1, 0x0000FE);
+    layer->WiringFrame->SetColor(2, 4, 0x00FE00);
+    std::vector<int> reports;
+    int resets = 0;
+    ASSERT_TRUE(ResizeFrames(
+        layer.get(), 4, 2, true, [&](int p) { reports.push_back(p); }, [&] { ++resets; }));
+    for (int s = 0; s < layer->Count(); ++s)
+        for (int i = 0; i < layer->GetSection(s)->Count(); ++i) {
+            EXPECT_EQ(layer->GetSection(s)->GetFrame(i)->Rows(), 4) << s << "/" << i;
+            EXPECT_EQ(layer->GetSection(s)->GetFrame(i)->Cols(), 2) << s << "/" << i;
+        }
+    EXPECT_EQ(layer->Rows(), 4);
+    EXPECT_EQ(layer->Cols(), 2);
+    EXPECT_EQ(layer->BlankFrame.Rows(), 4);
+    EXPECT_EQ(layer->BlankFrame.Cols(), 2);
+    // The wiring frame keeps its cells where the wiring records point.
+    ASSERT_EQ(layer->WiringFrame->Rows(), 4);
+    ASSERT_EQ(layer->WiringFrame->Cols(), 2);
+    EXPECT_EQ(layer->WiringFrame->GetColor(1, 1), 0x0000FEu);
+    EXPECT_EQ(layer->WiringFrame->GetColor(3, 1), 0u);
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(reports, (std::vector<int>{0, 33, 67, 0}));
+}
+
+TEST(FrameTransform, SmoothResizeInterpolatesAndKeepsUniformBeats) {
+    auto layer = PatternLayer(1, 2, {1});
+    layer->GetFrame(0)->SetRaw(0, 0, TCellRGB{0, 0, 0});
+    layer->GetFrame(0)->SetRaw(0, 1, TCellRGB{100, 100, 100});
+    ASSERT_TRUE(ResizeFrames(layer.get(), 1, 4, true));
+    // Levels 0 and 200 at centres -0.25, 0.25, 0.75, 1.25: 0, 50, 150, 200; stored halved.
+    std::vector<int> red;
+    for (int c = 0; c < 4; ++c)
+        red.push_back(layer->GetFrame(0)->GetRed7(0, c));
+    EXPECT_EQ(red, (std::vector<int>{0, 25, 75, 100}));
+
+    auto uniform = PatternLayer(3, 7, {2});
+    for (int i = 0; i < 2; ++i)
+        uniform->GetFrame(i)->Fill(0x406080);
+    ASSERT_TRUE(ResizeFrames(uniform.get(), 5, 2, true));
+    for (int i = 0; i < 2; ++i)
+        for (int r = 0; r < 5; ++r)
+            for (int c = 0; c < 2; ++c)
+                EXPECT_EQ(uniform->GetFrame(i)->GetColor(r, c), 0x406080u);
+}
+
+TEST(FrameTransform, ResizeRefusesAndKeepsTheLayer) {
+    auto layer = PatternLayer(2, 3, {1});
+    int resets = 0;
+    auto reset = [&] { ++resets; };
+    EXPECT_FALSE(ResizeFrames(nullptr, 2, 2, false, {}, reset));
+    for (auto [rows, cols] : {std::pair{0, 3}, {2, -1}, {40000, 2}})
+        EXPECT_FALSE(ResizeFrames(layer.get(), rows, cols, false, {}, reset));
+    layer->DeselectSections();
+    EXPECT_FALSE(ResizeFrames(layer.get(), 4, 4, false, {}, reset));
+    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(layer->GetSection(0)->GetFrame(0)->Rows(), 2);
+    EXPECT_EQ(layer->Cols(), 3);
+}
