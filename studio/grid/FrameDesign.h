@@ -256,6 +256,19 @@ public:
     /// The target colour at level L; black for a colour that is not one of the seven.
     static TColor LevelColor(TColor targetColor, int level);
 
+    // ---- whole-program transforms (unit FrameTransform); no undo records of their own
+    /// Resizes every beat of every section of the current layer to rows x cols (linear or
+    /// nearest resampling) and forgets both journals; false for a size that is not positive, without
+    /// a current layer or section, and while a copy runs.
+    bool ResizeFrames(int rows, int cols, bool linear);
+    /// Kind 0 over beats first..last of the current section.
+    bool SwirlFrames(int first, int last, int amount);
+    /// Kind 1 over beats first..last of the current section.
+    bool ShearFrames(int first, int last);
+    /// Kinds 0 to 8 over beats first..last of the current section; nothing without a current
+    /// layer or section, for a range outside the section, and while a copy runs.
+    bool TransformFrames(int first, int last, int amount, int kind);
+
     // ---- undo and redo
     /// Replays the newest undo record.
     bool Undo() { return UndoStore->Undo(); }
