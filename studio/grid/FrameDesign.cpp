@@ -532,6 +532,14 @@ void TFrameDesignHelper::GridSizeChanged() {
     UndoStore->Reset();
 }
 
+void TFrameDesignHelper::FrameToBitmap(const TFrameData& beat, TBitmap32& picture) {
+    FrameTransform::FrameToBitmap(beat, picture);
+}
+
+void TFrameDesignHelper::BitmapToFrame(const TBitmap32& picture, TFrameData& beat) {
+    FrameTransform::BitmapToFrame(picture, beat);
+}
+
 bool TFrameDesignHelper::ResizeFrames(int rows, int cols, bool linear) {
     if (Refused()) return false;
     return FrameTransform::ResizeFrames(CurrentLayer(), rows, cols, linear, OnProgress,

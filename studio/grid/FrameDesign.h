@@ -11,6 +11,7 @@
 
 #include <QString>
 
+#include "platform/Bitmap32.h"
 #include "studio/grid/FrameDataLayer.h"
 #include "studio/grid/FrameDataUnit.h"
 #include "studio/grid/MapFiles.h"
@@ -257,6 +258,10 @@ public:
     static TColor LevelColor(TColor targetColor, int level);
 
     // ---- whole-program transforms (unit FrameTransform); no undo records of their own
+    /// A beat as a picture of one pixel per cell (`FrameTransform::FrameToBitmap`).
+    static void FrameToBitmap(const TFrameData& beat, TBitmap32& picture);
+    /// A picture of the beat's size back into the beat (`FrameTransform::BitmapToFrame`).
+    static void BitmapToFrame(const TBitmap32& picture, TFrameData& beat);
     /// Resizes every beat of every section of the current layer to rows x cols (linear or
     /// nearest resampling) and forgets both journals; false for a size that is not positive, without
     /// a current layer or section, and while a copy runs.
