@@ -244,3 +244,15 @@ TEST(FrameTransform, ResizeRefusesAndKeepsTheLayer) {
     EXPECT_EQ(layer->GetSection(0)->GetFrame(0)->Rows(), 2);
     EXPECT_EQ(layer->Cols(), 3);
 }
+
+TEST(FrameTransform, EveryKindOnTinyBeatsKeepsTheirSize) {
+    for (int kind = 0; kind <= 8; ++kind)
+        for (auto [rows, cols] : {std::pair{1, 1}, {1, 2}, {2, 1}, {2, 2}, {1, 4}, {3, 2}}) {
+            TSection section = PatternSection(2, rows, cols);
+            TransformFrames(section, 0, 1, 7, kind);
+            for (int i = 0; i < 2; ++i) {
+                EXPECT_EQ(section.GetFrame(i)->Rows(), rows) << kind;
+                EXPECT_EQ(section.GetFrame(i)->Cols(), cols) << kind;
+            }
+        }
+}
