@@ -20,8 +20,23 @@ void ProgressDone(const TProgress& progress) {
     if (progress) progress(0);
 }
 
-bool ValidRange(const TSection& section, int first, int last) {
-    return first >= 0 && first <= last && last < section.Count();
+/// Largest side of the work pictures a kind needs for a beat whose larger side is m: the circle
+/// works on a square of m × 1.43, the inverse triangles on one of m × 2.5.
+int64_t WorkSide(int kind, int m) {
+    if (kind == 5) return std::llround(m * 1.43) + 1;
+    if (kind == 8) return std::llround(m * 2.5) + 1;
+    return m;
+}
+
+/// The range lies inside the section, and every beat of it fits the pictures the kind works on,
+/// so that a run never stops half way with some beats changed.
+bool ValidRange(const TSection& section, int first, int last, int kind) {
+    if (first < 0 || first > last || last >= section.Count()) return false;
+    for (int i = first; i <= last; ++i) {
+        const TFrameData& beat = *section.GetFrame(i);
+        if (WorkSide(kind, std::max(beat.Rows(), beat.Cols())) > TBitmap32::MaxSide) return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -48,6 +63,9 @@ bool ResizeFrames(TFrameDataLayer* layer, int rows, int cols, bool linear, const
                   const std::function<void()>& resetJournals) {
     if (!layer || !layer->CurrentSection()) return false;
     if (rows <= 0 || cols <= 0 || rows > TBitmap32::MaxSide || cols > TBitmap32::MaxSide) return false;
+    for (int s = 0; s < layer->Count(); ++s)
+        for (const TFrameData* beat : *layer->GetSection(s))
+            if (beat->Rows() > TBitmap32::MaxSide || beat->Cols() > TBitmap32::MaxSide) return false;
     TBitmap32 a(layer->Cols(), layer->Rows()), b(cols, rows);
     if (linear) a.SetResamplerClassName("TLinearResampler");
     const int total = layer->FrameCount();
@@ -75,7 +93,7 @@ bool ResizeFrames(TFrameDataLayer* layer, int rows, int cols, bool linear, const
 }
 
 void SwirlFrames(TSection& section, int first, int last, int amount, const TProgress& progress) {
-    if (!ValidRange(section, first, last)) return;
+    if (!ValidRange(section, first, last, 0)) return;
     TBitmap32 picture;
     for (int b = first; b <= last; ++b) {
         TFrameData& beat = *section.GetFrame(b);
@@ -103,7 +121,7 @@ void SwirlFrames(TSection& section, int first, int last, int amount, const TProg
 }
 
 void ShearFrames(TSection& section, int first, int last, const TProgress& progress) {
-    if (!ValidRange(section, first, last)) return;
+    if (!ValidRange(section, first, last, 1)) return;
     for (int b = first; b <= last; ++b) {
         section.GetFrame(b)->Shear45();
         ReportProgress(progress, first, last, b);
@@ -113,7 +131,7 @@ void ShearFrames(TSection& section, int first, int last, const TProgress& progre
 
 void TransformFrames(TSection& section, int first, int last, int amount, int kind,
                      const TProgress& progress) {
-    if (!ValidRange(section, first, last)) return;
+    if (!ValidRange(section, first, last, kind)) return;
     if (kind == 0) return SwirlFrames(section, first, last, amount, progress);
     if (kind == 1) return ShearFrames(section, first, last, progress);
     std::unique_ptr<IBitmapConvert> convert = CreateBitmapConvert(kind);

@@ -30,7 +30,8 @@ void BitmapToFrame(const TBitmap32& picture, TFrameData& beat);
 /// the new size (and so its `BlankFrame`), the wiring frame keeps each cell at its row and column
 /// within the new size (as the wiring records do), and `resetJournals` runs, since undo records
 /// of the old size no longer fit. False, and nothing changed, without a layer or current section,
-/// or when rows or cols is not positive or above `TBitmap32::MaxSide`.
+/// when rows or cols is not positive, or when a side of the new size or of a beat exceeds
+/// `TBitmap32::MaxSide`.
 bool ResizeFrames(TFrameDataLayer* layer, int rows, int cols, bool linear, const TProgress& progress = {},
                   const std::function<void()>& resetJournals = {});
 
@@ -41,7 +42,8 @@ void SwirlFrames(TSection& section, int first, int last, int amount, const TProg
 /// Kind 1: `Shear45` of beats first..last.
 void ShearFrames(TSection& section, int first, int last, const TProgress& progress = {});
 /// Runs kind 0 to 8 over beats first..last of the section. Nothing happens unless
-/// 0 <= first <= last < the section's beat count and the kind is 0..8.
+/// 0 <= first <= last < the section's beat count, the kind is 0..8 and every beat of the range
+/// fits the work pictures of the kind (at most `TBitmap32::MaxSide` on a side).
 void TransformFrames(TSection& section, int first, int last, int amount, int kind,
                      const TProgress& progress = {});
 

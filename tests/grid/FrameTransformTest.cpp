@@ -256,3 +256,20 @@ TEST(FrameTransform, EveryKindOnTinyBeatsKeepsTheirSize) {
             }
         }
 }
+
+TEST(FrameTransform, BeatsTooWideForTheWorkPicturesAreLeftAlone) {
+    // The inverse triangles need a square of 2.5 times the side, the circle 1.43 times.
+    for (auto [kind, cols] : {std::pair{8, 14000}, {5, 23000}}) {
+        TSection section;
+        section.Add(TFrameData::Create(1, cols));
+        section.GetFrame(0)->Fill(0x204060);
+        int reports = 0;
+        TransformFrames(section, 0, 0, 0, kind, [&](int) { ++reports; });
+        EXPECT_EQ(reports, 0) << kind;
+        EXPECT_EQ(section.GetFrame(0)->GetColor(0, cols - 1), 0x204060u) << kind;
+    }
+    auto layer = PatternLayer(1, 2, {1});
+    layer->GetSection(0)->Add(TFrameData::Create(1, 40000));
+    EXPECT_FALSE(ResizeFrames(layer.get(), 1, 3, false));
+    EXPECT_EQ(layer->GetFrame(0)->Cols(), 2);
+}
