@@ -3,16 +3,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <climits>
 #include <sys/stat.h>
+#include <sys/uio.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QObject>
 #include <QThread>
 
 #include "platform/HostUi.h"
-#include "studio/grid/BufferedStream.h"
 #include "studio/grid/Functs.h"
 
 namespace {
@@ -47,6 +49,44 @@ int64_t SavedBeats(const TUndoRecord& r) {
 
 int64_t SavedBytes(const TUndoRecord& r) {
     return SavedBeats(r) * int64_t(r.Rect.Width()) * r.Rect.Height() * 3;
+}
+
+/// Moves the cells of whole beats between a bank file and memory at an offset, many beats per
+/// system call (the beats are separate blocks of memory, one file range).
+void TransferBeats(TFileStream& file, int64_t offset, const std::vector<TFrameData*>& beats, bool write) {
+    std::vector<iovec> iov;
+    iov.reserve(std::min<size_t>(beats.size(), IOV_MAX));
+    size_t next = 0;
+    while (next < beats.size()) {
+        iov.clear();
+        int64_t want = 0;
+        for (size_t i = next; i < beats.size() && iov.size() < size_t(IOV_MAX); ++i) {
+            iov.push_back(iovec{beats[i]->Data(), size_t(beats[i]->ByteSize())});
+            want += beats[i]->ByteSize();
+        }
+        next += iov.size();
+        // Partial transfers continue where they stopped.
+        size_t first = 0;
+        while (want > 0) {
+            const ssize_t n =
+                write ? ::pwritev(file.Handle(), iov.data() + first, int(iov.size() - first), offset)
+                      : ::preadv(file.Handle(), iov.data() + first, int(iov.size() - first), offset);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                if (write) throw EWriteError(QStringLiteral("Cannot write \"%1\"").arg(file.FileName()));
+                throw EReadError(QStringLiteral("Cannot read \"%1\"").arg(file.FileName()));
+            }
+            offset += n;
+            want -= n;
+            size_t done = size_t(n);
+            while (first < iov.size() && done >= iov[first].iov_len)
+                done -= iov[first++].iov_len;
+            if (first < iov.size()) {
+                iov[first].iov_base = static_cast<uint8_t*>(iov[first].iov_base) + done;
+                iov[first].iov_len -= done;
+            }
+        }
+    }
 }
 
 } // namespace
@@ -185,11 +225,10 @@ bool TUndo::Push(int start, int count, int kind) {
         // The first beats of a bank start the file afresh; later ones follow the record before.
         TFileStream file(name,
                          r.Offset == 0 ? unsigned(fmCreate) : unsigned(fmOpenReadWrite | fmShareExclusive));
-        TBufferedWriter w(file, 8192);
-        w.SetPosition(r.Offset);
+        std::vector<TFrameData*> beats;
         for (int64_t i = 0; i < saved; ++i)
-            s->GetFrame(int(st + i))->WriteToWriter(w);
-        w.Finish();
+            beats.push_back(s->GetFrame(int(st + i)));
+        TransferBeats(file, r.Offset, beats, true);
     } else {
         r.Offset = NextOffset(Count);
     }
@@ -201,14 +240,13 @@ bool TUndo::Push(int start, int count, int kind) {
 std::vector<std::unique_ptr<TFrameData>> TUndo::ReadBeats(const TUndoRecord& r, int count) {
     std::vector<std::unique_ptr<TFrameData>> beats;
     if (count <= 0) return beats;
-    auto reader = TBufferedReader::CreateFromFile(CurrentFile(Count));
-    reader->SetPosition(r.Offset);
-    beats.reserve(size_t(count));
+    std::vector<TFrameData*> into;
     for (int i = 0; i < count; ++i) {
-        auto f = TFrameData::Create(r.Rect.Height(), r.Rect.Width());
-        f->ReadFromReader(*reader);
-        beats.push_back(std::move(f));
+        beats.push_back(TFrameData::Create(r.Rect.Height(), r.Rect.Width()));
+        into.push_back(beats.back().get());
     }
+    TFileStream file(CurrentFile(Count), fmOpenRead | fmShareDenyWrite);
+    TransferBeats(file, r.Offset, into, false);
     return beats;
 }
 
@@ -279,14 +317,21 @@ bool TUndo::Undo() {
         return true;
     }
 
-    // The saved beats are read before anything changes, so a short or missing file leaves
-    // the section as it is (the record is dropped).
-    std::vector<std::unique_ptr<TFrameData>> beats;
+    // A missing or short bank file cannot replay the record: it is dropped, nothing changes.
     const int64_t saved = SavedBeats(r);
-    if (saved > 0) {
-        if (!QFile::exists(CurrentFile(Count))) return false;
-        beats = ReadBeats(r, int(saved));
+    if (saved > 0 && QFileInfo(CurrentFile(Count)).size() < r.Offset + SavedBytes(r)) return false;
+    // Beats read back in place must have the record's size.
+    const int inPlace = r.Kind == ukOverwrite       ? count
+                        : r.Kind == ukOverwritePast ? int(saved)
+                        : r.Kind == ukOverwriteBack ? n - start
+                                                    : 0;
+    for (int i = 0; i < inPlace; ++i) {
+        const TFrameData* f = s->GetFrame(start + i);
+        if (f->Rows() != r.Rect.Height() || f->Cols() != r.Rect.Width()) return false;
     }
+    // Beats that come back as new objects are read before anything changes.
+    std::vector<std::unique_ptr<TFrameData>> beats;
+    if (r.Kind == ukDelete) beats = ReadBeats(r, count);
     LastStart = start;
     try {
         switch (r.Kind) {
@@ -314,6 +359,22 @@ bool TUndo::Undo() {
         throw;
     }
 
+    // The overwrite kinds read the saved cells straight into the beats: the partner holds
+    // their present content already, and the file was seen to hold every byte.
+    // A kind-5 tail comes back as new beats after them.
+    std::vector<std::unique_ptr<TFrameData>> tail;
+    if (saved > 0 && r.Kind != ukDelete) {
+        std::vector<TFrameData*> into;
+        for (int i = 0; i < inPlace; ++i)
+            into.push_back(s->GetFrame(start + i));
+        for (int64_t i = inPlace; i < saved; ++i) {
+            tail.push_back(TFrameData::Create(r.Rect.Height(), r.Rect.Width()));
+            into.push_back(tail.back().get());
+        }
+        TFileStream file(CurrentFile(Count), fmOpenRead | fmShareDenyWrite);
+        TransferBeats(file, r.Offset, into, false);
+    }
+
     switch (r.Kind) {
     case ukAppend:
     case ukInsert:
@@ -326,26 +387,18 @@ bool TUndo::Undo() {
             s->Insert(start + i, std::move(beats[size_t(i)]));
         break;
     case ukOverwrite:
-        for (int i = 0; i < count; ++i)
-            s->GetFrame(start + i)->Assign(*beats[size_t(i)]);
         break;
     case ukOverwritePast:
-        // Restores the beats up to the old end and drops the beats appended after it.
-        for (int i = 0; i < int(saved); ++i)
-            s->GetFrame(start + i)->Assign(*beats[size_t(i)]);
+        // The beats up to the old end are back; the beats appended after it go.
         for (int i = n - 1; i >= r.BeatTotal; --i)
             s->Delete(i);
         Engine->FramesRemoved(*layer, *s);
         break;
-    case ukOverwriteBack: {
-        // Overwrites the beats up to the present end, then appends the saved tail.
-        const int inPlace = n - start;
-        for (int i = 0; i < inPlace; ++i)
-            s->GetFrame(start + i)->Assign(*beats[size_t(i)]);
-        for (int i = inPlace; i < int(saved); ++i)
-            s->Add(std::move(beats[size_t(i)]));
+    case ukOverwriteBack:
+        // The beats up to the present end are back; the saved tail is appended.
+        for (auto& f : tail)
+            s->Add(std::move(f));
         break;
-    }
     default:
         break;
     }
