@@ -1,0 +1,74 @@
+#include "platform/ui/QtHostUi.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+
+TMsgResult QtHostUi::MessageBox(const QString& text, const QString& caption, TMsgIcon icon,
+                                TMsgButtons buttons) {
+    QMessageBox box(Parent);
+    box.setWindowTitle(caption);
+    box.setText(text);
+    switch (icon) {
+    case TMsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;
+    case TMsgIcon::Information: box.setIcon(QMessageBox::Information); break;
+    case TMsgIcon::Warning: box.setIcon(QMessageBox::Warning); break;
+    case TMsgIcon::Error: box.setIcon(QMessageBox::Critical); break;
+    case TMsgIcon::Question: box.setIcon(QMessageBox::Question); break;
+    }
+    // The system's boxes carry Chinese button texts.
+    auto add = [&](QMessageBox::StandardButton b, const char* label) {
+        box.addButton(b)->setText(QString::fromUtf8(label));
+    };
+    switch (buttons) {
+    case TMsgButtons::Ok: add(QMessageBox::Ok, "确定"); break;
+    case TMsgButtons::OkCancel:
+        add(QMessageBox::Ok, "确定");
+        add(QMessageBox::Cancel, "取消");
+        break;
+    case TMsgButtons::YesNo:
+        add(QMessageBox::Yes, "是");
+        add(QMessageBox::No, "否");
+        break;
+    case TMsgButtons::YesNoCancel:
+        add(QMessageBox::Yes, "是");
+        add(QMessageBox::No, "否");
+        add(QMessageBox::Cancel, "取消");
+        break;
+    }
+    // Busy cursors are lifted while the user reads the box.
+    const bool busy = QApplication::overrideCursor() != nullptr;
+    if (busy) QApplication::setOverrideCursor(Qt::ArrowCursor);
+    const int r = box.exec();
+    if (busy) QApplication::restoreOverrideCursor();
+    switch (r) {
+    case QMessageBox::Ok: return TMsgResult::Ok;
+    case QMessageBox::Yes: return TMsgResult::Yes;
+    case QMessageBox::No: return TMsgResult::No;
+    default: return TMsgResult::Cancel;
+    }
+}
+
+QString QtHostUi::OpenFileName(const QString& title, const QString& filter, const QString& folder) {
+    return QFileDialog::getOpenFileName(Parent, title, folder, QtFilterFromSystem(filter));
+}
+
+QStringList QtHostUi::OpenFileNames(const QString& title, const QString& filter, const QString& folder) {
+    return QFileDialog::getOpenFileNames(Parent, title, folder, QtFilterFromSystem(filter));
+}
+
+QString QtHostUi::SaveFileName(const QString& title, const QString& filter, const QString& fileName,
+                               const QString& defaultExt) {
+    QFileDialog dialog(Parent, title, QString(), QtFilterFromSystem(filter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    if (!defaultExt.isEmpty()) dialog.setDefaultSuffix(defaultExt);
+    if (!fileName.isEmpty()) dialog.selectFile(fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().front();
+}
+
+void QtHostUi::BeginBusy() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+
+void QtHostUi::EndBusy() { QApplication::restoreOverrideCursor(); }
