@@ -259,7 +259,7 @@ bool TUndo::Undo() {
     --Count;
     const TUndoRecord r = GetRecord(Count);
     if (r.LayerIndex < 0 || r.LayerIndex >= Engine->LayerCount()) return false;
-    TFrameDataLayer* layer = Engine->Layers->GetLayer(r.LayerIndex);
+    TFrameDataLayer* layer = Engine->Layers.GetLayer(r.LayerIndex);
     if (Engine->CurrentLayer() != layer) {
         Engine->DeselectLayers();
         layer->Current = true;
@@ -491,9 +491,10 @@ void TCopyThread::ClearSource() {
 
 TFrameDesignHelper::TFrameDesignHelper(HostUi* ui)
     : UndoStore(std::make_unique<TUndo>(this)), RedoStore(std::make_unique<TUndo>(this)),
-      Layers(std::make_unique<TFrameDataLayers>()), Clipboard(std::make_unique<TSection>()),
-      WiringClipboard(std::make_unique<TCustomObjectList<TLineData>>()), Ui(ui),
+      Clipboard(std::make_unique<TSection>()),
+      WiringClipboard(std::make_unique<TCustomObjectList<TLineData>>()),
       MainThreadReceiver(std::make_unique<TCopyReceiver>(this)) {
+    Ui = ui;
     UndoStore->Partner = RedoStore.get();
     RedoStore->Partner = UndoStore.get();
     // Each engine keeps its work files in a folder of its own under the process's work
@@ -529,55 +530,23 @@ TFrameDesignHelper::~TFrameDesignHelper() {
 
 // ---------------------------------------------------------------- layers
 
-TFrameDataLayer* TFrameDesignHelper::NewLayer(int rows, int cols) {
-    auto layer = std::make_unique<TFrameDataLayer>();
-    layer->SetRows(rows);
-    layer->SetCols(cols);
-    layer->ResetBlankFrame();
-    layer->AddSection(std::make_unique<TSection>());
-    DeselectLayers();
-    layer->Current = true;
-    TFrameDataLayer* p = layer.get();
-    Layers->Add(std::move(layer));
-    return p;
+void TFrameDesignHelper::LoadGridFile(const QString& name) {
+    if (Refused()) return;
+    TGridDocument::LoadGridFile(name);
+    GridSizeChanged();
 }
 
-TFrameDataLayer* TFrameDesignHelper::CurrentLayer() const {
-    return Layers->CurrentLayer();
+void TFrameDesignHelper::ReadGridStream(TStream& stream) {
+    if (Refused()) return;
+    TGridDocument::ReadGridStream(stream);
+    GridSizeChanged();
 }
 
-int TFrameDesignHelper::CurrentLayerIndex() const {
-    for (int i = 0; i < Layers->Count(); ++i)
-        if (Layers->GetLayer(i)->Current) return i;
-    return -1;
-}
-
-int TFrameDesignHelper::LayerCount() const {
-    return Layers->Count();
-}
-
-void TFrameDesignHelper::DeselectLayers() {
-    for (TFrameDataLayer* l : *Layers)
-        l->Current = false;
-}
-
-void TFrameDesignHelper::EqualizeFrameCounts() {
-    Layers->EqualizeFrameCounts();
-}
-
-bool TFrameDesignHelper::CheckBlockSize(const TGridRect& rect, const TFrameData& frame) {
-    TFrameDataLayer* layer = CurrentLayer();
-    if (layer) return layer->CheckBlockSize(rect, frame, Ui);
-    return rect.Width() == frame.Cols() && rect.Height() == frame.Rows();
-}
-
-void TFrameDesignHelper::ReportProgress(int first, int last, int current) {
-    if (!OnProgress || first >= last) return;
-    OnProgress(int(std::lround(double(current - first) / double(last - first) * 100.0)));
-}
-
-void TFrameDesignHelper::ProgressDone() {
-    if (OnProgress) OnProgress(0);
+QStringList TFrameDesignHelper::LoadGridFiles(const QStringList& names) {
+    if (Refused()) return {};
+    QStringList skipped = TGridDocument::LoadGridFiles(names);
+    GridSizeChanged();
+    return skipped;
 }
 
 void TFrameDesignHelper::GridSizeChanged() {

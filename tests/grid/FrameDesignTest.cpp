@@ -10,6 +10,7 @@
 
 #include "platform/ScriptedHostUi.h"
 #include "studio/grid/FrameDesign.h"
+#include "support/TestFiles.h"
 
 namespace {
 
@@ -389,10 +390,10 @@ TEST_F(Engine, AReplayMakesTheRecordsLayerCurrent) {
     ASSERT_EQ(E->CurrentLayerIndex(), 2);
     E->DeleteFrames(1, 1);
     E->DeselectLayers();
-    E->Layers->GetLayer(0)->Current = true;
+    E->Layers.GetLayer(0)->Current = true;
     ASSERT_TRUE(E->Undo());
     EXPECT_EQ(E->CurrentLayerIndex(), 2);
-    EXPECT_FALSE(E->Layers->GetLayer(0)->Current);
+    EXPECT_FALSE(E->Layers.GetLayer(0)->Current);
     EXPECT_EQ(Letters(), "ABC");
 }
 
@@ -517,6 +518,11 @@ TEST_F(Engine, RequestsWhileACopyRunsAreRefusedWithANote) {
         {"delete", [&] { return E->DeleteFrames(0, 1); }},
         {"clear", [&] { return E->ClearBlock(0, 1, whole); }},
         {"undo", [&] { return E->Undo(); }},
+        {"read a file",
+         [&] {
+             E->LoadGridFile(TestFiles::Fixture("tol/two_beats_1x2.tol"));
+             return Section().Count() != 3;
+         }},
     };
     for (const auto& [name, op] : refused) {
         Ui.Messages.clear();
@@ -567,4 +573,18 @@ TEST_F(Engine, DestroyingTheEngineDuringACopyJoinsTheWorker) {
     const QString dir = QFileInfo(E->ClipFileName).path();
     E.reset();
     EXPECT_FALSE(QFileInfo::exists(dir));
+}
+
+TEST_F(Engine, ReadingAGridProgramFileMakesBothJournalsForget) {
+    Make("ABCD");
+    E->DeleteFrames(0, 1);
+    E->DeleteFrames(0, 1);
+    E->Undo();
+    ASSERT_TRUE(E->UndoStore->CanUndo());
+    ASSERT_TRUE(E->RedoStore->CanUndo());
+    E->LoadGridFile(TestFiles::Fixture("tol/two_beats_1x2.tol"));
+    EXPECT_EQ(Section().Count(), 2);
+    EXPECT_EQ(E->CurrentLayer()->Rows(), 1);
+    EXPECT_FALSE(E->UndoStore->CanUndo());
+    EXPECT_FALSE(E->RedoStore->CanUndo());
 }
