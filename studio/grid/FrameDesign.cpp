@@ -22,6 +22,8 @@ namespace {
 constexpr int kBankSize = 30;
 /// The most beats a paste may leave in a section; larger requests are refused.
 constexpr int64_t kMaxBeats = 1000000;
+/// The most cell bytes a paste may leave in a section.
+constexpr int64_t kMaxSectionBytes = int64_t(4) << 30;
 const QString kBusyText = QStringLiteral("正在复制节拍,请稍后再试");
 const QString kNoteCaption = QStringLiteral("提示");
 
@@ -616,7 +618,12 @@ bool TFrameDesignHelper::StartCopyThread(int start, int count, bool cut, const T
         thread->CutStart = start;
         thread->UndoCountBefore = recorded ? before : -1;
         Clipboard->FreeAll(); // views into the map that the worker resizes
-        thread->Launch(0, count, true, std::move(detached), rect, {});
+        try {
+            thread->Launch(0, count, true, std::move(detached), rect, {});
+        } catch (...) {
+            PutBack(*thread);
+            throw;
+        }
     } else {
         std::vector<const TFrameData*> source;
         for (int i = 0; i < count; ++i)
@@ -675,6 +682,26 @@ void TFrameDesignHelper::CopyFinished() {
     t.reset();
     if (OnCopyBusy) OnCopyBusy(false);
     if (signal && OnCopyDone) OnCopyDone();
+}
+
+void TFrameDesignHelper::PutBack(TCopyThread& t) {
+    // A cut that could not fill the clipboard puts its beats back where they were, and its
+    // record goes.
+    if (!t.Cut || !t.Detached || !t.CutSection) return;
+    int at = std::min(t.CutStart, t.CutSection->Count());
+    for (auto& f : t.Detached->Clear())
+        t.CutSection->Insert(at++, std::move(f));
+    if (t.UndoCountBefore >= 0) UndoStore->Count = t.UndoCountBefore;
+}
+
+bool TFrameDesignHelper::TooManyBeats(int64_t beats) {
+    TFrameDataLayer* layer = CurrentLayer();
+    const int64_t beatBytes = layer ? int64_t(layer->Rows()) * layer->Cols() * 3 : 0;
+    if (beats <= kMaxBeats && (beatBytes == 0 || beats <= kMaxSectionBytes / beatBytes)) return false;
+    if (Ui)
+        Ui->MessageBox(QStringLiteral("粘贴后的节拍太多,无法粘贴"), QStringLiteral("警告"),
+                       TMsgIcon::Warning);
+    return true;
 }
 
 void TFrameDesignHelper::WaitForCopy() {
@@ -754,7 +781,7 @@ bool TFrameDesignHelper::InsertPaste(int start, const TGridRect& rect, int times
     const int k = Clipboard->Count();
     const int n = s->Count();
     if (times <= 0 || start < 0 || start > n) return false;
-    if (int64_t(n) + int64_t(times) * k > kMaxBeats) return false;
+    if (TooManyBeats(int64_t(n) + int64_t(times) * k)) return false;
     const int rows = LayerRows(*layer), cols = LayerCols(*layer);
     if (base && (base->Rows() != rows || base->Cols() != cols)) return false;
     // On the last beat the new beats follow it: that is where the record must say they went.
@@ -813,7 +840,7 @@ bool TFrameDesignHelper::OverwritePaste(int start, const TGridRect& rect, int ti
     if (!PasteReady(rect)) return false;
     TSection* s = EditSection();
     if (times <= 0 || start < 0) return false;
-    if (int64_t(s->Count()) + int64_t(times) * Clipboard->Count() > kMaxBeats) return false;
+    if (TooManyBeats(int64_t(s->Count()) + int64_t(times) * Clipboard->Count())) return false;
     const TPasteOrientation o = orientation == 1   ? TPasteOrientation::Mirrored
                                 : orientation == 2 ? TPasteOrientation::Flipped
                                                    : TPasteOrientation::AsIs;
@@ -888,7 +915,7 @@ bool TFrameDesignHelper::PasteChannel(int start, const TGridRect& rect, TColor t
     TSection* s = EditSection();
     const int k = Clipboard->Count();
     const int n = s->Count();
-    if (start < 0 || start > n || int64_t(n) + k > kMaxBeats) return false;
+    if (start < 0 || start > n || TooManyBeats(int64_t(n) + k)) return false;
     const int rows = LayerRows(*layer), cols = LayerCols(*layer);
     if (base && (base->Rows() != rows || base->Cols() != cols)) return false;
     std::unique_ptr<TFrameData> b = base ? base->Clone() : TFrameData::Create(rows, cols);

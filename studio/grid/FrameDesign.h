@@ -289,6 +289,10 @@ private:
     void FramesRemoved(TFrameDataLayer& layer, TSection& section);
     /// Takes a finished copy over on the main thread.
     void CopyFinished();
+    /// Puts the beats of a failed cut back and drops its record.
+    void PutBack(TCopyThread& t);
+    /// True (with a warning) when a section of that many beats would be too large.
+    bool TooManyBeats(int64_t beats);
 
     QString WorkDir;
     std::unique_ptr<QObject> MainThreadReceiver;

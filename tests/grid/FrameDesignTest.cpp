@@ -102,6 +102,10 @@ TEST_F(Engine, InsertPasteRefusesStartsPastTheEndAndOtherBlockSizes) {
     EXPECT_FALSE(E->PasteInsert(0, TGridRect{0, 0, 1, 1}, 1, nullptr));
     ASSERT_EQ(Ui.Messages.size(), 1u);
     EXPECT_EQ(Ui.Messages[0].Caption, "警告");
+    // Repetitions that would make the section absurdly large are refused before anything is made.
+    EXPECT_FALSE(E->PasteInsertFrames(0, nullptr, 2000000000));
+    EXPECT_FALSE(E->PasteOverwrite(0, E->CurrentLayer()->WholeRect(), 2000000000, 0, 0, false));
+    EXPECT_EQ(Ui.Messages.size(), 3u);
     EXPECT_EQ(Letters(), "ABC");
     EXPECT_FALSE(E->UndoStore->CanUndo());
 }
