@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <climits>
 #include <sys/stat.h>
+#include <sys/uio.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QObject>
 #include <QThread>
 
@@ -21,6 +24,8 @@ namespace {
 constexpr int kBankSize = 30;
 /// The most beats a paste may leave in a section; larger requests are refused.
 constexpr int64_t kMaxBeats = 1000000;
+/// The most cell bytes a paste may leave in a section.
+constexpr int64_t kMaxSectionBytes = int64_t(4) << 30;
 const QString kBusyText = QStringLiteral("正在复制节拍,请稍后再试");
 const QString kNoteCaption = QStringLiteral("提示");
 
@@ -48,6 +53,44 @@ int64_t SavedBeats(const TUndoRecord& r) {
 
 int64_t SavedBytes(const TUndoRecord& r) {
     return SavedBeats(r) * int64_t(r.Rect.Width()) * r.Rect.Height() * 3;
+}
+
+/// Moves the cells of whole beats between a bank file and memory at an offset, many beats per
+/// system call (the beats are separate blocks of memory, one file range).
+void TransferBeats(TFileStream& file, int64_t offset, const std::vector<TFrameData*>& beats, bool write) {
+    std::vector<iovec> iov;
+    iov.reserve(std::min<size_t>(beats.size(), IOV_MAX));
+    size_t next = 0;
+    while (next < beats.size()) {
+        iov.clear();
+        int64_t want = 0;
+        for (size_t i = next; i < beats.size() && iov.size() < size_t(IOV_MAX); ++i) {
+            iov.push_back(iovec{beats[i]->Data(), size_t(beats[i]->ByteSize())});
+            want += beats[i]->ByteSize();
+        }
+        next += iov.size();
+        // Partial transfers continue where they stopped.
+        size_t first = 0;
+        while (want > 0) {
+            const ssize_t n =
+                write ? ::pwritev(file.Handle(), iov.data() + first, int(iov.size() - first), offset)
+                      : ::preadv(file.Handle(), iov.data() + first, int(iov.size() - first), offset);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                if (write) throw EWriteError(QStringLiteral("Cannot write \"%1\"").arg(file.FileName()));
+                throw EReadError(QStringLiteral("Cannot read \"%1\"").arg(file.FileName()));
+            }
+            offset += n;
+            want -= n;
+            size_t done = size_t(n);
+            while (first < iov.size() && done >= iov[first].iov_len)
+                done -= iov[first++].iov_len;
+            if (first < iov.size()) {
+                iov[first].iov_base = static_cast<uint8_t*>(iov[first].iov_base) + done;
+                iov[first].iov_len -= done;
+            }
+        }
+    }
 }
 
 } // namespace
@@ -186,11 +229,10 @@ bool TUndo::Push(int start, int count, int kind) {
         // The first beats of a bank start the file afresh; later ones follow the record before.
         TFileStream file(name,
                          r.Offset == 0 ? unsigned(fmCreate) : unsigned(fmOpenReadWrite | fmShareExclusive));
-        TBufferedWriter w(file, 8192);
-        w.SetPosition(r.Offset);
+        std::vector<TFrameData*> beats;
         for (int64_t i = 0; i < saved; ++i)
-            s->GetFrame(int(st + i))->WriteToWriter(w);
-        w.Finish();
+            beats.push_back(s->GetFrame(int(st + i)));
+        TransferBeats(file, r.Offset, beats, true);
     } else {
         r.Offset = NextOffset(Count);
     }
@@ -202,14 +244,13 @@ bool TUndo::Push(int start, int count, int kind) {
 std::vector<std::unique_ptr<TFrameData>> TUndo::ReadBeats(const TUndoRecord& r, int count) {
     std::vector<std::unique_ptr<TFrameData>> beats;
     if (count <= 0) return beats;
-    auto reader = TBufferedReader::CreateFromFile(CurrentFile(Count));
-    reader->SetPosition(r.Offset);
-    beats.reserve(size_t(count));
+    std::vector<TFrameData*> into;
     for (int i = 0; i < count; ++i) {
-        auto f = TFrameData::Create(r.Rect.Height(), r.Rect.Width());
-        f->ReadFromReader(*reader);
-        beats.push_back(std::move(f));
+        beats.push_back(TFrameData::Create(r.Rect.Height(), r.Rect.Width()));
+        into.push_back(beats.back().get());
     }
+    TFileStream file(CurrentFile(Count), fmOpenRead | fmShareDenyWrite);
+    TransferBeats(file, r.Offset, into, false);
     return beats;
 }
 
@@ -222,7 +263,7 @@ bool TUndo::Undo() {
     --Count;
     const TUndoRecord r = GetRecord(Count);
     if (r.LayerIndex < 0 || r.LayerIndex >= Engine->LayerCount()) return false;
-    TFrameDataLayer* layer = Engine->Layers->GetLayer(r.LayerIndex);
+    TFrameDataLayer* layer = Engine->Layers.GetLayer(r.LayerIndex);
     if (Engine->CurrentLayer() != layer) {
         Engine->DeselectLayers();
         layer->Current = true;
@@ -280,14 +321,21 @@ bool TUndo::Undo() {
         return true;
     }
 
-    // The saved beats are read before anything changes, so a short or missing file leaves
-    // the section as it is (the record is dropped).
-    std::vector<std::unique_ptr<TFrameData>> beats;
+    // A missing or short bank file cannot replay the record: it is dropped, nothing changes.
     const int64_t saved = SavedBeats(r);
-    if (saved > 0) {
-        if (!QFile::exists(CurrentFile(Count))) return false;
-        beats = ReadBeats(r, int(saved));
+    if (saved > 0 && QFileInfo(CurrentFile(Count)).size() < r.Offset + SavedBytes(r)) return false;
+    // Beats read back in place must have the record's size.
+    const int inPlace = r.Kind == ukOverwrite       ? count
+                        : r.Kind == ukOverwritePast ? int(saved)
+                        : r.Kind == ukOverwriteBack ? n - start
+                                                    : 0;
+    for (int i = 0; i < inPlace; ++i) {
+        const TFrameData* f = s->GetFrame(start + i);
+        if (f->Rows() != r.Rect.Height() || f->Cols() != r.Rect.Width()) return false;
     }
+    // Beats that come back as new objects are read before anything changes.
+    std::vector<std::unique_ptr<TFrameData>> beats;
+    if (r.Kind == ukDelete) beats = ReadBeats(r, count);
     LastStart = start;
     try {
         switch (r.Kind) {
@@ -315,6 +363,22 @@ bool TUndo::Undo() {
         throw;
     }
 
+    // The overwrite kinds read the saved cells straight into the beats: the partner holds
+    // their present content already, and the file was seen to hold every byte.
+    // A kind-5 tail comes back as new beats after them.
+    std::vector<std::unique_ptr<TFrameData>> tail;
+    if (saved > 0 && r.Kind != ukDelete) {
+        std::vector<TFrameData*> into;
+        for (int i = 0; i < inPlace; ++i)
+            into.push_back(s->GetFrame(start + i));
+        for (int64_t i = inPlace; i < saved; ++i) {
+            tail.push_back(TFrameData::Create(r.Rect.Height(), r.Rect.Width()));
+            into.push_back(tail.back().get());
+        }
+        TFileStream file(CurrentFile(Count), fmOpenRead | fmShareDenyWrite);
+        TransferBeats(file, r.Offset, into, false);
+    }
+
     switch (r.Kind) {
     case ukAppend:
     case ukInsert:
@@ -327,26 +391,18 @@ bool TUndo::Undo() {
             s->Insert(start + i, std::move(beats[size_t(i)]));
         break;
     case ukOverwrite:
-        for (int i = 0; i < count; ++i)
-            s->GetFrame(start + i)->Assign(*beats[size_t(i)]);
         break;
     case ukOverwritePast:
-        // Restores the beats up to the old end and drops the beats appended after it.
-        for (int i = 0; i < int(saved); ++i)
-            s->GetFrame(start + i)->Assign(*beats[size_t(i)]);
+        // The beats up to the old end are back; the beats appended after it go.
         for (int i = n - 1; i >= r.BeatTotal; --i)
             s->Delete(i);
         Engine->FramesRemoved(*layer, *s);
         break;
-    case ukOverwriteBack: {
-        // Overwrites the beats up to the present end, then appends the saved tail.
-        const int inPlace = n - start;
-        for (int i = 0; i < inPlace; ++i)
-            s->GetFrame(start + i)->Assign(*beats[size_t(i)]);
-        for (int i = inPlace; i < int(saved); ++i)
-            s->Add(std::move(beats[size_t(i)]));
+    case ukOverwriteBack:
+        // The beats up to the present end are back; the saved tail is appended.
+        for (auto& f : tail)
+            s->Add(std::move(f));
         break;
-    }
     default:
         break;
     }
@@ -439,9 +495,10 @@ void TCopyThread::ClearSource() {
 
 TFrameDesignHelper::TFrameDesignHelper(HostUi* ui)
     : UndoStore(std::make_unique<TUndo>(this)), RedoStore(std::make_unique<TUndo>(this)),
-      Layers(std::make_unique<TFrameDataLayers>()), Clipboard(std::make_unique<TSection>()),
-      WiringClipboard(std::make_unique<TCustomObjectList<TLineData>>()), Ui(ui),
+      Clipboard(std::make_unique<TSection>()),
+      WiringClipboard(std::make_unique<TCustomObjectList<TLineData>>()),
       MainThreadReceiver(std::make_unique<TCopyReceiver>(this)) {
+    Ui = ui;
     UndoStore->Partner = RedoStore.get();
     RedoStore->Partner = UndoStore.get();
     // Each engine keeps its work files in a folder of its own under the process's work
@@ -477,55 +534,23 @@ TFrameDesignHelper::~TFrameDesignHelper() {
 
 // ---------------------------------------------------------------- layers
 
-TFrameDataLayer* TFrameDesignHelper::NewLayer(int rows, int cols) {
-    auto layer = std::make_unique<TFrameDataLayer>();
-    layer->SetRows(rows);
-    layer->SetCols(cols);
-    layer->ResetBlankFrame();
-    layer->AddSection(std::make_unique<TSection>());
-    DeselectLayers();
-    layer->Current = true;
-    TFrameDataLayer* p = layer.get();
-    Layers->Add(std::move(layer));
-    return p;
+void TFrameDesignHelper::LoadGridFile(const QString& name) {
+    if (Refused()) return;
+    TGridDocument::LoadGridFile(name);
+    GridSizeChanged();
 }
 
-TFrameDataLayer* TFrameDesignHelper::CurrentLayer() const {
-    return Layers->CurrentLayer();
+void TFrameDesignHelper::ReadGridStream(TStream& stream) {
+    if (Refused()) return;
+    TGridDocument::ReadGridStream(stream);
+    GridSizeChanged();
 }
 
-int TFrameDesignHelper::CurrentLayerIndex() const {
-    for (int i = 0; i < Layers->Count(); ++i)
-        if (Layers->GetLayer(i)->Current) return i;
-    return -1;
-}
-
-int TFrameDesignHelper::LayerCount() const {
-    return Layers->Count();
-}
-
-void TFrameDesignHelper::DeselectLayers() {
-    for (TFrameDataLayer* l : *Layers)
-        l->Current = false;
-}
-
-void TFrameDesignHelper::EqualizeFrameCounts() {
-    Layers->EqualizeFrameCounts();
-}
-
-bool TFrameDesignHelper::CheckBlockSize(const TGridRect& rect, const TFrameData& frame) {
-    TFrameDataLayer* layer = CurrentLayer();
-    if (layer) return layer->CheckBlockSize(rect, frame, Ui);
-    return rect.Width() == frame.Cols() && rect.Height() == frame.Rows();
-}
-
-void TFrameDesignHelper::ReportProgress(int first, int last, int current) {
-    if (!OnProgress || first >= last) return;
-    OnProgress(int(std::lround(double(current - first) / double(last - first) * 100.0)));
-}
-
-void TFrameDesignHelper::ProgressDone() {
-    if (OnProgress) OnProgress(0);
+QStringList TFrameDesignHelper::LoadGridFiles(const QStringList& names) {
+    if (Refused()) return {};
+    QStringList skipped = TGridDocument::LoadGridFiles(names);
+    GridSizeChanged();
+    return skipped;
 }
 
 void TFrameDesignHelper::GridSizeChanged() {
@@ -626,7 +651,12 @@ bool TFrameDesignHelper::StartCopyThread(int start, int count, bool cut, const T
         thread->CutStart = start;
         thread->UndoCountBefore = recorded ? before : -1;
         Clipboard->FreeAll(); // views into the map that the worker resizes
-        thread->Launch(0, count, true, std::move(detached), rect, {});
+        try {
+            thread->Launch(0, count, true, std::move(detached), rect, {});
+        } catch (...) {
+            PutBack(*thread);
+            throw;
+        }
     } else {
         std::vector<const TFrameData*> source;
         for (int i = 0; i < count; ++i)
@@ -685,6 +715,26 @@ void TFrameDesignHelper::CopyFinished() {
     t.reset();
     if (OnCopyBusy) OnCopyBusy(false);
     if (signal && OnCopyDone) OnCopyDone();
+}
+
+void TFrameDesignHelper::PutBack(TCopyThread& t) {
+    // A cut that could not fill the clipboard puts its beats back where they were, and its
+    // record goes.
+    if (!t.Cut || !t.Detached || !t.CutSection) return;
+    int at = std::min(t.CutStart, t.CutSection->Count());
+    for (auto& f : t.Detached->Clear())
+        t.CutSection->Insert(at++, std::move(f));
+    if (t.UndoCountBefore >= 0) UndoStore->Count = t.UndoCountBefore;
+}
+
+bool TFrameDesignHelper::TooManyBeats(int64_t beats) {
+    TFrameDataLayer* layer = CurrentLayer();
+    const int64_t beatBytes = layer ? int64_t(layer->Rows()) * layer->Cols() * 3 : 0;
+    if (beats <= kMaxBeats && (beatBytes == 0 || beats <= kMaxSectionBytes / beatBytes)) return false;
+    if (Ui)
+        Ui->MessageBox(QStringLiteral("粘贴后的节拍太多,无法粘贴"), QStringLiteral("警告"),
+                       TMsgIcon::Warning);
+    return true;
 }
 
 void TFrameDesignHelper::WaitForCopy() {
@@ -764,7 +814,7 @@ bool TFrameDesignHelper::InsertPaste(int start, const TGridRect& rect, int times
     const int k = Clipboard->Count();
     const int n = s->Count();
     if (times <= 0 || start < 0 || start > n) return false;
-    if (int64_t(n) + int64_t(times) * k > kMaxBeats) return false;
+    if (TooManyBeats(int64_t(n) + int64_t(times) * k)) return false;
     const int rows = LayerRows(*layer), cols = LayerCols(*layer);
     if (base && (base->Rows() != rows || base->Cols() != cols)) return false;
     // On the last beat the new beats follow it: that is where the record must say they went.
@@ -823,7 +873,7 @@ bool TFrameDesignHelper::OverwritePaste(int start, const TGridRect& rect, int ti
     if (!PasteReady(rect)) return false;
     TSection* s = EditSection();
     if (times <= 0 || start < 0) return false;
-    if (int64_t(s->Count()) + int64_t(times) * Clipboard->Count() > kMaxBeats) return false;
+    if (TooManyBeats(int64_t(s->Count()) + int64_t(times) * Clipboard->Count())) return false;
     const TPasteOrientation o = orientation == 1   ? TPasteOrientation::Mirrored
                                 : orientation == 2 ? TPasteOrientation::Flipped
                                                    : TPasteOrientation::AsIs;
@@ -898,7 +948,7 @@ bool TFrameDesignHelper::PasteChannel(int start, const TGridRect& rect, TColor t
     TSection* s = EditSection();
     const int k = Clipboard->Count();
     const int n = s->Count();
-    if (start < 0 || start > n || int64_t(n) + k > kMaxBeats) return false;
+    if (start < 0 || start > n || TooManyBeats(int64_t(n) + k)) return false;
     const int rows = LayerRows(*layer), cols = LayerCols(*layer);
     if (base && (base->Rows() != rows || base->Cols() != cols)) return false;
     std::unique_ptr<TFrameData> b = base ? base->Clone() : TFrameData::Create(rows, cols);

@@ -14,6 +14,7 @@
 #include "platform/Bitmap32.h"
 #include "studio/grid/FrameDataLayer.h"
 #include "studio/grid/FrameDataUnit.h"
+#include "studio/grid/GridDocument.h"
 #include "studio/grid/MapFiles.h"
 
 class HostUi;
@@ -169,12 +170,12 @@ private:
     std::thread Worker;
 };
 
-/// The grid editing engine behind the grid-program window: the document's grid layers, the
+/// The grid editing engine behind the grid-program window: on the document's grid layers, the
 /// block clipboard and its pastes, beat deletion, undo and redo, and the block-copy worker.
 ///
 /// While a block copy runs (`CopyRunning`), every operation that changes beats or the
 /// clipboard is refused: it changes nothing, shows a short note and returns false.
-class TFrameDesignHelper {
+class TFrameDesignHelper : public TGridDocument {
 public:
     explicit TFrameDesignHelper(HostUi* ui = nullptr);
     /// Stops and joins a running copy before anything is freed; removes the work files.
@@ -182,23 +183,12 @@ public:
     TFrameDesignHelper(const TFrameDesignHelper&) = delete;
     TFrameDesignHelper& operator=(const TFrameDesignHelper&) = delete;
 
-    // ---- layers
-    /// Appends a layer of rows x cols with one empty current section and makes it current.
-    TFrameDataLayer* NewLayer(int rows, int cols);
-    /// The first layer whose `Current` is set, or null.
-    TFrameDataLayer* CurrentLayer() const;
-    /// Index of the current layer, or -1.
-    int CurrentLayerIndex() const;
-    int LayerCount() const;
-    /// Clears `Current` of every layer.
-    void DeselectLayers();
-    void EqualizeFrameCounts();
-    /// True when the rectangle has the beat's size; otherwise the warning of the layer's check.
-    bool CheckBlockSize(const TGridRect& rect, const TFrameData& frame);
-    /// `OnProgress` with (current - first) / (last - first) x 100 when first < last.
-    void ReportProgress(int first, int last, int current);
-    /// `OnProgress` with 0.
-    void ProgressDone();
+    // ---- grid-program files: the document's readers, refused while a copy runs; a program
+    // read from a file replaces the beats the journals describe, so both journals forget.
+    void LoadGridFile(const QString& name);
+    void ReadGridStream(TStream& stream);
+    QStringList LoadGridFiles(const QStringList& names);
+
     /// Forgets both journals; called whenever the grid size of a layer changes.
     void GridSizeChanged();
 
@@ -286,11 +276,8 @@ public:
     std::unique_ptr<TUndo> RedoStore;
     /// Runs on the main thread when a cut has filled the clipboard.
     std::function<void()> OnCopyDone;
-    /// Progress of long operations, 0..100, then 0.
-    TProgressEvent OnProgress;
     /// The clipboard file ("FrameCopyFile.Dat" in the engine's Data folder of the work folder).
     QString ClipFileName;
-    std::unique_ptr<TFrameDataLayers> Layers;
     /// The block clipboard: views into `ClipMap`.
     std::unique_ptr<TSection> Clipboard;
     int32_t WireBlockFrom = 0;
@@ -299,8 +286,6 @@ public:
     int32_t LineBlockTo = 0;
     std::unique_ptr<TCustomObjectList<TLineData>> WiringClipboard;
 
-    /// Message boxes (block-size warning, the note of a refused request); may be null.
-    HostUi* Ui;
     /// Told true when a copy starts and false when it has been taken over, so the window can
     /// show that it is busy.
     std::function<void(bool)> OnCopyBusy;
@@ -322,6 +307,10 @@ private:
     void FramesRemoved(TFrameDataLayer& layer, TSection& section);
     /// Takes a finished copy over on the main thread.
     void CopyFinished();
+    /// Puts the beats of a failed cut back and drops its record.
+    void PutBack(TCopyThread& t);
+    /// True (with a warning) when a section of that many beats would be too large.
+    bool TooManyBeats(int64_t beats);
 
     QString WorkDir;
     std::unique_ptr<QObject> MainThreadReceiver;

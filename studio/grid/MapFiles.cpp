@@ -1,5 +1,8 @@
 #include "studio/grid/MapFiles.h"
 
+#ifndef _GNU_SOURCE
+#define _GNU_SOURCE // mremap
+#endif
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -200,10 +203,38 @@ void TMapStream::SetMapSize(int64_t size) {
                        kResizeCaption, TMsgIcon::Warning, TMsgButtons::YesNo) != TMsgResult::Yes)
         return;
     const int64_t old = Pos;
+    if (!FileName.isEmpty() && View && !ReadOnly && size > 0 && ResizeInPlace(size)) {
+        CheckPosition(old);
+        Pos = old;
+        return;
+    }
     CloseMap();
     OpenMap(size);
     CheckPosition(old);
     Pos = old;
+}
+
+bool TMapStream::ResizeInPlace(int64_t size) {
+    // Same result as closing and reopening the map at the new size, but the pages that stay
+    // keep their mapping, so a resized clipboard does not fault every page in again. Only a map
+    // that no other stream holds may be resized; otherwise the caller reopens it and warns.
+    if (uint64_t(size) > std::numeric_limits<size_t>::max() / 2) return false;
+    if (RetryFlock(FileHandle, LOCK_EX | LOCK_NB) != 0) {
+        RetryFlock(FileHandle, LOCK_SH);
+        return false;
+    }
+    bool ok = true;
+    if (size > Size) ok = GrowFile(FileHandle, size);
+    void* p = MAP_FAILED;
+    if (ok) p = ::mremap(View, size_t(ViewLength), size_t(size), MREMAP_MAYMOVE);
+    if (p != MAP_FAILED) {
+        View = static_cast<uint8_t*>(p);
+        ViewLength = size;
+        if (size < Size) ::ftruncate(FileHandle, off_t(size));
+        Size = size;
+    }
+    RetryFlock(FileHandle, LOCK_SH);
+    return p != MAP_FAILED;
 }
 
 void TMapStream::CheckPosition(int64_t p) const {

@@ -101,6 +101,7 @@ protected:
 
 private:
     void CheckPosition(int64_t p) const;
+    bool ResizeInPlace(int64_t size);
     void OpenMutex();
 
     HostUi* Ui;

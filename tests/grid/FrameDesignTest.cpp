@@ -10,6 +10,7 @@
 
 #include "platform/ScriptedHostUi.h"
 #include "studio/grid/FrameDesign.h"
+#include "support/TestFiles.h"
 
 namespace {
 
@@ -101,6 +102,10 @@ TEST_F(Engine, InsertPasteRefusesStartsPastTheEndAndOtherBlockSizes) {
     EXPECT_FALSE(E->PasteInsert(0, TGridRect{0, 0, 1, 1}, 1, nullptr));
     ASSERT_EQ(Ui.Messages.size(), 1u);
     EXPECT_EQ(Ui.Messages[0].Caption, "警告");
+    // Repetitions that would make the section absurdly large are refused before anything is made.
+    EXPECT_FALSE(E->PasteInsertFrames(0, nullptr, 2000000000));
+    EXPECT_FALSE(E->PasteOverwrite(0, E->CurrentLayer()->WholeRect(), 2000000000, 0, 0, false));
+    EXPECT_EQ(Ui.Messages.size(), 3u);
     EXPECT_EQ(Letters(), "ABC");
     EXPECT_FALSE(E->UndoStore->CanUndo());
 }
@@ -389,10 +394,10 @@ TEST_F(Engine, AReplayMakesTheRecordsLayerCurrent) {
     ASSERT_EQ(E->CurrentLayerIndex(), 2);
     E->DeleteFrames(1, 1);
     E->DeselectLayers();
-    E->Layers->GetLayer(0)->Current = true;
+    E->Layers.GetLayer(0)->Current = true;
     ASSERT_TRUE(E->Undo());
     EXPECT_EQ(E->CurrentLayerIndex(), 2);
-    EXPECT_FALSE(E->Layers->GetLayer(0)->Current);
+    EXPECT_FALSE(E->Layers.GetLayer(0)->Current);
     EXPECT_EQ(Letters(), "ABC");
 }
 
@@ -517,6 +522,11 @@ TEST_F(Engine, RequestsWhileACopyRunsAreRefusedWithANote) {
         {"delete", [&] { return E->DeleteFrames(0, 1); }},
         {"clear", [&] { return E->ClearBlock(0, 1, whole); }},
         {"undo", [&] { return E->Undo(); }},
+        {"read a file",
+         [&] {
+             E->LoadGridFile(TestFiles::Fixture("tol/two_beats_1x2.tol"));
+             return Section().Count() != 3;
+         }},
     };
     for (const auto& [name, op] : refused) {
         Ui.Messages.clear();
@@ -567,4 +577,18 @@ TEST_F(Engine, DestroyingTheEngineDuringACopyJoinsTheWorker) {
     const QString dir = QFileInfo(E->ClipFileName).path();
     E.reset();
     EXPECT_FALSE(QFileInfo::exists(dir));
+}
+
+TEST_F(Engine, ReadingAGridProgramFileMakesBothJournalsForget) {
+    Make("ABCD");
+    E->DeleteFrames(0, 1);
+    E->DeleteFrames(0, 1);
+    E->Undo();
+    ASSERT_TRUE(E->UndoStore->CanUndo());
+    ASSERT_TRUE(E->RedoStore->CanUndo());
+    E->LoadGridFile(TestFiles::Fixture("tol/two_beats_1x2.tol"));
+    EXPECT_EQ(Section().Count(), 2);
+    EXPECT_EQ(E->CurrentLayer()->Rows(), 1);
+    EXPECT_FALSE(E->UndoStore->CanUndo());
+    EXPECT_FALSE(E->RedoStore->CanUndo());
 }
