@@ -43,8 +43,12 @@ QRect NormaliseCells(const QPoint& start, const QPoint& end) {
     return CellRect(left, top, std::max(left, right), std::max(top, bottom));
 }
 
-double ZoomSmaller(double scale) { return scale > 0.25 ? scale * 0.8 : scale; }
-double ZoomLarger(double scale) { return scale < 3.0 ? scale * 1.25 : scale; }
+double ZoomSmaller(double scale) {
+    return scale > 0.25 ? scale * 0.8 : scale;
+}
+double ZoomLarger(double scale) {
+    return scale < 3.0 ? scale * 1.25 : scale;
+}
 
 int ScaledCell(int size, double scale) {
     // nearbyint rounds in the default mode: to nearest, halves to the even neighbour.
@@ -59,19 +63,27 @@ constexpr TColor Red = RGB(255, 0, 0), Yellow = RGB(255, 255, 0), Green = RGB(0,
 
 std::optional<std::vector<TColor>> BaseSwatches(int baseColors) {
     switch (baseColors) {
-    case 1: return std::vector<TColor>{Red};
-    case 2: return std::vector<TColor>{Red, Green};
-    case 3: return std::vector<TColor>{Red, Green, Blue};
-    default: return std::nullopt;
+    case 1:
+        return std::vector<TColor>{Red};
+    case 2:
+        return std::vector<TColor>{Red, Green};
+    case 3:
+        return std::vector<TColor>{Red, Green, Blue};
+    default:
+        return std::nullopt;
     }
 }
 
 std::optional<std::vector<TColor>> CompositeSwatches(int baseColors) {
     switch (baseColors) {
-    case 1: return std::vector<TColor>{Red, Black};
-    case 2: return std::vector<TColor>{Red, Yellow, Green, Black};
-    case 3: return std::vector<TColor>{Red, Yellow, Green, Cyan, Blue, Magenta, White, Black};
-    default: return std::nullopt;
+    case 1:
+        return std::vector<TColor>{Red, Black};
+    case 2:
+        return std::vector<TColor>{Red, Yellow, Green, Black};
+    case 3:
+        return std::vector<TColor>{Red, Yellow, Green, Cyan, Blue, Magenta, White, Black};
+    default:
+        return std::nullopt;
     }
 }
 
@@ -94,19 +106,46 @@ QRect PaletteSlot(int index, int width, int height, int count) {
 // ---------------------------------------------------------------- TActionStates
 
 const QStringList& TActionStates::ProgramCommands() {
-    static const QStringList list = {
-        "演示", "暂停", "停止", "倒退", "前进", "首拍", "末拍", "线路设置", "保存文件", "A", "D", "W", "S",
-        "删除节拍", "删除当前块", "动作选择", "调整网格大小", "节拍剪切", "节拍复制", "节拍删除", "节拍加倍",
-        "自动花样生成", "节拍自动生成", "透明节拍自动生成", "跳动火焰自动生成", "线路定义(&A)", "文件另存为(&A)",
-        "缩小", "放大", "100%", "保存(&Q)", "全亮"};
+    static const QStringList list = {"演示",
+                                     "暂停",
+                                     "停止",
+                                     "倒退",
+                                     "前进",
+                                     "首拍",
+                                     "末拍",
+                                     "线路设置",
+                                     "保存文件",
+                                     "A",
+                                     "D",
+                                     "W",
+                                     "S",
+                                     "删除节拍",
+                                     "删除当前块",
+                                     "动作选择",
+                                     "调整网格大小",
+                                     "节拍剪切",
+                                     "节拍复制",
+                                     "节拍删除",
+                                     "节拍加倍",
+                                     "自动花样生成",
+                                     "节拍自动生成",
+                                     "透明节拍自动生成",
+                                     "跳动火焰自动生成",
+                                     "线路定义(&A)",
+                                     "文件另存为(&A)",
+                                     "缩小",
+                                     "放大",
+                                     "100%",
+                                     "保存(&Q)",
+                                     "全亮"};
     return list;
 }
 
 const QStringList& TActionStates::GuardedCommands() {
-    static const QStringList list = {"跳动块",   "所有列",         "奇数列",           "随机块",
-                                     "颜色去掉", "删除奇偶节拍",   "行列互换",         "节拍亮度调整",
+    static const QStringList list = {"跳动块",      "所有列",           "奇数列",           "随机块",
+                                     "颜色去掉",    "删除奇偶节拍",     "行列互换",         "节拍亮度调整",
                                      "重复操作...", "16等级转为64等级", "16等级转为32等级", "字",
-                                     "线路加载", "线路多文件加载"};
+                                     "线路加载",    "线路多文件加载"};
     return list;
 }
 
@@ -115,7 +154,9 @@ bool TActionStates::Enabled(const QString& caption) const {
     return it != States.end() && it->second;
 }
 
-void TActionStates::Set(const QString& caption, bool on) { States[caption] = on; }
+void TActionStates::Set(const QString& caption, bool on) {
+    States[caption] = on;
+}
 
 void TActionStates::EnableCommands(bool on, bool beatClip, bool blockClip) {
     EnableBlockActions(BlockFlag, blockClip);

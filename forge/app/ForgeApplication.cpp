@@ -12,8 +12,10 @@ bool TForgeApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
-        if (MainForm) MainForm->HandleException(QString::fromUtf8(e.what()));
-        else std::fprintf(stderr, "VexoForge: %s\n", e.what());
+        if (MainForm)
+            MainForm->HandleException(QString::fromUtf8(e.what()));
+        else
+            std::fprintf(stderr, "VexoForge: %s\n", e.what());
     } catch (...) {
         if (MainForm) MainForm->HandleException(QStringLiteral("未知错误"));
     }

@@ -60,8 +60,8 @@ TMainFrm::TMainFrm(HostUi* ui, QWidget* parent)
     // hidden. The layer list holds its one layer, so no save writes an empty grid.
     for (const char* c : {"查看代码(&V)", "编码另存为", "编译并输出(&O)"})
         States.Set(c, false);
-    for (const char* c : {"线路连续设置", "定义线路块", "结束定义线路块", "粘贴线路块", "线路移动", "线路块修改",
-                          "线路修改(&P)", "线路确认(&O)", "线路保存", "撤消", "恢复"})
+    for (const char* c : {"线路连续设置", "定义线路块", "结束定义线路块", "粘贴线路块", "线路移动",
+                          "线路块修改", "线路修改(&P)", "线路确认(&O)", "线路保存", "撤消", "恢复"})
         States.Set(c, false);
     EnableCommands(false);
     ColourBox->hide();
@@ -90,8 +90,10 @@ QAction* TMainFrm::AddAction(const QString& caption, QMenu* menu, const std::fun
                              const QList<QKeySequence>& keys) {
     auto* action = new QAction(caption, this);
     if (!keys.isEmpty()) action->setShortcuts(keys);
-    if (menu) menu->addAction(action);
-    else addAction(action);
+    if (menu)
+        menu->addAction(action);
+    else
+        addAction(action);
     const std::function<void()> run = slot ? slot : [this, caption] { NotYet(caption); };
     connect(action, &QAction::triggered, this, [this, run] { RunCommand(run); });
     Actions[caption] = action;
@@ -137,7 +139,10 @@ void TMainFrm::BuildActions() {
         AddAction(c, autos);
 
     QMenu* blocks = menuBar()->addMenu(QStringLiteral("区域编辑(&B)"));
-    AddAction("块定义", blocks, [this] { Action("块定义")->setEnabled(false); States.Set("块定义", false); });
+    AddAction("块定义", blocks, [this] {
+        Action("块定义")->setEnabled(false);
+        States.Set("块定义", false);
+    });
     AddAction("块动作", blocks);
     AddAction("块取消", blocks, [this] {
         SetBlockMode(false);
@@ -162,9 +167,9 @@ void TMainFrm::BuildActions() {
     AddAction("末拍", play, [this] { SetPosition(BeatScroll->maximum()); });
 
     QMenu* wiring = menuBar()->addMenu(QStringLiteral("线路"));
-    for (const char* c : {"线路定义(&A)", "线路设置", "线路连续设置", "定义线路块", "结束定义线路块", "粘贴线路块",
-                          "线路移动", "线路块修改", "线路修改(&P)", "线路确认(&O)", "线路保存", "线路加载",
-                          "线路多文件加载"})
+    for (const char* c :
+         {"线路定义(&A)", "线路设置", "线路连续设置", "定义线路块", "结束定义线路块", "粘贴线路块",
+          "线路移动", "线路块修改", "线路修改(&P)", "线路确认(&O)", "线路保存", "线路加载", "线路多文件加载"})
         AddAction(c, wiring);
 
     QMenu* compile = menuBar()->addMenu(QStringLiteral("编译"));
@@ -204,9 +209,11 @@ void TMainFrm::BuildActions() {
     // Zoom, beat editing and playback keys live on the tool bars; their actions are made here so
     // that the keys work wherever the window has the focus (a spin box keeps its own letters).
     AddAction("缩小", nullptr, [this] { ZoomSmallerCommand(); },
-              {QKeySequence(Qt::CTRL | Qt::Key_Minus), QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Minus))});
+              {QKeySequence(Qt::CTRL | Qt::Key_Minus),
+               QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Minus))});
     AddAction("放大", nullptr, [this] { ZoomLargerCommand(); },
-              {QKeySequence(Qt::CTRL | Qt::Key_Equal), QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Plus))});
+              {QKeySequence(Qt::CTRL | Qt::Key_Equal),
+               QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Plus))});
     AddAction("100%", nullptr, [this] { Zoom100Command(); },
               {QKeySequence(QKeyCombination(Qt::KeypadModifier, Qt::Key_Asterisk)), QKeySequence(Qt::Key_8)});
     AddAction("A", nullptr, {}, {QKeySequence(Qt::Key_A)});
@@ -269,7 +276,8 @@ void TMainFrm::BuildToolBars() {
         Tools2->addAction(Actions[c]);
     EffectBox = new QComboBox;
     EffectBox->setToolTip(QStringLiteral("动作选择"));
-    EffectBox->addItems({"移动", "中对称移动", "交错移动", "斜向移动", "螺旋移动", "S型移动", "放光芒移动", "V型移动"});
+    EffectBox->addItems(
+        {"移动", "中对称移动", "交错移动", "斜向移动", "螺旋移动", "S型移动", "放光芒移动", "V型移动"});
     Tools2->addWidget(EffectBox);
     StateWidgets["动作选择"] = EffectBox;
     Tools2->addWidget(new QLabel(QStringLiteral(" 节拍增量 ")));
@@ -317,9 +325,12 @@ void TMainFrm::BuildCentre() {
     };
     BeatLayer = static_cast<TBeatViewLayer*>(Canvas->AddLayer(std::move(layer)));
     BeatLayer->Visible = false;
-    connect(Canvas, &TImgView::MouseDown, this, [this](QMouseEvent* e) { RunCommand([=, this] { CanvasMouseDown(e); }); });
-    connect(Canvas, &TImgView::MouseMove, this, [this](QMouseEvent* e) { RunCommand([=, this] { CanvasMouseMove(e); }); });
-    connect(Canvas, &TImgView::MouseUp, this, [this](QMouseEvent* e) { RunCommand([=, this] { CanvasMouseUp(e); }); });
+    connect(Canvas, &TImgView::MouseDown, this,
+            [this](QMouseEvent* e) { RunCommand([=, this] { CanvasMouseDown(e); }); });
+    connect(Canvas, &TImgView::MouseMove, this,
+            [this](QMouseEvent* e) { RunCommand([=, this] { CanvasMouseMove(e); }); });
+    connect(Canvas, &TImgView::MouseUp, this,
+            [this](QMouseEvent* e) { RunCommand([=, this] { CanvasMouseUp(e); }); });
     layout->addWidget(Canvas, 1);
 
     auto* nav = new QHBoxLayout;
@@ -368,8 +379,10 @@ void TMainFrm::BuildCentre() {
     Strip = new TPaletteStrip;
     connect(Strip, &TPaletteStrip::Pressed, this, [this](QMouseEvent* e) {
         RunCommand([=, this] {
-            if (e) PaletteStripClick(e);
-            else RepaintPaletteStrip();
+            if (e)
+                PaletteStripClick(e);
+            else
+                RepaintPaletteStrip();
         });
     });
     colours->addWidget(Strip, 1);
@@ -462,7 +475,9 @@ bool TMainFrm::HasProgram() const {
     return l && l->FrameCount() > 0;
 }
 
-int TMainFrm::Position() const { return BeatScroll ? BeatScroll->value() : 0; }
+int TMainFrm::Position() const {
+    return BeatScroll ? BeatScroll->value() : 0;
+}
 
 int TMainFrm::FillMode() const {
     if (Actions.at("行")->isChecked()) return 1;
@@ -470,7 +485,9 @@ int TMainFrm::FillMode() const {
     return 0;
 }
 
-void TMainFrm::SetStatus(int panel, const QString& text) { Panels[size_t(panel)]->setText(text); }
+void TMainFrm::SetStatus(int panel, const QString& text) {
+    Panels[size_t(panel)]->setText(text);
+}
 
 // ---------------------------------------------------------------- commands
 
@@ -508,7 +525,9 @@ void TMainFrm::HandleException(const QString& what) {
     InEmergency = false;
 }
 
-QString TMainFrm::HistoryFileName() { return WorkFolder::DataFolder() + QStringLiteral("History.txt"); }
+QString TMainFrm::HistoryFileName() {
+    return WorkFolder::DataFolder() + QStringLiteral("History.txt");
+}
 
 void TMainFrm::ShowProgram() {
     const TLayer& layer = *CurrentLayer();
@@ -604,9 +623,13 @@ bool TMainFrm::AskOverwrite(const QString& name, bool& cancelled) {
     if (!QFile::exists(name)) return true;
     switch (Ui->MessageBox(QStringLiteral("程序文件已存在,是否覆盖它?"), Warn, TMsgIcon::Warning,
                            TMsgButtons::YesNoCancel)) {
-    case TMsgResult::Yes: return true;
-    case TMsgResult::No: return false;
-    default: cancelled = true; return false;
+    case TMsgResult::Yes:
+        return true;
+    case TMsgResult::No:
+        return false;
+    default:
+        cancelled = true;
+        return false;
     }
 }
 
@@ -625,7 +648,8 @@ bool TMainFrm::SaveCommand() {
     } else {
         bool renamed = false;
         for (;;) {
-            const QString name = Ui->SaveFileName(QStringLiteral("保存文件"), SaveFilter, prefill, QStringLiteral("tol"));
+            const QString name =
+                Ui->SaveFileName(QStringLiteral("保存文件"), SaveFilter, prefill, QStringLiteral("tol"));
             // Cancelled: nothing saved and the name stays as it was, so a declined name is never
             // written without a question.
             if (name.isEmpty()) break;
@@ -644,7 +668,8 @@ bool TMainFrm::SaveCommand() {
             prefill = name;
         }
         // After the first save through the dialog later saves go to a "_1.tol" sibling.
-        if (renamed && Files.FileName.size() >= 4) Files.FileName = Files.FileName.chopped(4) + QStringLiteral("_1.tol");
+        if (renamed && Files.FileName.size() >= 4)
+            Files.FileName = Files.FileName.chopped(4) + QStringLiteral("_1.tol");
     }
     if (saved) {
         States.Set("保存文件", false);
@@ -660,7 +685,8 @@ bool TMainFrm::SaveAsCommand() {
     if (Files.Saving || !HasProgram()) return false;
     QString prefill;
     for (;;) {
-        const QString name = Ui->SaveFileName(QStringLiteral("文件另存为"), SaveFilter, prefill, QStringLiteral("tol"));
+        const QString name =
+            Ui->SaveFileName(QStringLiteral("文件另存为"), SaveFilter, prefill, QStringLiteral("tol"));
         if (name.isEmpty()) return false;
         bool cancelled = false;
         if (AskOverwrite(name, cancelled)) {
@@ -702,8 +728,8 @@ void TMainFrm::UndoCommand(bool redo) {
 
 void TMainFrm::closeEvent(QCloseEvent* event) {
     if (Files.Modified) {
-        const TMsgResult r = Ui->MessageBox(QStringLiteral("程序文件已修改,是否保存文件?"), Warn, TMsgIcon::Warning,
-                                            TMsgButtons::YesNoCancel);
+        const TMsgResult r = Ui->MessageBox(QStringLiteral("程序文件已修改,是否保存文件?"), Warn,
+                                            TMsgIcon::Warning, TMsgButtons::YesNoCancel);
         bool keep = r == TMsgResult::Cancel;
         if (r == TMsgResult::Yes) {
             bool saved = false;
@@ -755,7 +781,8 @@ QPoint TMainFrm::CellCentre(int row, int col) const {
 
 void TMainFrm::DrawBlockOutline() {
     const QRect o = Geometry.Outline(BlockRect);
-    Canvas->DrawNotXorRect(Canvas->BitmapToViewPoint(o.topLeft()), Canvas->BitmapToViewPoint(o.bottomRight()));
+    Canvas->DrawNotXorRect(Canvas->BitmapToViewPoint(o.topLeft()),
+                           Canvas->BitmapToViewPoint(o.bottomRight()));
 }
 
 void TMainFrm::DrawRubberBand() {
@@ -1009,8 +1036,8 @@ void TMainFrm::PaletteStripClick(QMouseEvent* event) {
     }
     if (Palette.empty()) return;
     const QPoint pos = event->position().toPoint();
-    const bool onBackground = !Strip->Image.valid(pos) ||
-                              FromQColor(Strip->Image.pixelColor(pos)) == PaletteBackground;
+    const bool onBackground =
+        !Strip->Image.valid(pos) || FromQColor(Strip->Image.pixelColor(pos)) == PaletteBackground;
     PaletteIndex = PaletteIndexAt(pos.x(), Strip->Image.width(), int(Palette.size()), onBackground);
     SetCurrentColour(Palette[size_t(PaletteIndex)]);
     RepaintPaletteStrip();

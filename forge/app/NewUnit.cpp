@@ -60,8 +60,8 @@ TNewFrm::TNewFrm(TMainFrm* main) : QDialog(main), Main(main) {
 
 void TNewFrm::SetGridColour(TColor colour) {
     Grid = colour;
-    BorderColour->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid black;")
-                                    .arg(ToQColor(colour).name()));
+    BorderColour->setStyleSheet(
+        QStringLiteral("background-color: %1; border: 1px solid black;").arg(ToQColor(colour).name()));
 }
 
 bool TNewFrm::eventFilter(QObject* watched, QEvent* event) {

@@ -15,7 +15,9 @@ void TPaletteStrip::paintEvent(QPaintEvent*) {
     p.drawImage(0, 0, Image);
 }
 
-void TPaletteStrip::mousePressEvent(QMouseEvent* event) { emit Pressed(event); }
+void TPaletteStrip::mousePressEvent(QMouseEvent* event) {
+    emit Pressed(event);
+}
 
 void TPaletteStrip::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);

@@ -20,17 +20,17 @@ TEST(MainRules, CellAtFindsCellsGridLinesAndClamps) {
     };
     const QSize drawn(45, 34);
     const Case cases[] = {
-        {{0, 0}, drawn, false, -1, -1, false},  // the top-left border line
-        {{5, 0}, drawn, false, -1, 0, false},   // top border: row -1
-        {{1, 1}, drawn, false, 0, 0, true},     // first pixel of the first cell
-        {{10, 10}, drawn, false, 0, 0, true},   // last pixel of the first cell
-        {{11, 5}, drawn, false, 0, 1, true},    // the grid line after column 0 counts as column 1
-        {{5, 22}, drawn, false, 2, 0, true},    // grid line after row 1
-        {{44, 5}, drawn, false, 0, 4, false},   // right border: beyond the columns
-        {{44, 5}, drawn, true, 0, 3, true},     // clamped to the last column
-        {{200, 200}, drawn, true, 2, 3, true},  // far beyond: the last cell
-        {{0, 5}, drawn, true, 0, -1, true},     // clamping keeps -1 for the caller to refuse
-        {{6, 6}, {55, 44}, false, 0, 0, true},  // a larger box centres the grid: 5 pixels off
+        {{0, 0}, drawn, false, -1, -1, false}, // the top-left border line
+        {{5, 0}, drawn, false, -1, 0, false},  // top border: row -1
+        {{1, 1}, drawn, false, 0, 0, true},    // first pixel of the first cell
+        {{10, 10}, drawn, false, 0, 0, true},  // last pixel of the first cell
+        {{11, 5}, drawn, false, 0, 1, true},   // the grid line after column 0 counts as column 1
+        {{5, 22}, drawn, false, 2, 0, true},   // grid line after row 1
+        {{44, 5}, drawn, false, 0, 4, false},  // right border: beyond the columns
+        {{44, 5}, drawn, true, 0, 3, true},    // clamped to the last column
+        {{200, 200}, drawn, true, 2, 3, true}, // far beyond: the last cell
+        {{0, 5}, drawn, true, 0, -1, true},    // clamping keeps -1 for the caller to refuse
+        {{6, 6}, {55, 44}, false, 0, 0, true}, // a larger box centres the grid: 5 pixels off
         {{5, 5}, {55, 44}, false, -1, -1, false},
     };
     for (const Case& c : cases) {
@@ -93,11 +93,11 @@ TEST(MainRules, PaletteStripPicksBySlotAndNeverDividesByZero) {
         int Expected;
     };
     const Case cases[] = {
-        {0, 100, 4, false, 0},   {24, 100, 4, false, 0}, {25, 100, 4, false, 1}, {99, 100, 4, false, 3},
-        {99, 100, 3, false, 2},  // past the last whole slot: the last index
-        {60, 100, 4, true, 0},   // the strip's background
-        {9, 10, 20, false, 18},  // more colours than pixels: by proportion
-        {0, 10, 20, false, 0},   {5, 0, 3, false, 0}, {5, 100, 0, false, -1},
+        {0, 100, 4, false, 0},  {24, 100, 4, false, 0}, {25, 100, 4, false, 1},
+        {99, 100, 4, false, 3}, {99, 100, 3, false, 2}, // past the last whole slot: the last index
+        {60, 100, 4, true, 0},                          // the strip's background
+        {9, 10, 20, false, 18},                         // more colours than pixels: by proportion
+        {0, 10, 20, false, 0},  {5, 0, 3, false, 0},    {5, 100, 0, false, -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(PaletteIndexAt(c.X, c.Width, c.Count, c.Background), c.Expected)
@@ -109,12 +109,14 @@ TEST(MainRules, PaletteStripPicksBySlotAndNeverDividesByZero) {
 TEST(MainRules, EnablingRulesFollowTheState) {
     TActionStates s;
     s.EnableCommands(false, false, false);
-    for (const char* c : {"演示", "保存文件", "块定义", "块剪切", "块粘贴", "节拍粘贴", "随机块", "A", "100%"})
+    for (const char* c :
+         {"演示", "保存文件", "块定义", "块剪切", "块粘贴", "节拍粘贴", "随机块", "A", "100%"})
         EXPECT_FALSE(s.Enabled(c)) << c;
 
     // A program: the set on, block actions by the (clear) block flag, "块定义" armed.
     s.EnableCommands(true, false, false);
-    for (const char* c : {"演示", "暂停", "保存文件", "块定义", "线路设置", "节拍剪切", "动作选择", "全亮", "随机块"})
+    for (const char* c :
+         {"演示", "暂停", "保存文件", "块定义", "线路设置", "节拍剪切", "动作选择", "全亮", "随机块"})
         EXPECT_TRUE(s.Enabled(c)) << c;
     for (const char* c : {"块剪切", "块动作", "块取消", "块粘贴", "节拍粘贴", "颜色替换"})
         EXPECT_FALSE(s.Enabled(c)) << c;

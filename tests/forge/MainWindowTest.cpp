@@ -27,9 +27,10 @@ using namespace forge;
 namespace {
 
 void SendMouse(QWidget* w, QEvent::Type type, const QPoint& pos, Qt::MouseButton button = Qt::LeftButton) {
-    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
-    QMouseEvent e(type, QPointF(pos), w->mapToGlobal(QPointF(pos)), type == QEvent::MouseMove ? Qt::NoButton : button,
-                  buttons, Qt::NoModifier);
+    const Qt::MouseButtons buttons =
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent e(type, QPointF(pos), w->mapToGlobal(QPointF(pos)),
+                  type == QEvent::MouseMove ? Qt::NoButton : button, buttons, Qt::NoModifier);
     QApplication::sendEvent(w, &e);
 }
 
@@ -163,8 +164,10 @@ TEST(MainWindow, AClickPaintsByFillMode) {
         w.Click(1, 2);
         for (int r = 0; r < 4; ++r)
             for (int col = 0; col < 5; ++col) {
-                const bool painted = std::find(c.Painted.begin(), c.Painted.end(), QPoint(col, r)) != c.Painted.end();
-                EXPECT_EQ(w.Beat().GetCell(r, col), painted ? RGB(0, 0, 255) : 0u) << c.Mode << " " << r << "," << col;
+                const bool painted =
+                    std::find(c.Painted.begin(), c.Painted.end(), QPoint(col, r)) != c.Painted.end();
+                EXPECT_EQ(w.Beat().GetCell(r, col), painted ? RGB(0, 0, 255) : 0u)
+                    << c.Mode << " " << r << "," << col;
             }
         EXPECT_TRUE(w.Frm.Files.Modified);
         EXPECT_TRUE(w.Enabled("保存文件"));
@@ -315,8 +318,8 @@ TEST(MainWindow, SaveOpenAndTheRecentList) {
     Window w;
     w.Ui.FileAnswers = {{a}};
     w.Frm.Action("打开文件(&O)")->trigger();
-    EXPECT_EQ(w.Ui.Filters.last(),
-              "所有网格文件(*.tol,*.bak)|*.tol;*.tol.bak|网格文件（*.tol)|*.tol|网格备份文件(*.bak)|*.tol.bak|*.*|*.*");
+    EXPECT_EQ(w.Ui.Filters.last(), "所有网格文件(*.tol,*.bak)|*.tol;*.tol.bak|网格文件（*.tol)|*.tol|"
+                                   "网格备份文件(*.bak)|*.tol.bak|*.*|*.*");
     ASSERT_EQ(w.Frm.Files.FileName, a);
     EXPECT_EQ(w.Frm.windowTitle(), a);
     EXPECT_EQ(w.Frm.CurrentLayer()->FrameCount(), 2);
@@ -396,7 +399,8 @@ namespace {
 /// Runs a hook inside every message box, once.
 struct HookUi : ScriptedHostUi {
     std::function<void()> Hook;
-    TMsgResult MessageBox(const QString& text, const QString& caption, TMsgIcon icon, TMsgButtons buttons) override {
+    TMsgResult MessageBox(const QString& text, const QString& caption, TMsgIcon icon,
+                          TMsgButtons buttons) override {
         if (auto h = std::exchange(Hook, nullptr)) h();
         return ScriptedHostUi::MessageBox(text, caption, icon, buttons);
     }
