@@ -546,9 +546,10 @@ void TMainFrm::ShowProgram() {
     Palette.clear();
     PaletteIndex = 0;
     RepaintPaletteStrip();
-    EnableCommands(true);
+    // Block mode goes first, so the block actions of a block of the previous program go too.
     SetBlockMode(false);
     Timer2.stop();
+    EnableCommands(true);
     SetStatus(0, QStringLiteral("网格规格%1行X%2列").arg(layer.Rows()).arg(layer.Cols()));
     ColourBox->show();
 }

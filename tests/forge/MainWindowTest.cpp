@@ -138,6 +138,21 @@ TEST(MainWindow, DragAfterBlockDefinitionGivesANormalisedBlock) {
     w.Click(1, 2);
     EXPECT_EQ(w.Beat().GetCell(1, 2), RGB(255, 255, 255));
 
+    // A new program ends the block and its actions.
+    {
+        Window other;
+        other.Frm.Action("块定义")->trigger();
+        SendMouse(other.Viewport(), QEvent::MouseButtonPress, other.Frm.CellCentre(0, 0));
+        SendMouse(other.Viewport(), QEvent::MouseButtonRelease, other.Frm.CellCentre(1, 1));
+        ASSERT_TRUE(other.Frm.States.BlockFlag);
+        other.Frm.NewForm()->OkButtonClick();
+        EXPECT_FALSE(other.Frm.States.BlockFlag);
+        for (const char* c : {"块剪切", "块复制", "块清除", "块动作", "块取消"})
+            EXPECT_FALSE(other.Enabled(c)) << c;
+        EXPECT_TRUE(other.Enabled("块定义"));
+        EXPECT_FALSE(other.Frm.BlinkTimer().isActive());
+    }
+
     w.Frm.Action("块取消")->trigger();
     EXPECT_FALSE(w.Frm.States.BlockFlag);
     EXPECT_FALSE(w.Frm.BlinkTimer().isActive());
