@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <iterator>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -116,11 +118,22 @@ public:
     class const_iterator {
     public:
         using Base = typename std::vector<std::unique_ptr<T>>::const_iterator;
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = T*;
+        using difference_type = std::ptrdiff_t;
+        using pointer = T* const*;
+        using reference = T*;
+        const_iterator() = default;
         explicit const_iterator(Base it) : It(it) {}
         T* operator*() const { return It->get(); }
         const_iterator& operator++() {
             ++It;
             return *this;
+        }
+        const_iterator operator++(int) {
+            const_iterator old = *this;
+            ++It;
+            return old;
         }
         bool operator==(const const_iterator& o) const { return It == o.It; }
         bool operator!=(const const_iterator& o) const { return It != o.It; }

@@ -1,9 +1,11 @@
 #include "studio/grid/FrameDataLayer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "platform/Errors.h"
+#include "studio/grid/GridDocument.h"
 
 namespace {
 const char* const kCorrupt = "文件格式错误";
@@ -27,12 +29,14 @@ TFrameDataLayer::~TFrameDataLayer() {
 }
 
 void TFrameDataLayer::SetRows(int n) {
+    n = std::max(n, 0);
     if (n == FRows) return;
     FRows = n;
     BlankFrame.SetSize(FRows, FCols);
 }
 
 void TFrameDataLayer::SetCols(int n) {
+    n = std::max(n, 0);
     if (n == FCols) return;
     FCols = n;
     BlankFrame.SetSize(FRows, FCols);
@@ -234,7 +238,8 @@ std::unique_ptr<TFrameDataLayer> TFrameDataLayer::ReadLayer(TStream& stream) {
     layer->CellHeight = stream.ReadInt32LE();
     layer->FRows = stream.ReadInt32LE();
     layer->FCols = stream.ReadInt32LE();
-    if (layer->FRows < 0 || layer->FCols < 0) throw EFormatError(kCorrupt);
+    if (layer->FRows < 0 || layer->FCols < 0 || int64_t(layer->FRows) * layer->FCols > MaxGridCells)
+        throw EFormatError(kCorrupt);
     layer->ColorCount = stream.ReadInt32LE();
     layer->ScanType = stream.ReadByte();
     layer->Current = stream.ReadByte() != 0;
@@ -311,6 +316,42 @@ void TFrameDataLayer::SaveToStream(TStream& stream) const {
     stream.WriteInt32LE(Wiring.Count());
     for (TLineData* d : Wiring)
         d->SaveToStream(stream);
+}
+
+QString TFrameDataLayer::TooLargeForGridFile() {
+    return QStringLiteral("网格程序文件的行数、列数和格子大小不能超过65535");
+}
+
+void TFrameDataLayer::ExportToStream(TStream& stream) {
+    RebuildFrameList();
+    const int n = FrameList.Count();
+    for (int v : {FRows, FCols, CellHeight, CellWidth})
+        if (v < 0 || v > 0xFFFF) throw ERefused(TooLargeForGridFile());
+    for (TFrameData* f : FrameList)
+        if (f->Rows() != FRows || f->Cols() != FCols)
+            throw ERefused("A beat of the grid layer differs from the layer's grid size");
+    TGridFileHeader h;
+    h.Beats = uint32_t(n);
+    h.Rows = uint16_t(FRows);
+    h.Cols = uint16_t(FCols);
+    h.CellHeight = uint16_t(CellHeight);
+    h.CellWidth = uint16_t(CellWidth);
+    h.ColorCount = uint8_t(ColorCount);
+    h.ScanType = ScanType;
+    TBufferedWriter writer(stream, 8192);
+    h.Write(writer);
+    for (int i = 0; i < n; ++i) {
+        FrameList.GetFrame(i)->WriteToWriter(writer);
+        if (OnProgress) OnProgress(int(std::nearbyint(double(i) / n * 100.0)));
+    }
+    writer.Finish();
+}
+
+void TFrameDataLayer::ExportToFile(const QString& name, HostUi* ui) {
+    TBusyCursor busy(ui);
+    TSafeFileStream file(name);
+    ExportToStream(file);
+    file.Commit();
 }
 
 // ---------------------------------------------------------------- TFrameDataLayers

@@ -63,9 +63,9 @@ public:
     int Rows() const { return FRows; }
     /// Columns of every beat.
     int Cols() const { return FCols; }
-    /// When the value changes: stores it and gives `BlankFrame` the new size.
+    /// When the value changes: stores it (negatives as 0) and gives `BlankFrame` the new size.
     void SetRows(int n);
-    /// When the value changes: stores it and gives `BlankFrame` the new size.
+    /// When the value changes: stores it (negatives as 0) and gives `BlankFrame` the new size.
     void SetCols(int n);
     /// The whole grid as a rectangle (0, 0, Cols - 1, Rows - 1).
     TGridRect WholeRect() const { return TGridRect{0, 0, FCols - 1, FRows - 1}; }
@@ -130,6 +130,16 @@ public:
     void LoadFromStream(TStream& stream);
     /// Writes the layer's movie-stream form; refuses (`ERefused`) beats of another size than the grid.
     void SaveToStream(TStream& stream) const;
+
+    /// Writes the layer as a grid-program file (.tol) through a temporary file renamed over the
+    /// target, with the busy cursor of `ui` (when given) while it writes.
+    void ExportToFile(const QString& name, HostUi* ui = nullptr);
+    /// Writes one grid-program block (big-endian header, then every beat of every section) through
+    /// an 8192-byte buffered writer, reporting progress after each beat. Refuses (`ERefused`, before
+    /// writing anything) rows, columns or cell sizes outside 0..65535 and beats of another size.
+    void ExportToStream(TStream& stream);
+    /// Text of the refusal of grids and cells too large for the grid-program file.
+    static QString TooLargeForGridFile();
 
 private:
     friend class TFrameDataLayers;
