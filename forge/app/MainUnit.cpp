@@ -1,0 +1,1072 @@
+#include "forge/app/MainUnit.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "forge/app/ChangeSizeUnit.h"
+#include "forge/app/NewUnit.h"
+#include "forge/app/PaletteStrip.h"
+#include "platform/Errors.h"
+#include "platform/Stream.h"
+#include "platform/WorkFolder.h"
+#include "platform/ui/ImgView.h"
+#include "platform/ui/QtHostUi.h"
+
+namespace forge {
+
+namespace {
+const QString Warn = QStringLiteral("警告");
+const QString OpenFilter = QStringLiteral("所有网格文件(*.tol,*.bak)|*.tol;*.tol.bak|网格文件（*.tol)|*.tol|"
+                                          "网格备份文件(*.bak)|*.tol.bak|*.*|*.*");
+const QString SaveFilter = QStringLiteral("网格文件(*.tol)|*.tol");
+
+QString Swatch(TColor c) {
+    return QStringLiteral("background-color: %1; border: 1px solid #404040;").arg(ToQColor(c).name());
+}
+} // namespace
+
+// ---------------------------------------------------------------- construction
+
+TMainFrm::TMainFrm(HostUi* ui, QWidget* parent)
+    : QMainWindow(parent), OwnUi(ui ? nullptr : std::make_unique<QtHostUi>(this)), Ui(ui ? ui : OwnUi.get()),
+      Files(Layers, Ui, &Journals) {
+    Layers.SetHostUi(Ui);
+    setWindowTitle(QStringLiteral("VexoCraft"));
+
+    BuildActions();
+    BuildToolBars();
+    BuildCentre();
+    BuildStatusBar();
+
+    // No program yet: the program commands and the compile commands are off, the colour panel
+    // hidden. The layer list holds its one layer, so no save writes an empty grid.
+    for (const char* c : {"查看代码(&V)", "编码另存为", "编译并输出(&O)"})
+        States.Set(c, false);
+    for (const char* c : {"线路连续设置", "定义线路块", "结束定义线路块", "粘贴线路块", "线路移动",
+                          "线路块修改", "线路修改(&P)", "线路确认(&O)", "线路保存", "撤消", "恢复"})
+        States.Set(c, false);
+    EnableCommands(false);
+    ColourBox->hide();
+
+    EmergencyName = WorkFolder::DataFolder() + QStringLiteral("tmpFile.tol");
+    Journals.Bind(CurrentLayer());
+    Journals.InitUndoFiles();
+
+    Timer1.setInterval(20);
+    connect(&Timer1, &QTimer::timeout, this, [this] { RunCommand([this] { Timer1Tick(); }); });
+    Timer2.setInterval(500);
+    connect(&Timer2, &QTimer::timeout, this, [this] { RunCommand([this] { Timer2Tick(); }); });
+
+    NewFrm = new TNewFrm(this);
+    ChangeSizeFrm = new TchangeSizeFrm(this);
+
+    // The recent list as it stands, so earlier files can be reopened from the start.
+    const QStringList recent = TRecentFiles::Load(HistoryFileName());
+    for (const QString& name : recent)
+        History->addAction(name, this, [this, name] { RunCommand([this, name] { OpenRecentFile(name); }); });
+}
+
+TMainFrm::~TMainFrm() = default;
+
+QAction* TMainFrm::AddAction(const QString& caption, QMenu* menu, const std::function<void()>& slot,
+                             const QList<QKeySequence>& keys) {
+    auto* action = new QAction(caption, this);
+    if (!keys.isEmpty()) action->setShortcuts(keys);
+    if (menu)
+        menu->addAction(action);
+    else
+        addAction(action);
+    const std::function<void()> run = slot ? slot : [this, caption] { NotYet(caption); };
+    connect(action, &QAction::triggered, this, [this, run] { RunCommand(run); });
+    Actions[caption] = action;
+    return action;
+}
+
+void TMainFrm::BuildActions() {
+    QMenu* file = menuBar()->addMenu(QStringLiteral("文件(&F)"));
+    AddAction("新建文件", file, [this] { NewFrm->exec(); });
+    AddAction("打开文件(&O)", file, [this] { OpenCommand(); })->setToolTip(QStringLiteral("打开文件"));
+    History = file->addMenu(QStringLiteral("历史纪录"));
+    AddAction("保存文件", file, [this] { SaveCommand(); });
+    AddAction("文件另存为(&A)", file, [this] { SaveAsCommand(); });
+    file->addSeparator();
+    AddAction("调整网格大小", file, [this] {
+        // Without a program the command is off; a stray trigger must not size the empty layer.
+        if (HasProgram()) ChangeSizeFrm->exec();
+    });
+    file->addSeparator();
+    AddAction("退出(&Q)", file, [this] { close(); });
+
+    QMenu* beats = menuBar()->addMenu(QStringLiteral("节拍编辑(&M)"));
+    AddAction("撤消", beats, [this] { UndoCommand(false); }, {QKeySequence(Qt::CTRL | Qt::Key_Z)});
+    AddAction("恢复", beats, [this] { UndoCommand(true); }, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    beats->addSeparator();
+    for (const char* c : {"节拍剪切", "节拍复制", "节拍粘贴"})
+        AddAction(c, beats);
+    AddAction("节拍删除", beats, {}, {QKeySequence(Qt::CTRL | Qt::Key_D)});
+    AddAction("节拍加倍", beats);
+    AddAction("重复操作...", beats, {}, {QKeySequence(Qt::CTRL | Qt::Key_E)});
+    for (const char* c : {"字", "颜色替换", "颜色去掉", "删除奇偶节拍", "节拍亮度调整"})
+        AddAction(c, beats);
+
+    QMenu* autos = menuBar()->addMenu(QStringLiteral("自动生成"));
+    for (const char* c : {"自动花样生成", "跳动火焰自动生成", "节拍自动生成", "透明节拍自动生成"})
+        AddAction(c, autos);
+    QMenu* jumping = autos->addMenu(QStringLiteral("跳动块"));
+    StateWidgets["跳动块"] = nullptr;
+    Actions["跳动块"] = jumping->menuAction();
+    AddAction("所有列", jumping);
+    AddAction("奇数列", jumping);
+    for (const char* c : {"随机块", "行列互换", "16等级转为64等级", "16等级转为32等级"})
+        AddAction(c, autos);
+
+    QMenu* blocks = menuBar()->addMenu(QStringLiteral("区域编辑(&B)"));
+    AddAction("块定义", blocks, [this] {
+        Action("块定义")->setEnabled(false);
+        States.Set("块定义", false);
+    });
+    AddAction("块动作", blocks);
+    AddAction("块取消", blocks, [this] {
+        SetBlockMode(false);
+        Timer2.stop();
+        ShowBeat(Position());
+        SetModified();
+        States.Set("节拍剪切", true);
+        States.Set("节拍复制", true);
+        States.Set("节拍粘贴", !BeatClipboard.empty());
+        ApplyStates();
+    });
+    for (const char* c : {"块剪切", "块复制", "块粘贴", "块错位粘贴", "块清除"})
+        AddAction(c, blocks);
+
+    QMenu* play = menuBar()->addMenu(QStringLiteral("播放"));
+    AddAction("演示", play, [this] { PlayCommand(); }, {QKeySequence(Qt::Key_F5)});
+    AddAction("暂停", play, [this] { PauseCommand(); }, {QKeySequence(Qt::Key_F6)});
+    AddAction("停止", play, [this] { StopCommand(); }, {QKeySequence(Qt::Key_F7)});
+    AddAction("倒退", play, [this] { SetPosition(Position() - 1); });
+    AddAction("前进", play, [this] { SetPosition(Position() + 1); });
+    AddAction("首拍", play, [this] { SetPosition(BeatScroll->minimum()); });
+    AddAction("末拍", play, [this] { SetPosition(BeatScroll->maximum()); });
+
+    QMenu* wiring = menuBar()->addMenu(QStringLiteral("线路"));
+    for (const char* c :
+         {"线路定义(&A)", "线路设置", "线路连续设置", "定义线路块", "结束定义线路块", "粘贴线路块",
+          "线路移动", "线路块修改", "线路修改(&P)", "线路确认(&O)", "线路保存", "线路加载", "线路多文件加载"})
+        AddAction(c, wiring);
+
+    QMenu* compile = menuBar()->addMenu(QStringLiteral("编译"));
+    AddAction("查看代码(&V)", compile);
+    AddAction("编码另存为", compile);
+    QMenu* output = compile->addMenu(QStringLiteral("编译并输出(&O)"));
+    Actions["编译并输出(&O)"] = output->menuAction();
+    QMenu* normal = output->addMenu(QStringLiteral("普通扫描(&N)"));
+    AddAction("27C64(芯片)", normal);
+    QMenu* gradient = output->addMenu(QStringLiteral("渐变扫描"));
+    AddAction("27C512(芯片)", gradient);
+    QMenu* newGradient = output->addMenu(QStringLiteral("新渐变"));
+    AddAction("29C010芯片", newGradient);
+    AddAction("128等级29C010", newGradient);
+    AddAction("渐变R5M1_128等级", output);
+    AddAction("渐变_128等级", output);
+    QMenu* ra = output->addMenu(QStringLiteral("RA32V256"));
+    for (const char* c : {"序号跳", "序号循环", "序号连续"})
+        AddAction(c, ra);
+    AddAction("RA32V256自走格式", output);
+    compile->addSeparator();
+    AddAction("2.0版芯片转成程序", compile);
+    AddAction("动画制作", compile);
+
+    QMenu* view = menuBar()->addMenu(QStringLiteral("查看"));
+    for (const char* c : {"快捷工具", "编辑工具", "状态信息", "调色板"}) {
+        QAction* a = AddAction(c, view, [] {});
+        a->setCheckable(true);
+        a->setChecked(true);
+    }
+    AddAction("线路信息", view)->setCheckable(true);
+    AddAction("选项...", view);
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("帮助(&H)"));
+    AddAction("主题(&T)", help, {}, {QKeySequence(Qt::Key_F1)});
+
+    // Zoom, beat editing and playback keys live on the tool bars; their actions are made here so
+    // that the keys work wherever the window has the focus (a spin box keeps its own letters).
+    AddAction("缩小", nullptr, [this] { ZoomSmallerCommand(); },
+              {QKeySequence(Qt::CTRL | Qt::Key_Minus),
+               QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Minus))});
+    AddAction("放大", nullptr, [this] { ZoomLargerCommand(); },
+              {QKeySequence(Qt::CTRL | Qt::Key_Equal),
+               QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Plus))});
+    AddAction("100%", nullptr, [this] { Zoom100Command(); },
+              {QKeySequence(QKeyCombination(Qt::KeypadModifier, Qt::Key_Asterisk)), QKeySequence(Qt::Key_8)});
+    AddAction("A", nullptr, {}, {QKeySequence(Qt::Key_A)});
+    AddAction("D", nullptr, {}, {QKeySequence(Qt::Key_D)});
+    AddAction("W", nullptr, {}, {QKeySequence(Qt::Key_W)});
+    AddAction("S", nullptr, {}, {QKeySequence(Qt::Key_S)});
+    AddAction("保存(&Q)", nullptr, {}, {QKeySequence(Qt::Key_Q)});
+    for (const char* c : {"删除节拍", "删除当前块", "全亮"})
+        AddAction(c, nullptr);
+    Actions["全亮"]->setToolTip(QStringLiteral("整节拍填充"));
+
+    FillGroup = new QActionGroup(this);
+    for (const char* c : {"正常", "行", "列"}) {
+        QAction* a = AddAction(c, nullptr, [] {});
+        a->setCheckable(true);
+        FillGroup->addAction(a);
+    }
+    Actions["正常"]->setChecked(true);
+    InsertGroup = new QActionGroup(this);
+    for (const char* c : {"插入节拍", "覆盖节拍"}) {
+        QAction* a = AddAction(c, nullptr, [] {});
+        a->setCheckable(true);
+        InsertGroup->addAction(a);
+    }
+    Actions["插入节拍"]->setChecked(true);
+
+    Popup = new QMenu(this);
+    for (const char* c : {"块定义", "块动作", "块取消", "块剪切", "块复制", "块粘贴", "块错位粘贴", "块清除"})
+        Popup->addAction(Actions[c]);
+    Popup->addSeparator();
+    Popup->addAction(Actions["线路设置"]);
+}
+
+void TMainFrm::BuildToolBars() {
+    // Tool bar 1 ("编辑工具"): files, blocks, zoom, playback.
+    Tools1 = addToolBar(QStringLiteral("编辑工具"));
+    for (const char* c : {"新建文件", "打开文件(&O)", "保存文件"})
+        Tools1->addAction(Actions[c]);
+    Tools1->addSeparator();
+    for (const char* c : {"块定义", "块动作", "块取消", "块剪切", "块复制", "块粘贴", "块错位粘贴", "块清除"})
+        Tools1->addAction(Actions[c]);
+    Tools1->addSeparator();
+    for (const char* c : {"缩小", "放大", "100%"})
+        Tools1->addAction(Actions[c]);
+    Tools1->addSeparator();
+    for (const char* c : {"演示", "暂停", "停止", "首拍", "倒退", "前进", "末拍"})
+        Tools1->addAction(Actions[c]);
+    Tools1->addWidget(new QLabel(QStringLiteral(" 播放速度 ")));
+    Speed = new QSpinBox;
+    Speed->setRange(1, 8);
+    Speed->setValue(3);
+    Speed->setToolTip(QStringLiteral("播放速度"));
+    connect(Speed, &QSpinBox::valueChanged, this, [this](int v) { Timer1.setInterval(v * 20); });
+    Tools1->addWidget(Speed);
+
+    // Tool bar 2 ("快捷工具"): beat editing.
+    addToolBarBreak();
+    Tools2 = addToolBar(QStringLiteral("快捷工具"));
+    for (const char* c : {"A", "D", "W", "S"})
+        Tools2->addAction(Actions[c]);
+    EffectBox = new QComboBox;
+    EffectBox->setToolTip(QStringLiteral("动作选择"));
+    EffectBox->addItems(
+        {"移动", "中对称移动", "交错移动", "斜向移动", "螺旋移动", "S型移动", "放光芒移动", "V型移动"});
+    Tools2->addWidget(EffectBox);
+    StateWidgets["动作选择"] = EffectBox;
+    Tools2->addWidget(new QLabel(QStringLiteral(" 节拍增量 ")));
+    BeatIncrement = new QSpinBox;
+    BeatIncrement->setRange(1, 100);
+    BeatIncrement->setValue(1);
+    Tools2->addWidget(BeatIncrement);
+    Tools2->addWidget(new QLabel(QStringLiteral(" 动作增量 ")));
+    ActionIncrement = new QSpinBox;
+    ActionIncrement->setRange(1, 100);
+    ActionIncrement->setValue(1);
+    Tools2->addWidget(ActionIncrement);
+    CycleAction = AddAction("循环", nullptr, [] {});
+    CycleAction->setCheckable(true);
+    CycleAction->setToolTip(QStringLiteral("循环无效"));
+    connect(CycleAction, &QAction::toggled, this, [this](bool down) {
+        CycleAction->setToolTip(down ? QStringLiteral("循环有效") : QStringLiteral("循环无效"));
+        if (down && PaletteCycle && PaletteCycle->isChecked()) PaletteCycle->setChecked(false);
+    });
+    Tools2->addAction(CycleAction);
+    Tools2->addSeparator();
+    for (const char* c : {"插入节拍", "覆盖节拍", "删除节拍", "删除当前块", "全亮"})
+        Tools2->addAction(Actions[c]);
+    Tools2->addSeparator();
+    for (const char* c : {"正常", "行", "列", "保存(&Q)", "撤消", "恢复"})
+        Tools2->addAction(Actions[c]);
+
+    connect(Actions["快捷工具"], &QAction::toggled, Tools2, &QWidget::setVisible);
+    connect(Actions["编辑工具"], &QAction::toggled, Tools1, &QWidget::setVisible);
+}
+
+void TMainFrm::BuildCentre() {
+    auto* centre = new QWidget;
+    auto* layout = new QVBoxLayout(centre);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    Canvas = new TImgView;
+    Canvas->SetOverSize(5);
+    Canvas->SetBackground(Qt::black);
+    auto layer = std::make_unique<TBeatViewLayer>();
+    layer->Frame = [this]() -> const TFrameData* {
+        const TLayer* l = CurrentLayer();
+        if (!l || l->FrameCount() == 0) return nullptr;
+        return &l->GetFrame(std::clamp(Position(), 0, l->FrameCount() - 1));
+    };
+    BeatLayer = static_cast<TBeatViewLayer*>(Canvas->AddLayer(std::move(layer)));
+    BeatLayer->Visible = false;
+    connect(Canvas, &TImgView::MouseDown, this,
+            [this](QMouseEvent* e) { RunCommand([=, this] { CanvasMouseDown(e); }); });
+    connect(Canvas, &TImgView::MouseMove, this,
+            [this](QMouseEvent* e) { RunCommand([=, this] { CanvasMouseMove(e); }); });
+    connect(Canvas, &TImgView::MouseUp, this,
+            [this](QMouseEvent* e) { RunCommand([=, this] { CanvasMouseUp(e); }); });
+    layout->addWidget(Canvas, 1);
+
+    auto* nav = new QHBoxLayout;
+    nav->addWidget(new QLabel(QStringLiteral("当前节拍")));
+    CurrentBeatBox = new QLineEdit;
+    CurrentBeatBox->setReadOnly(true);
+    CurrentBeatBox->setFixedWidth(70);
+    nav->addWidget(CurrentBeatBox);
+    BeatScroll = new QScrollBar(Qt::Horizontal);
+    BeatScroll->setRange(0, 0);
+    connect(BeatScroll, &QScrollBar::valueChanged, this, [this](int v) {
+        CurrentBeatBox->setText(QString::number(v + 1));
+        RunCommand([this, v] { ShowBeat(v); });
+    });
+    nav->addWidget(BeatScroll, 1);
+    layout->addLayout(nav);
+
+    ColourBox = new QWidget;
+    auto* colours = new QHBoxLayout(ColourBox);
+    colours->setContentsMargins(4, 2, 4, 2);
+    LabDQ = new QLabel;
+    LabDQ->setObjectName(QStringLiteral("LabDQ"));
+    LabDQ->setFixedSize(36, 22);
+    colours->addWidget(LabDQ);
+    colours->addWidget(new QLabel(QStringLiteral("基本色")));
+    for (int i = 0; i < 3; ++i) {
+        auto* l = new QLabel;
+        l->setFixedSize(18, 18);
+        Base.push_back(l);
+        colours->addWidget(l);
+    }
+    colours->addWidget(new QLabel(QStringLiteral("合成色")));
+    for (int i = 0; i < 8; ++i) {
+        auto* b = new QToolButton;
+        b->setFixedSize(20, 20);
+        Composite.push_back(b);
+        colours->addWidget(b);
+        connect(b, &QToolButton::clicked, this, [this, i] {
+            RunCommand([this, i] {
+                if (size_t(i) >= CompositeColours.size()) return;
+                SetCurrentColour(CompositeColours[size_t(i)]);
+                PaletteCycle->setChecked(false);
+            });
+        });
+    }
+    Strip = new TPaletteStrip;
+    connect(Strip, &TPaletteStrip::Pressed, this, [this](QMouseEvent* e) {
+        RunCommand([=, this] {
+            if (e)
+                PaletteStripClick(e);
+            else
+                RepaintPaletteStrip();
+        });
+    });
+    colours->addWidget(Strip, 1);
+    PaletteCycle = new QToolButton;
+    PaletteCycle->setText(QStringLiteral("色盘"));
+    PaletteCycle->setCheckable(true);
+    PaletteCycle->setToolTip(QStringLiteral("色盘无效"));
+    connect(PaletteCycle, &QToolButton::toggled, this,
+            [this](bool down) { RunCommand([this, down] { PaletteCycleToggled(down); }); });
+    colours->addWidget(PaletteCycle);
+    layout->addWidget(ColourBox);
+    connect(Actions["调色板"], &QAction::toggled, ColourBox, &QWidget::setVisible);
+
+    setCentralWidget(centre);
+    SetupColourLabels();
+    SetCurrentColour(CurrentColour);
+    RepaintPaletteStrip();
+}
+
+void TMainFrm::BuildStatusBar() {
+    for (int width : {120, 100, 150, 100, 100, 50, 100}) {
+        auto* panel = new QLabel;
+        panel->setFixedWidth(width);
+        Panels.push_back(panel);
+        statusBar()->addWidget(panel);
+    }
+    connect(Actions["状态信息"], &QAction::toggled, statusBar(), &QWidget::setVisible);
+}
+
+// ---------------------------------------------------------------- enabling
+
+QAction* TMainFrm::Action(const QString& caption) const {
+    auto it = Actions.find(caption);
+    return it == Actions.end() ? nullptr : it->second;
+}
+
+void TMainFrm::ApplyStates() {
+    for (const auto& [caption, on] : States.All()) {
+        if (QAction* a = Action(caption)) a->setEnabled(on);
+        auto w = StateWidgets.find(caption);
+        if (w != StateWidgets.end() && w->second) w->second->setEnabled(on);
+    }
+}
+
+void TMainFrm::EnableCommands(bool on) {
+    States.EnableCommands(on, !BeatClipboard.empty(), !BlockClipboard.empty());
+    ApplyStates();
+}
+
+void TMainFrm::EnableBlockActions(bool on) {
+    States.EnableBlockActions(on, !BlockClipboard.empty());
+    ApplyStates();
+}
+
+void TMainFrm::EnableBeatPaste(bool on) {
+    States.EnableBeatPaste(on);
+    ApplyStates();
+}
+
+void TMainFrm::EnableBlockPaste(bool on) {
+    States.EnableBlockPaste(on);
+    ApplyStates();
+}
+
+void TMainFrm::SetBlockMode(bool on) {
+    if (!States.SetBlockMode(on, !BeatClipboard.empty())) return;
+    if (!on) Timer2.stop();
+    ApplyStates();
+}
+
+void TMainFrm::SetModified() {
+    Files.Modified = true;
+    States.Set("保存文件", true);
+    ApplyStates();
+}
+
+void TMainFrm::UpdateUndoActions() {
+    if (WiringMode) return;
+    const bool undo = Journals.Undo->Count() > 0, redo = Journals.Redo->Count() > 0;
+    if (States.Enabled("撤消") == undo && States.Enabled("恢复") == redo) return;
+    States.Set("撤消", undo);
+    States.Set("恢复", redo);
+    ApplyStates();
+}
+
+void TMainFrm::NotYet(const QString&) {}
+
+bool TMainFrm::HasProgram() const {
+    const TLayer* l = CurrentLayer();
+    return l && l->FrameCount() > 0;
+}
+
+int TMainFrm::Position() const {
+    return BeatScroll ? BeatScroll->value() : 0;
+}
+
+int TMainFrm::FillMode() const {
+    if (Actions.at("行")->isChecked()) return 1;
+    if (Actions.at("列")->isChecked()) return 2;
+    return 0;
+}
+
+void TMainFrm::SetStatus(int panel, const QString& text) {
+    Panels[size_t(panel)]->setText(text);
+}
+
+// ---------------------------------------------------------------- commands
+
+void TMainFrm::RunCommand(const std::function<void()>& command) {
+    try {
+        command();
+    } catch (const std::exception& e) {
+        HandleException(QString::fromUtf8(e.what()));
+    } catch (...) {
+        HandleException(QStringLiteral("未知错误"));
+    }
+    UpdateUndoActions();
+}
+
+void TMainFrm::HandleException(const QString& what) {
+    std::fprintf(stderr, "VexoForge: command failed: %s\n", qPrintable(what));
+    if (InEmergency) return;
+    InEmergency = true;
+    Painting = Dragging = false;
+    try {
+        // The copy goes to its own file: the user's program file is never written here.
+        RenameNoReplace(EmergencyName, EmergencyName + QStringLiteral(".bak"));
+        TOldLayerStream stream(&Layers);
+        stream.SaveToFile(EmergencyName);
+        Ui->MessageBox(QStringLiteral("命令执行失败:%1\n程序已保存到%2").arg(what, EmergencyName),
+                       QStringLiteral("错误"), TMsgIcon::Error);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "VexoForge: emergency save failed: %s\n", e.what());
+        try {
+            Ui->MessageBox(QStringLiteral("命令执行失败:%1\n程序无法保存到%2").arg(what, EmergencyName),
+                           QStringLiteral("错误"), TMsgIcon::Error);
+        } catch (...) {
+        }
+    }
+    InEmergency = false;
+}
+
+QString TMainFrm::HistoryFileName() {
+    return WorkFolder::DataFolder() + QStringLiteral("History.txt");
+}
+
+void TMainFrm::ShowProgram() {
+    const TLayer& layer = *CurrentLayer();
+    Geometry.Rows = layer.Rows();
+    Geometry.Cols = layer.Cols();
+    GridColour = NewFrm->GridColour();
+    BeatLayer->GridColour = GridColour;
+    BeatLayer->Visible = true;
+    ScaleValue = 1.0;
+    Geometry.CellWidth = layer.CellWidth;
+    Geometry.CellHeight = layer.CellHeight;
+    UpdateBeatRange();
+    LayoutCanvas();
+    ShowBeat(Position());
+    SetupColourLabels();
+    Palette.clear();
+    PaletteIndex = 0;
+    RepaintPaletteStrip();
+    // Block mode goes first, so the block actions of a block of the previous program go too.
+    SetBlockMode(false);
+    Timer2.stop();
+    EnableCommands(true);
+    SetStatus(0, QStringLiteral("网格规格%1行X%2列").arg(layer.Rows()).arg(layer.Cols()));
+    ColourBox->show();
+}
+
+void TMainFrm::NewProgram(int rows, int cols, int cellWidth, int cellHeight, int baseColors, int scanType,
+                          TColor gridColour) {
+    NewFrm->SetGridColour(gridColour);
+    Layers.Reset();
+    TLayer& layer = *CurrentLayer();
+    layer.SetRows(rows);
+    layer.SetCols(cols);
+    layer.CellWidth = cellWidth;
+    layer.CellHeight = cellHeight;
+    layer.BaseColors = baseColors;
+    layer.ScanType = uint8_t(scanType == 0 ? 0 : 1);
+    layer.AddBlankFrame();
+    Journals.Bind(&layer);
+    Journals.InitUndoFiles();
+    BeatScroll->setValue(0);
+    ShowProgram();
+    setWindowTitle(QStringLiteral("网格编程"));
+    Files.FileName.clear();
+    Files.Title.clear();
+    Files.Backup = false;
+    Files.Modified = false;
+    States.Set("保存文件", false);
+    ApplyStates();
+}
+
+bool TMainFrm::OpenProgram(const QString& name) {
+    repaint();
+    if (!Files.OpenProgram(name)) return false;
+    ShowProgram();
+    setWindowTitle(Files.Title);
+    States.Set("保存文件", false);
+    ApplyStates();
+    return true;
+}
+
+void TMainFrm::OpenCommand() {
+    const QStringList names = Ui->OpenFileNames(QStringLiteral("打开文件"), OpenFilter);
+    if (names.isEmpty()) return;
+    if (!OpenProgram(names.first())) return;
+    UpdateRecentFiles();
+}
+
+void TMainFrm::OpenRecentFile(const QString& name) {
+    if (name.isEmpty() || !QFile::exists(name)) {
+        Ui->MessageBox(QStringLiteral("文件%1不存在").arg(name), Warn, TMsgIcon::Warning);
+        return;
+    }
+    if (!OpenProgram(name)) return;
+    UpdateRecentFiles();
+}
+
+void TMainFrm::UpdateRecentFiles() {
+    const QString path = HistoryFileName();
+    const QStringList list = TRecentFiles::Update(TRecentFiles::Load(path), Files.FileName);
+    try {
+        TRecentFiles::Save(path, list);
+    } catch (const std::exception& e) {
+        // The list is a convenience: a read-only data folder must not fail the save or open.
+        std::fprintf(stderr, "VexoForge: %s\n", e.what());
+    }
+    History->clear();
+    for (const QString& name : list)
+        History->addAction(name, this, [this, name] { RunCommand([this, name] { OpenRecentFile(name); }); });
+}
+
+bool TMainFrm::AskOverwrite(const QString& name, bool& cancelled) {
+    cancelled = false;
+    if (!QFile::exists(name)) return true;
+    switch (Ui->MessageBox(QStringLiteral("程序文件已存在,是否覆盖它?"), Warn, TMsgIcon::Warning,
+                           TMsgButtons::YesNoCancel)) {
+    case TMsgResult::Yes:
+        return true;
+    case TMsgResult::No:
+        return false;
+    default:
+        cancelled = true;
+        return false;
+    }
+}
+
+bool TMainFrm::SaveCommand() {
+    repaint();
+    if (Files.Saving || !HasProgram()) return false;
+    QString prefill;
+    if (Files.Backup && QFile::exists(Files.FileName)) {
+        Files.Backup = false;
+        prefill = Files.FileName;
+        Files.FileName.clear();
+    }
+    bool saved = false;
+    if (!Files.FileName.isEmpty()) {
+        saved = Files.SaveProgram(Files.FileName);
+    } else {
+        bool renamed = false;
+        for (;;) {
+            const QString name =
+                Ui->SaveFileName(QStringLiteral("保存文件"), SaveFilter, prefill, QStringLiteral("tol"));
+            // Cancelled: nothing saved and the name stays as it was, so a declined name is never
+            // written without a question.
+            if (name.isEmpty()) break;
+            bool cancelled = false;
+            if (AskOverwrite(name, cancelled)) {
+                Files.FileName = name;
+                saved = Files.SaveProgram(name);
+                renamed = true;
+                break;
+            }
+            if (cancelled) {
+                Files.FileName = name;
+                renamed = true;
+                break;
+            }
+            prefill = name;
+        }
+        // After the first save through the dialog later saves go to a "_1.tol" sibling.
+        if (renamed && Files.FileName.size() >= 4)
+            Files.FileName = Files.FileName.chopped(4) + QStringLiteral("_1.tol");
+    }
+    if (saved) {
+        States.Set("保存文件", false);
+        ApplyStates();
+        Journals.InitUndoFiles();
+        Journals.Reset();
+        UpdateRecentFiles();
+    }
+    return saved;
+}
+
+bool TMainFrm::SaveAsCommand() {
+    if (Files.Saving || !HasProgram()) return false;
+    QString prefill;
+    for (;;) {
+        const QString name =
+            Ui->SaveFileName(QStringLiteral("文件另存为"), SaveFilter, prefill, QStringLiteral("tol"));
+        if (name.isEmpty()) return false;
+        bool cancelled = false;
+        if (AskOverwrite(name, cancelled)) {
+            const bool saved = Files.SaveProgram(name);
+            if (saved) {
+                States.Set("保存文件", false);
+                ApplyStates();
+            }
+            return saved;
+        }
+        if (cancelled) return false;
+        prefill = name;
+    }
+}
+
+void TMainFrm::ChangeCellSize(int cellWidth, int cellHeight) {
+    if (!HasProgram()) return;
+    TLayer& layer = *CurrentLayer();
+    layer.CellWidth = cellWidth;
+    layer.CellHeight = cellHeight;
+    Geometry.CellWidth = cellWidth;
+    Geometry.CellHeight = cellHeight;
+    LayoutCanvas();
+    ShowBeat(Position());
+    // The cell size is part of the file: the change must be offered for saving.
+    SetModified();
+}
+
+void TMainFrm::UndoCommand(bool redo) {
+    if (WiringMode || !HasProgram()) return;
+    TUndo& journal = redo ? *Journals.Redo : *Journals.Undo;
+    if (journal.Count() == 0) return;
+    journal.PopRecord();
+    UpdateBeatRange();
+    SetPosition(journal.BeatToShow);
+    ShowBeat(Position());
+    SetModified();
+}
+
+void TMainFrm::closeEvent(QCloseEvent* event) {
+    if (Files.Modified) {
+        const TMsgResult r = Ui->MessageBox(QStringLiteral("程序文件已修改,是否保存文件?"), Warn,
+                                            TMsgIcon::Warning, TMsgButtons::YesNoCancel);
+        bool keep = r == TMsgResult::Cancel;
+        if (r == TMsgResult::Yes) {
+            bool saved = false;
+            RunCommand([&] { saved = SaveCommand(); });
+            keep = !saved;
+        }
+        if (keep) {
+            event->ignore();
+            return;
+        }
+    }
+    Timer1.stop();
+    Timer2.stop();
+    event->accept();
+}
+
+// ---------------------------------------------------------------- drawing and navigation
+
+void TMainFrm::LayoutCanvas() {
+    BeatLayer->Geometry = Geometry;
+    Canvas->SetBitmapSize(Geometry.DrawnWidth(), Geometry.DrawnHeight());
+}
+
+void TMainFrm::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    if (Canvas) Canvas->Repaint();
+}
+
+void TMainFrm::UpdateBeatRange() {
+    const int count = CurrentLayer()->FrameCount();
+    SetStatus(3, QStringLiteral("总结拍是:%1拍").arg(count));
+    BeatScroll->setRange(0, std::max(0, count - 1));
+    CurrentBeatBox->setText(QString::number(Position() + 1));
+}
+
+void TMainFrm::ShowBeat(int) {
+    if (!HasProgram()) return;
+    Canvas->Repaint();
+}
+
+void TMainFrm::SetPosition(int position) {
+    BeatScroll->setValue(std::clamp(position, BeatScroll->minimum(), BeatScroll->maximum()));
+}
+
+QPoint TMainFrm::CellCentre(int row, int col) const {
+    const QRect r = Geometry.CellPixels(row, col);
+    return Canvas->BitmapToViewPoint(QPointF(r.left() + r.width() / 2, r.top() + r.height() / 2));
+}
+
+void TMainFrm::DrawBlockOutline() {
+    const QRect o = Geometry.Outline(BlockRect);
+    Canvas->DrawNotXorRect(Canvas->BitmapToViewPoint(o.topLeft()),
+                           Canvas->BitmapToViewPoint(o.bottomRight()));
+}
+
+void TMainFrm::DrawRubberBand() {
+    Canvas->DrawNotXorRect(Canvas->BitmapToViewPoint(DragStart), Canvas->BitmapToViewPoint(DragEnd));
+}
+
+void TMainFrm::ZoomSmallerCommand() {
+    if (!HasProgram()) return;
+    ScaleValue = ZoomSmaller(ScaleValue);
+    ApplyZoom();
+}
+
+void TMainFrm::ZoomLargerCommand() {
+    if (!HasProgram()) return;
+    ScaleValue = ZoomLarger(ScaleValue);
+    ApplyZoom();
+}
+
+void TMainFrm::Zoom100Command() {
+    if (!HasProgram()) return;
+    ScaleValue = 1.0;
+    ApplyZoom();
+}
+
+void TMainFrm::ApplyZoom() {
+    const TLayer& layer = *CurrentLayer();
+    Geometry.CellWidth = ScaledCell(layer.CellWidth, ScaleValue);
+    Geometry.CellHeight = ScaledCell(layer.CellHeight, ScaleValue);
+    LayoutCanvas();
+    ShowBeat(Position());
+}
+
+void TMainFrm::PlayCommand() {
+    if (!HasProgram()) return;
+    Timer1.start();
+    States.Set("暂停", true);
+    States.Set("停止", true);
+    States.Set("演示", false);
+    ApplyStates();
+    Tools2->hide();
+    ColourBox->hide();
+    if (States.BlockFlag) Timer2.stop();
+}
+
+void TMainFrm::PauseCommand() {
+    Timer1.stop();
+    States.Set("暂停", false);
+    States.Set("停止", false);
+    States.Set("演示", true);
+    ApplyStates();
+    ColourBox->show();
+    Tools2->show();
+    if (States.BlockFlag) Timer2.start();
+}
+
+void TMainFrm::StopCommand() {
+    PauseCommand();
+    SetPosition(BeatScroll->minimum());
+}
+
+void TMainFrm::Timer1Tick() {
+    const int p = Position();
+    SetPosition(p >= BeatScroll->maximum() ? BeatScroll->minimum() : p + 1);
+}
+
+void TMainFrm::Timer2Tick() {
+    if (States.BlockFlag) DrawBlockOutline();
+}
+
+// ---------------------------------------------------------------- mouse
+
+TCellHit TMainFrm::HitAt(const QPoint& bitmapPoint, bool clamp) const {
+    const QSize drawn(Geometry.DrawnWidth(), Geometry.DrawnHeight());
+    return CellAt(bitmapPoint, drawn, Geometry, CurrentLayer()->Rows(), CurrentLayer()->Cols(), clamp);
+}
+
+void TMainFrm::PaintCells(int fillMode, TFrameData& beat, const QRect& rect, TColor colour) {
+    if (!rect.contains(QPoint(MouseCol, MouseRow))) return;
+    switch (fillMode) {
+    case 1:
+        for (int c = rect.left(); c <= rect.right(); ++c)
+            beat.SetCell(MouseRow, c, colour);
+        break;
+    case 2:
+        for (int r = rect.top(); r <= rect.bottom(); ++r)
+            beat.SetCell(r, MouseCol, colour);
+        break;
+    default:
+        if (beat.GetCell(MouseRow, MouseCol) != colour) beat.SetCell(MouseRow, MouseCol, colour);
+    }
+    SetModified();
+}
+
+void TMainFrm::CanvasMouseDown(QMouseEvent* event) {
+    if (!HasProgram()) return;
+    const QPoint p = Canvas->ViewToBitmapPoint(event->position().toPoint());
+    TLayer& layer = *CurrentLayer();
+    if (WiringMode) {
+        if (event->button() == Qt::RightButton) {
+            Popup->popup(event->globalPosition().toPoint());
+            ShowBeat(Position());
+            Dragging = false;
+            return;
+        }
+        const TCellHit hit = HitAt(p, true);
+        if (hit.Row < 0 || hit.Col < 0) return;
+        Dragging = true;
+        DragStart = DragEnd = p;
+        ShowBeat(Position());
+        return;
+    }
+    const QRect whole = CellRect(0, 0, layer.Cols() - 1, layer.Rows() - 1);
+    if (States.BlockFlag || States.Enabled("块定义")) {
+        if (States.BlockFlag && event->button() == Qt::RightButton) {
+            Popup->popup(event->globalPosition().toPoint());
+        } else {
+            Journals.Undo->Push(Position(), 1, TUndo::ukOverwriting);
+            const TCellHit hit = HitAt(p, false);
+            MouseRow = hit.Row;
+            MouseCol = hit.Col;
+            if (PaletteCycle->isChecked()) NextPaletteColour();
+            if (hit.OnCell)
+                PaintCells(FillMode(), layer.GetFrame(Position()), States.BlockFlag ? BlockRect : whole,
+                           CurrentColour);
+            Painting = true;
+        }
+        ShowBeat(Position());
+        SetModified();
+        return;
+    }
+    // Block definition armed: the drag defines the block.
+    const TCellHit hit = HitAt(p, true);
+    if (hit.Row < 0 || hit.Col < 0) return;
+    Dragging = true;
+    DragStart = DragEnd = p;
+    ShowBeat(Position());
+}
+
+void TMainFrm::CanvasMouseMove(QMouseEvent* event) {
+    if (!HasProgram()) return;
+    const QPoint p = Canvas->ViewToBitmapPoint(event->position().toPoint());
+    TLayer& layer = *CurrentLayer();
+    const TCellHit hit = HitAt(p, false);
+    if (hit.OnCell) {
+        MouseRow = hit.Row;
+        MouseCol = hit.Col;
+        SetStatus(1, QStringLiteral("行:%1,列:%2").arg(hit.Row + 1).arg(hit.Col + 1));
+        TFrameData& beat = layer.GetFrame(Position());
+        if (Painting && (!States.BlockFlag || BlockRect.contains(QPoint(hit.Col, hit.Row)))) {
+            beat.SetCell(hit.Row, hit.Col, CurrentColour);
+            ShowBeat(Position());
+        }
+        const TColor c = beat.GetCell(hit.Row, hit.Col);
+        SetStatus(2, QStringLiteral("红为:%1,绿为:%2,蓝为:%3")
+                         .arg((c & 0xFF) >> 4)
+                         .arg(((c >> 8) & 0xFF) >> 4)
+                         .arg(((c >> 16) & 0xFF) >> 4));
+    } else {
+        SetStatus(1, {});
+        SetStatus(2, {});
+    }
+    if (Dragging) {
+        DrawRubberBand();
+        DragEnd = p;
+        DrawRubberBand();
+    }
+    if (!QRect(0, 0, Geometry.DrawnWidth(), Geometry.DrawnHeight()).contains(p)) SetStatus(6, {});
+}
+
+void TMainFrm::CanvasMouseUp(QMouseEvent* event) {
+    const bool wasDragging = Dragging;
+    Painting = Dragging = false;
+    if (!HasProgram() || !wasDragging || event->button() != Qt::LeftButton) return;
+    const TCellHit a = HitAt(DragStart, true), b = HitAt(DragEnd, true);
+    const QRect rect = NormaliseCells(QPoint(a.Col, a.Row), QPoint(b.Col, b.Row));
+    if (WiringMode) {
+        WiringRect = rect;
+        ShowBeat(Position());
+        NotYet(QStringLiteral("线路定义(&A)"));
+        return;
+    }
+    BlockRect = rect;
+    ShowBeat(Position());
+    States.Set("节拍剪切", false);
+    States.Set("节拍复制", false);
+    States.Set("节拍粘贴", false);
+    DrawBlockOutline();
+    SetBlockMode(true);
+    EnableBlockActions(true);
+    States.Set("块定义", false);
+    ApplyStates();
+    Timer2.start();
+}
+
+// ---------------------------------------------------------------- colours
+
+void TMainFrm::SetCurrentColour(TColor colour) {
+    CurrentColour = colour;
+    LabDQ->setStyleSheet(Swatch(colour));
+}
+
+void TMainFrm::SetupColourLabels() {
+    const int count = CurrentLayer() ? CurrentLayer()->BaseColors : 3;
+    const auto base = BaseSwatches(count);
+    const auto composite = CompositeSwatches(count);
+    if (!base || !composite) return;
+    for (size_t i = 0; i < Base.size(); ++i) {
+        Base[i]->setVisible(i < base->size());
+        if (i < base->size()) Base[i]->setStyleSheet(Swatch((*base)[i]));
+    }
+    CompositeColours = *composite;
+    for (size_t i = 0; i < Composite.size(); ++i) {
+        Composite[i]->setVisible(i < CompositeColours.size());
+        if (i < CompositeColours.size()) Composite[i]->setStyleSheet(Swatch(CompositeColours[i]));
+    }
+}
+
+void TMainFrm::SetPalette(const std::vector<TColor>& colours) {
+    Palette = colours;
+    PaletteIndex = 0;
+    RepaintPaletteStrip();
+}
+
+void TMainFrm::RepaintPaletteStrip() {
+    const QSize size = Strip->size().expandedTo(QSize(1, 1));
+    Strip->Image = QImage(size, QImage::Format_RGB32);
+    Strip->Image.fill(ToQColor(PaletteBackground));
+    QPainter p(&Strip->Image);
+    const int count = int(Palette.size());
+    for (int i = 0; i < count; ++i)
+        p.fillRect(PaletteSlot(i, size.width(), size.height(), count), ToQColor(Palette[size_t(i)]));
+    p.end();
+    Strip->update();
+}
+
+void TMainFrm::TagPaletteSlot(int index) {
+    const int count = int(Palette.size());
+    if (index < 0 || index >= count) return;
+    QPainter p(&Strip->Image);
+    p.setPen(Qt::white);
+    p.drawText(PaletteSlot(index, Strip->Image.width(), Strip->Image.height(), count), Qt::AlignCenter,
+               QStringLiteral("1"));
+    p.end();
+    Strip->update();
+}
+
+void TMainFrm::PaletteStripClick(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) {
+        NotYet(QStringLiteral("调色板"));
+        return;
+    }
+    if (Palette.empty()) return;
+    const QPoint pos = event->position().toPoint();
+    const bool onBackground =
+        !Strip->Image.valid(pos) || FromQColor(Strip->Image.pixelColor(pos)) == PaletteBackground;
+    PaletteIndex = PaletteIndexAt(pos.x(), Strip->Image.width(), int(Palette.size()), onBackground);
+    SetCurrentColour(Palette[size_t(PaletteIndex)]);
+    RepaintPaletteStrip();
+    TagPaletteSlot(PaletteIndex);
+}
+
+void TMainFrm::PaletteCycleToggled(bool down) {
+    PaletteCycle->setToolTip(down ? QStringLiteral("色盘有效") : QStringLiteral("色盘无效"));
+    if (!down) return;
+    if (Palette.empty()) {
+        Ui->MessageBox(QStringLiteral("请载入调色盘"), Warn, TMsgIcon::None, TMsgButtons::Ok);
+        PaletteCycle->setChecked(false);
+        return;
+    }
+    PaletteIndex = int(Palette.size()) - 1;
+    SetCurrentColour(Palette[0]);
+    RepaintPaletteStrip();
+    TagPaletteSlot(0);
+    CycleAction->setChecked(false);
+}
+
+TColor TMainFrm::NextPaletteColour() {
+    if (Palette.empty()) return CurrentColour;
+    PaletteIndex = PaletteIndex + 1 >= int(Palette.size()) ? 0 : PaletteIndex + 1;
+    RepaintPaletteStrip();
+    TagPaletteSlot(PaletteIndex);
+    SetCurrentColour(Palette[size_t(PaletteIndex)]);
+    return CurrentColour;
+}
+
+} // namespace forge

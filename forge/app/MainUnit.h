@@ -1,0 +1,230 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include <QMainWindow>
+#include <QPoint>
+#include <QRect>
+#include <QTimer>
+
+#include "forge/FrameDataUnit.h"
+#include "forge/MainRules.h"
+#include "forge/ProgramFiles.h"
+#include "forge/UndoUnit.h"
+
+class HostUi;
+class QAction;
+class QActionGroup;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMouseEvent;
+class QScrollBar;
+class QSpinBox;
+class QToolBar;
+class QToolButton;
+class TImgView;
+
+namespace forge {
+
+class TNewFrm;
+class TchangeSizeFrm;
+class TPaletteStrip;
+
+/// VexoForge's main window: one grid program in a layer list, drawn as a grid of cells that the
+/// mouse paints, with block definition by dragging, beat navigation and playback, the colour
+/// panel, zoom, the file commands and the recent-file list. Every command runs through
+/// `RunCommand`, so an exception escaping one ends in the emergency save.
+class TMainFrm : public QMainWindow {
+    Q_OBJECT
+    // First, so the program files can be given the host UI.
+    std::unique_ptr<HostUi> OwnUi;
+    HostUi* Ui;
+
+public:
+    /// `ui` answers messages and file dialogs; without one the window shows Qt's own.
+    explicit TMainFrm(HostUi* ui = nullptr, QWidget* parent = nullptr);
+    ~TMainFrm() override;
+
+    // ---- services of the host
+    /// The selected layer: the layer of every command.
+    TLayer* CurrentLayer() const { return Layers.SelectedLayer(); }
+    /// Beat count in status panel 3 and the beat scroll bar's range (the position stays inside).
+    void UpdateBeatRange();
+    /// Draws the layer's beat at `position` when the layer holds beats.
+    void ShowBeat(int position);
+    /// Modified flag on and "保存文件" enabled.
+    void SetModified();
+    void SetBlockMode(bool on);
+    void EnableCommands(bool on);
+    void EnableBlockActions(bool on);
+    void EnableBeatPaste(bool on);
+    void EnableBlockPaste(bool on);
+    /// Moves the palette index on (back to 0 after the last), shows and tags it on the strip and
+    /// makes that colour current; the current colour while the palette is empty.
+    TColor NextPaletteColour();
+    /// Replaces the palette colours (the palette window's colour library) and repaints the strip.
+    void SetPalette(const std::vector<TColor>& colours);
+
+    // ---- program lifecycle
+    /// A new program of one blank beat (the new-program dialog's "确定").
+    void NewProgram(int rows, int cols, int cellWidth, int cellHeight, int baseColors, int scanType,
+                    TColor gridColour);
+    /// Opens a .tol program and shows it; false (with "文件格式错误") when it cannot be read.
+    bool OpenProgram(const QString& name);
+    /// "打开文件(&O)".
+    void OpenCommand();
+    /// "保存文件"; true when the program was written.
+    bool SaveCommand();
+    /// "文件另存为(&A)"; true when the program was written.
+    bool SaveAsCommand();
+    /// Opens an entry of "历史纪录"; a missing or empty entry is reported and skipped.
+    void OpenRecentFile(const QString& name);
+    /// Moves the current file to the top of "History.txt" and rebuilds "历史纪录".
+    void UpdateRecentFiles();
+    /// The cell size dialog's "确定".
+    void ChangeCellSize(int cellWidth, int cellHeight);
+
+    /// Runs one command; an exception escaping it ends in the emergency save.
+    void RunCommand(const std::function<void()>& command);
+    /// The emergency save: writes the program to "tmpFile.tol" in the data folder and tells the
+    /// user that the command failed and where the copy went. Never re-enters itself.
+    void HandleException(const QString& what);
+    /// Path of the emergency copy.
+    QString EmergencyFileName() const { return EmergencyName; }
+    /// Path of the recent-file list.
+    static QString HistoryFileName();
+
+    // ---- zoom and playback
+    void ZoomSmallerCommand();
+    void ZoomLargerCommand();
+    void Zoom100Command();
+    void PlayCommand();
+    void PauseCommand();
+    void StopCommand();
+    void Timer1Tick();
+    void Timer2Tick();
+
+    // ---- state (the window's fields)
+    TLayers Layers;
+    TJournals Journals;
+    TProgramFiles Files;
+    TActionStates States;
+    TCanvasGeometry Geometry;
+    TColor GridColour = RGB(128, 128, 128);
+    double ScaleValue = 1.0;
+    int MouseRow = -1;
+    int MouseCol = -1;
+    QPoint DragStart, DragEnd; ///< bitmap pixels of the rubber band
+    bool Dragging = false;
+    bool Painting = false;
+    QRect BlockRect = CellRect(0, 0, 0, 0);
+    bool WiringMode = false;
+    QRect WiringRect = CellRect(0, 0, 0, 0);
+    TFrameList BeatClipboard;
+    TFrameList BlockClipboard;
+    std::vector<TColor> Palette;
+    int PaletteIndex = 0;
+    TColor CurrentColour = RGB(255, 0, 0);
+    int PressCounter = 0;
+    int LastDirection = 0;
+    /// Fill mode of "正常" / "行" / "列": 0, 1, 2.
+    int FillMode() const;
+    bool HasProgram() const;
+    int Position() const;
+
+    // ---- widgets (for the dialogs and tests)
+    QAction* Action(const QString& caption) const;
+    TImgView* View() const { return Canvas; }
+    QScrollBar* BeatBar() const { return BeatScroll; }
+    QSpinBox* SpeedBox() const { return Speed; }
+    QSpinBox* BeatIncrementBox() const { return BeatIncrement; }
+    QTimer& PlayTimer() { return Timer1; }
+    QTimer& BlinkTimer() { return Timer2; }
+    QLabel* StatusPanel(int index) const { return Panels[size_t(index)]; }
+    QWidget* ColourPanel() const { return ColourBox; }
+    QToolBar* ToolBar1() const { return Tools1; }
+    QToolBar* ToolBar2() const { return Tools2; }
+    QMenu* HistoryMenu() const { return History; }
+    QToolButton* CompositeSwatch(int index) const { return Composite[size_t(index)]; }
+    QToolButton* PaletteCycleButton() const { return PaletteCycle; }
+    TPaletteStrip* PaletteStrip() const { return Strip; }
+    TNewFrm* NewForm() const { return NewFrm; }
+    TchangeSizeFrm* ChangeSizeForm() const { return ChangeSizeFrm; }
+    QPoint CellCentre(int row, int col) const; ///< view pixel of a cell's centre
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void BuildActions();
+    void BuildToolBars();
+    void BuildCentre();
+    void BuildStatusBar();
+    QAction* AddAction(const QString& caption, QMenu* menu, const std::function<void()>& slot = {},
+                       const QList<QKeySequence>& keys = {});
+    void ApplyStates();
+    void ApplyZoom();
+    void UpdateUndoActions();
+    void ShowProgram();
+    void LayoutCanvas();
+    void SetupColourLabels();
+    void SetCurrentColour(TColor colour);
+    void RepaintPaletteStrip();
+    void TagPaletteSlot(int index);
+    void PaletteStripClick(QMouseEvent* event);
+    void PaletteCycleToggled(bool down);
+    void SetPosition(int position);
+    void DrawBlockOutline();
+    void DrawRubberBand();
+    void PaintCells(int fillMode, TFrameData& beat, const QRect& rect, TColor colour);
+    void CanvasMouseDown(QMouseEvent* event);
+    void CanvasMouseMove(QMouseEvent* event);
+    void CanvasMouseUp(QMouseEvent* event);
+    TCellHit HitAt(const QPoint& bitmapPoint, bool clamp) const;
+    bool AskOverwrite(const QString& name, bool& cancelled);
+    void UndoCommand(bool redo);
+    void SetStatus(int panel, const QString& text);
+    /// A command of a later part of the editor: does nothing yet.
+    void NotYet(const QString& caption);
+
+    QString EmergencyName;
+    bool InEmergency = false;
+
+    std::map<QString, QAction*> Actions;
+    std::map<QString, QWidget*> StateWidgets;
+    TImgView* Canvas = nullptr;
+    TBeatViewLayer* BeatLayer = nullptr;
+    QScrollBar* BeatScroll = nullptr;
+    QLineEdit* CurrentBeatBox = nullptr;
+    QSpinBox* Speed = nullptr;
+    QSpinBox* BeatIncrement = nullptr;
+    QSpinBox* ActionIncrement = nullptr;
+    QComboBox* EffectBox = nullptr;
+    QToolBar* Tools1 = nullptr;
+    QToolBar* Tools2 = nullptr;
+    QWidget* ColourBox = nullptr;
+    QLabel* LabDQ = nullptr;
+    std::vector<QLabel*> Base;
+    std::vector<QToolButton*> Composite;
+    std::vector<TColor> CompositeColours;
+    TPaletteStrip* Strip = nullptr;
+    QToolButton* PaletteCycle = nullptr;
+    QAction* CycleAction = nullptr;
+    QActionGroup* FillGroup = nullptr;
+    QActionGroup* InsertGroup = nullptr;
+    std::vector<QLabel*> Panels;
+    QMenu* History = nullptr;
+    QMenu* Popup = nullptr;
+    QTimer Timer1;
+    QTimer Timer2;
+    TNewFrm* NewFrm = nullptr;
+    TchangeSizeFrm* ChangeSizeFrm = nullptr;
+};
+
+} // namespace forge

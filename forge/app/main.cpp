@@ -1,0 +1,14 @@
+// VexoForge: the stand-alone grid-program editor. Creates the main window (which creates its
+// dialogs) and runs the event loop until it closes.
+#include "forge/app/ForgeApplication.h"
+#include "forge/app/MainUnit.h"
+
+int main(int argc, char** argv) {
+    forge::TForgeApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("VexoShow"));
+    QCoreApplication::setApplicationName(QStringLiteral("VexoForge"));
+    forge::TMainFrm window;
+    app.MainForm = &window;
+    window.showMaximized();
+    return app.exec();
+}

@@ -1,0 +1,501 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "ForgeTestUtil.h"
+#include "forge/app/MainUnit.h"
+#include "forge/app/NewUnit.h"
+#include "platform/Errors.h"
+#include "platform/ScriptedHostUi.h"
+#include "platform/WorkFolder.h"
+#include "platform/ui/ImgView.h"
+#include "support/TestFiles.h"
+
+using namespace forge;
+
+namespace {
+
+void SendMouse(QWidget* w, QEvent::Type type, const QPoint& pos, Qt::MouseButton button = Qt::LeftButton) {
+    const Qt::MouseButtons buttons =
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent e(type, QPointF(pos), w->mapToGlobal(QPointF(pos)),
+                  type == QEvent::MouseMove ? Qt::NoButton : button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+/// A window with a new 4 x 5 program of 10 x 10 cells, shown.
+struct Window {
+    ScriptedHostUi Ui;
+    TMainFrm Frm{&Ui};
+
+    explicit Window(int rows = 4, int cols = 5, int baseColors = 3) {
+        Frm.resize(900, 700);
+        Frm.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&Frm));
+        TNewFrm* n = Frm.NewForm();
+        n->RowSpinEdit->setValue(rows);
+        n->ColSpinEdit->setValue(cols);
+        n->CelWSpinEdit->setValue(10);
+        n->CelHSpinEdit->setValue(10);
+        n->ColorsSpinEdit->setValue(baseColors);
+        n->OkButtonClick();
+        QApplication::processEvents();
+    }
+    QWidget* Viewport() { return Frm.View()->viewport(); }
+    void Click(int row, int col, Qt::MouseButton button = Qt::LeftButton) {
+        SendMouse(Viewport(), QEvent::MouseButtonPress, Frm.CellCentre(row, col), button);
+        SendMouse(Viewport(), QEvent::MouseButtonRelease, Frm.CellCentre(row, col), button);
+    }
+    TFrameData& Beat(int i = 0) { return Frm.CurrentLayer()->GetFrame(i); }
+    bool Enabled(const char* caption) { return Frm.Action(caption)->isEnabled(); }
+};
+
+/// A .tol file of one 2 x 3 layer, written byte by byte: beat count, rows, columns, cell height,
+/// cell width (big-endian 16-bit), base colours, scan type, then 7-bit cells.
+std::vector<uint8_t> SmallProgram(int beats) {
+    std::vector<uint8_t> b = {0, 0, 0, uint8_t(beats), 0, 2, 0, 3, 0, 12, 0, 14, 3, 1};
+    for (int i = 0; i < beats * 6; ++i) {
+        b.push_back(uint8_t(i == 0 ? 127 : 0));
+        b.push_back(0);
+        b.push_back(uint8_t(i % 6 == 5 ? 127 : 0));
+    }
+    return b;
+}
+
+} // namespace
+
+TEST(MainWindow, StartsWithoutAProgramAndNewProgramSwitchesTheCommandsOn) {
+    ScriptedHostUi ui;
+    TMainFrm frm(&ui);
+    EXPECT_EQ(frm.windowTitle(), "VexoCraft");
+    EXPECT_EQ(frm.Layers.Count(), 1);
+    for (const char* c : {"演示", "保存文件", "文件另存为(&A)", "块定义", "调整网格大小", "随机块"})
+        EXPECT_FALSE(frm.Action(c)->isEnabled()) << c;
+    EXPECT_TRUE(frm.Action("新建文件")->isEnabled());
+    EXPECT_FALSE(frm.ColourPanel()->isVisibleTo(&frm));
+    EXPECT_EQ(frm.PlayTimer().interval(), 20); // 20 ms although the speed box shows 3
+    EXPECT_EQ(frm.SpeedBox()->value(), 3);
+    // Nothing acts on the empty layer.
+    EXPECT_FALSE(frm.SaveCommand());
+    frm.ZoomLargerCommand();
+    EXPECT_DOUBLE_EQ(frm.ScaleValue, 1.0);
+
+    // The dialog's defaults: an 8 x 32 gradient grid of 22 x 35 cells.
+    frm.NewForm()->OkButtonClick();
+    TLayer& layer = *frm.CurrentLayer();
+    EXPECT_EQ(layer.Rows(), 8);
+    EXPECT_EQ(layer.Cols(), 32);
+    EXPECT_EQ(layer.CellWidth, 22);
+    EXPECT_EQ(layer.CellHeight, 35);
+    EXPECT_EQ(layer.ScanType, 1);
+    EXPECT_EQ(layer.FrameCount(), 1);
+    EXPECT_TRUE(layer.Placeholder());
+    EXPECT_EQ(frm.StatusPanel(0)->text(), "网格规格8行X32列");
+    EXPECT_EQ(frm.StatusPanel(3)->text(), "总结拍是:1拍");
+    EXPECT_EQ(frm.windowTitle(), "网格编程");
+    EXPECT_FALSE(frm.Action("保存文件")->isEnabled());
+    for (const char* c : {"演示", "文件另存为(&A)", "块定义", "调整网格大小", "A", "缩小"})
+        EXPECT_TRUE(frm.Action(c)->isEnabled()) << c;
+    EXPECT_TRUE(frm.ColourPanel()->isVisibleTo(&frm));
+    EXPECT_EQ(frm.View()->BitmapSize(), QSize(32 * 23 + 1, 8 * 36 + 1));
+}
+
+TEST(MainWindow, DragAfterBlockDefinitionGivesANormalisedBlock) {
+    Window w;
+    w.Frm.Action("块定义")->trigger();
+    EXPECT_FALSE(w.Enabled("块定义"));
+    SendMouse(w.Viewport(), QEvent::MouseButtonPress, w.Frm.CellCentre(2, 3));
+    EXPECT_TRUE(w.Frm.Dragging);
+    SendMouse(w.Viewport(), QEvent::MouseMove, w.Frm.CellCentre(0, 1));
+    SendMouse(w.Viewport(), QEvent::MouseButtonRelease, w.Frm.CellCentre(0, 1));
+    EXPECT_FALSE(w.Frm.Dragging);
+    EXPECT_EQ(w.Frm.BlockRect, CellRect(1, 0, 3, 2));
+    EXPECT_TRUE(w.Frm.States.BlockFlag);
+    for (const char* c : {"块动作", "块取消", "块剪切", "块复制", "块清除"})
+        EXPECT_TRUE(w.Enabled(c)) << c;
+    for (const char* c : {"节拍剪切", "节拍复制", "节拍粘贴", "块定义", "线路设置"})
+        EXPECT_FALSE(w.Enabled(c)) << c;
+    EXPECT_TRUE(w.Frm.BlinkTimer().isActive());
+    EXPECT_EQ(w.Frm.BlinkTimer().interval(), 500);
+    // Nothing was painted by the drag.
+    EXPECT_EQ(w.Beat().GetCell(2, 3), 0u);
+
+    // Painting is now bounded by the block.
+    w.Frm.CompositeSwatch(6)->click(); // white
+    w.Click(3, 4);
+    EXPECT_EQ(w.Beat().GetCell(3, 4), 0u);
+    w.Click(1, 2);
+    EXPECT_EQ(w.Beat().GetCell(1, 2), RGB(255, 255, 255));
+
+    // A new program ends the block and its actions.
+    {
+        Window other;
+        other.Frm.Action("块定义")->trigger();
+        SendMouse(other.Viewport(), QEvent::MouseButtonPress, other.Frm.CellCentre(0, 0));
+        SendMouse(other.Viewport(), QEvent::MouseButtonRelease, other.Frm.CellCentre(1, 1));
+        ASSERT_TRUE(other.Frm.States.BlockFlag);
+        other.Frm.NewForm()->OkButtonClick();
+        EXPECT_FALSE(other.Frm.States.BlockFlag);
+        for (const char* c : {"块剪切", "块复制", "块清除", "块动作", "块取消"})
+            EXPECT_FALSE(other.Enabled(c)) << c;
+        EXPECT_TRUE(other.Enabled("块定义"));
+        EXPECT_FALSE(other.Frm.BlinkTimer().isActive());
+    }
+
+    w.Frm.Action("块取消")->trigger();
+    EXPECT_FALSE(w.Frm.States.BlockFlag);
+    EXPECT_FALSE(w.Frm.BlinkTimer().isActive());
+    EXPECT_TRUE(w.Enabled("块定义"));
+    EXPECT_TRUE(w.Enabled("节拍剪切"));
+    EXPECT_FALSE(w.Enabled("块动作"));
+}
+
+TEST(MainWindow, AClickPaintsByFillMode) {
+    struct Case {
+        const char* Mode;
+        std::vector<QPoint> Painted; // (column, row)
+    };
+    const Case cases[] = {
+        {"正常", {{2, 1}}},
+        {"行", {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}}},
+        {"列", {{2, 0}, {2, 1}, {2, 2}, {2, 3}}},
+    };
+    for (const Case& c : cases) {
+        Window w;
+        w.Frm.Action(c.Mode)->trigger();
+        w.Frm.CompositeSwatch(4)->click(); // blue
+        EXPECT_EQ(w.Frm.CurrentColour, RGB(0, 0, 255));
+        w.Click(1, 2);
+        for (int r = 0; r < 4; ++r)
+            for (int col = 0; col < 5; ++col) {
+                const bool painted =
+                    std::find(c.Painted.begin(), c.Painted.end(), QPoint(col, r)) != c.Painted.end();
+                EXPECT_EQ(w.Beat().GetCell(r, col), painted ? RGB(0, 0, 255) : 0u)
+                    << c.Mode << " " << r << "," << col;
+            }
+        EXPECT_TRUE(w.Frm.Files.Modified);
+        EXPECT_TRUE(w.Enabled("保存文件"));
+        EXPECT_EQ(w.Frm.Journals.Undo->Count(), 1);
+    }
+
+    // Mouse-move painting sets single cells even in row mode; the top grid line paints nothing.
+    Window w;
+    w.Frm.Action("行")->trigger();
+    w.Frm.CompositeSwatch(0)->click(); // red
+    SendMouse(w.Viewport(), QEvent::MouseButtonPress, w.Frm.CellCentre(0, 0));
+    SendMouse(w.Viewport(), QEvent::MouseMove, w.Frm.CellCentre(3, 4));
+    SendMouse(w.Viewport(), QEvent::MouseButtonRelease, w.Frm.CellCentre(3, 4));
+    EXPECT_EQ(w.Beat().GetCell(3, 4), RGB(255, 0, 0));
+    EXPECT_EQ(w.Beat().GetCell(3, 3), 0u);
+    EXPECT_EQ(w.Frm.StatusPanel(1)->text(), "行:4,列:5");
+    EXPECT_EQ(w.Frm.StatusPanel(2)->text(), "红为:15,绿为:0,蓝为:0");
+    const QPoint topLine = w.Frm.View()->BitmapToViewPoint(QPointF(15, 0));
+    w.Frm.Action("正常")->trigger();
+    w.Frm.CompositeSwatch(2)->click();
+    SendMouse(w.Viewport(), QEvent::MouseButtonPress, topLine);
+    SendMouse(w.Viewport(), QEvent::MouseButtonRelease, topLine);
+    for (int col = 0; col < 5; ++col)
+        EXPECT_NE(w.Beat().GetCell(0, col), RGB(0, 255, 0));
+
+    // Undo takes the paint back.
+    w.Frm.Action("撤消")->trigger();
+    w.Frm.Action("撤消")->trigger();
+    EXPECT_EQ(w.Beat().GetCell(3, 4), 0u);
+}
+
+TEST(MainWindow, PlaybackTicksAdvanceAndWrap) {
+    Window w(2, 2);
+    TLayer& layer = *w.Frm.CurrentLayer();
+    layer.AddFrame(std::make_unique<TFrameData>(2, 2));
+    layer.AddFrame(std::make_unique<TFrameData>(2, 2));
+    layer.AddFrame(std::make_unique<TFrameData>(2, 2));
+    w.Frm.UpdateBeatRange();
+    ASSERT_EQ(w.Frm.BeatBar()->maximum(), 2);
+
+    w.Frm.Action("演示")->trigger();
+    EXPECT_TRUE(w.Frm.PlayTimer().isActive());
+    EXPECT_FALSE(w.Enabled("演示"));
+    EXPECT_TRUE(w.Enabled("暂停"));
+    EXPECT_FALSE(w.Frm.ToolBar2()->isVisibleTo(&w.Frm));
+    EXPECT_FALSE(w.Frm.ColourPanel()->isVisibleTo(&w.Frm));
+    std::vector<int> positions;
+    for (int i = 0; i < 4; ++i) {
+        w.Frm.Timer1Tick();
+        positions.push_back(w.Frm.Position());
+    }
+    EXPECT_EQ(positions, (std::vector<int>{1, 2, 0, 1}));
+    w.Frm.SpeedBox()->setValue(8);
+    EXPECT_EQ(w.Frm.PlayTimer().interval(), 160);
+    w.Frm.SpeedBox()->setValue(3);
+    EXPECT_EQ(w.Frm.PlayTimer().interval(), 60);
+
+    w.Frm.Action("暂停")->trigger();
+    EXPECT_FALSE(w.Frm.PlayTimer().isActive());
+    EXPECT_TRUE(w.Enabled("演示"));
+    EXPECT_EQ(w.Frm.Position(), 1);
+    EXPECT_TRUE(w.Frm.ToolBar2()->isVisibleTo(&w.Frm));
+    w.Frm.Action("演示")->trigger();
+    w.Frm.Action("停止")->trigger();
+    EXPECT_EQ(w.Frm.Position(), 0);
+    w.Frm.Action("末拍")->trigger();
+    EXPECT_EQ(w.Frm.Position(), 2);
+    w.Frm.Action("前进")->trigger();
+    EXPECT_EQ(w.Frm.Position(), 2);
+    w.Frm.Action("倒退")->trigger();
+    EXPECT_EQ(w.Frm.Position(), 1);
+}
+
+TEST(MainWindow, ZoomStepsAndCellSizeDialog) {
+    Window w;
+    w.Frm.Action("放大")->trigger();
+    EXPECT_DOUBLE_EQ(w.Frm.ScaleValue, 1.25);
+    EXPECT_EQ(w.Frm.Geometry.CellWidth, 12); // 12.5 to the even neighbour
+    EXPECT_EQ(w.Frm.View()->BitmapSize(), QSize(5 * 13 + 1, 4 * 13 + 1));
+    w.Frm.Action("100%")->trigger();
+    EXPECT_EQ(w.Frm.Geometry.CellWidth, 10);
+    auto* size = w.Frm.ChangeSizeForm();
+    ASSERT_NE(size, nullptr);
+    w.Frm.ChangeCellSize(20, 30);
+    EXPECT_EQ(w.Frm.CurrentLayer()->CellWidth, 20);
+    EXPECT_EQ(w.Frm.CurrentLayer()->CellHeight, 30);
+    EXPECT_EQ(w.Frm.View()->BitmapSize(), QSize(5 * 21 + 1, 4 * 31 + 1));
+    EXPECT_TRUE(w.Frm.Files.Modified);
+}
+
+TEST(MainWindow, BareLetterKeysActOnTheCanvasButNotInASpinBox) {
+    Window w;
+    w.Frm.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.Frm));
+    w.Frm.Action("放大")->trigger();
+    w.Frm.View()->setFocus();
+    QTest::keyClick(w.Frm.View(), Qt::Key_8);
+    EXPECT_DOUBLE_EQ(w.Frm.ScaleValue, 1.0);
+
+    w.Frm.Action("放大")->trigger();
+    QSpinBox* box = w.Frm.BeatIncrementBox();
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_8);
+    EXPECT_DOUBLE_EQ(w.Frm.ScaleValue, 1.25);
+    EXPECT_EQ(box->value(), 8);
+
+    // Ctrl+- works from the canvas.
+    w.Frm.View()->setFocus();
+    QTest::keyClick(w.Frm.View(), Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(w.Frm.ScaleValue, 1.0);
+}
+
+TEST(MainWindow, CloseHonoursCancel) {
+    QTemporaryDir dir;
+    Window w;
+    w.Click(0, 0);
+    ASSERT_TRUE(w.Frm.Files.Modified);
+
+    w.Ui.Answers = {TMsgResult::Cancel};
+    EXPECT_FALSE(w.Frm.close());
+    EXPECT_TRUE(w.Frm.isVisible());
+    EXPECT_EQ(w.Ui.LastText(), "程序文件已修改,是否保存文件?");
+    EXPECT_EQ(w.Ui.Messages.back().Buttons, TMsgButtons::YesNoCancel);
+
+    // Yes with a cancelled save dialog keeps the program open, its journal untouched.
+    w.Ui.Answers = {TMsgResult::Yes};
+    w.Ui.FileAnswers.clear();
+    EXPECT_FALSE(w.Frm.close());
+    EXPECT_TRUE(w.Frm.isVisible());
+    EXPECT_EQ(w.Frm.Journals.Undo->Count(), 1);
+    EXPECT_TRUE(w.Frm.Files.Modified);
+
+    // Yes with a name saves and closes.
+    const QString name = dir.filePath("closed.tol");
+    w.Ui.Answers = {TMsgResult::Yes};
+    w.Ui.FileAnswers = {{name}};
+    EXPECT_TRUE(w.Frm.close());
+    EXPECT_TRUE(QFile::exists(name));
+}
+
+TEST(MainWindow, SaveOpenAndTheRecentList) {
+    QTemporaryDir dir;
+    QFile::remove(TMainFrm::HistoryFileName());
+    const QString a = dir.filePath("a.tol");
+    TestFiles::WriteAll(a, SmallProgram(2));
+
+    Window w;
+    w.Ui.FileAnswers = {{a}};
+    w.Frm.Action("打开文件(&O)")->trigger();
+    EXPECT_EQ(w.Ui.Filters.last(), "所有网格文件(*.tol,*.bak)|*.tol;*.tol.bak|网格文件（*.tol)|*.tol|"
+                                   "网格备份文件(*.bak)|*.tol.bak|*.*|*.*");
+    ASSERT_EQ(w.Frm.Files.FileName, a);
+    EXPECT_EQ(w.Frm.windowTitle(), a);
+    EXPECT_EQ(w.Frm.CurrentLayer()->FrameCount(), 2);
+    EXPECT_EQ(w.Frm.StatusPanel(0)->text(), "网格规格2行X3列");
+    EXPECT_EQ(w.Frm.Geometry.CellWidth, 14);
+    EXPECT_EQ(w.Beat().GetCell(0, 0), RGB(255, 0, 0));
+    EXPECT_EQ(TRecentFiles::Load(TMainFrm::HistoryFileName()), QStringList{a});
+    EXPECT_EQ(w.Frm.HistoryMenu()->actions().size(), 1);
+
+    // Save over the opened file: the old version becomes a.tol.bak, the journals empty.
+    w.Click(1, 1);
+    ASSERT_EQ(w.Frm.Journals.Undo->Count(), 1);
+    EXPECT_TRUE(w.Frm.SaveCommand());
+    EXPECT_TRUE(QFile::exists(a + ".bak"));
+    EXPECT_FALSE(w.Frm.Files.Modified);
+    EXPECT_EQ(w.Frm.Journals.Undo->Count(), 0);
+
+    // A file that is no program leaves the open one in place.
+    const QString bad = dir.filePath("bad.tol");
+    TestFiles::WriteAll(bad, {1, 2, 3});
+    EXPECT_FALSE(w.Frm.OpenProgram(bad));
+    EXPECT_EQ(w.Ui.LastText(), "文件格式错误");
+    EXPECT_EQ(w.Frm.Files.FileName, a);
+    EXPECT_EQ(w.Frm.CurrentLayer()->FrameCount(), 2);
+
+    // A missing recent entry is reported and the list keeps its order.
+    const QString b = dir.filePath("b.tol");
+    TestFiles::WriteAll(b, SmallProgram(1));
+    w.Frm.OpenRecentFile(b);
+    const QStringList before = TRecentFiles::Load(TMainFrm::HistoryFileName());
+    EXPECT_EQ(before, (QStringList{b, a}));
+    w.Frm.OpenRecentFile(dir.filePath("gone.tol"));
+    EXPECT_TRUE(w.Ui.LastText().contains("gone.tol"));
+    EXPECT_EQ(TRecentFiles::Load(TMainFrm::HistoryFileName()), before);
+    EXPECT_EQ(w.Frm.Files.FileName, b);
+
+    // New program, save cancelled: nothing written, journals and list untouched.
+    w.Frm.NewForm()->OkButtonClick();
+    w.Click(0, 0);
+    w.Ui.FileAnswers.clear();
+    EXPECT_FALSE(w.Frm.SaveCommand());
+    EXPECT_EQ(w.Frm.Journals.Undo->Count(), 1);
+    EXPECT_EQ(TRecentFiles::Load(TMainFrm::HistoryFileName()), before);
+
+    // The save dialog: an existing name answered No, then Cancel at the question: nothing saved,
+    // the declined name becomes the "_1.tol" form.
+    w.Ui.FileAnswers = {{a}, {a}};
+    w.Ui.Answers = {TMsgResult::No, TMsgResult::Cancel};
+    const auto aBytes = TestFiles::ReadAll(a);
+    EXPECT_FALSE(w.Frm.SaveCommand());
+    EXPECT_EQ(TestFiles::ReadAll(a), aBytes);
+    EXPECT_EQ(w.Frm.Files.FileName, dir.filePath("a_1.tol"));
+
+    // Save as writes elsewhere without changing the name.
+    const QString c = dir.filePath("c.tol");
+    w.Ui.FileAnswers = {{c}};
+    EXPECT_TRUE(w.Frm.SaveAsCommand());
+    EXPECT_TRUE(QFile::exists(c));
+    EXPECT_EQ(w.Frm.Files.FileName, dir.filePath("a_1.tol"));
+}
+
+TEST(MainWindow, OpeningABackupShowsTheOriginalNameAndSavesThroughTheDialog) {
+    QTemporaryDir dir;
+    const QString bak = dir.filePath("p.tol.bak");
+    TestFiles::WriteAll(bak, SmallProgram(1));
+    Window w;
+    ASSERT_TRUE(w.Frm.OpenProgram(bak));
+    EXPECT_EQ(w.Frm.windowTitle(), dir.filePath("p.tol"));
+    EXPECT_TRUE(w.Frm.Files.Backup);
+    w.Ui.FileAnswers.clear();
+    EXPECT_FALSE(w.Frm.SaveCommand()); // the dialog, prefilled with the backup's name, cancelled
+    EXPECT_EQ(w.Ui.Filters.last(), "网格文件(*.tol)|*.tol");
+    EXPECT_FALSE(w.Frm.Files.Backup);
+}
+
+namespace {
+/// Runs a hook inside every message box, once.
+struct HookUi : ScriptedHostUi {
+    std::function<void()> Hook;
+    TMsgResult MessageBox(const QString& text, const QString& caption, TMsgIcon icon,
+                          TMsgButtons buttons) override {
+        if (auto h = std::exchange(Hook, nullptr)) h();
+        return ScriptedHostUi::MessageBox(text, caption, icon, buttons);
+    }
+};
+} // namespace
+
+TEST(MainWindow, AnExceptionInACommandWritesTheRecoveryFileAndSaysSo) {
+    QTemporaryDir dir;
+    const QString a = dir.filePath("user.tol");
+    TestFiles::WriteAll(a, SmallProgram(1));
+    HookUi ui;
+    TMainFrm frm(&ui);
+    ASSERT_TRUE(frm.OpenProgram(a));
+    frm.CurrentLayer()->GetFrame(0).SetCell(1, 2, RGB(0, 255, 0));
+    frm.SetModified();
+    const QString tmp = WorkFolder::DataFolder() + "tmpFile.tol";
+    QFile::remove(tmp);
+    const auto userBytes = TestFiles::ReadAll(a);
+
+    // A second failure while the message of the first is up does not save again.
+    int nested = 0;
+    ui.Hook = [&] {
+        frm.RunCommand([&] {
+            ++nested;
+            throw EIOError("again");
+        });
+    };
+    frm.RunCommand([] { throw EIOError("boom"); });
+    EXPECT_EQ(nested, 1);
+    ASSERT_TRUE(QFile::exists(tmp));
+    EXPECT_EQ(frm.EmergencyFileName(), tmp);
+    ASSERT_EQ(ui.Messages.size(), 1u);
+    EXPECT_TRUE(ui.Messages[0].Text.contains("boom"));
+    EXPECT_TRUE(ui.Messages[0].Text.contains(tmp));
+    EXPECT_EQ(ui.Messages[0].Caption, "错误");
+    EXPECT_EQ(TestFiles::ReadAll(a), userBytes); // the user's file is never written here
+    EXPECT_TRUE(frm.Files.Modified);
+
+    // The copy holds the edited program.
+    TLayers read;
+    TOldLayerStream(&read).LoadFromFile(tmp);
+    EXPECT_EQ(read.SelectedLayer()->GetFrame(0).GetCell(1, 2), RGB(0, 255, 0));
+
+    // Later failures save again.
+    frm.RunCommand([] { throw std::runtime_error("third"); });
+    EXPECT_EQ(ui.Messages.size(), 2u);
+}
+
+TEST(MainWindow, PaletteStripAndCycling) {
+    Window w;
+    w.Frm.PaletteCycleButton()->setChecked(true);
+    EXPECT_EQ(w.Ui.LastText(), "请载入调色盘");
+    EXPECT_FALSE(w.Frm.PaletteCycleButton()->isChecked());
+
+    const std::vector<TColor> palette = {RGB(1, 2, 3), RGB(4, 5, 6), RGB(7, 8, 9)};
+    w.Frm.SetPalette(palette);
+    w.Frm.PaletteCycleButton()->setChecked(true);
+    EXPECT_EQ(w.Frm.CurrentColour, palette[0]);
+    EXPECT_EQ(w.Frm.PaletteCycleButton()->toolTip(), "色盘有效");
+    // Each paint click takes the next colour.
+    w.Click(0, 0);
+    EXPECT_EQ(w.Beat().GetCell(0, 0), palette[0]);
+    w.Click(0, 1);
+    EXPECT_EQ(w.Beat().GetCell(0, 1), palette[1]);
+    // A composite swatch releases the cycling button.
+    w.Frm.CompositeSwatch(1)->click();
+    EXPECT_FALSE(w.Frm.PaletteCycleButton()->isChecked());
+    EXPECT_EQ(w.Frm.CurrentColour, RGB(255, 255, 0));
+
+    // A click on a slot of the strip picks its colour.
+    QWidget* strip = reinterpret_cast<QWidget*>(w.Frm.PaletteStrip());
+    const int slot = strip->width() / 3;
+    SendMouse(strip, QEvent::MouseButtonPress, QPoint(slot * 2 + 1, 5));
+    EXPECT_EQ(w.Frm.CurrentColour, palette[2]);
+    EXPECT_EQ(w.Frm.PaletteIndex, 2);
+
+    // A palette longer than the strip is wide.
+    std::vector<TColor> many(5000, RGB(9, 9, 9));
+    w.Frm.SetPalette(many);
+    SendMouse(strip, QEvent::MouseButtonPress, QPoint(strip->width() - 1, 5));
+    EXPECT_GE(w.Frm.PaletteIndex, 0);
+    EXPECT_LT(w.Frm.PaletteIndex, 5000);
+}
