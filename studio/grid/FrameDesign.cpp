@@ -217,7 +217,6 @@ bool TUndo::Push(int start, int count, int kind) {
         if (f->Rows() != r.Rect.Height() || f->Cols() != r.Rect.Width()) return false;
     }
 
-    if (!Replaying && Partner) Partner->Count = 0; // a new edit: what was undone cannot be redone
     if (Count >= Capacity) Rotate();
 
     if (kind == ukBeat) {
@@ -236,6 +235,7 @@ bool TUndo::Push(int start, int count, int kind) {
     } else {
         r.Offset = NextOffset(Count);
     }
+    if (!Replaying && Partner) Partner->Count = 0; // a new edit: what was undone cannot be redone
     PutRecord(Count, r);
     ++Count;
     return true;
@@ -641,7 +641,6 @@ bool TFrameDesignHelper::StartCopyThread(int start, int count, bool cut, const T
 
     auto thread = std::make_unique<TCopyThread>(this);
     if (cut) {
-        const int before = UndoStore->Count;
         const bool recorded = UndoStore->Push(start, count, ukDelete);
         auto detached = std::make_unique<TSection>();
         for (auto& f : s->DeleteRange(start, count))
@@ -649,7 +648,7 @@ bool TFrameDesignHelper::StartCopyThread(int start, int count, bool cut, const T
         FramesRemoved(*layer, *s);
         thread->CutSection = s;
         thread->CutStart = start;
-        thread->UndoCountBefore = recorded ? before : -1;
+        thread->Recorded = recorded;
         Clipboard->FreeAll(); // views into the map that the worker resizes
         try {
             thread->Launch(0, count, true, std::move(detached), rect, {});
@@ -699,13 +698,7 @@ void TFrameDesignHelper::CopyFinished() {
             Clipboard->Add(std::move(f));
         if (t->ClearAfter) t->ClearSource();
     } else {
-        if (t->Cut && t->Detached && t->CutSection) {
-            // A cut that could not fill the clipboard puts its beats back where they were.
-            int at = std::min(t->CutStart, t->CutSection->Count());
-            for (auto& f : t->Detached->Clear())
-                t->CutSection->Insert(at++, std::move(f));
-            if (t->UndoCountBefore >= 0) UndoStore->Count = t->UndoCountBefore;
-        }
+        PutBack(*t);
         std::fprintf(stderr, "block copy failed: %s\n", qPrintable(t->Error));
         if (Ui)
             Ui->MessageBox(QStringLiteral("节拍复制失败:%1").arg(t->Error), QStringLiteral("错误"),
@@ -724,7 +717,10 @@ void TFrameDesignHelper::PutBack(TCopyThread& t) {
     int at = std::min(t.CutStart, t.CutSection->Count());
     for (auto& f : t.Detached->Clear())
         t.CutSection->Insert(at++, std::move(f));
-    if (t.UndoCountBefore >= 0) UndoStore->Count = t.UndoCountBefore;
+    if (t.Recorded && UndoStore->Count > 0) {
+        const TUndoRecord& r = UndoStore->GetRecord(UndoStore->Count - 1);
+        if (r.Kind == ukDelete && r.Start == t.CutStart && r.Count == t.Count) --UndoStore->Count;
+    }
 }
 
 bool TFrameDesignHelper::TooManyBeats(int64_t beats) {

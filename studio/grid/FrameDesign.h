@@ -162,7 +162,8 @@ public:
     /// Where a cut came from, so that a failed cut can put its beats back.
     TSection* CutSection = nullptr;
     int32_t CutStart = 0;
-    int32_t UndoCountBefore = -1;
+    /// The cut's removal was recorded in the undo journal.
+    bool Recorded = false;
 
 private:
     std::vector<const TFrameData*> Source;

@@ -203,3 +203,13 @@ TEST_F(MapFiles, MutexFollowsLockAndUnlock) {
     EXPECT_TRUE(a.Flush());
     EXPECT_FALSE(a.MutexHeld);
 }
+
+TEST_F(MapFiles, AbsurdSizesFailWithoutTouchingMemory) {
+    TestFiles::WriteAll(Path("h.dat"), std::vector<uint8_t>(8, 1));
+    TMapStream m(Path("h.dat"));
+    m.SetActive(true);
+    EXPECT_EQ(ErrorText([&] { m.SetMapSize(int64_t(1) << 62); }), "Couldn't create map");
+    EXPECT_FALSE(m.Active);
+    EXPECT_TRUE(m.CheckHandles());
+    EXPECT_EQ(QFileInfo(Path("h.dat")).size(), 8);
+}
