@@ -29,12 +29,14 @@ TFrameDataLayer::~TFrameDataLayer() {
 }
 
 void TFrameDataLayer::SetRows(int n) {
+    n = std::max(n, 0);
     if (n == FRows) return;
     FRows = n;
     BlankFrame.SetSize(FRows, FCols);
 }
 
 void TFrameDataLayer::SetCols(int n) {
+    n = std::max(n, 0);
     if (n == FCols) return;
     FCols = n;
     BlankFrame.SetSize(FRows, FCols);
@@ -236,7 +238,8 @@ std::unique_ptr<TFrameDataLayer> TFrameDataLayer::ReadLayer(TStream& stream) {
     layer->CellHeight = stream.ReadInt32LE();
     layer->FRows = stream.ReadInt32LE();
     layer->FCols = stream.ReadInt32LE();
-    if (layer->FRows < 0 || layer->FCols < 0) throw EFormatError(kCorrupt);
+    if (layer->FRows < 0 || layer->FCols < 0 || int64_t(layer->FRows) * layer->FCols > MaxGridCells)
+        throw EFormatError(kCorrupt);
     layer->ColorCount = stream.ReadInt32LE();
     layer->ScanType = stream.ReadByte();
     layer->Current = stream.ReadByte() != 0;

@@ -63,9 +63,9 @@ public:
     int Rows() const { return FRows; }
     /// Columns of every beat.
     int Cols() const { return FCols; }
-    /// When the value changes: stores it and gives `BlankFrame` the new size.
+    /// When the value changes: stores it (negatives as 0) and gives `BlankFrame` the new size.
     void SetRows(int n);
-    /// When the value changes: stores it and gives `BlankFrame` the new size.
+    /// When the value changes: stores it (negatives as 0) and gives `BlankFrame` the new size.
     void SetCols(int n);
     /// The whole grid as a rectangle (0, 0, Cols - 1, Rows - 1).
     TGridRect WholeRect() const { return TGridRect{0, 0, FCols - 1, FRows - 1}; }

@@ -470,7 +470,7 @@ void TSection::LoadFromStream(TStream& stream, int rows, int cols) {
     if (n > 0) {
         const int32_t r = stream.ReadInt32LE();
         const int32_t c = stream.ReadInt32LE();
-        if (r < 0 || c < 0) throw EFormatError("文件格式错误");
+        if (r < 0 || c < 0 || int64_t(r) * c > MaxGridCells) throw EFormatError("文件格式错误");
         if (rows >= 0 && cols >= 0 && (r != rows || c != cols)) throw EFormatError("文件格式错误");
         // A stream may promise more beats than it holds: check before allocating anything.
         const __int128 bytes = __int128(r) * c * 3 * n;

@@ -49,6 +49,11 @@ uint16_t Encode12Bit(const TCellRGB& cell);
 /// 4 copy unless the source equals the transparent colour in 7-bit form; other modes do nothing.
 void CombineCell(TCellRGB& dest, int mode, TColor transparent, const TCellRGB& source);
 
+/// Largest grid (rows x columns) that the file and stream readers accept: 16,777,216 cells, 48 MiB
+/// per beat. A grid size is not backed by bytes of the file when a layer has no beats, so the readers
+/// bound it before they size the frames of a layer.
+constexpr int64_t MaxGridCells = int64_t(1) << 24;
+
 /// The bytes a stream still holds, or the largest value when the stream cannot tell
 /// (a forward-only reader). Readers check promised sizes against it before allocating.
 int64_t StreamBytesLeft(TStream& stream);

@@ -13,6 +13,7 @@
 
 #include "platform/HostUi.h"
 #include "studio/grid/BufferedStream.h"
+#include "studio/grid/FrameTransform.h"
 #include "studio/grid/Functs.h"
 
 namespace {
@@ -529,6 +530,37 @@ void TFrameDesignHelper::ProgressDone() {
 
 void TFrameDesignHelper::GridSizeChanged() {
     UndoStore->Reset();
+}
+
+void TFrameDesignHelper::FrameToBitmap(const TFrameData& beat, TBitmap32& picture) {
+    FrameTransform::FrameToBitmap(beat, picture);
+}
+
+void TFrameDesignHelper::BitmapToFrame(const TBitmap32& picture, TFrameData& beat) {
+    FrameTransform::BitmapToFrame(picture, beat);
+}
+
+bool TFrameDesignHelper::ResizeFrames(int rows, int cols, bool linear) {
+    if (Refused()) return false;
+    return FrameTransform::ResizeFrames(CurrentLayer(), rows, cols, linear, OnProgress,
+                                        [this] { GridSizeChanged(); });
+}
+
+bool TFrameDesignHelper::SwirlFrames(int first, int last, int amount) {
+    return TransformFrames(first, last, amount, 0);
+}
+
+bool TFrameDesignHelper::ShearFrames(int first, int last) {
+    return TransformFrames(first, last, 0, 1);
+}
+
+bool TFrameDesignHelper::TransformFrames(int first, int last, int amount, int kind) {
+    TSection* section = EditSection();
+    if (!section || first < 0 || first > last || last >= section->Count() || kind < 0 || kind > 8)
+        return false;
+    if (Refused()) return false;
+    FrameTransform::TransformFrames(*section, first, last, amount, kind, OnProgress);
+    return true;
 }
 
 TSection* TFrameDesignHelper::EditSection() const {

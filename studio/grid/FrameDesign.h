@@ -11,6 +11,7 @@
 
 #include <QString>
 
+#include "platform/Bitmap32.h"
 #include "studio/grid/FrameDataLayer.h"
 #include "studio/grid/FrameDataUnit.h"
 #include "studio/grid/MapFiles.h"
@@ -255,6 +256,23 @@ public:
     static int ChannelByColor(TColor sourceColor, TColor color);
     /// The target colour at level L; black for a colour that is not one of the seven.
     static TColor LevelColor(TColor targetColor, int level);
+
+    // ---- whole-program transforms (unit FrameTransform); no undo records of their own
+    /// A beat as a picture of one pixel per cell (`FrameTransform::FrameToBitmap`).
+    static void FrameToBitmap(const TFrameData& beat, TBitmap32& picture);
+    /// A picture of the beat's size back into the beat (`FrameTransform::BitmapToFrame`).
+    static void BitmapToFrame(const TBitmap32& picture, TFrameData& beat);
+    /// Resizes every beat of every section of the current layer to rows x cols (linear or
+    /// nearest resampling) and forgets both journals; false for a size that is not positive, without
+    /// a current layer or section, and while a copy runs.
+    bool ResizeFrames(int rows, int cols, bool linear);
+    /// Kind 0 over beats first..last of the current section.
+    bool SwirlFrames(int first, int last, int amount);
+    /// Kind 1 over beats first..last of the current section.
+    bool ShearFrames(int first, int last);
+    /// Kinds 0 to 8 over beats first..last of the current section; nothing without a current
+    /// layer or section, for a range outside the section, and while a copy runs.
+    bool TransformFrames(int first, int last, int amount, int kind);
 
     // ---- undo and redo
     /// Replays the newest undo record.

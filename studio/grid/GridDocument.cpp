@@ -146,8 +146,28 @@ TGridDocument::ReadBeats(TStream& stream, const TGridFileHeader& header,
     return beats;
 }
 
+namespace {
+void Report(const TProgressEvent& onProgress, int64_t first, int64_t last, int64_t current) {
+    if (!onProgress || first >= last) return;
+    onProgress(int(std::nearbyint(double(current - first) / double(last - first) * 100.0)));
+}
+} // namespace
+
 void TGridDocument::ReadGridStream(TStream& stream) {
-    TFrameDataLayer* layer = CurrentLayer();
+    ReadGridStream(Layers, stream, OnProgress);
+}
+
+void TGridDocument::LoadGridFile(const QString& name) {
+    LoadGridFile(Layers, name, OnProgress);
+}
+
+QStringList TGridDocument::LoadGridFiles(const QStringList& names) {
+    return LoadGridFiles(Layers, names, OnProgress, Ui);
+}
+
+void TGridDocument::ReadGridStream(TFrameDataLayers& layers, TStream& stream,
+                                   const TProgressEvent& onProgress) {
+    TFrameDataLayer* layer = layers.CurrentLayer();
     if (!layer) throw ERefused(QStringLiteral("没有当前网格层"));
     TGridFileHeader h;
     try {
@@ -155,15 +175,17 @@ void TGridDocument::ReadGridStream(TStream& stream) {
     } catch (const EReadError&) {
         throw EFormatError(QStringLiteral("网格文件不完整: 文件头不足14字节"));
     }
+    if (int64_t(h.Rows) * h.Cols > MaxGridCells)
+        throw EFormatError(QStringLiteral("网格文件的网格太大: %1行, %2列").arg(h.Rows).arg(h.Cols));
     TSection* section = layer->CurrentSection();
     const int64_t n = h.BeatBytes() == 0 ? 0 : int64_t(h.Beats);
     const int64_t m = section ? section->Count() : 0;
     // Everything is read into new beats first, so that a failed read leaves the layer untouched.
     auto beats = ReadBeats(stream, h, [&](int64_t i) {
         if (!section || i < m)
-            ReportProgress(0, n, i);
+            Report(onProgress, 0, n, i);
         else
-            ReportProgress(m, n, i);
+            Report(onProgress, m, n, i);
     });
 
     layer->ClearFrameList(); // beats may be freed below: no view of them may stay
@@ -198,9 +220,10 @@ void TGridDocument::ReadGridStream(TStream& stream) {
                 f->ResizeKeepingCells(h.Rows, h.Cols);
 }
 
-void TGridDocument::LoadGridFile(const QString& name) {
+void TGridDocument::LoadGridFile(TFrameDataLayers& layers, const QString& name,
+                                 const TProgressEvent& onProgress) {
     TFileStream file(name, fmOpenRead | fmShareDenyWrite);
-    ReadGridStream(file);
+    ReadGridStream(layers, file, onProgress);
 }
 
 bool TGridDocument::SameGridSize(TStream& stream, int rows, int cols) {
@@ -225,15 +248,16 @@ void TGridDocument::AppendGridStream(TStream& stream, TSection& section) {
         section.Add(std::move(b));
 }
 
-QStringList TGridDocument::LoadGridFiles(const QStringList& names) {
+QStringList TGridDocument::LoadGridFiles(TFrameDataLayers& layers, const QStringList& names,
+                                         const TProgressEvent& onProgress, HostUi* ui) {
     QStringList skipped;
     if (names.isEmpty()) return skipped;
-    LoadGridFile(names.front());
+    LoadGridFile(layers, names.front(), onProgress);
     if (names.size() == 1) {
-        ProgressDone();
+        if (onProgress) onProgress(0);
         return skipped;
     }
-    TFrameDataLayer* layer = CurrentLayer();
+    TFrameDataLayer* layer = layers.CurrentLayer();
     const int rows = layer->Rows(), cols = layer->Cols();
     for (qsizetype i = 1; i < names.size(); ++i) {
         try {
@@ -249,12 +273,12 @@ QStringList TGridDocument::LoadGridFiles(const QStringList& names) {
             skipped << names[i];
         }
     }
-    ProgressDone();
-    if (!skipped.isEmpty() && Ui) {
+    if (onProgress) onProgress(0);
+    if (!skipped.isEmpty() && ui) {
         QStringList shown;
         for (const QString& s : skipped)
             shown << QFileInfo(s).fileName();
-        Ui->Warning(QStringLiteral("以下文件的网格大小不同或文件不完整, 没有添加:\r%1")
+        ui->Warning(QStringLiteral("以下文件的网格大小不同或文件不完整, 没有添加:\r%1")
                         .arg(shown.join(QStringLiteral("\r"))));
     }
     return skipped;

@@ -30,8 +30,8 @@ struct TGridFileHeader {
 };
 
 /// The grid half of a VexoStudio document: the grid layers with their current layer, progress
-/// reporting, and the reading of grid-program files (.tol) into the current layer. The grid editing
-/// engine builds on it.
+/// reporting, and the reading of grid-program files (.tol) into the current layer. An engine that
+/// keeps its own layer list calls the static forms of the readers with it.
 ///
 /// Reading follows two rules: a file that promises more beats than it holds (or cannot be read to
 /// its end) changes nothing and raises `EFormatError` with a message for the user; a header with 0
@@ -81,6 +81,13 @@ public:
     /// of the same grid size to the current section. Further files of another size, too short or
     /// unreadable are skipped; afterwards one warning through `Ui` names them. Returns them.
     QStringList LoadGridFiles(const QStringList& names);
+    /// `ReadGridStream` into the current layer of any layer list (for an engine that keeps its own).
+    static void ReadGridStream(TFrameDataLayers& layers, TStream& stream, const TProgressEvent& onProgress);
+    /// `LoadGridFile` into the current layer of any layer list.
+    static void LoadGridFile(TFrameDataLayers& layers, const QString& name, const TProgressEvent& onProgress);
+    /// `LoadGridFiles` into the current layer of any layer list; the warning goes to `ui` when given.
+    static QStringList LoadGridFiles(TFrameDataLayers& layers, const QStringList& names,
+                                     const TProgressEvent& onProgress, HostUi* ui);
     /// True when the 16-bit rows and columns at offsets 4 and 6 equal the given size (false for a
     /// stream too short to hold them).
     static bool SameGridSize(TStream& stream, int rows, int cols);

@@ -256,15 +256,11 @@ TEST(FrameDataLayer, CorruptMovieStreamsLeaveTheListUnchanged) {
         const char* name;
         std::vector<uint8_t> bytes;
     } cases[] = {
-        {"negative layer count", patched(0, -1)},
-        {"huge layer count", patched(0, 0x7FFFFFFF)},
-        {"negative rows", patched(20, -1)},
-        {"negative section count", patched(42, -2)},
-        {"huge section count", patched(42, 0x10000000)},
-        {"huge beat count", patched(51, 0x7FFFFFFF)},
-        {"beat size differs from the grid", patched(55, 2)},
-        {"negative beat count", patched(51, -1)},
-        {"huge wiring count", patched(85, 0x40000000)},
+        {"negative layer count", patched(0, -1)},     {"huge layer count", patched(0, 0x7FFFFFFF)},
+        {"negative rows", patched(20, -1)},           {"grid too large", patched(20, 0x01000000)},
+        {"negative section count", patched(42, -2)},  {"huge section count", patched(42, 0x10000000)},
+        {"huge beat count", patched(51, 0x7FFFFFFF)}, {"beat size differs from the grid", patched(55, 2)},
+        {"negative beat count", patched(51, -1)},     {"huge wiring count", patched(85, 0x40000000)},
         {"negative wiring count", patched(85, -5)},
     };
     TFrameDataLayers layers;

@@ -189,6 +189,12 @@ TEST(GridFile, ShortOrTruncatedFilesChangeNothing) {
     }
     EXPECT_EQ(doc.Beats(), before);
     EXPECT_THROW(doc.d.LoadGridFile(QStringLiteral("/nonexistent/x.tol")), EFOpenError);
+
+    // A grid of 65535 x 65535 without beats would still size the layer's frames: refused.
+    TMemoryStream huge(std::vector<uint8_t>{0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 8, 0, 8, 3, 0});
+    EXPECT_THROW(doc.d.ReadGridStream(huge), EFormatError);
+    EXPECT_EQ(doc.Layer().Rows(), 2);
+    EXPECT_EQ(doc.Layer().BlankFrame.ByteSize(), 12);
 }
 
 TEST(GridFile, MultiFileOpenAppendsSameSizedFilesAndNamesTheOthers) {
@@ -209,6 +215,18 @@ TEST(GridFile, MultiFileOpenAppendsSameSizedFilesAndNamesTheOthers) {
               QStringLiteral("以下文件的网格大小不同或文件不完整, 没有添加:\rone_beat_3x1.tol\r"
                              "truncated_3_of_2x2.tol\rshort_header.tol\rgone.tol"));
     EXPECT_EQ(doc.ui.Messages[0].Icon, TMsgIcon::Warning);
+
+    // The static form works on a layer list kept elsewhere.
+    TFrameDataLayers layers;
+    layers.Reset();
+    std::vector<int> seen;
+    ScriptedHostUi ui;
+    EXPECT_EQ(TGridDocument::LoadGridFiles(
+                  layers, {names[0], names[1], names[3]}, [&](int p) { seen.push_back(p); }, &ui),
+              QStringList{names[1]});
+    EXPECT_EQ(layers.CurrentLayer()->CurrentSection()->Count(), 8);
+    EXPECT_EQ(seen.back(), 0);
+    EXPECT_EQ(ui.Messages.size(), 1u);
 
     Doc one;
     EXPECT_TRUE(one.d.LoadGridFiles({Tol("two_beats_1x2.tol")}).isEmpty());
