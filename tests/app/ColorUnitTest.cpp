@@ -56,12 +56,10 @@ void Move(QWidget* w, int x, int y) {
     QApplication::sendEvent(w, &e);
 }
 
-// Replaces the text of a line edit the way a user's typing does.
+// Types over the whole text of a line edit, key by key, as a user does.
 void Type(QLineEdit* edit, const QString& text) {
     edit->setFocus();
     edit->selectAll();
-    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
-    QApplication::sendEvent(edit, &del);
     for (QChar c : text) {
         QKeyEvent k(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
         QApplication::sendEvent(edit, &k);
@@ -237,6 +235,7 @@ TEST(ColorUnit, BarsWriteThePickedLibraryEntryUnlessAPickSetsThem) {
 
     // Typed numbers move the bar; a number past the end stops at 15; other text is refused.
     Type(w.Frm->EditRed, "9");
+    EXPECT_TRUE(w.Ui.Messages.empty());
     EXPECT_EQ(w.Frm->ScrollBarRed->value(), 9);
     EXPECT_EQ(RedOf(w.Frm->Library[1][3]), 9 * 17);
     Type(w.Frm->EditRed, "20");
