@@ -1,6 +1,7 @@
 #include "studio/grid/PaletteFile.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include <QFile>
 #include <QFileInfo>
@@ -13,8 +14,8 @@ namespace PaletteFile {
 
 namespace {
 const TColor Red = RGBColor(255, 0, 0), Yellow = RGBColor(255, 255, 0), Green = RGBColor(0, 255, 0),
-                  Cyan = RGBColor(0, 255, 255), Blue = RGBColor(0, 0, 255), Magenta = RGBColor(255, 0, 255),
-                  White = RGBColor(255, 255, 255), Black = 0;
+             Cyan = RGBColor(0, 255, 255), Blue = RGBColor(0, 0, 255), Magenta = RGBColor(255, 0, 255),
+             White = RGBColor(255, 255, 255), Black = 0;
 
 // One row of `levels` colours from `from` (last column) towards `to` (first column, about):
 // channel = from + a * trunc((to - from) / (levels - 1)) with a = levels - 1 - column.
@@ -34,10 +35,17 @@ std::vector<TColor> BlendRow(TColor to, TColor from, int levels) {
 std::vector<TColor> BaseColors(int baseColorCount, bool gradient) {
     std::vector<TColor> c;
     switch (baseColorCount) {
-    case 1: c = {Red}; break;
-    case 2: c = {Red, Yellow, Green}; break;
-    case 3: c = {Red, Yellow, Green, Cyan, Blue, Magenta, White}; break;
-    default: return {};
+    case 1:
+        c = {Red};
+        break;
+    case 2:
+        c = {Red, Yellow, Green};
+        break;
+    case 3:
+        c = {Red, Yellow, Green, Cyan, Blue, Magenta, White};
+        break;
+    default:
+        return {};
     }
     if (!gradient) c.push_back(Black);
     return c;
@@ -48,8 +56,7 @@ int PureColorCount(int baseColorCount) {
 }
 
 std::vector<std::vector<TColor>> BuildLibrary(const std::vector<TColor>& baseColors, bool gradient,
-                                                   int levels, TLibraryMode mode, TColor start,
-                                                   TColor end) {
+                                              int levels, TLibraryMode mode, TColor start, TColor end) {
     if (!gradient) return {baseColors};
     levels = std::max(levels, 2);
     const int n = int(baseColors.size());
@@ -73,6 +80,77 @@ std::vector<std::vector<TColor>> BuildLibrary(const std::vector<TColor>& baseCol
     }
     if (mode == TLibraryMode::Custom && !lib.empty()) lib[0] = BlendRow(start, end, levels);
     return lib;
+}
+
+int ClampLevels(int levels) {
+    return std::clamp(levels, MinLevels, MaxLevels);
+}
+
+std::vector<TColor> LibraryRange(const std::vector<std::vector<TColor>>& library, int levels, int startCol,
+                                 int startRow, int endCol, int endRow) {
+    const int rows = int(library.size());
+    if (rows == 0 || levels < 1) return {};
+    auto index = [&](int col, int row) {
+        return std::clamp(row, 0, rows - 1) * levels + std::clamp(col, 0, levels - 1);
+    };
+    auto at = [&](int k) -> TColor {
+        const auto& row = library[size_t(k / levels)];
+        const size_t col = size_t(k % levels);
+        return col < row.size() ? row[col] : 0;
+    };
+    const int s = index(startCol, startRow), e = index(endCol, endRow);
+    std::vector<TColor> out;
+    out.reserve(size_t(std::abs(e - s) + 1));
+    const int step = s <= e ? 1 : -1;
+    for (int k = s;; k += step) {
+        out.push_back(at(k));
+        if (k == e) break;
+    }
+    return out;
+}
+
+void DeleteColours(std::vector<TColor>& palette, int count, bool fromStart) {
+    if (count < 0) count = 0;
+    if (size_t(count) >= palette.size()) {
+        palette.clear();
+        return;
+    }
+    if (fromStart)
+        palette.erase(palette.begin(), palette.begin() + count);
+    else
+        palette.resize(palette.size() - size_t(count));
+}
+
+int PaletteSlotWidth(int width, int count) {
+    return count > 0 && width > 0 ? width / count : 0;
+}
+
+int PaletteIndexAt(int x, int width, int count) {
+    if (count <= 0 || width <= 0 || x < 0 || x >= width) return -1;
+    const int w = PaletteSlotWidth(width, count);
+    if (w == 0) return int(int64_t(x) * count / width);
+    const int i = x / w;
+    return i < count ? i : -1;
+}
+
+TLibrarySize LibrarySize(int levels, int rows, bool gradient) {
+    TLibrarySize size{640, 129};
+    if (gradient && levels > 0) size.Width = levels * (640 / levels);
+    if (rows > 0) size.Height = rows * (129 / rows);
+    return size;
+}
+
+TLibraryCell LibraryCellAt(int x, int y, int width, int height, int rows, int levels) {
+    TLibraryCell cell{0, 0};
+    if (rows > 0) {
+        const int h = std::max(height / rows, 1);
+        cell.Row = std::clamp(y / h, 0, rows - 1);
+    }
+    if (levels > 0) {
+        const int w = std::max(width / levels, 1);
+        cell.Col = std::clamp(x / w, 0, levels - 1);
+    }
+    return cell;
 }
 
 std::vector<uint8_t> ColBytes(const std::vector<TColor>& colours, bool gradient) {
@@ -173,7 +251,8 @@ TPaletteRead LoadTextFile(const QString& fileName) {
     std::vector<uint8_t> bytes;
     TPaletteRead r = ReadFileBytes(fileName, bytes);
     if (!r.Ok()) return r;
-    QString text = QString::fromLocal8Bit(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+    QString text =
+        QString::fromLocal8Bit(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QStringList lines = text.split(QLatin1Char('\n'));
     // A final line break ends the last line; it does not start another.

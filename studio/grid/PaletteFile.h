@@ -12,9 +12,15 @@
 inline TColor RGBColor(int r, int g, int b) {
     return TColor(r & 0xFF) | (TColor(g & 0xFF) << 8) | (TColor(b & 0xFF) << 16);
 }
-inline int RedOf(TColor c) { return int(c & 0xFF); }
-inline int GreenOf(TColor c) { return int((c >> 8) & 0xFF); }
-inline int BlueOf(TColor c) { return int((c >> 16) & 0xFF); }
+inline int RedOf(TColor c) {
+    return int(c & 0xFF);
+}
+inline int GreenOf(TColor c) {
+    return int((c >> 8) & 0xFF);
+}
+inline int BlueOf(TColor c) {
+    return int((c >> 16) & 0xFF);
+}
 
 /// Palettes: the colour library built from a layer's base colours, and the two palette file
 /// forms (.col records written and read, .txt lines of hexadecimal colours read only).
@@ -33,8 +39,8 @@ int PureColorCount(int baseColorCount);
 /// a gradient program one row of `levels` columns per base colour, by mode. `start` and `end`
 /// are the two colours of the "自定义" row. `levels` below 2 is taken as 2.
 std::vector<std::vector<TColor>> BuildLibrary(const std::vector<TColor>& baseColors, bool gradient,
-                                                   int levels, TLibraryMode mode, TColor start = 0,
-                                                   TColor end = 0);
+                                              int levels, TLibraryMode mode, TColor start = 0,
+                                              TColor end = 0);
 
 /// The .col bytes of a palette: 11-byte records of 1-based index, kind text ("1" gradient,
 /// "0" normal), a spare 0 byte and the colour.
@@ -61,6 +67,48 @@ TPaletteRead LoadColFile(const QString& fileName, bool gradientProgram);
 /// (2v + 1) mod 256), stopping at the first bad line with the system's message.
 TPaletteRead ReadTextPalette(const QStringList& lines);
 TPaletteRead LoadTextFile(const QString& fileName);
+
+/// Level counts the palette window works with. A level value read from a file is kept inside
+/// them, because the library divides by the level count and by the level count - 1.
+constexpr int MinLevels = 2;
+constexpr int MaxLevels = 128;
+/// `levels` kept inside MinLevels..MaxLevels.
+int ClampLevels(int levels);
+
+/// The library entries of a Ctrl range pick from (startCol, startRow) to (endCol, endRow), with the
+/// library read row by row as one list of `levels` entries per row: from the start index up to
+/// the end index when the start comes first, else down to it. Cells outside the library are
+/// moved to its nearest edge; an empty library gives nothing.
+std::vector<TColor> LibraryRange(const std::vector<std::vector<TColor>>& library, int levels, int startCol,
+                                 int startRow, int endCol, int endRow);
+
+/// "删除": `count` colours taken from the start (`fromStart`) or the end of the palette; a count of
+/// at least the palette's length empties it.
+void DeleteColours(std::vector<TColor>& palette, int count, bool fromStart);
+
+/// Width of one palette strip slot: width div count (0 when the colours outnumber the pixels).
+int PaletteSlotWidth(int width, int count);
+/// The palette colour shown at strip column `x`, by the drawing's geometry: slot x div slot width,
+/// or, when the colours outnumber the pixels, x * count div width. -1 off the strip, for an empty
+/// palette, and right of the last slot, where the strip shows its background.
+int PaletteIndexAt(int x, int width, int count);
+
+/// Size of the library image: a gradient program fits `levels` columns into 640 pixels
+/// (width = levels * (640 div levels)); every program fits its rows (gradient) or bands (normal)
+/// into 129 pixels (height = rows * (129 div rows)). Without rows the image is 640 x 129.
+struct TLibrarySize {
+    int Width;
+    int Height;
+};
+TLibrarySize LibrarySize(int levels, int rows, bool gradient);
+
+/// The library cell under a point of a library image of the given size: row = y div (height div
+/// rows), column = x div (width div levels), each kept inside 0..rows - 1 and 0..levels - 1.
+struct TLibraryCell {
+    int Row;
+    int Col;
+};
+TLibraryCell LibraryCellAt(int x, int y, int width, int height, int rows, int levels);
 
 /// Upper bound of colours a palette file may hold; larger files are refused as corrupt.
 constexpr int MaxPaletteColours = 1 << 20;
