@@ -1,0 +1,327 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include <QLabel>
+#include <QMainWindow>
+#include <QPoint>
+#include <QStringList>
+
+#include "platform/ui/QtHostUi.h"
+#include "studio/app/PaletteHost.h"
+#include "studio/grid/FrameDataUnit.h"
+
+class QAction;
+class QComboBox;
+class QLineEdit;
+class QMenu;
+class QProgressBar;
+class QScrollBar;
+class QSpinBox;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class TFrameDataLayer;
+class TFrameDesignHelper;
+class TFrameLayer;
+class TImgView;
+class TUndo;
+class TColorFrm;
+
+/// A label that shows a colour and reports clicks (the colour panel's swatches).
+class TColorLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit TColorLabel(QWidget* parent = nullptr);
+    TColor Color() const { return FColor; }
+    void SetColor(TColor color);
+
+signals:
+    void Clicked(TColorLabel* label);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    TColor FColor = 0;
+};
+
+/// A picture that reports mouse presses with their position (the palette strip).
+class TClickImage : public QLabel {
+    Q_OBJECT
+public:
+    explicit TClickImage(int width, int height, QWidget* parent = nullptr);
+    QImage& Picture() { return FPicture; }
+    /// Shows the picture after it was drawn into.
+    void Refresh();
+
+signals:
+    void MouseDown(Qt::MouseButton button, QPoint position);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    QImage FPicture;
+};
+
+/// VexoStudio's grid-program editor window ("网格程序"): shows and paints the beats of the
+/// current grid layer of its editing engine, plays them, and hosts the beat, block, wiring and
+/// chip commands of its menus.
+class TProgramFrm : public QMainWindow, public IPaletteHost {
+    Q_OBJECT
+public:
+    explicit TProgramFrm(QWidget* parent = nullptr);
+    ~TProgramFrm() override;
+
+    // ---- services other windows, dialogs and generators call
+    /// The current grid layer of the engine, or null.
+    TFrameDataLayer* CurrentLayer() const;
+    /// Repaints the view; the beat view layer shows the beat at the scroll bar's position.
+    void RedrawGrid(int beatIndex = 0);
+    /// Scroll bar range 0 .. beats - 1 of the current section (0 with none; the beat box shows
+    /// "0" when there are no beats).
+    void UpdateBeatRange();
+    /// Appends one beat per frame: a black beat whose cells inside rect take the frame's colours
+    /// (frames[f][r - top][c - left]); the rectangle is clipped to the grid and frames too small
+    /// for it are skipped. No undo record.
+    void AddFrames(const std::vector<std::vector<std::vector<TColor>>>& frames, const TGridRect& rect);
+    /// Adds the copied wiring block moved by the offsets, its lines after the layer's last line.
+    void PasteLineBlock(int rowOffset, int colOffset);
+    /// Chip output of the 128-level 29C010 kind with the window's level tables.
+    void Compile128Level();
+    /// A grid bitmap of (width + 7) x (height + 7) pixels, view background black.
+    void SetCanvasSize(int width, int height);
+    /// Canvas from the current layer's size and cell size, then `ResetColorPanel`.
+    void LayerGeometryChanged();
+    /// Colour labels for the layer, the palette strip drawn empty and the palette emptied.
+    void ResetColorPanel();
+    /// Base-colour and quick-colour labels for the current layer's base-colour count.
+    void SetupColorLabels();
+    /// Refreshes the beat-layer dialog's list when it exists.
+    void RefreshLayerList();
+    /// F6: plays the document in the play window.
+    void StartDemo();
+    /// Reads the files into the current layer (or a new one, by `ReplaceLayer`) and refreshes
+    /// the window; the current document stays when the first file cannot be read.
+    bool OpenGridFiles(const QStringList& files);
+    /// Keeps a layer's cell size between 1 and 4096 div its larger side, so the canvas can be made.
+    static void ClampCellSize(TFrameDataLayer& layer);
+    /// Switches between the beat commands (no block) and the block commands (a block defined).
+    void SetBlockActive(bool active);
+
+    /// The cell under a view point (see `ProgramLogic::CellAtBitmapPoint`).
+    bool CellAtPoint(const QPoint& viewPoint, bool clamp, int& row, int& col) const;
+    /// Fill mode of the toolbar: 0 normal, 1 row, 2 column.
+    int FillMode() const;
+    /// Paints the recorded cell (`CellRow`, `CellCol`) in the beat: one undo record of the beat,
+    /// then by fill mode the cell, its row or its column inside rect.
+    void PaintCell(int fillMode, int beatIndex, const TGridRect& rect, TColor color);
+    /// `PaintCell` over the whole grid.
+    void PaintCellInGrid(int fillMode, int beatIndex, TColor color);
+    /// The next palette colour (wrapping), also made the current colour; black for an empty palette.
+    TColor NextPaletteColor();
+    /// The current colour (`LabDQ`).
+    TColor CurrentColor() const;
+    void SetCurrentColor(TColor color) override;
+    /// The shown beat (the scroll bar's position).
+    int CurrentBeat() const;
+    void SetCurrentBeat(int index);
+    /// Status bar panel i's text.
+    QString PanelText(int i) const;
+    void SetPanelText(int i, const QString& text);
+    /// The menu, toolbar or popup action with this caption (null when there is none).
+    QAction* ActionByCaption(const QString& caption) const;
+    HostUi* Ui() { return FHost; }
+
+    // ---- the palette window's host
+    TPaletteLayer PaletteLayer() const override;
+    std::vector<TColor> Palette() const override { return FPalette; }
+    void SetPalette(const std::vector<TColor>& colours) override;
+    void DrawPaletteStrip() override;
+    /// The palette window (made on first use).
+    TColorFrm* ColorFrm();
+    void SetHostUi(HostUi* ui);
+
+    // ---- state other Parts read and write in place
+    std::unique_ptr<TFrameDesignHelper> Engine;
+    bool BlockActive = false;
+    TGridRect BlockRect{0, 0, 0, 0};
+    TGridRect SelectRect{0, 0, 0, 0};
+    bool SelectionDragging = false;
+    bool SelectionOnce = false;
+    bool RubberBand = false;
+    QPoint RubberStart, RubberEnd;
+    bool Painting = false;
+    int CellRow = -1;
+    int CellCol = -1;
+    uint8_t MouseMode = 0;
+    bool ReplaceLayer = false;
+    /// The palette of the palette strip (may be empty).
+    std::vector<TColor> FPalette;
+    int PaletteIndex = 0;
+    int StepCounter = 0;
+    int LastDirection = 0;
+    std::vector<uint8_t> RedLevels, GreenLevels, BlueLevels;
+    QStringList WiringLines;
+
+    // ---- controls
+    TImgView* ImgView = nullptr;
+    TFrameLayer* BeatLayer = nullptr;
+    QToolBar* ToolBar1 = nullptr;
+    QToolBar* ToolBar2 = nullptr;
+    QSpinBox* SpinEdit1 = nullptr;
+    QSpinBox* SpinEdit2 = nullptr;
+    QSpinBox* SpinEdit3 = nullptr;
+    QComboBox* ScaleCombo = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QScrollBar* ScrollBar1 = nullptr;
+    QComboBox* ComboBox1 = nullptr;
+    QToolButton* SPXunHuan = nullptr;
+    QToolButton* ToolButtonNormal = nullptr;
+    QToolButton* ToolButtonRow = nullptr;
+    QToolButton* ToolButtonCol = nullptr;
+    QToolButton* SpeedBInsert = nullptr;
+    QToolButton* SpeedBoverwrite = nullptr;
+    QToolButton* SpeedButton2 = nullptr;
+    TColorLabel* LabDQ = nullptr;
+    TColorLabel* LabJS[3] = {};
+    TColorLabel* LabHc[8] = {};
+    TClickImage* Image2 = nullptr;
+    QLabel* StatusPanels[7] = {};
+    QProgressBar* ProgressBar = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QTimer* Timer1 = nullptr;
+    QTimer* Timer2 = nullptr;
+
+    QAction* ActionSaveFrame = nullptr;
+    QAction* ActionUndo = nullptr;
+    QAction* ActionRedo = nullptr;
+    QAction* ActionCut = nullptr;
+    QAction* ActionCopy = nullptr;
+    QAction* ActionPaste = nullptr;
+    QAction* ActionDel = nullptr;
+    QAction* BlockSetAction = nullptr;
+    QAction* BlockModeAction = nullptr;
+    QAction* BlockDelAction = nullptr;
+    QAction* BlockCutAction = nullptr;
+    QAction* BlockCopyAction = nullptr;
+    QAction* BlockPasteAction = nullptr;
+    QAction* BlockCuoWeiAction = nullptr;
+    QAction* BlockClearAction = nullptr;
+    QAction* ActionLeft = nullptr;
+    QAction* ActionRight = nullptr;
+    QAction* ActionUp = nullptr;
+    QAction* ActionDown = nullptr;
+    QAction* Play = nullptr;
+    QAction* ActionDonghua = nullptr;
+    QAction* ShowWiringInfo = nullptr;
+
+    // ---- event handlers of the window
+    void ScrollBar1Change();
+    void SpinEdit1Change();
+    void ToolButton5Click();
+    void ToolButton6Click();
+    void ToolButton7Click();
+    void Timer1Timer();
+    void Timer2Timer();
+    void ScaleComboChange();
+    void ImgViewMouseDown(QMouseEvent* event);
+    void ImgViewMouseMove(QMouseEvent* event);
+    void ImgViewMouseUp(QMouseEvent* event);
+    void ImgViewMouseWheel(int steps);
+    void ImgViewKeyUp(QKeyEvent* event);
+    void LabHcClick(TColorLabel* label);
+    void Image2MouseDown(Qt::MouseButton button, QPoint position);
+    void SpeedButton2Click();
+    void ComboBox1Change();
+    void ActionDonghuaExecute();
+    void PlayExecute();
+    void ApplicationEvents1Idle();
+    void ShowProgress(int percent);
+    void CopyDone();
+    void DrawBlockFrame(const TGridRect& rect);
+    void DrawDashedRect(const QPoint& p1, const QPoint& p2);
+    void ShowCellWiring(int row, int col);
+    void ShowPaletteCursor(int index);
+    void PaintOverlay(QImage& buffer);
+
+    // ---- beat and block commands (their own unit of the window's commands)
+    void N2Click();
+    void N36Click();
+    void OpenFileClick();
+    void N37Click();
+    void ActionSaveFrameExecute();
+    void N5Click();
+    void N15Click();
+    void N41Click();
+    void ActionUndoExecute();
+    void ActionRedoExecute();
+    void ActionCopyExecute();
+    void ActionCutExecute();
+    void ActionDelExecute();
+    void ActionPasteExecute();
+    void FrameJiaBeiClick();
+    void N33Click();
+    void ChangeColorClick();
+    void N3Click();
+    void N8Click();
+    void N12Click();
+    void N27Click();
+    void N29Click();
+    void N18Click();
+    void N19Click();
+    void RegionCutClick();
+    void RowColChangeClick();
+    void RowColResizeClick();
+    void N20Click();
+    void BlockSetActionExecute();
+    void BlockModeActionExecute();
+    void BlockDelActionExecute();
+    void BlockCopyActionExecute();
+    void BlockCutActionExecute();
+    void BlockPasteActionExecute();
+    void BlockCuoWeiActionExecute();
+    void BlockClearActionExecute();
+    void SpeedBDeleteClick();
+    void SpeedBDelBlockClick();
+    void ToolButtonSaveClick();
+    void ToolButton24Click();
+    void RunMotionStep(int direction, int kind);
+
+    // ---- wiring and chip commands (their own unit of the window's commands)
+    void WiringCommand(const QString& caption);
+
+signals:
+    /// The designer window is asked to show itself (F12).
+    void ShowDesigner();
+    /// The play window is asked to play the document (F6).
+    void PlayDocument();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolBars();
+    void CreateColorPanel();
+    void CreateStatusBar();
+    QAction* NewAction(const QString& caption, const QKeySequence& key = {});
+    void ReplayJournal(TUndo& store);
+    void MouseModeFromShift(Qt::KeyboardModifiers modifiers);
+    void PaintMouseDown(QMouseEvent* event);
+    void BlockMouseUp();
+    void WiringMouseDown(QMouseEvent* event);
+    void WiringMouseUp();
+    void MeasureMouseDown(const QPoint& point);
+    void MeasureMouseUp(Qt::MouseButton button);
+
+    QtHostUi FUi;
+    HostUi* FHost = &FUi;
+    std::multimap<QString, QAction*> Actions;
+    bool BlockArmed = false;
+    TColorFrm* FColorFrm = nullptr;
+};

@@ -1,0 +1,21 @@
+// VexoStudio: the grid-program editor window, opening a .tol file named on the command line.
+#include <QApplication>
+#include <QFileInfo>
+
+#include "studio/app/ProgramUnit.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("VexoStudio"));
+    QApplication::setOrganizationName(QStringLiteral("VexoShow"));
+
+    TProgramFrm program;
+    program.showMaximized();
+    const QStringList args = QApplication::arguments();
+    if (args.size() > 1) {
+        program.ReplaceLayer = true;
+        if (program.OpenGridFiles({args[1]}))
+            program.setWindowTitle(QStringLiteral("网格编程[%1]").arg(QFileInfo(args[1]).fileName()));
+    }
+    return QApplication::exec();
+}

@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTimer>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QToolButton>
+
+#include "platform/ScriptedHostUi.h"
+#include "platform/ui/ImgView.h"
+#include "studio/app/ProgramUnit.h"
+#include "studio/grid/FrameDataLayer.h"
+#include "studio/grid/FrameDesign.h"
+#include "studio/grid/FrameLayer.h"
+#include "studio/grid/PaletteFile.h"
+
+namespace {
+
+// A window over one layer of 4 rows x 5 columns of 10 x 10 pixel cells, at scale 1.
+struct ProgramWindow : ::testing::Test {
+    ScriptedHostUi ui;
+    TProgramFrm frm;
+    TFrameDataLayer* layer = nullptr;
+
+    void SetUp() override {
+        frm.SetHostUi(&ui);
+        frm.resize(900, 700);
+        frm.show();
+        layer = frm.Engine->NewLayer(4, 5);
+        layer->CellWidth = layer->CellHeight = 10;
+        layer->ColorCount = 3;
+        frm.LayerGeometryChanged();
+        frm.ImgView->SetScale(1.0);
+    }
+    TSection& Section() { return *layer->CurrentSection(); }
+    // View point of the centre of a cell.
+    QPoint CellPoint(int row, int col) const {
+        return frm.ImgView->BitmapToViewPoint(QPointF(col * 10 + 5, row * 10 + 5));
+    }
+    void Press(const QPoint& p, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers m = {}) {
+        QMouseEvent e(QEvent::MouseButtonPress, p, frm.ImgView->viewport()->mapToGlobal(p), b, b, m);
+        frm.ImgViewMouseDown(&e);
+    }
+    void Move(const QPoint& p, Qt::KeyboardModifiers m = {}) {
+        QMouseEvent e(QEvent::MouseMove, p, frm.ImgView->viewport()->mapToGlobal(p), Qt::NoButton,
+                      Qt::LeftButton, m);
+        frm.ImgViewMouseMove(&e);
+    }
+    void Release(const QPoint& p, Qt::MouseButton b = Qt::LeftButton) {
+        QMouseEvent e(QEvent::MouseButtonRelease, p, frm.ImgView->viewport()->mapToGlobal(p), b, Qt::NoButton,
+                      {});
+        frm.ImgViewMouseUp(&e);
+    }
+};
+
+} // namespace
+
+TEST_F(ProgramWindow, PaintingByFillModeWithOneUndoRecordPerPress) {
+    frm.SetCurrentColor(RGBColor(255, 255, 255));
+    Press(CellPoint(1, 2)); // empty section: a black beat is appended first
+    Release(CellPoint(1, 2));
+    ASSERT_EQ(Section().Count(), 1);
+    TFrameData* beat = Section().GetFrame(0);
+    EXPECT_EQ(beat->GetRaw(1, 2), (TCellRGB{127, 127, 127}));
+    EXPECT_EQ(beat->GetRaw(1, 3), (TCellRGB{0, 0, 0}));
+    EXPECT_EQ(frm.Edit1->text(), "1");
+    EXPECT_TRUE(frm.Engine->UndoStore->CanUndo());
+
+    frm.ToolButtonRow->setChecked(true);
+    frm.SetCurrentColor(RGBColor(254, 0, 0));
+    Press(CellPoint(3, 0));
+    for (int c = 0; c < 5; ++c)
+        EXPECT_EQ(beat->GetRaw(3, c), (TCellRGB{127, 0, 0})) << c;
+    // Dragging paints the cells it passes without further records.
+    Move(CellPoint(0, 4));
+    EXPECT_EQ(beat->GetRaw(0, 4), (TCellRGB{127, 0, 0}));
+    Release(CellPoint(0, 4));
+
+    frm.ToolButtonCol->setChecked(true);
+    frm.SetCurrentColor(RGBColor(0, 0, 254));
+    Press(CellPoint(0, 1));
+    for (int r = 0; r < 4; ++r)
+        EXPECT_EQ(beat->GetRaw(r, 1), (TCellRGB{0, 0, 127})) << r;
+    Release(CellPoint(0, 1));
+
+    // Undo brings the beat back step by step; the undo action follows the journal.
+    frm.ApplicationEvents1Idle();
+    EXPECT_TRUE(frm.ActionUndo->isEnabled());
+    frm.ActionUndo->trigger();
+    EXPECT_EQ(beat->GetRaw(2, 1), (TCellRGB{0, 0, 0}));
+    frm.ApplicationEvents1Idle();
+    EXPECT_TRUE(frm.ActionRedo->isEnabled());
+}
+
+TEST_F(ProgramWindow, BlockDragIsNormalisedAndSwitchesTheCommandGroups) {
+    Section().Add(TFrameData::Create(4, 5));
+    layer->RebuildFrameList();
+    EXPECT_TRUE(frm.ActionCopy->isEnabled());
+    EXPECT_FALSE(frm.BlockCopyAction->isEnabled());
+    frm.BlockSetAction->trigger();
+    EXPECT_FALSE(frm.BlockSetAction->isEnabled());
+    Press(CellPoint(3, 4));
+    Move(CellPoint(1, 1));
+    Move(frm.ImgView->BitmapToViewPoint(QPointF(500, 500))); // beyond the grid: clamped
+    Move(CellPoint(1, 1));
+    Release(CellPoint(1, 1));
+    EXPECT_TRUE(frm.BlockActive);
+    EXPECT_EQ(frm.BlockRect, (TGridRect{1, 1, 4, 3}));
+    EXPECT_FALSE(frm.ActionCopy->isEnabled());
+    EXPECT_TRUE(frm.BlockCopyAction->isEnabled());
+    EXPECT_TRUE(frm.Timer2->isActive());
+
+    // With a block, painting stays inside it and the right button opens the block popup.
+    frm.SetCurrentColor(RGBColor(0, 254, 0));
+    Press(CellPoint(0, 0));
+    EXPECT_EQ(Section().GetFrame(0)->GetRaw(0, 0), (TCellRGB{0, 0, 0}));
+    Release(CellPoint(0, 0));
+    Press(CellPoint(2, 2), Qt::RightButton);
+    EXPECT_TRUE(frm.PopupMenu1->isVisible());
+    frm.PopupMenu1->hide();
+}
+
+TEST_F(ProgramWindow, CtrlSelectionAndCtrlA) {
+    Section().Add(TFrameData::Create(4, 5));
+    Press(CellPoint(0, 1), Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_EQ(frm.MouseMode, 2);
+    Move(CellPoint(2, 3), Qt::ControlModifier);
+    EXPECT_EQ(frm.PanelText(1), "行:3,列:4,宽:3,高:3");
+    QKeyEvent up(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+    frm.ImgViewKeyUp(&up);
+    EXPECT_EQ(frm.SelectRect, (TGridRect{1, 0, 3, 2}));
+    QKeyEvent all(QEvent::KeyRelease, Qt::Key_A, Qt::ControlModifier);
+    frm.ImgViewKeyUp(&all);
+    EXPECT_EQ(frm.SelectRect, (TGridRect{0, 0, 4, 3}));
+}
+
+TEST_F(ProgramWindow, AddFramesAppendsClippedBeats) {
+    // Two frames of 2 x 2 over a rectangle hanging past the right edge: only its inside is painted.
+    const TColor w = RGBColor(254, 254, 254);
+    std::vector<std::vector<std::vector<TColor>>> frames(2, {{w, w}, {w, w}});
+    frm.AddFrames(frames, TGridRect{4, 1, 5, 2});
+    ASSERT_EQ(Section().Count(), 2);
+    EXPECT_EQ(Section().GetFrame(1)->GetColor(1, 4), w);
+    EXPECT_EQ(Section().GetFrame(1)->GetColor(1, 3), 0u);
+    EXPECT_EQ(frm.ScrollBar1->maximum(), 1);
+    // A frame with too few rows fills what it has.
+    frm.AddFrames({{{w}}}, TGridRect{0, 0, 1, 1});
+    EXPECT_EQ(Section().Count(), 3);
+    EXPECT_EQ(Section().GetFrame(2)->GetColor(0, 0), w);
+    EXPECT_EQ(Section().GetFrame(2)->GetColor(1, 1), 0u);
+}
+
+TEST_F(ProgramWindow, ColourLabelsByBaseColourCount) {
+    struct Case {
+        int count, base, quick;
+        TColor lastQuick;
+    } cases[] = {{1, 1, 2, 0}, {2, 2, 4, 0}, {3, 3, 8, 0}};
+    for (const Case& c : cases) {
+        layer->ColorCount = c.count;
+        frm.SetupColorLabels();
+        int base = 0, quick = 0;
+        for (auto* l : frm.LabJS)
+            base += l->isVisibleTo(&frm);
+        for (auto* l : frm.LabHc)
+            quick += l->isVisibleTo(&frm);
+        EXPECT_EQ(base, c.base) << c.count;
+        EXPECT_EQ(quick, c.quick) << c.count;
+        EXPECT_EQ(frm.LabHc[c.quick - 1]->Color(), c.lastQuick);
+    }
+    EXPECT_EQ(frm.LabHc[1]->Color(), RGBColor(255, 255, 0));
+}
+
+TEST_F(ProgramWindow, PaletteStripPicksByGeometryAndWrapsNextColour) {
+    frm.SpeedButton2->setChecked(true);
+    frm.SpeedButton2Click();
+    EXPECT_EQ(ui.LastText(), "请载入调色盘");
+    EXPECT_FALSE(frm.SpeedButton2->isChecked());
+    EXPECT_EQ(frm.NextPaletteColor(), 0u);
+
+    // More colours than the strip has pixels: every click still picks one.
+    frm.FPalette.assign(1000, 0);
+    frm.FPalette[999] = RGBColor(1, 2, 3);
+    frm.Image2MouseDown(Qt::LeftButton, QPoint(352, 5));
+    EXPECT_EQ(frm.PaletteIndex, 997);
+    frm.FPalette = {RGBColor(255, 0, 0), RGBColor(0, 255, 0), RGBColor(0, 0, 255)};
+    frm.Image2MouseDown(Qt::LeftButton, QPoint(200, 5));
+    EXPECT_EQ(frm.PaletteIndex, 1);
+    EXPECT_EQ(frm.CurrentColor(), RGBColor(0, 255, 0));
+    frm.NextPaletteColor();
+    EXPECT_EQ(frm.NextPaletteColor(), RGBColor(255, 0, 0));
+}
+
+TEST_F(ProgramWindow, PlaybackTimerAndZoomBox) {
+    for (int i = 0; i < 3; ++i)
+        Section().Add(TFrameData::Create(4, 5));
+    frm.UpdateBeatRange();
+    EXPECT_EQ(frm.ScrollBar1->maximum(), 2);
+    frm.SpinEdit1->setValue(5);
+    EXPECT_EQ(frm.Timer1->interval(), 50);
+    std::vector<int> shown;
+    for (int i = 0; i < 4; ++i) {
+        frm.Timer1Timer();
+        shown.push_back(frm.CurrentBeat());
+    }
+    EXPECT_EQ(shown, (std::vector<int>{1, 2, 0, 1}));
+    EXPECT_EQ(frm.Edit1->text(), "2");
+
+    frm.ScaleCombo->setEditText("  400%");
+    EXPECT_DOUBLE_EQ(frm.ImgView->Scale(), 4.0);
+    frm.ScaleCombo->setEditText("3000%");
+    EXPECT_DOUBLE_EQ(frm.ImgView->Scale(), 4.0);
+    frm.ImgViewMouseWheel(-1);
+    EXPECT_NEAR(frm.ImgView->Scale(), 4.4, 1e-9);
+    EXPECT_EQ(frm.ScaleCombo->currentText(), "440%");
+}
+
+TEST_F(ProgramWindow, StatusPanelsShowCellAndLevels) {
+    auto beat = TFrameData::Create(4, 5);
+    beat->SetRaw(2, 3, TCellRGB{127, 34, 0});
+    Section().Add(std::move(beat));
+    Move(CellPoint(2, 3));
+    EXPECT_EQ(frm.PanelText(1), "行:3,列:4");
+    EXPECT_EQ(frm.PanelText(2), "红为:7,绿为:2,蓝为:0");
+}
+
+TEST_F(ProgramWindow, BeatViewLayerShowsBlankWiringOrCurrentBeat) {
+    EXPECT_EQ(frm.BeatLayer->ShownFrame(), &layer->BlankFrame);
+    Section().Add(TFrameData::Create(4, 5));
+    Section().Add(TFrameData::Create(4, 5));
+    frm.UpdateBeatRange();
+    frm.SetCurrentBeat(1);
+    EXPECT_EQ(frm.BeatLayer->ShownFrame(), Section().GetFrame(1));
+    layer->WiringFrame = TFrameData::Create(4, 5);
+    layer->ShowWiringFrame = true;
+    EXPECT_EQ(frm.BeatLayer->ShownFrame(), layer->WiringFrame.get());
+
+    // A cell's colour reaches the screen at its place.
+    layer->ShowWiringFrame = false;
+    Section().GetFrame(1)->SetColor(2, 3, RGBColor(254, 0, 0));
+    frm.RedrawGrid();
+    const QImage& canvas = frm.ImgView->Canvas();
+    EXPECT_EQ(canvas.pixelColor(CellPoint(2, 3)), QColor(254, 0, 0));
+    EXPECT_EQ(canvas.pixelColor(CellPoint(2, 2)), QColor(0, 0, 0));
+}
+
+TEST_F(ProgramWindow, MenusCarryEveryCaption) {
+    for (const char* c : {"新建动画层",   "新建图层",      "打开文件添加图层", "删除动画层",
+                          "打开文件(&O)", "历史纪录",      "另存文件",         "调整网格大小",
+                          "退出(&Q)",     "节拍加倍",      "重复操作...",      "颜色替换",
+                          "字",           "节拍自动生成",  "透明节拍自动生成", "跳动火焰自动生成",
+                          "所有列",       "奇数列",        "随机块",           "自动花样生成",
+                          "调色板堆积木", "区域截取",      "行列互换",         "网格自由变换",
+                          "变形",         "线路定义(&A)",  "线路设置",         "定义线路块",
+                          "复制线路块",   "线路块粘贴",    "线路块修改",       "线路修改(&P)",
+                          "线路确认(&O)", "查看代码(&V)",  "27C64(芯片)",      "27C512(芯片)",
+                          "29C010芯片",   "128等级29C010", "渐变R5M1_128等级", "编码另存为",
+                          "线路保存",     "线路加载",      "快捷工具",         "编辑工具",
+                          "状态信息",     "调色板",        "显示线路信息",     "节拍图层",
+                          "选项...",      "主题(&T)",      "关于(&A)"})
+        EXPECT_NE(frm.ActionByCaption(QString::fromUtf8(c)), nullptr) << c;
+    EXPECT_EQ(frm.ActionUndo->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    EXPECT_EQ(frm.windowTitle(), "网格程序");
+}
