@@ -12,10 +12,6 @@ void TProgramFrm::ActionSaveFrameExecute() {}
 void TProgramFrm::N5Click() {}
 void TProgramFrm::N15Click() {}
 void TProgramFrm::N41Click() {}
-void TProgramFrm::ActionCopyExecute() {}
-void TProgramFrm::ActionCutExecute() {}
-void TProgramFrm::ActionDelExecute() {}
-void TProgramFrm::ActionPasteExecute() {}
 void TProgramFrm::FrameJiaBeiClick() {}
 void TProgramFrm::N33Click() {}
 void TProgramFrm::ChangeColorClick() {}
@@ -30,12 +26,6 @@ void TProgramFrm::RegionCutClick() {}
 void TProgramFrm::RowColChangeClick() {}
 void TProgramFrm::RowColResizeClick() {}
 void TProgramFrm::N20Click() {}
-void TProgramFrm::BlockModeActionExecute() {}
-void TProgramFrm::BlockCopyActionExecute() {}
-void TProgramFrm::BlockCutActionExecute() {}
-void TProgramFrm::BlockPasteActionExecute() {}
-void TProgramFrm::BlockCuoWeiActionExecute() {}
-void TProgramFrm::BlockClearActionExecute() {}
 void TProgramFrm::SpeedBDeleteClick() {}
 void TProgramFrm::SpeedBDelBlockClick() {}
 void TProgramFrm::ToolButtonSaveClick() {}

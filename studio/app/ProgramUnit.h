@@ -248,7 +248,7 @@ public:
     void ShowPaletteCursor(int index);
     void PaintOverlay(QImage& buffer);
 
-    // ---- beat and block commands (their own unit of the window's commands)
+    // ---- beat and block commands (ProgramCommands.cpp)
     void N2Click();
     void N36Click();
     void OpenFileClick();
@@ -291,7 +291,9 @@ public:
     void ToolButton24Click();
     void RunMotionStep(int direction, int kind);
 
-    // ---- wiring and chip commands (their own unit of the window's commands)
+    // ---- beat-range, paste and block-action windows (ProgramBlockCommands.cpp)
+
+    // ---- wiring and chip commands (ProgramWiring.cpp)
     void WiringCommand(const QString& caption);
 
 signals:
