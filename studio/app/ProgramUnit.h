@@ -292,6 +292,15 @@ public:
     void RunMotionStep(int direction, int kind);
 
     // ---- beat-range, paste and block-action windows (ProgramBlockCommands.cpp)
+    class TBlockHost;
+    /// The editor as the beat-range and paste dialogs and the block-action window see it
+    /// (made on first use, a child of the window).
+    TBlockHost* BlockHost();
+    /// The beat-range dialog in mode 0, 1, 3, 4 or 5; modal, freed when closed.
+    void ShowBlockCopyDialog(int mode);
+    /// The block clear dialog (mode 2); modal, freed when closed.
+    void ShowBlockClearDialog();
+    TBlockHost* FBlockHost = nullptr;
 
     // ---- wiring and chip commands (ProgramWiring.cpp)
     void WiringCommand(const QString& caption);

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QDialog>
+#include <QLabel>
+
+#include "studio/grid/FrameDataUnit.h"
+
+class IBlockHost;
+class QGridLayout;
+class QPushButton;
+class QSpinBox;
+class TFrameDesignHelper;
+class TSection;
+
+/// A label that shows a colour and opens a colour dialog when clicked (the dialogs' "填充色"
+/// and "透明色").
+class TDialogColorLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit TDialogColorLabel(QWidget* parent = nullptr);
+    TColor Color() const { return FColor; }
+    void SetColor(TColor color);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    TColor FColor = 0;
+};
+
+/// The beat-range dialog: the first and last beat (1-based) of a block or beat copy, cut or
+/// delete. Its mode 0 to 5 names the operation and the caption.
+class TBlockCopyFrm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TBlockCopyFrm(IBlockHost* host, QWidget* parent = nullptr);
+
+    /// Both fields show the current beat + 1, limited to 1 .. beat count; sets mode and caption.
+    void SetMode(int mode);
+    int Mode() const { return FMode; }
+
+    void FirstClick(); ///< "首拍"
+    void LastClick();  ///< "末拍"
+    /// "确定": checks the range and runs the mode's operation; stays open after a message.
+    virtual void OkClick();
+
+    QSpinBox* StartEdit = nullptr; ///< "起始节拍"
+    QSpinBox* EndEdit = nullptr;   ///< "结束节拍"
+    QPushButton* FirstButton = nullptr;
+    QPushButton* LastButton = nullptr;
+    QPushButton* OkButton = nullptr;
+    QPushButton* CancelButton = nullptr;
+
+protected:
+    /// s and the count n of the chosen range, or false: with the message when the end is before
+    /// the start, silently when the current section has no such beats.
+    bool ReadRange(int& s, int& n);
+    /// The current section of the engine's current layer, or null.
+    TSection* CurrentSection() const;
+    int BeatCount() const;
+
+    IBlockHost* FHost;
+    int FMode = 3;
+    QGridLayout* Fields = nullptr;
+};

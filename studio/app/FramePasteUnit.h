@@ -1,0 +1,17 @@
+#pragma once
+
+#include "studio/app/BlockPasteUnit.h"
+
+class TDialogColorLabel;
+
+/// The beat paste dialog: `TBlockPasteFrm` over whole beats, with "透明色" for the transparent
+/// overwrite. An overwrite is recorded for undo before it is made.
+class TFramePasteFrm : public TBlockPasteFrm {
+    Q_OBJECT
+public:
+    explicit TFramePasteFrm(IBlockHost* host, QWidget* parent = nullptr);
+
+    void OkClick() override;
+
+    TDialogColorLabel* TransparentColorLabel = nullptr; ///< "透明色", black at start
+};
