@@ -11,6 +11,7 @@
 
 #include "platform/ui/QtHostUi.h"
 #include "studio/app/PaletteHost.h"
+#include "studio/app/WiringHost.h"
 #include "studio/grid/FrameDataUnit.h"
 
 class QAction;
@@ -294,7 +295,37 @@ public:
     // ---- beat-range, paste and block-action windows (ProgramBlockCommands.cpp)
 
     // ---- wiring and chip commands (ProgramWiring.cpp)
+    /// Runs the wiring, wiring-block or chip command with this menu caption.
     void WiringCommand(const QString& caption);
+    /// Default level tables and the menu state of a window without wiring.
+    void InitWiring();
+    void LineDefineClick();
+    void LineSetActionExecute();
+    void LineModifyClick();
+    void LineOKClick();
+    void LineSaveFileClick();
+    void LineFromFileClick();
+    void N45Click();
+    void N46Click();
+    void N47Click();
+    void N48Click();
+    void N12829C0101Click();
+    /// Chip output of kind 0-4 of the current layer through `TChipHelper`.
+    void CompileToChip(int kind);
+    /// Shows the cell's `WiringLines` in the wiring information window while "显示线路信息" is
+    /// checked; hides the window otherwise.
+    void ShowWiringInfoWindow(int row, int col);
+    /// Enables or disables every menu, submenu and popup action with this caption.
+    void SetWiringEnabled(const QString& caption, bool enabled);
+    /// True when some action with this caption is enabled.
+    bool WiringEnabled(const QString& caption) const;
+    std::unique_ptr<IWiringHost> WiringHost;
+    class TLineFrm* LineFrm = nullptr;
+    class TLineBlockPasteFrm* LineBlockPasteFrm = nullptr;
+    /// The level-table dialog while it is shown.
+    class TChangeFrm* ChangeFrm = nullptr;
+    /// The wiring information window, or null.
+    class TForm2* Form2 = nullptr;
 
 signals:
     /// The designer window is asked to show itself (F12).
