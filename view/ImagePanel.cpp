@@ -535,22 +535,61 @@ void TRectangle::DrawToDIB(TCanvas& frame) {
     p->drawPolygon(ToPolygon(Points.Pixels, 5));
 }
 
+namespace {
+
+/// The pixels of a polygon filled with the alternate (even-odd) rule, as rectangles: one span per
+/// crossing pair on each pixel row, sampled at pixel centres; rows with the same spans as the row
+/// above extend its rectangles. Only what can reach a frame bitmap is kept, so a rectangle far out
+/// or huge stays cheap.
+void PolygonFillRects(const QPolygon& poly, std::vector<QRect>& out) {
+    constexpr int lo = -2, hi = 16386;
+    double ymin = poly[0].y(), ymax = poly[0].y();
+    for (const QPoint& p : poly)
+        ymin = std::min<double>(ymin, p.y()), ymax = std::max<double>(ymax, p.y());
+    const int y0 = int(std::max<double>(lo, std::floor(ymin))),
+              y1 = int(std::min<double>(hi, std::ceil(ymax)));
+    std::vector<double> xs;
+    std::vector<std::pair<int, int>> spans, previous;
+    size_t firstOfPrevious = 0;
+    for (int y = y0; y < y1; ++y) {
+        const double sy = y + 0.5;
+        xs.clear();
+        for (qsizetype i = 0; i < poly.size(); ++i) {
+            const QPoint& a = poly[i];
+            const QPoint& b = poly[(i + 1) % poly.size()];
+            if ((a.y() <= sy) == (b.y() <= sy)) continue;
+            xs.push_back(a.x() + (sy - a.y()) * (double(b.x()) - a.x()) / (double(b.y()) - a.y()));
+        }
+        std::sort(xs.begin(), xs.end());
+        spans.clear();
+        for (size_t i = 0; i + 1 < xs.size(); i += 2) {
+            const int l = int(std::clamp<double>(std::ceil(xs[i] - 0.5), lo, hi));
+            const int r = int(std::clamp<double>(std::ceil(xs[i + 1] - 0.5), lo, hi));
+            if (r > l) spans.push_back({l, r});
+        }
+        if (!spans.empty() && spans == previous) {
+            for (size_t k = firstOfPrevious; k < out.size(); ++k)
+                out[k].setBottom(y);
+            continue;
+        }
+        firstOfPrevious = out.size();
+        for (auto [l, r] : spans)
+            out.push_back(QRect(l, y, r - l, 1));
+        previous = spans;
+    }
+}
+
+} // namespace
+
 void TRectangle::UpdateFillRects() {
     FillRects.clear();
     if (Points.Pixels.empty()) return;
-    // Points far outside any frame are pulled in, so the region stays small to build.
-    constexpr int lim = 1 << 15;
-    QPolygon poly;
-    for (size_t i = 0; i < std::min<size_t>(5, Points.Pixels.size()); ++i)
-        poly.append(
-            QPoint(std::clamp(Points.Pixels[i].x(), -lim, lim), std::clamp(Points.Pixels[i].y(), -lim, lim)));
+    const QPolygon poly = ToPolygon(Points.Pixels, 5);
     if (poly.size() < 3) {
         FillRects.push_back(QRect(poly[0], QSize(2, 2)));
         return;
     }
-    const QRegion region(poly, Qt::OddEvenFill);
-    for (const QRect& r : region)
-        FillRects.push_back(r);
+    PolygonFillRects(poly, FillRects);
 }
 
 void TRectangle::Offset(int dx, int dy) {

@@ -88,9 +88,9 @@ std::unique_ptr<TPlayerDocument> ReadMovieBody(TStream& body, TCanvas* canvas) {
     body.ReadBuffer(skip, 25);
 
     const int64_t w = int64_t(doc->Right) - doc->Left, h = int64_t(doc->Bottom) - doc->Top;
-    if (w > TPlayerLimits::MaxBitmapSide || h > TPlayerLimits::MaxBitmapSide ||
-        (w > 0 && h > 0 && w * h > TPlayerLimits::MaxBitmapArea))
-        throw EFormatError("Picture rectangle too large");
+    if (w < 0 || h < 0 || w > TPlayerLimits::MaxBitmapSide || h > TPlayerLimits::MaxBitmapSide ||
+        w * h > TPlayerLimits::MaxBitmapArea)
+        throw EFormatError("Picture rectangle out of range");
     if (n < 0) throw EFormatError("Negative frame count");
     if (n > 0) {
         if (doc->Rows < 1 || doc->Cols < 1)

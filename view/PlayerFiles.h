@@ -52,7 +52,7 @@ struct TPlayerLimits {
     static constexpr int64_t MaxInflateRatio = 1032;
     /// Largest side and area of the frame bitmap.
     static constexpr int64_t MaxBitmapSide = 16384;
-    static constexpr int64_t MaxBitmapArea = int64_t(64) << 20;
+    static constexpr int64_t MaxBitmapArea = int64_t(16) << 20;
 };
 
 /// Reads the six-byte signature: 0 or 1 for the two movie versions the player reads, -1 otherwise.

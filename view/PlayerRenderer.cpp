@@ -24,7 +24,11 @@ void TFrameRenderer::PrepareMovieShapes(TPlayerDocument& doc) {
         else
             add(*shape);
     }
-    Frame.SetSize(int(int64_t(doc.Right) - doc.Left), int(int64_t(doc.Bottom) - doc.Top));
+    const int64_t w = int64_t(doc.Right) - doc.Left, h = int64_t(doc.Bottom) - doc.Top;
+    if (w > 0 && h > 0 && w <= TPlayerLimits::MaxBitmapSide && h <= TPlayerLimits::MaxBitmapSide)
+        Frame.SetSize(int(w), int(h));
+    else
+        Frame.SetSize(0, 0);
     Frame.Fill(0);
     for (auto& s : Display) {
         s->Offset(-doc.Left, -doc.Top);
@@ -34,8 +38,12 @@ void TFrameRenderer::PrepareMovieShapes(TPlayerDocument& doc) {
 }
 
 void TFrameRenderer::SizeForGrid(const TPlayerDocument& doc) {
-    Frame.SetSize(int((int64_t(doc.CellWidth) + 1) * doc.Cols - 1),
-                  int((int64_t(doc.CellHeight) + 1) * doc.Rows - 1));
+    const int64_t w = (int64_t(doc.CellWidth) + 1) * doc.Cols - 1,
+                  h = (int64_t(doc.CellHeight) + 1) * doc.Rows - 1;
+    if (w > 0 && h > 0 && w * h <= TPlayerLimits::MaxBitmapArea && w <= INT32_MAX && h <= INT32_MAX)
+        Frame.SetSize(int(w), int(h));
+    else
+        Frame.SetSize(0, 0);
 }
 
 void TFrameRenderer::RenderGridFrame(const TPlayerDocument& doc, int index) {

@@ -99,6 +99,7 @@ TEST(PlayerFiles, TruncatedAndCorruptBodiesAreRefused) {
     patch("zero rows", 4, 0);
     patch("huge cols", 8, 1 << 30);
     patch("huge picture", 28, 1 << 30);
+    patch("picture rectangle upside down", 32, -1795162112);
     const size_t layersAt = 61 + 2 * 6 * 2;
     patch("huge layer count", layersAt, 1 << 28);
     patch("negative shape count", layersAt + 4, -5);
