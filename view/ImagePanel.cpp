@@ -304,9 +304,9 @@ void TPolyPoints::Offset(int dx, int dy) {
 }
 
 void TPolyPoints::Assign(const TPolyPoints& s) {
-    const TCanvas* keep = Canvas;
+    TCanvas* keep = Canvas;
     *this = s;
-    Canvas = const_cast<TCanvas*>(keep);
+    Canvas = keep;
 }
 
 #define VIEW_POLY_SETTER(Name, Field)                                                                        \
