@@ -179,3 +179,24 @@ TEST(ShapeModel, TextRegionDataIsCheckedBeforeUse) {
     EXPECT_FALSE(TFontGraphic::RegionFromData(lying.B, rects));
     EXPECT_FALSE(TFontGraphic::RegionFromData({1, 2, 3}, rects));
 }
+
+TEST(ShapeModel, LegacyPictureIsStretchedAndKeyedByItsTransparentColour) {
+    TCanvas canvas;
+    canvas.SetSize(40, 40);
+    const std::vector<uint8_t> bmp = MovieBytes::TinyBmp(); // top: red, green; bottom: blue, white
+    for (uint8_t transparent : {0, 1}) {
+        SCOPED_TRACE(int(transparent));
+        TBytes b;
+        b.add(MovieBytes::Header(7, 0, 1, 0, 0, -1, -1)).i32(10).i32(10).i32(20).i32(20);
+        b.i32(int32_t(bmp.size())).add(bmp).i32(0x0000FF).u8(transparent); // key: red
+        auto shape = Make(b.B, &canvas);
+        canvas.Fill(0x404040);
+        shape->Draw();
+        const QImage img = canvas.Bitmap();
+        EXPECT_EQ(img.pixel(15, 15), transparent ? qRgb(64, 64, 64) : qRgb(255, 0, 0));
+        EXPECT_EQ(img.pixel(25, 15), qRgb(0, 255, 0));
+        EXPECT_EQ(img.pixel(15, 25), qRgb(0, 0, 255));
+        EXPECT_EQ(img.pixel(25, 25), qRgb(255, 255, 255));
+        EXPECT_EQ(img.pixel(9, 9), qRgb(64, 64, 64));
+    }
+}
