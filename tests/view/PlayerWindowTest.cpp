@@ -1,5 +1,7 @@
 #include <QElapsedTimer>
+#include <QCoreApplication>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -109,4 +111,25 @@ TEST_F(TWindow, StartUpArgumentRule) {
     Frm.FormCreate({Grid("x.Tol", 2)});
     EXPECT_NE(Frm.Document(), nullptr);
     EXPECT_TRUE(Ui.Messages.empty());
+}
+
+TEST_F(TWindow, UpperCaseMovieArgumentLoopAndFullScreen) {
+    Frm.show();
+    Frm.FormCreate({Write("M.CTL", MovieBytes::V0(MovieBytes::SampleBody()))});
+    ASSERT_NE(Frm.Document(), nullptr);
+    EXPECT_TRUE(Frm.Document()->MovieMode);
+    Frm.XunhuanClick();
+    EXPECT_TRUE(Frm.Control().Loop);
+    Frm.Timer1Timer();
+    Frm.Timer1Timer(); // past the last of two frames: back to the first, still playing
+    EXPECT_EQ(Frm.Control().Position, 1);
+    EXPECT_TRUE(Frm.TimerActive());
+    Frm.SeSkinButton2Click();
+    EXPECT_TRUE(Frm.isFullScreen());
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(&Frm, &key);
+    EXPECT_FALSE(Frm.isFullScreen());
+    Frm.StopClick();
+    EXPECT_FALSE(Frm.TimerActive());
+    EXPECT_TRUE(Frm.PlayEnabled());
 }
