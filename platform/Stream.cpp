@@ -209,7 +209,8 @@ std::string NativePath(const QString& name) { return QFile::encodeName(name).toS
 
 } // namespace
 
-TFileStream::TFileStream(const QString& fileName, unsigned mode) : Name(fileName) {
+TFileStream::TFileStream(const QString& fileName, unsigned mode) {
+    Name = fileName;
     const bool create = (mode & fmCreate) == fmCreate;
     int flags = O_CLOEXEC;
     if (create)
@@ -240,11 +241,11 @@ TFileStream::TFileStream(const QString& fileName, unsigned mode) : Name(fileName
     }
 }
 
-TFileStream::~TFileStream() {
+THandleStream::~THandleStream() {
     if (Fd >= 0) ::close(Fd);
 }
 
-int64_t TFileStream::Read(void* buffer, int64_t count) {
+int64_t THandleStream::Read(void* buffer, int64_t count) {
     if (count <= 0) return 0;
     ssize_t n;
     do {
@@ -253,7 +254,7 @@ int64_t TFileStream::Read(void* buffer, int64_t count) {
     return n < 0 ? 0 : n;
 }
 
-int64_t TFileStream::Write(const void* buffer, int64_t count) {
+int64_t THandleStream::Write(const void* buffer, int64_t count) {
     if (count <= 0) return 0;
     ssize_t n;
     do {
@@ -262,7 +263,7 @@ int64_t TFileStream::Write(const void* buffer, int64_t count) {
     return n < 0 ? 0 : n;
 }
 
-int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
+int64_t THandleStream::Seek(int64_t offset, TSeekOrigin origin) {
     const int whence = origin == TSeekOrigin::soBeginning ? SEEK_SET
                        : origin == TSeekOrigin::soCurrent ? SEEK_CUR
                                                           : SEEK_END;
@@ -271,13 +272,13 @@ int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
     return r;
 }
 
-int64_t TFileStream::GetSize() {
+int64_t THandleStream::GetSize() {
     struct stat st {};
     if (::fstat(Fd, &st) != 0) throw EIOError(QStringLiteral("Cannot read size of \"%1\"").arg(Name));
     return st.st_size;
 }
 
-void TFileStream::SetSize(int64_t size) {
+void THandleStream::SetSize(int64_t size) {
     if (size < 0 || ::ftruncate(Fd, off_t(size)) != 0)
         throw EWriteError(QStringLiteral("Cannot set size of \"%1\"").arg(Name));
 }
@@ -288,7 +289,8 @@ void TFileStream::Sync() {
 
 // ---------------------------------------------------------------- TSafeFileStream
 
-TSafeFileStream::TSafeFileStream(const QString& fileName) : Target(fileName) {
+TSafeFileStream::TSafeFileStream(const QString& fileName) {
+    Name = fileName;
     const QFileInfo info(fileName);
     TempPath = NativePath(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
                           QStringLiteral(".XXXXXX"));
@@ -297,43 +299,7 @@ TSafeFileStream::TSafeFileStream(const QString& fileName) : Target(fileName) {
 }
 
 TSafeFileStream::~TSafeFileStream() {
-    if (Fd >= 0) ::close(Fd);
     if (!Committed) ::unlink(TempPath.c_str());
-}
-
-int64_t TSafeFileStream::Read(void* buffer, int64_t count) {
-    if (count <= 0) return 0;
-    const ssize_t n = ::read(Fd, buffer, size_t(count));
-    return n < 0 ? 0 : n;
-}
-
-int64_t TSafeFileStream::Write(const void* buffer, int64_t count) {
-    if (count <= 0) return 0;
-    ssize_t n;
-    do {
-        n = ::write(Fd, buffer, size_t(count));
-    } while (n < 0 && errno == EINTR);
-    return n < 0 ? 0 : n;
-}
-
-int64_t TSafeFileStream::Seek(int64_t offset, TSeekOrigin origin) {
-    const int whence = origin == TSeekOrigin::soBeginning ? SEEK_SET
-                       : origin == TSeekOrigin::soCurrent ? SEEK_CUR
-                                                          : SEEK_END;
-    const off_t r = ::lseek(Fd, off_t(offset), whence);
-    if (r < 0) throw EIOError(QStringLiteral("Stream seek error in \"%1\"").arg(Target));
-    return r;
-}
-
-int64_t TSafeFileStream::GetSize() {
-    struct stat st {};
-    if (::fstat(Fd, &st) != 0) throw EIOError(QStringLiteral("Cannot read size of \"%1\"").arg(Target));
-    return st.st_size;
-}
-
-void TSafeFileStream::SetSize(int64_t size) {
-    if (size < 0 || ::ftruncate(Fd, off_t(size)) != 0)
-        throw EWriteError(QStringLiteral("Cannot set size of \"%1\"").arg(Target));
 }
 
 void TSafeFileStream::Commit() {
@@ -344,9 +310,9 @@ void TSafeFileStream::Commit() {
     ::fchmod(Fd, 0666 & ~mask);
     const bool ok = ::fsync(Fd) == 0 && ::close(Fd) == 0;
     Fd = -1;
-    if (!ok || ::rename(TempPath.c_str(), NativePath(Target).c_str()) != 0)
+    if (!ok || ::rename(TempPath.c_str(), NativePath(Name).c_str()) != 0)
         throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2")
-                              .arg(Target, QString::fromLocal8Bit(std::strerror(errno))));
+                              .arg(Name, QString::fromLocal8Bit(std::strerror(errno))));
     Committed = true;
 }
 

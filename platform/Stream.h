@@ -86,53 +86,52 @@ enum TFileMode : unsigned {
     fmShareDenyNone = 0x0040,
 };
 
-/// Stream over a file of the file system (64-bit positions).
-class TFileStream : public TStream {
+/// Stream over an open file handle (64-bit positions); the base of the file streams.
+class THandleStream : public TStream {
 public:
-    /// Opens or creates the file; raises `EFOpenError` with the file's name on failure.
-    TFileStream(const QString& fileName, unsigned mode);
-    ~TFileStream() override;
-    TFileStream(const TFileStream&) = delete;
-    TFileStream& operator=(const TFileStream&) = delete;
+    ~THandleStream() override;
+    THandleStream(const THandleStream&) = delete;
+    THandleStream& operator=(const THandleStream&) = delete;
 
     int64_t Read(void* buffer, int64_t count) override;
     int64_t Write(const void* buffer, int64_t count) override;
     int64_t Seek(int64_t offset, TSeekOrigin origin) override;
     int64_t GetSize() override;
     void SetSize(int64_t size) override;
-    const QString& FileName() const { return Name; }
     int Handle() const { return Fd; }
-    /// Flushes what the system holds of the file to the disk; raises on failure.
-    void Sync();
 
-private:
+protected:
+    THandleStream() = default;
+    /// The name that error texts give.
     QString Name;
     int Fd = -1;
+};
+
+/// Stream over a file of the file system.
+class TFileStream : public THandleStream {
+public:
+    /// Opens or creates the file; raises `EFOpenError` with the file's name on failure.
+    TFileStream(const QString& fileName, unsigned mode);
+
+    const QString& FileName() const { return Name; }
+    /// Flushes what the system holds of the file to the disk; raises on failure.
+    void Sync();
 };
 
 /// Writes a file through a temporary file in the same folder that `Commit` renames over the
 /// target. Destroyed without `Commit`, the temporary file is removed and the target is untouched,
 /// so a failed save never destroys the previous file.
-class TSafeFileStream : public TStream {
+class TSafeFileStream : public THandleStream {
 public:
     explicit TSafeFileStream(const QString& fileName);
     ~TSafeFileStream() override;
-    TSafeFileStream(const TSafeFileStream&) = delete;
-    TSafeFileStream& operator=(const TSafeFileStream&) = delete;
 
-    int64_t Read(void* buffer, int64_t count) override;
-    int64_t Write(const void* buffer, int64_t count) override;
-    int64_t Seek(int64_t offset, TSeekOrigin origin) override;
-    int64_t GetSize() override;
-    void SetSize(int64_t size) override;
     /// Flushes the temporary file and renames it over the target; raises `EWriteError` on failure.
     void Commit();
-    const QString& FileName() const { return Target; }
+    const QString& FileName() const { return Name; }
 
 private:
-    QString Target;
     std::string TempPath;
-    int Fd = -1;
     bool Committed = false;
 };
 

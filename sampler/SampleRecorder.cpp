@@ -1,0 +1,143 @@
+#include "sampler/SampleRecorder.h"
+
+#include <unistd.h>
+
+#include <QFile>
+#include <QImageReader>
+
+#include "platform/Errors.h"
+
+namespace sampler {
+
+namespace {
+
+QString Megabytes(uint64_t bytes) {
+    return QString::number((bytes + (1 << 20) - 1) >> 20);
+}
+
+} // namespace
+
+uint64_t AvailableMemory() {
+    QFile info(QStringLiteral("/proc/meminfo"));
+    if (info.open(QIODevice::ReadOnly)) {
+        while (!info.atEnd()) {
+            const QByteArray line = info.readLine();
+            if (line.startsWith("MemAvailable:")) {
+                const QList<QByteArray> parts = line.simplified().split(' ');
+                if (parts.size() >= 2) return parts[1].toULongLong() * 1024;
+            }
+        }
+    }
+    const long pages = sysconf(_SC_AVPHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    return pages > 0 && pageSize > 0 ? uint64_t(pages) * uint64_t(pageSize) : 0;
+}
+
+TSampleRecorder::TSampleRecorder(TScreenGrabber& grabber) : Grabber(grabber) {
+    CaptureBitmap = QImage(230, 150, QImage::Format_RGB32);
+    CaptureBitmap.fill(Qt::black);
+}
+
+uint64_t TSampleRecorder::MemoryBudget(bool reuseFrames) const {
+    if (MemoryLimit) return MemoryLimit;
+    const uint64_t available = AvailableMemory();
+    if (!available) return UINT64_MAX;
+    // A new recording replaces the frames held now, so their memory counts as free for it.
+    uint64_t held = 0;
+    if (reuseFrames)
+        for (const QImage& f : Frames)
+            held += uint64_t(f.sizeInBytes());
+    return available + held;
+}
+
+void TSampleRecorder::ResizeFrameList(int count) {
+    Frames.resize(size_t(std::max(count, 0)));
+}
+
+void TSampleRecorder::Start(int framesPerSecond, int frameTotal, QSize captureSize) {
+    if (framesPerSecond < 1 || frameTotal < 1 || captureSize.isEmpty()) throw ERefused("Nothing to record");
+    // Every frame is a 32-bit bitmap of the capture size; the capture bitmap is one more.
+    const uint64_t frameBytes = uint64_t(captureSize.width()) * uint64_t(captureSize.height()) * 4;
+    const uint64_t needed = frameBytes * (uint64_t(frameTotal) + 1);
+    const uint64_t budget = MemoryBudget(true);
+    QImage capture;
+    if (needed <= budget) capture = QImage(captureSize, QImage::Format_RGB32);
+    if (capture.isNull())
+        throw ERefused(QStringLiteral("内存不足: %1 帧 %2×%3 像素的采样数据需要 %4 MB, 可用 %5 MB")
+                           .arg(frameTotal)
+                           .arg(captureSize.width())
+                           .arg(captureSize.height())
+                           .arg(Megabytes(needed), Megabytes(budget)));
+    capture.fill(Qt::black);
+    ResizeFrameList(frameTotal);
+    CaptureBitmap = capture;
+    Counter = 0;
+    Total = frameTotal;
+    Interval = 1000 / framesPerSecond;
+}
+
+QImage TSampleRecorder::GrabChecked(const QRect& rect) {
+    QImage image = Grabber.GrabScreen(rect);
+    // A session that does not let programs read the screen gives nothing; black frames would
+    // pass for a recording.
+    if (image.isNull() || image.size() != rect.size())
+        throw EIOError(QStringLiteral("无法读取屏幕图像(需要 X11 桌面), 采样已停止"));
+    if (image.format() != QImage::Format_RGB32) image = image.convertToFormat(QImage::Format_RGB32);
+    return image;
+}
+
+bool TSampleRecorder::Tick(QPoint screenTopLeft) {
+    if (Counter >= Total || Counter >= int(Frames.size())) return true;
+    CaptureBitmap = GrabChecked(QRect(screenTopLeft, CaptureBitmap.size()));
+    ++Counter;
+    Frames[size_t(Counter - 1)] = CaptureBitmap;
+    return Counter >= Total;
+}
+
+const QImage& TSampleRecorder::Grab(const QRect& screenRect) {
+    CaptureBitmap = GrabChecked(screenRect);
+    return CaptureBitmap;
+}
+
+void TSampleRecorder::LoadPictures(const QStringList& names, const TProgressEvent& progress) {
+    Frames.clear();
+    Counter = 0;
+    if (progress) progress(0);
+    for (int i = 0; i < names.size(); ++i) {
+        QImageReader reader(names[i]);
+        QImage picture;
+        if (!reader.read(&picture) || picture.isNull()) {
+            // The frames loaded so far stay, and the counter says how many there are.
+            Counter = int(Frames.size());
+            throw EFormatError(
+                QStringLiteral("Cannot load the picture \"%1\": %2").arg(names[i], reader.errorString()));
+        }
+        Frames.push_back(std::move(picture));
+        Counter = int(Frames.size());
+        if (progress) progress(int(int64_t(i) * 100 / names.size()));
+    }
+}
+
+void TSampleRecorder::ConvertAndSave(const QString& fileName, int rows, int cols,
+                                     const TProgressEvent& progress) {
+    if (rows > MaxGridSize || cols > MaxGridSize)
+        throw ERefused(QStringLiteral("行数和列数必须在1到%1之间").arg(MaxGridSize));
+    const int count = std::min(Counter, int(Frames.size()));
+    if (rows >= 1 && cols >= 1) {
+        // The beats hold two bytes per cell; the file is written from them.
+        const uint64_t needed = uint64_t(rows) * uint64_t(cols) * 2 * uint64_t(count);
+        const uint64_t budget = MemoryBudget(false);
+        if (needed > budget)
+            throw ERefused(QStringLiteral("内存不足: %1 帧 %2×%3 的程序需要 %4 MB, 可用 %5 MB")
+                               .arg(count)
+                               .arg(rows)
+                               .arg(cols)
+                               .arg(Megabytes(needed), Megabytes(budget)));
+    }
+    auto layers = ConvertPictures(Frames, count, rows, cols, progress);
+    TOldLayerStream stream(*layers);
+    stream.SaveToFile(fileName);
+    if (progress) progress(100);
+}
+
+} // namespace sampler

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <QImage>
+#include <QPoint>
+#include <QStringList>
+
+#include "sampler/FrameConvert.h"
+#include "sampler/ScreenGrabber.h"
+
+namespace sampler {
+
+/// The recording engine behind the sampler's window: the capture bitmap, the frame list, the
+/// frame counter and total and the capture interval. The window's timer calls `Tick`.
+class TSampleRecorder {
+public:
+    static constexpr int MaxGridSize = 65535; ///< rows and columns fit the file's 16-bit fields
+
+    explicit TSampleRecorder(TScreenGrabber& grabber);
+
+    /// Makes the frame list exactly `count` long: empty bitmaps appended, surplus ones dropped
+    /// from the end.
+    void ResizeFrameList(int count);
+
+    /// Prepares a recording of `frameTotal` frames of `captureSize` at `framesPerSecond`: the
+    /// frame list, counter 0, the total and the interval (1000 div fps). Raises `ERefused` when
+    /// the frames would not fit in memory; nothing changes then.
+    void Start(int framesPerSecond, int frameTotal, QSize captureSize);
+
+    /// One capture tick: grabs the capture bitmap's size at `screenTopLeft` into the next frame.
+    /// Returns true when the total is reached (and then grabs nothing more). Raises `EIOError`
+    /// when the screen cannot be read; the counter stays.
+    bool Tick(QPoint screenTopLeft);
+
+    /// One grab of `screenRect` into the capture bitmap, which is returned; the counter stays.
+    /// Raises `EIOError` when the screen cannot be read.
+    const QImage& Grab(const QRect& screenRect);
+
+    /// Replaces the frames with the pictures of `names`, in order. A picture that cannot be read
+    /// ends the load with `EFormatError`; the pictures before it stay and are counted.
+    void LoadPictures(const QStringList& names, const TProgressEvent& progress = {});
+
+    /// Converts the counted frames to a grid of rows × cols and saves them as a grid program.
+    /// Raises `ERefused` for a grid outside 1..65535 or one that would not fit in memory.
+    void ConvertAndSave(const QString& fileName, int rows, int cols, const TProgressEvent& progress = {});
+
+    /// Percent of the recording done.
+    int Progress() const { return Total > 0 ? int(int64_t(Counter) * 100 / Total) : 0; }
+
+    /// Bytes the recorder may take for frames; 0 means the memory the system has available.
+    uint64_t MemoryLimit = 0;
+
+    QImage CaptureBitmap;
+    std::vector<QImage> Frames;
+    int Counter = 0;
+    int Total = 0;
+    int Interval = 30;
+
+private:
+    uint64_t MemoryBudget(bool reuseFrames) const;
+    QImage GrabChecked(const QRect& screenRect);
+
+    TScreenGrabber& Grabber;
+};
+
+/// Memory the system can give without swapping (MemAvailable), 0 when unknown.
+uint64_t AvailableMemory();
+
+} // namespace sampler

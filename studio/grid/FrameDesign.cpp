@@ -1,0 +1,886 @@
+#include "studio/grid/FrameDesign.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <sys/stat.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QObject>
+#include <QThread>
+
+#include "platform/HostUi.h"
+#include "studio/grid/BufferedStream.h"
+#include "studio/grid/Functs.h"
+
+namespace {
+
+constexpr int kBankSize = 30;
+/// The most beats a paste may leave in a section; larger requests are refused.
+constexpr int64_t kMaxBeats = 1000000;
+const QString kBusyText = QStringLiteral("正在复制节拍,请稍后再试");
+const QString kNoteCaption = QStringLiteral("提示");
+
+// Small adapters over the layer classes, so the engine reads them in one way.
+int LayerRows(const TFrameDataLayer& l) {
+    return l.Rows();
+}
+int LayerCols(const TFrameDataLayer& l) {
+    return l.Cols();
+}
+
+/// Number of beats a record keeps in its bank file.
+int64_t SavedBeats(const TUndoRecord& r) {
+    switch (r.Kind) {
+    case ukDelete:
+    case ukOverwrite:
+        return r.Count;
+    case ukOverwritePast:
+    case ukOverwriteBack:
+        return int64_t(r.BeatTotal) - r.Start;
+    default:
+        return 0;
+    }
+}
+
+int64_t SavedBytes(const TUndoRecord& r) {
+    return SavedBeats(r) * int64_t(r.Rect.Width()) * r.Rect.Height() * 3;
+}
+
+} // namespace
+
+/// Lives on the main thread and takes a finished copy over there.
+class TCopyReceiver : public QObject {
+    Q_OBJECT
+public:
+    explicit TCopyReceiver(TFrameDesignHelper* engine) : Engine(engine) {}
+public slots:
+    void CopyFinished() { Engine->CopyFinished(); }
+
+private:
+    TFrameDesignHelper* Engine;
+};
+
+// ================================================================ TFrameDataQueue
+
+void TFrameDataQueue::Push(const TFrameData& beat) {
+    if (int(Items.size()) < Capacity) {
+        Items.push_back(beat.Clone());
+        return;
+    }
+    std::unique_ptr<TFrameData> oldest = std::move(Items.front());
+    Items.pop_front();
+    oldest->Assign(beat);
+    Items.push_back(std::move(oldest));
+}
+
+TFrameData* TFrameDataQueue::Peek() {
+    return Items.empty() ? nullptr : Items.back().get();
+}
+
+std::unique_ptr<TFrameData> TFrameDataQueue::Pop() {
+    if (Items.empty()) return nullptr;
+    std::unique_ptr<TFrameData> newest = std::move(Items.back());
+    Items.pop_back();
+    return newest;
+}
+
+// ================================================================ TUndo
+
+TUndo::TUndo(TFrameDesignHelper* engine) : Engine(engine) {}
+
+TUndoRecord& TUndo::GetRecord(int p) {
+    return p < kBankSize ? Bank1[size_t(p)] : Bank2[size_t(p - kBankSize)];
+}
+
+void TUndo::PutRecord(int p, const TUndoRecord& record) {
+    GetRecord(p) = record;
+}
+
+const QString& TUndo::CurrentFile(int p) const {
+    return p < kBankSize ? FileName1 : FileName2;
+}
+
+void TUndo::Reset() {
+    Count = 0;
+    Queue.Items.clear();
+    if (Partner) {
+        Partner->Count = 0;
+        Partner->Queue.Items.clear();
+    }
+}
+
+void TUndo::Rotate() {
+    // The older half of the history goes; the newer bank becomes the first, and its file with it.
+    Bank1 = Bank2;
+    Bank2 = {};
+    Count = kBankSize;
+    std::swap(FileName1, FileName2);
+}
+
+int64_t TUndo::NextOffset(int p) const {
+    if (p % kBankSize == 0) return 0;
+    const TUndoRecord& prev = const_cast<TUndo*>(this)->GetRecord(p - 1);
+    return prev.Offset + SavedBytes(prev);
+}
+
+bool TUndo::Push(int start, int count, int kind) {
+    TFrameDataLayer* layer = Engine ? Engine->CurrentLayer() : nullptr;
+    TSection* s = Engine ? Engine->EditSection() : nullptr;
+    if (!layer || !s) return false;
+    const int64_t n = s->Count();
+    const int64_t st = start, end = int64_t(start) + count;
+    if (kind == ukOverwrite && st >= 0 && st <= n && count > 0 && end > n) kind = ukOverwritePast;
+    if (kind == ukOverwritePast && end <= n) kind = ukOverwrite;
+    bool ok = false;
+    switch (kind) {
+    case ukAppend:
+    case ukInsert:
+        ok = st >= 0 && st <= n && count > 0;
+        break;
+    case ukDelete:
+    case ukOverwrite:
+        ok = st >= 0 && count > 0 && end <= n;
+        break;
+    case ukOverwritePast:
+        ok = st >= 0 && st <= n && count > 0;
+        break;
+    case ukOverwriteBack:
+        ok = st >= 0 && count > 0 && st <= n - count;
+        break;
+    case ukBeat:
+        ok = st >= 0 && st < n;
+        break;
+    default:
+        break;
+    }
+    if (!ok) return false;
+
+    TUndoRecord r;
+    r.Kind = uint8_t(kind);
+    r.LayerIndex = Engine->CurrentLayerIndex();
+    r.Start = start;
+    r.Count = count;
+    r.Rect = TGridRect{0, 0, LayerCols(*layer) - 1, LayerRows(*layer) - 1};
+    r.BeatTotal = int32_t(n);
+
+    const int64_t saved = SavedBeats(r);
+    for (int64_t i = 0; i < saved; ++i) {
+        const TFrameData* f = s->GetFrame(int(st + i));
+        // A beat of another size than its layer cannot be replayed: do not record it.
+        if (f->Rows() != r.Rect.Height() || f->Cols() != r.Rect.Width()) return false;
+    }
+
+    if (!Replaying && Partner) Partner->Count = 0; // a new edit: what was undone cannot be redone
+    if (Count >= Capacity) Rotate();
+
+    if (kind == ukBeat) {
+        r.Offset = 0;
+        Queue.Push(*s->GetFrame(start));
+    } else if (saved > 0) {
+        r.Offset = NextOffset(Count);
+        const QString& name = CurrentFile(Count);
+        // The first beats of a bank start the file afresh; later ones follow the record before.
+        TFileStream file(name,
+                         r.Offset == 0 ? unsigned(fmCreate) : unsigned(fmOpenReadWrite | fmShareExclusive));
+        TBufferedWriter w(file, 8192);
+        w.SetPosition(r.Offset);
+        for (int64_t i = 0; i < saved; ++i)
+            s->GetFrame(int(st + i))->WriteToWriter(w);
+        w.Finish();
+    } else {
+        r.Offset = NextOffset(Count);
+    }
+    PutRecord(Count, r);
+    ++Count;
+    return true;
+}
+
+std::vector<std::unique_ptr<TFrameData>> TUndo::ReadBeats(const TUndoRecord& r, int count) {
+    std::vector<std::unique_ptr<TFrameData>> beats;
+    if (count <= 0) return beats;
+    auto reader = TBufferedReader::CreateFromFile(CurrentFile(Count));
+    reader->SetPosition(r.Offset);
+    beats.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        auto f = TFrameData::Create(r.Rect.Height(), r.Rect.Width());
+        f->ReadFromReader(*reader);
+        beats.push_back(std::move(f));
+    }
+    return beats;
+}
+
+bool TUndo::Undo() {
+    if (!Engine || Engine->Refused()) return false;
+    if (Count <= 0) {
+        Count = 0;
+        return false;
+    }
+    --Count;
+    const TUndoRecord r = GetRecord(Count);
+    if (r.LayerIndex < 0 || r.LayerIndex >= Engine->LayerCount()) return false;
+    TFrameDataLayer* layer = Engine->Layers->GetLayer(r.LayerIndex);
+    if (Engine->CurrentLayer() != layer) {
+        Engine->DeselectLayers();
+        layer->Current = true;
+    }
+    TSection* s = layer->CurrentSection();
+    if (!s) return false;
+    // A record made on another grid size does not fit the beats any more.
+    if (r.Rect != TGridRect{0, 0, LayerCols(*layer) - 1, LayerRows(*layer) - 1}) return false;
+    const int n = s->Count();
+    const int start = r.Start, count = r.Count;
+
+    // Checks that the section is in the state the record left it in; a record that does not
+    // fit is dropped rather than replayed onto the wrong beats.
+    bool fits = false;
+    switch (r.Kind) {
+    case ukAppend:
+    case ukInsert:
+        fits = int64_t(start) + count <= n;
+        break;
+    case ukDelete:
+        fits = start <= n;
+        break;
+    case ukOverwrite:
+        fits = int64_t(start) + count <= n;
+        break;
+    case ukOverwritePast:
+        fits = int64_t(start) + count == n && r.BeatTotal <= n;
+        break;
+    case ukOverwriteBack:
+        fits = n == int64_t(r.BeatTotal) - count && start <= n;
+        break;
+    case ukBeat:
+        fits = start < n;
+        break;
+    default:
+        break;
+    }
+    if (!fits) return false;
+
+    auto partnerPush = [this](int st, int cnt, int kind) {
+        if (!Partner) return;
+        Partner->Replaying = true;
+        try {
+            Partner->Push(st, cnt, kind);
+        } catch (...) {
+            Partner->Replaying = false;
+            throw;
+        }
+        Partner->Replaying = false;
+    };
+
+    if (r.Kind == ukBeat) {
+        partnerPush(start, count, ukBeat);
+        if (std::unique_ptr<TFrameData> copy = Queue.Pop()) s->GetFrame(start)->Assign(*copy);
+        return true;
+    }
+
+    // The saved beats are read before anything changes, so a short or missing file leaves
+    // the section as it is (the record is dropped).
+    std::vector<std::unique_ptr<TFrameData>> beats;
+    const int64_t saved = SavedBeats(r);
+    if (saved > 0) {
+        if (!QFile::exists(CurrentFile(Count))) return false;
+        beats = ReadBeats(r, int(saved));
+    }
+    LastStart = start;
+    try {
+        switch (r.Kind) {
+        case ukAppend:
+        case ukInsert:
+            partnerPush(start, count, ukDelete);
+            break;
+        case ukDelete:
+            partnerPush(start, count, ukInsert);
+            break;
+        case ukOverwrite:
+            partnerPush(start, count, ukOverwrite);
+            break;
+        case ukOverwritePast:
+            partnerPush(start, n - r.BeatTotal, ukOverwriteBack);
+            break;
+        case ukOverwriteBack:
+            partnerPush(start, r.BeatTotal - start, ukOverwritePast);
+            break;
+        default:
+            break;
+        }
+    } catch (...) {
+        ++Count; // the record stays for another try
+        throw;
+    }
+
+    switch (r.Kind) {
+    case ukAppend:
+    case ukInsert:
+        for (int i = start + count - 1; i >= start; --i)
+            s->Delete(i);
+        Engine->FramesRemoved(*layer, *s);
+        break;
+    case ukDelete:
+        for (int i = 0; i < count; ++i)
+            s->Insert(start + i, std::move(beats[size_t(i)]));
+        break;
+    case ukOverwrite:
+        for (int i = 0; i < count; ++i)
+            s->GetFrame(start + i)->Assign(*beats[size_t(i)]);
+        break;
+    case ukOverwritePast:
+        // Restores the beats up to the old end and drops the beats appended after it.
+        for (int i = 0; i < int(saved); ++i)
+            s->GetFrame(start + i)->Assign(*beats[size_t(i)]);
+        for (int i = n - 1; i >= r.BeatTotal; --i)
+            s->Delete(i);
+        Engine->FramesRemoved(*layer, *s);
+        break;
+    case ukOverwriteBack: {
+        // Overwrites the beats up to the present end, then appends the saved tail.
+        const int inPlace = n - start;
+        for (int i = 0; i < inPlace; ++i)
+            s->GetFrame(start + i)->Assign(*beats[size_t(i)]);
+        for (int i = inPlace; i < int(saved); ++i)
+            s->Add(std::move(beats[size_t(i)]));
+        break;
+    }
+    default:
+        break;
+    }
+    return true;
+}
+
+// ================================================================ TCopyThread
+
+TCopyThread::TCopyThread(TFrameDesignHelper* engine) : Engine(engine) {}
+
+TCopyThread::~TCopyThread() {
+    Terminate();
+    Join();
+}
+
+void TCopyThread::Join() {
+    if (Worker.joinable()) Worker.join();
+}
+
+void TCopyThread::Launch(int start, int count, bool cut, std::unique_ptr<TSection> detached,
+                         const TGridRect& rect, std::vector<const TFrameData*> source) {
+    Start = start;
+    Count = count;
+    Cut = cut;
+    Detached = std::move(detached);
+    Rect = rect;
+    Source = std::move(source);
+    if (Cut && Detached)
+        for (const TFrameData* f : *Detached)
+            Source.push_back(f);
+    Worker = std::thread([this] { Execute(); });
+}
+
+void TCopyThread::LaunchClearing(int start, TColor fillColor, bool clear, const TGridRect& rect, int count,
+                                 std::vector<TFrameData*> source) {
+    FillColor = fillColor;
+    ClearAfter = clear;
+    ClearTargets = source;
+    Launch(start, count, false, nullptr, rect, std::vector<const TFrameData*>(source.begin(), source.end()));
+}
+
+void TCopyThread::CopyToClipboard(const std::vector<const TFrameData*>& source, TSection& into) {
+    TMapStream& map = *Engine->ClipMap;
+    const int rows = Rect.Height(), cols = Rect.Width();
+    const int64_t beatBytes = int64_t(rows) * cols * 3;
+    for (const TFrameData* f : source) {
+        if (Terminated) throw EVexoError("copy stopped");
+        auto view = TFrameData::CreateEx(rows, false, cols);
+        view->SetData(map.Memory(), beatBytes);
+        into.Add(std::move(view));
+        f->WriteRect(map, Rect);
+    }
+}
+
+void TCopyThread::Execute() {
+    try {
+        if (Engine->CopyHoldHook) Engine->CopyHoldHook();
+        if (!Engine->ClipMap) {
+            // The clipboard file lies in the engine's own work folder, which nothing else uses.
+            auto map = std::make_unique<TMapStream>(Engine->ClipFileName);
+            map->CreateMode = TMapStream::cmOpenAlways;
+            map->Warnings = false; // no boxes from the worker; a failure comes back as an error
+            map->SetActive(true);
+            Engine->ClipMap = std::move(map);
+        }
+        TMapStream& map = *Engine->ClipMap;
+        map.SetPosition(0);
+        map.SetMapSize(int64_t(Rect.Height()) * Rect.Width() * 3 * Count);
+        if (map.Size != int64_t(Rect.Height()) * Rect.Width() * 3 * Count)
+            throw EMemoryMappedFile("Couldn't create map");
+        auto filled = std::make_unique<TSection>();
+        CopyToClipboard(Source, *filled);
+        Filled = std::move(filled);
+    } catch (const std::exception& e) {
+        Filled.reset();
+        Error = QString::fromUtf8(e.what());
+    }
+    if (Terminated) return; // the engine is going away and joins without taking anything over
+    // A queued call by name: the event is made and delivered by Qt alone; what the main thread
+    // reads of the worker's results it reads after joining it.
+    QMetaObject::invokeMethod(Engine->MainThreadReceiver.get(), "CopyFinished", Qt::QueuedConnection);
+}
+
+void TCopyThread::ClearSource() {
+    for (TFrameData* f : ClearTargets)
+        f->FillRect(Rect, FillColor);
+}
+
+// ================================================================ TFrameDesignHelper
+
+TFrameDesignHelper::TFrameDesignHelper(HostUi* ui)
+    : UndoStore(std::make_unique<TUndo>(this)), RedoStore(std::make_unique<TUndo>(this)),
+      Layers(std::make_unique<TFrameDataLayers>()), Clipboard(std::make_unique<TSection>()),
+      WiringClipboard(std::make_unique<TCustomObjectList<TLineData>>()), Ui(ui),
+      MainThreadReceiver(std::make_unique<TCopyReceiver>(this)) {
+    UndoStore->Partner = RedoStore.get();
+    RedoStore->Partner = UndoStore.get();
+    // Each engine keeps its work files in a folder of its own under the process's work
+    // folder, made exclusively: "Data", or "Data-2", "Data-3", ... when another engine of
+    // the process holds it.
+    const QString base = Functs::GetTempDir();
+    for (int i = 1; i < 1000 && WorkDir.isEmpty(); ++i) {
+        const QString dir = base + (i == 1 ? QStringLiteral("Data") : QStringLiteral("Data-%1").arg(i));
+        if (::mkdir(QFile::encodeName(dir).constData(), 0700) == 0)
+            WorkDir = dir + QLatin1Char('/');
+        else if (errno != EEXIST)
+            break;
+    }
+    if (WorkDir.isEmpty()) throw EIOError(QStringLiteral("Cannot create a work folder in \"%1\"").arg(base));
+    ClipFileName = WorkDir + QStringLiteral("FrameCopyFile.Dat");
+    UndoStore->FileName1 = WorkDir + QStringLiteral("undo001.tmp");
+    UndoStore->FileName2 = WorkDir + QStringLiteral("undo002.tmp");
+    RedoStore->FileName1 = WorkDir + QStringLiteral("redo001.tmp");
+    RedoStore->FileName2 = WorkDir + QStringLiteral("redo002.tmp");
+}
+
+TFrameDesignHelper::~TFrameDesignHelper() {
+    if (CopyThread) {
+        CopyThread->Terminate();
+        CopyThread->Join();
+        CopyThread.reset();
+    }
+    MainThreadReceiver.reset(); // drops a completion that was posted but not yet run
+    Clipboard.reset();
+    ClipMap.reset();
+    if (!WorkDir.isEmpty()) QDir(WorkDir).removeRecursively();
+}
+
+// ---------------------------------------------------------------- layers
+
+TFrameDataLayer* TFrameDesignHelper::NewLayer(int rows, int cols) {
+    auto layer = std::make_unique<TFrameDataLayer>();
+    layer->SetRows(rows);
+    layer->SetCols(cols);
+    layer->ResetBlankFrame();
+    layer->AddSection(std::make_unique<TSection>());
+    DeselectLayers();
+    layer->Current = true;
+    TFrameDataLayer* p = layer.get();
+    Layers->Add(std::move(layer));
+    return p;
+}
+
+TFrameDataLayer* TFrameDesignHelper::CurrentLayer() const {
+    return Layers->CurrentLayer();
+}
+
+int TFrameDesignHelper::CurrentLayerIndex() const {
+    for (int i = 0; i < Layers->Count(); ++i)
+        if (Layers->GetLayer(i)->Current) return i;
+    return -1;
+}
+
+int TFrameDesignHelper::LayerCount() const {
+    return Layers->Count();
+}
+
+void TFrameDesignHelper::DeselectLayers() {
+    for (TFrameDataLayer* l : *Layers)
+        l->Current = false;
+}
+
+void TFrameDesignHelper::EqualizeFrameCounts() {
+    Layers->EqualizeFrameCounts();
+}
+
+bool TFrameDesignHelper::CheckBlockSize(const TGridRect& rect, const TFrameData& frame) {
+    TFrameDataLayer* layer = CurrentLayer();
+    if (layer) return layer->CheckBlockSize(rect, frame, Ui);
+    return rect.Width() == frame.Cols() && rect.Height() == frame.Rows();
+}
+
+void TFrameDesignHelper::ReportProgress(int first, int last, int current) {
+    if (!OnProgress || first >= last) return;
+    OnProgress(int(std::lround(double(current - first) / double(last - first) * 100.0)));
+}
+
+void TFrameDesignHelper::ProgressDone() {
+    if (OnProgress) OnProgress(0);
+}
+
+void TFrameDesignHelper::GridSizeChanged() {
+    UndoStore->Reset();
+}
+
+TSection* TFrameDesignHelper::EditSection() const {
+    TFrameDataLayer* layer = CurrentLayer();
+    return layer ? layer->CurrentSection() : nullptr;
+}
+
+TGridRect TFrameDesignHelper::WholeGrid() const {
+    TFrameDataLayer* layer = CurrentLayer();
+    if (!layer) return {};
+    return TGridRect{0, 0, LayerCols(*layer) - 1, LayerRows(*layer) - 1};
+}
+
+bool TFrameDesignHelper::Refused() {
+    if (!CopyThread) return false;
+    if (Ui) Ui->MessageBox(kBusyText, kNoteCaption, TMsgIcon::Information);
+    return true;
+}
+
+bool TFrameDesignHelper::ValidRange(const TSection& s, int start, int count) const {
+    return start >= 0 && count > 0 && int64_t(start) + count <= s.Count();
+}
+
+void TFrameDesignHelper::FramesRemoved(TFrameDataLayer& layer, TSection& section) {
+    // The flat frame list shares the beats; it must not keep pointers to freed ones.
+    layer.ClearFrameList();
+    if (section.Count() == 0) layer.ResetBlankFrame();
+}
+
+// ---------------------------------------------------------------- copy and cut
+
+bool TFrameDesignHelper::CopyFrames(int start, int count) {
+    return CopyBlock(start, count, WholeGrid());
+}
+
+bool TFrameDesignHelper::CopyBlock(int start, int count, const TGridRect& rect) {
+    return StartCopyThread(start, count, false, rect);
+}
+
+bool TFrameDesignHelper::CutFrames(int start, int count) {
+    return StartCopyThread(start, count, true, WholeGrid());
+}
+
+bool TFrameDesignHelper::StartCopyThread(int start, int count, bool cut, const TGridRect& rect) {
+    if (Refused()) return false;
+    TFrameDataLayer* layer = CurrentLayer();
+    TSection* s = EditSection();
+    if (!layer || !s || s->Count() == 0 || !ValidRange(*s, start, count)) return false;
+    const TGridRect whole = WholeGrid();
+    if (rect.IsEmpty() || rect.Left < 0 || rect.Top < 0 || rect.Right > whole.Right ||
+        rect.Bottom > whole.Bottom)
+        return false;
+
+    auto thread = std::make_unique<TCopyThread>(this);
+    if (cut) {
+        const int before = UndoStore->Count;
+        const bool recorded = UndoStore->Push(start, count, ukDelete);
+        auto detached = std::make_unique<TSection>();
+        for (auto& f : s->DeleteRange(start, count))
+            detached->Add(std::move(f));
+        FramesRemoved(*layer, *s);
+        thread->CutSection = s;
+        thread->CutStart = start;
+        thread->UndoCountBefore = recorded ? before : -1;
+        Clipboard->FreeAll(); // views into the map that the worker resizes
+        thread->Launch(0, count, true, std::move(detached), rect, {});
+    } else {
+        std::vector<const TFrameData*> source;
+        for (int i = 0; i < count; ++i)
+            source.push_back(s->GetFrame(start + i));
+        Clipboard->FreeAll();
+        thread->Launch(start, count, false, nullptr, rect, std::move(source));
+    }
+    CopyThread = std::move(thread);
+    if (OnCopyBusy) OnCopyBusy(true);
+    return true;
+}
+
+bool TFrameDesignHelper::CutBlock(int start, int count, const TGridRect& rect) {
+    if (Refused()) return false;
+    TSection* s = EditSection();
+    if (!s || s->Count() == 0 || !ValidRange(*s, start, count)) return false;
+    const TGridRect whole = WholeGrid();
+    if (rect.IsEmpty() || rect.Left < 0 || rect.Top < 0 || rect.Right > whole.Right ||
+        rect.Bottom > whole.Bottom)
+        return false;
+    std::vector<TFrameData*> source;
+    for (int i = 0; i < count; ++i)
+        source.push_back(s->GetFrame(start + i));
+    Clipboard->FreeAll();
+    auto thread = std::make_unique<TCopyThread>(this);
+    thread->LaunchClearing(start, 0, true, rect, count, std::move(source));
+    CopyThread = std::move(thread);
+    if (OnCopyBusy) OnCopyBusy(true);
+    return true;
+}
+
+void TFrameDesignHelper::CopyFinished() {
+    if (!CopyThread) return;
+    std::unique_ptr<TCopyThread> t = std::move(CopyThread);
+    t->Join();
+    const bool ok = t->Filled != nullptr;
+    Clipboard->FreeAll();
+    if (ok) {
+        for (auto& f : t->Filled->Clear())
+            Clipboard->Add(std::move(f));
+        if (t->ClearAfter) t->ClearSource();
+    } else {
+        if (t->Cut && t->Detached && t->CutSection) {
+            // A cut that could not fill the clipboard puts its beats back where they were.
+            int at = std::min(t->CutStart, t->CutSection->Count());
+            for (auto& f : t->Detached->Clear())
+                t->CutSection->Insert(at++, std::move(f));
+            if (t->UndoCountBefore >= 0) UndoStore->Count = t->UndoCountBefore;
+        }
+        std::fprintf(stderr, "block copy failed: %s\n", qPrintable(t->Error));
+        if (Ui)
+            Ui->MessageBox(QStringLiteral("节拍复制失败:%1").arg(t->Error), QStringLiteral("错误"),
+                           TMsgIcon::Error);
+    }
+    const bool signal = t->Cut || t->ClearAfter;
+    t.reset();
+    if (OnCopyBusy) OnCopyBusy(false);
+    if (signal && OnCopyDone) OnCopyDone();
+}
+
+void TFrameDesignHelper::WaitForCopy() {
+    while (CopyThread) {
+        QCoreApplication::sendPostedEvents(MainThreadReceiver.get());
+        if (CopyThread) QThread::yieldCurrentThread();
+    }
+}
+
+// ---------------------------------------------------------------- beat edits
+
+bool TFrameDesignHelper::DeleteFrames(int start, int count) {
+    if (Refused()) return false;
+    TFrameDataLayer* layer = CurrentLayer();
+    TSection* s = EditSection();
+    if (!layer || !s || s->Count() == 0 || !ValidRange(*s, start, count)) return false;
+    UndoStore->Push(start, count, ukDelete);
+    for (int i = start + count - 1; i >= start; --i)
+        s->Delete(i);
+    FramesRemoved(*layer, *s);
+    return true;
+}
+
+bool TFrameDesignHelper::ClearBlock(int start, int count, const TGridRect& rect) {
+    if (Refused()) return false;
+    TSection* s = EditSection();
+    if (!s || !ValidRange(*s, start, count)) return false;
+    for (int i = start; i < start + count; ++i)
+        s->GetFrame(i)->FillRect(rect, 0);
+    return true;
+}
+
+bool TFrameDesignHelper::RecordInsert(int start, int count) {
+    if (!CurrentLayer()) return false;
+    return UndoStore->Push(start, count, ukInsert);
+}
+
+bool TFrameDesignHelper::RecordOverwrite(int start, int times) {
+    TSection* s = EditSection();
+    const int k = Clipboard->Count();
+    if (!s || k == 0 || times <= 0 || start < 0) return false;
+    // Follows the repetitions of the overwrite paste to find what it changes.
+    const int64_t n0 = s->Count();
+    int64_t m = n0;
+    for (int64_t i = 0; i < times && m <= kMaxBeats; ++i) {
+        const int64_t e = start + i * k;
+        int64_t f = m - e - 1;
+        if (f < 0) f = 0;
+        if (k <= f) continue;
+        m += f > 0 ? k - f - 1 : k;
+    }
+    if (m > kMaxBeats) return false;
+    if (m == n0)
+        return UndoStore->Push(start, int(std::min<int64_t>(int64_t(times) * k, n0 - start)), ukOverwrite);
+    const int64_t st = std::min<int64_t>(start, n0);
+    return UndoStore->Push(int(st), int(m - st), ukOverwritePast);
+}
+
+// ---------------------------------------------------------------- pastes
+
+bool TFrameDesignHelper::PasteReady(const TGridRect& rect) {
+    if (Refused()) return false;
+    TSection* s = EditSection();
+    if (!s || Clipboard->Count() == 0) return false;
+    const TGridRect whole = WholeGrid();
+    if (!CheckBlockSize(rect, *Clipboard->GetFrame(0))) return false;
+    // The block must also lie inside the grid.
+    return !rect.IsEmpty() && rect.Left >= 0 && rect.Top >= 0 && rect.Right <= whole.Right &&
+           rect.Bottom <= whole.Bottom;
+}
+
+bool TFrameDesignHelper::InsertPaste(int start, const TGridRect& rect, int times, const TFrameData* base,
+                                     int form) {
+    if (!PasteReady(rect)) return false;
+    TFrameDataLayer* layer = CurrentLayer();
+    TSection* s = EditSection();
+    const int k = Clipboard->Count();
+    const int n = s->Count();
+    if (times <= 0 || start < 0 || start > n) return false;
+    if (int64_t(n) + int64_t(times) * k > kMaxBeats) return false;
+    const int rows = LayerRows(*layer), cols = LayerCols(*layer);
+    if (base && (base->Rows() != rows || base->Cols() != cols)) return false;
+    // On the last beat the new beats follow it: that is where the record must say they went.
+    RecordInsert(start + 1 == n ? start + 1 : start, times * k);
+    // The base beat may be one of the section's own: it is cloned before anything moves.
+    std::unique_ptr<TFrameData> b = base ? base->Clone() : TFrameData::Create(rows, cols);
+    for (int i = 0; i < times; ++i) {
+        const int p = start + i * k;
+        const bool append = p + 1 == s->Count();
+        for (int j = 0; j < k; ++j) {
+            const TFrameData& clip = *Clipboard->GetFrame(form == 1 ? k - 1 - j : j);
+            auto beat = b->Clone();
+            if (form == 2)
+                beat->PlaceMirrored(clip, rect);
+            else if (form == 3)
+                beat->PlaceFlipped(clip, rect);
+            else
+                beat->Place(clip, rect);
+            s->Insert(append ? p + 1 + j : p + j, std::move(beat));
+        }
+    }
+    return true;
+}
+
+bool TFrameDesignHelper::PasteInsert(int start, const TGridRect& rect, int times, const TFrameData* base) {
+    return InsertPaste(start, rect, times, base, 0);
+}
+bool TFrameDesignHelper::PasteInsertReversed(int start, const TGridRect& rect, int times,
+                                             const TFrameData* base) {
+    return InsertPaste(start, rect, times, base, 1);
+}
+bool TFrameDesignHelper::PasteInsertMirrored(int start, const TGridRect& rect, int times,
+                                             const TFrameData* base) {
+    return InsertPaste(start, rect, times, base, 2);
+}
+bool TFrameDesignHelper::PasteInsertFlipped(int start, const TGridRect& rect, int times,
+                                            const TFrameData* base) {
+    return InsertPaste(start, rect, times, base, 3);
+}
+bool TFrameDesignHelper::PasteInsertFrames(int start, const TFrameData* base, int times) {
+    return PasteInsert(start, WholeGrid(), times, base);
+}
+bool TFrameDesignHelper::PasteInsertReversedFrames(int start, const TFrameData* base, int times) {
+    return PasteInsertReversed(start, WholeGrid(), times, base);
+}
+bool TFrameDesignHelper::PasteInsertMirroredFrames(int start, const TFrameData* base, int times) {
+    return PasteInsertMirrored(start, WholeGrid(), times, base);
+}
+bool TFrameDesignHelper::PasteInsertFlippedFrames(int start, const TFrameData* base, int times) {
+    return PasteInsertFlipped(start, WholeGrid(), times, base);
+}
+
+bool TFrameDesignHelper::OverwritePaste(int start, const TGridRect& rect, int times, int mode,
+                                        TColor transparentColor, bool transparent, int orientation,
+                                        bool reversed) {
+    if (!PasteReady(rect)) return false;
+    TSection* s = EditSection();
+    if (times <= 0 || start < 0) return false;
+    if (int64_t(s->Count()) + int64_t(times) * Clipboard->Count() > kMaxBeats) return false;
+    const TPasteOrientation o = orientation == 1   ? TPasteOrientation::Mirrored
+                                : orientation == 2 ? TPasteOrientation::Flipped
+                                                   : TPasteOrientation::AsIs;
+    CurrentLayer()->PasteSectionOriented(start, rect, Clipboard.get(), times, mode, transparentColor,
+                                         transparent, o, reversed, Ui);
+    return true;
+}
+
+bool TFrameDesignHelper::PasteOverwrite(int start, const TGridRect& rect, int times, int mode,
+                                        TColor transparentColor, bool transparent) {
+    return OverwritePaste(start, rect, times, mode, transparentColor, transparent, 0, false);
+}
+bool TFrameDesignHelper::PasteOverwriteReversed(int start, const TGridRect& rect, int times, int mode,
+                                                TColor transparentColor, bool transparent) {
+    return OverwritePaste(start, rect, times, mode, transparentColor, transparent, 0, true);
+}
+bool TFrameDesignHelper::PasteOverwriteMirrored(int start, const TGridRect& rect, int times, int mode,
+                                                TColor transparentColor, bool transparent) {
+    return OverwritePaste(start, rect, times, mode, transparentColor, transparent, 1, false);
+}
+bool TFrameDesignHelper::PasteOverwriteFlipped(int start, const TGridRect& rect, int times, int mode,
+                                               TColor transparentColor, bool transparent) {
+    return OverwritePaste(start, rect, times, mode, transparentColor, transparent, 2, false);
+}
+bool TFrameDesignHelper::PasteOverwriteSimple(int start, const TGridRect& rect, int times) {
+    return PasteOverwrite(start, rect, times, 0, 0, false);
+}
+
+int TFrameDesignHelper::ChannelByColor(TColor sourceColor, TColor color) {
+    switch (sourceColor & 0xFFFFFF) {
+    case 0x0000FF: // red
+    case 0x00FFFF: // yellow
+    case 0xFF00FF: // magenta
+        return int(color & 0xFF);
+    case 0x00FF00: // green
+    case 0xFFFF00: // cyan
+        return int((color >> 8) & 0xFF);
+    case 0xFF0000: // blue
+    case 0xFFFFFF: // white
+        return int((color >> 16) & 0xFF);
+    default:
+        return 0;
+    }
+}
+
+TColor TFrameDesignHelper::LevelColor(TColor targetColor, int level) {
+    const TColor l = TColor(level & 0xFF);
+    switch (targetColor & 0xFFFFFF) {
+    case 0x0000FF:
+        return l; // red
+    case 0x00FFFF:
+        return l | l << 8; // yellow
+    case 0x00FF00:
+        return l << 8; // green
+    case 0xFFFF00:
+        return l << 8 | l << 16; // cyan
+    case 0xFF0000:
+        return l << 16; // blue
+    case 0xFF00FF:
+        return l | l << 16; // magenta
+    case 0xFFFFFF:
+        return l | l << 8 | l << 16; // white
+    default:
+        return 0;
+    }
+}
+
+bool TFrameDesignHelper::PasteChannel(int start, const TGridRect& rect, TColor targetColor,
+                                      TColor sourceColor, const TFrameData* base) {
+    if (!PasteReady(rect)) return false;
+    TFrameDataLayer* layer = CurrentLayer();
+    TSection* s = EditSection();
+    const int k = Clipboard->Count();
+    const int n = s->Count();
+    if (start < 0 || start > n || int64_t(n) + k > kMaxBeats) return false;
+    const int rows = LayerRows(*layer), cols = LayerCols(*layer);
+    if (base && (base->Rows() != rows || base->Cols() != cols)) return false;
+    std::unique_ptr<TFrameData> b = base ? base->Clone() : TFrameData::Create(rows, cols);
+    const bool append = start + 1 == n;
+    for (int j = 0; j < k; ++j) {
+        const TFrameData& clip = *Clipboard->GetFrame(j);
+        auto beat = b->Clone();
+        for (int r = 0; r < clip.Rows(); ++r)
+            for (int c = 0; c < clip.Cols(); ++c)
+                beat->SetColor(rect.Top + r, rect.Left + c,
+                               LevelColor(targetColor, ChannelByColor(sourceColor, clip.GetColor(r, c))));
+        s->Insert(append ? start + 1 + j : start + j, std::move(beat));
+    }
+    return true;
+}
+
+#include "FrameDesign.moc"

@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "ForgeTestUtil.h"
+#include "forge/FrameDataUnit.h"
+#include "forge/ProgramFiles.h"
+#include "forge/UndoUnit.h"
+#include "platform/ScriptedHostUi.h"
+#include "support/TestFiles.h"
+
+using namespace forge;
+using namespace ForgeTestUtil;
+
+namespace {
+
+using TBytes = std::vector<uint8_t>;
+
+TBytes Concat(std::initializer_list<TBytes> parts) {
+    TBytes out;
+    for (const TBytes& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+// A block header with cell height 12, cell width 11, 2 base colours and gradient scan.
+TBytes Header(uint8_t beats, uint8_t rows, uint8_t cols) {
+    return {0, 0, 0, beats, 0, rows, 0, cols, 0, 0x0C, 0, 0x0B, 0x02, 0x01};
+}
+
+} // namespace
+
+TEST(ForgeLayerStream, ReadsGeometryFromTheFirstHeaderAndBeatsFromTheSize) {
+    QTemporaryDir dir;
+    const QString name = dir.filePath("p.tol");
+    struct Case {
+        const char* Name;
+        TBytes File;
+        int Beats;
+        TBeats Cells; // expected cells of the first beats
+    };
+    const Case cases[] = {
+        {"header only", Header(0, 1, 2), 1, {{0, 0}}},
+        {"one beat and a partial one",
+         Concat({Header(1, 1, 2), {0, 1, 64, 127, 0, 1}, {5, 5}}),
+         1,
+         {{RGB(0, 3, 128), RGB(255, 0, 3)}}},
+        // Two blocks of 2 x 2 with one beat each: the second header is read as cell bytes.
+        {"two blocks",
+         Concat({Header(1, 2, 2), TBytes(12, 127), Header(1, 2, 2), TBytes(12, 1)}),
+         3,
+         {{RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255)},
+          {0, RGB(3, 0, 4), RGB(0, 4, 0), RGB(24, 0, 23)}}},
+    };
+    for (const Case& c : cases) {
+        TestFiles::WriteAll(name, c.File);
+        TLayers layers;
+        TOldLayerStream stream(&layers);
+        stream.LoadFromFile(name);
+        ASSERT_EQ(layers.Count(), 1) << c.Name;
+        const TLayer& layer = *layers.SelectedLayer();
+        EXPECT_EQ(layer.Name, QStringLiteral("底管"));
+        EXPECT_EQ(layer.FrameCount(), c.Beats) << c.Name;
+        EXPECT_EQ(layer.CellHeight, 12);
+        EXPECT_EQ(layer.CellWidth, 11);
+        EXPECT_EQ(layer.BaseColors, 2);
+        EXPECT_EQ(layer.ScanType, 1);
+        for (size_t i = 0; i < c.Cells.size(); ++i)
+            EXPECT_EQ(layer.GetFrame(int(i)).Data(), c.Cells[i]) << c.Name;
+        EXPECT_EQ(layer.Placeholder(), c.Beats == 1 && c.File.size() < 20) << c.Name;
+    }
+}
+
+TEST(ForgeLayerStream, WritesOneBlockPerLayer) {
+    TLayers layers;
+    TLayer& first = *layers.SelectedLayer();
+    first.CellHeight = first.CellWidth = 10;
+    first.BaseColors = 3;
+    first.ScanType = 0;
+    Fill(first, 1, 2, {{RGB(255, 254, 3), RGB(0, 2, 128)}, {RGB(1, 1, 1), 0}});
+    TLayer& second = layers.AddLayer();
+    second.CellHeight = 0x10005; // only the low 16 bits are stored
+    second.CellWidth = 4;
+    second.BaseColors = 1;
+    second.ScanType = 1;
+    Fill(second, 1, 1, {{RGB(255, 0, 0)}});
+
+    QTemporaryDir dir;
+    const QString name = dir.filePath("w.tol");
+    TOldLayerStream(&layers).SaveToFile(name);
+    const TBytes expected = {0,   0,   0, 2, 0, 1,  0, 2, 0, 0x0A, 0, 0x0A, 3, 0, // first header
+                             127, 127, 1, 0, 1, 64,                               // beat 0
+                             0,   0,   0, 0, 0, 0,                                // beat 1
+                             0,   0,   0, 1, 0, 1,  0, 1, 0, 5,    0, 4,    1, 1, // second header
+                             127, 0,   0};
+    EXPECT_EQ(TestFiles::ReadAll(name), expected);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"w.tol"});
+}
+
+TEST(ForgeProgramFiles, BadFilesAreRefusedAndLeaveTheProgramAsItWas) {
+    QTemporaryDir dir;
+    const QString good = dir.filePath("good.tol");
+    TestFiles::WriteAll(good, Concat({Header(1, 1, 2), {1, 2, 3, 4, 5, 6}}));
+    const QString bad = dir.filePath("bad.tol");
+    const std::pair<const char*, TBytes> badFiles[] = {
+        {"empty", {}},
+        {"short header", TBytes(10, 0)},
+        {"no rows", Header(1, 0, 2)},
+        {"no columns", Header(1, 2, 0)},
+        {"too many rows", {0, 0, 0, 1, 0x17, 0x70, 0, 1, 0, 1, 0, 1, 3, 0}},        // 6000 x 1
+        {"too many cells", {0, 0, 0, 1, 0x0F, 0xA0, 0x0F, 0xA0, 0, 1, 0, 1, 3, 0}}, // 4000 x 4000
+    };
+    ScriptedHostUi ui;
+    TLayers layers;
+    TJournals journals;
+    TProgramFiles files(layers, &ui, &journals);
+    ASSERT_TRUE(files.OpenProgram(good));
+    TLayer* layer = layers.SelectedLayer();
+    EXPECT_EQ(journals.Undo->Layer, layer);
+    journals.Undo->Push(0, 1, TUndo::ukOverwriting);
+    for (const auto& [what, bytes] : badFiles) {
+        TestFiles::WriteAll(bad, bytes);
+        ui.Messages.clear();
+        EXPECT_FALSE(files.OpenProgram(bad)) << what;
+        ASSERT_EQ(ui.Messages.size(), 1u) << what;
+        EXPECT_EQ(ui.LastText(), QStringLiteral("文件格式错误"));
+        EXPECT_EQ(ui.Messages[0].Caption, QStringLiteral("警告"));
+        EXPECT_EQ(files.FileName, good) << what;
+        EXPECT_EQ(layers.SelectedLayer(), layer) << what;
+        EXPECT_EQ(Dump(*layer), (TBeats{{RGB(3, 4, 7), RGB(8, 11, 12)}})) << what;
+        EXPECT_EQ(journals.Undo->Count(), 1) << what;
+    }
+    EXPECT_FALSE(files.OpenProgram(dir.filePath("missing.tol")));
+    EXPECT_EQ(ui.BusyDepth, 0);
+}
+
+TEST(ForgeProgramFiles, BackupNamesAndTheBackupRule) {
+    QTemporaryDir dir;
+    const QString name = dir.filePath("a.tol");
+    const QString backup = name + ".bak";
+    ScriptedHostUi ui;
+    TLayers layers;
+    Fill(*layers.SelectedLayer(), 1, 1, {{RGB(254, 0, 0)}});
+    TProgramFiles files(layers, &ui);
+
+    // No file yet: nothing to back up.
+    ASSERT_TRUE(files.SaveProgram(name));
+    EXPECT_FALSE(QFile::exists(backup));
+    const TBytes first = TestFiles::ReadAll(name);
+    EXPECT_EQ(first.back(), 0);
+
+    // The previous version becomes the backup...
+    layers.SelectedLayer()->GetFrame(0).SetCell(0, 0, RGB(0, 0, 4));
+    files.Modified = true;
+    ASSERT_TRUE(files.SaveProgram(name));
+    EXPECT_FALSE(files.Modified);
+    EXPECT_EQ(TestFiles::ReadAll(backup), first);
+    const TBytes second = TestFiles::ReadAll(name);
+    EXPECT_EQ(second.back(), 2);
+
+    // ...and an existing backup is never replaced.
+    layers.SelectedLayer()->GetFrame(0).SetCell(0, 0, RGB(0, 0, 8));
+    ASSERT_TRUE(files.SaveProgram(name));
+    EXPECT_EQ(TestFiles::ReadAll(backup), first);
+    EXPECT_EQ(TestFiles::ReadAll(name).back(), 4);
+    EXPECT_FALSE(files.Saving);
+    EXPECT_TRUE(ui.Messages.empty());
+
+    // Opening the backup shows the program's own name and sets the backup flag.
+    ASSERT_TRUE(files.OpenProgram(backup));
+    EXPECT_TRUE(files.Backup);
+    EXPECT_EQ(files.Title, name);
+    EXPECT_EQ(files.FileName, backup);
+    EXPECT_EQ(layers.SelectedLayer()->GetFrame(0).GetCell(0, 0), RGB(255, 0, 0));
+    ASSERT_TRUE(files.OpenProgram(name));
+    EXPECT_FALSE(files.Backup);
+    EXPECT_EQ(files.Title, name);
+
+    // A save that cannot be written is reported, and nothing is marked saved.
+    files.Modified = true;
+    EXPECT_FALSE(files.SaveProgram(dir.filePath("no/such/folder/b.tol")));
+    EXPECT_TRUE(files.Modified);
+    EXPECT_FALSE(files.Saving);
+    ASSERT_EQ(ui.Messages.size(), 1u);
+    EXPECT_EQ(ui.Messages[0].Caption, QStringLiteral("错误"));
+    EXPECT_EQ(ui.BusyDepth, 0);
+}

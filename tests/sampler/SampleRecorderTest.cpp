@@ -1,0 +1,111 @@
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "FakeGrabber.h"
+#include "platform/Errors.h"
+#include "sampler/SampleRecorder.h"
+#include "support/TestFiles.h"
+
+using namespace sampler;
+
+TEST(SamplerRecorder, RecordsUpToTheTotalAndNoFurther) {
+    TFakeGrabber screen;
+    TSampleRecorder r(screen);
+    EXPECT_EQ(r.CaptureBitmap.size(), QSize(230, 150));
+    r.Start(7, 3, QSize(40, 20));
+    EXPECT_EQ(r.Interval, 1000 / 7);
+    EXPECT_EQ(r.Frames.size(), 3u);
+    EXPECT_FALSE(r.Tick(QPoint(5, 6)));
+    EXPECT_EQ(r.Progress(), 33);
+    EXPECT_FALSE(r.Tick(QPoint(5, 6)));
+    EXPECT_TRUE(r.Tick(QPoint(5, 6)));
+    EXPECT_TRUE(r.Tick(QPoint(5, 6))); // a late tick grabs nothing
+    EXPECT_EQ(screen.Rects, std::vector<QRect>(3, QRect(5, 6, 40, 20)));
+    EXPECT_EQ(r.Counter, 3);
+    EXPECT_EQ(r.Frames[2].size(), QSize(40, 20));
+    EXPECT_EQ(r.Frames[2].pixel(0, 0), qRgb(200, 100, 20));
+}
+
+TEST(SamplerRecorder, AScreenThatGivesNothingStopsTheRecording) {
+    TFakeGrabber screen;
+    TSampleRecorder r(screen);
+    r.Start(25, 10, QSize(10, 10));
+    r.Tick({});
+    screen.Fail = true;
+    EXPECT_THROW(r.Tick({}), EIOError);
+    EXPECT_EQ(r.Counter, 1);
+    EXPECT_THROW(r.Grab(QRect(0, 0, 5, 5)), EIOError);
+}
+
+TEST(SamplerRecorder, RefusesFramesThatDoNotFitInMemory) {
+    TFakeGrabber screen;
+    TSampleRecorder r(screen);
+    r.Start(25, 5, QSize(10, 10));
+    r.Tick({});
+    r.MemoryLimit = 100 * 100 * 4 * 10; // ten frames of 100 × 100
+    try {
+        r.Start(25, 3000, QSize(100, 100));
+        FAIL();
+    } catch (const ERefused& e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("内存不足"))) << e.what();
+    }
+    // Nothing changed: the earlier recording is still there.
+    EXPECT_EQ(r.Frames.size(), 5u);
+    EXPECT_EQ(r.Counter, 1);
+    EXPECT_EQ(r.Total, 5);
+    EXPECT_EQ(r.CaptureBitmap.size(), QSize(10, 10));
+    // The largest grid the window allows, recorded in full, is refused rather than attempted.
+    r.MemoryLimit = 0;
+    EXPECT_THROW(r.Start(60, 3000, QSize(65535 * 10, 65535 * 10)), ERefused);
+}
+
+TEST(SamplerRecorder, FailedPictureLoadKeepsAndCountsTheLoadedOnes) {
+    QTemporaryDir dir;
+    QImage picture(4, 2, QImage::Format_RGB32);
+    picture.fill(qRgb(255, 255, 255));
+    const QString good = dir.filePath(QStringLiteral("a.bmp"));
+    ASSERT_TRUE(picture.save(good, "BMP"));
+    const QString bad = dir.filePath(QStringLiteral("b.bmp"));
+    TestFiles::WriteAll(bad, {'B', 'M', 1, 2, 3});
+
+    TFakeGrabber screen;
+    TSampleRecorder r(screen);
+    r.Start(25, 500, QSize(8, 8));
+    for (int i = 0; i < 20; ++i)
+        r.Tick({});
+    std::vector<int> progress;
+    EXPECT_THROW(r.LoadPictures({good, good, bad, good}, [&](int p) { progress.push_back(p); }),
+                 EFormatError);
+    EXPECT_EQ(r.Frames.size(), 2u);
+    EXPECT_EQ(r.Counter, 2);
+    EXPECT_EQ(progress, (std::vector<int>{0, 0, 25}));
+
+    const QString out = dir.filePath(QStringLiteral("out.tol"));
+    r.ConvertAndSave(out, 1, 2);
+    const auto bytes = TestFiles::ReadAll(out);
+    ASSERT_EQ(bytes.size(), 14u + 2 * 6);
+    EXPECT_EQ(bytes[3], 2);
+    EXPECT_EQ(bytes[14], 127);
+}
+
+TEST(SamplerRecorder, ConversionRefusesGridsOutsideTheFileOrMemory) {
+    QTemporaryDir dir;
+    TFakeGrabber screen;
+    TSampleRecorder r(screen);
+    r.Start(25, 2, QSize(4, 4));
+    r.Tick({});
+    r.Tick({});
+    const QString out = dir.filePath(QStringLiteral("out.tol"));
+    EXPECT_THROW(r.ConvertAndSave(out, 65536, 1), ERefused);
+    EXPECT_THROW(r.ConvertAndSave(out, 1, 65536), ERefused);
+    EXPECT_THROW(r.ConvertAndSave(out, 0, 5), ERefused);
+    r.MemoryLimit = 1000;
+    EXPECT_THROW(r.ConvertAndSave(out, 100, 100), ERefused);
+    EXPECT_FALSE(QFile::exists(out));
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+
+    r.ConvertAndSave(out, 2, 2);
+    EXPECT_EQ(TestFiles::ReadAll(out).size(), 14u + 2 * 2 * 2 * 3);
+}

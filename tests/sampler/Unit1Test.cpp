@@ -1,0 +1,271 @@
+#include <QApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "FakeGrabber.h"
+#include "platform/ByteOrder.h"
+#include "platform/ScriptedHostUi.h"
+#include "sampler/Unit1.h"
+#include "support/TestFiles.h"
+
+namespace {
+
+struct TolHeader {
+    uint32_t Beats;
+    int Rows, Cols, CellHeight, CellWidth, Colours, Scan;
+};
+
+TolHeader ReadHeader(const std::vector<uint8_t>& b) {
+    return {ByteOrder::LoadBE32(b.data()),
+            ByteOrder::LoadBE16(b.data() + 4),
+            ByteOrder::LoadBE16(b.data() + 6),
+            ByteOrder::LoadBE16(b.data() + 8),
+            ByteOrder::LoadBE16(b.data() + 10),
+            b[12],
+            b[13]};
+}
+
+class SamplerWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Form = std::make_unique<TForm1>(Ui, Screen);
+        Form->move(100, 50);
+    }
+    /// Records `ticks` timer ticks after "开始".
+    void Record(int ticks) {
+        Form->Button1->click();
+        for (int i = 0; i < ticks; ++i)
+            Form->Timer1Timer();
+    }
+    QString Target(const QString& name) { return Dir.filePath(name); }
+
+    QTemporaryDir Dir;
+    ScriptedHostUi Ui;
+    TFakeGrabber Screen;
+    std::unique_ptr<TForm1> Form;
+};
+
+} // namespace
+
+TEST_F(SamplerWindow, StartsIdleWithTheDefaults) {
+    EXPECT_EQ(Form->windowTitle(), QStringLiteral("采样工具"));
+    EXPECT_EQ(Form->size(), QSize(671, 462));
+    EXPECT_EQ(Form->SpinEdit1->value(), 25);
+    EXPECT_EQ(Form->SpinEdit1->maximum(), 60);
+    EXPECT_EQ(Form->SpinEdit2->value(), 500);
+    EXPECT_EQ(Form->SpinEdit2->maximum(), 3000);
+    EXPECT_EQ(Form->SpinEditRows->value(), 30);
+    EXPECT_EQ(Form->SpinEditCols->value(), 50);
+    EXPECT_EQ(Form->SpinEditRows->minimum(), 1);
+    EXPECT_EQ(Form->SpinEditCols->maximum(), 65535);
+    EXPECT_EQ(Form->SpinEdit3->value(), 1);
+    EXPECT_EQ(Form->SpinEdit3->maximum(), 10);
+    EXPECT_FALSE(Form->Timer1->isActive());
+    EXPECT_EQ(Form->Timer1->interval(), 30);
+    EXPECT_EQ(Form->Button3->text(), QStringLiteral("转换并保存"));
+}
+
+TEST_F(SamplerWindow, MaskIsTheWindowLessTheHole) {
+    EXPECT_EQ(Form->CaptureHole(), QRect(32, 230, 230, 150));
+    EXPECT_EQ(Form->mask(), QRegion(Form->rect()) - QRegion(QRect(32, 230, 230, 150)));
+
+    Form->SpinEditRows->setValue(20);
+    Form->SpinEditCols->setValue(40);
+    EXPECT_EQ(Form->mask(), QRegion(Form->rect()) - QRegion(QRect(32, 230, 40, 20)));
+    Form->SpinEdit3->setValue(3);
+    EXPECT_EQ(Form->CaptureHole(), QRect(32, 230, 120, 60));
+    EXPECT_EQ(Form->mask(), QRegion(Form->rect()) - QRegion(QRect(32, 230, 120, 60)));
+    EXPECT_FALSE(Form->mask().contains(QPoint(32, 230)));
+    EXPECT_TRUE(Form->mask().contains(QPoint(31, 230)));
+    EXPECT_TRUE(Form->mask().contains(QPoint(32, 229)));
+}
+
+TEST_F(SamplerWindow, RecordsTheTotalAtTheChosenRate) {
+    Record(0);
+    EXPECT_TRUE(Form->Timer1->isActive());
+    EXPECT_EQ(Form->Timer1->interval(), 40);
+    EXPECT_FALSE(Form->SpinEditRows->isEnabled());
+    for (int i = 0; i < 499; ++i)
+        Form->Timer1Timer();
+    EXPECT_TRUE(Ui.Messages.empty());
+    EXPECT_EQ(Form->Gauge1->value(), 99);
+    Form->Timer1Timer();
+    EXPECT_FALSE(Form->Timer1->isActive());
+    EXPECT_TRUE(Form->SpinEditRows->isEnabled());
+    EXPECT_EQ(Form->Gauge1->value(), 100);
+    ASSERT_EQ(Ui.Messages.size(), 1u);
+    EXPECT_EQ(Ui.LastText(), QStringLiteral("采样数据成功"));
+    EXPECT_EQ(Form->Recorder.Counter, 500);
+    // Every grab is the hole, on the screen.
+    ASSERT_EQ(Screen.Rects.size(), 500u);
+    EXPECT_EQ(Screen.Rects.back(), QRect(Form->mapToGlobal(QPoint(32, 230)), QSize(50, 30)));
+
+    Form->SpinEdit1->setValue(60);
+    Form->Button1->click();
+    EXPECT_EQ(Form->Timer1->interval(), 16);
+    Form->SpinEdit1->setValue(1);
+    Form->Button1->click();
+    EXPECT_EQ(Form->Timer1->interval(), 1000);
+}
+
+TEST_F(SamplerWindow, ScaledGridGrabsScaledAndConvertsToTheGrid) {
+    Form->SpinEdit3->setValue(2);
+    Form->SpinEdit2->setValue(3);
+    Record(3);
+    EXPECT_EQ(Screen.Rects.back().size(), QSize(100, 60));
+    EXPECT_EQ(Form->CaptureHole().size(), QSize(100, 60));
+
+    Ui.FileAnswers.push_back({Target(QStringLiteral("scaled.tol"))});
+    Form->Button3->click();
+    const auto bytes = TestFiles::ReadAll(Target(QStringLiteral("scaled.tol")));
+    ASSERT_EQ(bytes.size(), 14u + 3 * 30 * 50 * 3);
+    const TolHeader h = ReadHeader(bytes);
+    EXPECT_EQ(h.Beats, 3u);
+    EXPECT_EQ(h.Rows, 30);
+    EXPECT_EQ(h.Cols, 50);
+    EXPECT_EQ(h.CellHeight, 10);
+    EXPECT_EQ(h.CellWidth, 10);
+    EXPECT_EQ(h.Colours, 3);
+    EXPECT_EQ(h.Scan, 1);
+    for (size_t i = 14; i < bytes.size(); i += 3) {
+        ASSERT_EQ(bytes[i], 102);
+        ASSERT_EQ(bytes[i + 1], 51);
+        ASSERT_EQ(bytes[i + 2], 8);
+    }
+    EXPECT_EQ(Ui.Filters, QStringList{QStringLiteral("程序文件(*.tol)|*.tol")});
+    EXPECT_EQ(Form->Gauge1->value(), 100);
+    EXPECT_TRUE(Ui.Messages.size() == 1u); // only "采样数据成功"
+}
+
+TEST_F(SamplerWindow, StopKeepsTheFramesRecordedSoFar) {
+    Record(10);
+    Form->Button2->click();
+    EXPECT_FALSE(Form->Timer1->isActive());
+    EXPECT_EQ(Ui.LastText(), QStringLiteral("成功采样10 帧"));
+
+    Ui.FileAnswers.push_back({Target(QStringLiteral("ten.tol"))});
+    Form->Button3->click();
+    const auto bytes = TestFiles::ReadAll(Target(QStringLiteral("ten.tol")));
+    ASSERT_EQ(bytes.size(), 14u + 10 * 30 * 50 * 3);
+    EXPECT_EQ(ReadHeader(bytes).Beats, 10u);
+
+    // Converting again gives the same file.
+    Ui.FileAnswers.push_back({Target(QStringLiteral("again.tol"))});
+    Form->Button3->click();
+    EXPECT_EQ(TestFiles::ReadAll(Target(QStringLiteral("again.tol"))), bytes);
+}
+
+TEST_F(SamplerWindow, ConvertWithoutFramesWarnsAndWritesNothing) {
+    Ui.FileAnswers.push_back({Target(QStringLiteral("none.tol"))});
+    Form->Button3->click();
+    ASSERT_EQ(Ui.Messages.size(), 1u);
+    EXPECT_EQ(Ui.Messages[0].Text, QStringLiteral("没有采集数据"));
+    EXPECT_EQ(Ui.Messages[0].Caption, QStringLiteral("警告"));
+    EXPECT_EQ(Ui.Messages[0].Icon, TMsgIcon::Warning);
+    EXPECT_TRUE(Ui.Filters.isEmpty()); // no save dialog
+    EXPECT_FALSE(QFile::exists(Target(QStringLiteral("none.tol"))));
+
+    // A cancelled save dialog writes nothing either.
+    Ui.FileAnswers.clear();
+    Record(1);
+    Ui.Messages.clear();
+    Form->Button3->click();
+    EXPECT_TRUE(Ui.Messages.empty());
+    EXPECT_TRUE(QDir(Dir.path()).isEmpty());
+}
+
+TEST_F(SamplerWindow, RecordingAgainFollowsTheFrameCount) {
+    Record(3);
+    EXPECT_EQ(Form->Recorder.Frames.size(), 500u);
+    Form->SpinEdit2->setValue(100);
+    Record(2);
+    EXPECT_EQ(Form->Recorder.Frames.size(), 100u);
+    EXPECT_EQ(Form->Recorder.Counter, 2);
+}
+
+TEST_F(SamplerWindow, ScreenThatCannotBeReadStopsWithAMessage) {
+    Screen.Fail = true;
+    Record(1);
+    EXPECT_FALSE(Form->Timer1->isActive());
+    EXPECT_EQ(Form->Recorder.Counter, 0);
+    ASSERT_EQ(Ui.Messages.size(), 1u);
+    EXPECT_TRUE(Ui.LastText().contains(QStringLiteral("X11"))) << Ui.LastText().toStdString();
+
+    Form->Button4->click();
+    EXPECT_EQ(Ui.Messages.size(), 2u);
+}
+
+TEST_F(SamplerWindow, RecordingThatDoesNotFitInMemoryIsRefused) {
+    Form->Recorder.MemoryLimit = 1 << 20;
+    Form->Button1->click();
+    EXPECT_FALSE(Form->Timer1->isActive());
+    ASSERT_EQ(Ui.Messages.size(), 1u);
+    EXPECT_TRUE(Ui.LastText().startsWith(QStringLiteral("内存不足")));
+    EXPECT_EQ(Ui.Messages[0].Caption, QStringLiteral("警告"));
+}
+
+TEST_F(SamplerWindow, TestGrabShowsTheHoleWithoutCounting) {
+    Form->Button4->click();
+    ASSERT_EQ(Screen.Rects.size(), 1u);
+    EXPECT_EQ(Screen.Rects[0], QRect(Form->mapToGlobal(QPoint(32, 230)), QSize(230, 150)));
+    EXPECT_EQ(Form->Recorder.Counter, 0);
+    EXPECT_EQ(Form->Image1->pixmap().toImage().pixel(0, 0), qRgb(200, 100, 20));
+    EXPECT_TRUE(Ui.Messages.empty());
+}
+
+TEST_F(SamplerWindow, LoadsPicturesAndCountsOnlyThoseLoaded) {
+    QImage red(8, 4, QImage::Format_RGB32);
+    red.fill(qRgb(255, 0, 0));
+    QImage blue(3, 3, QImage::Format_RGB32);
+    blue.fill(qRgb(0, 0, 255));
+    const QString a = Target(QStringLiteral("a.bmp")), b = Target(QStringLiteral("b.bmp"));
+    const QString broken = Target(QStringLiteral("c.bmp"));
+    ASSERT_TRUE(red.save(a, "BMP"));
+    ASSERT_TRUE(blue.save(b, "BMP"));
+    TestFiles::WriteAll(broken, {'n', 'o', 't'});
+
+    Record(5);
+    Ui.FileAnswers.push_back({a, b, broken, a});
+    Form->Button5->click();
+    ASSERT_EQ(Ui.Messages.size(), 1u);
+    EXPECT_EQ(Ui.Messages[0].Icon, TMsgIcon::Error);
+    EXPECT_TRUE(Ui.LastText().contains(QStringLiteral("c.bmp")));
+    EXPECT_EQ(Form->Recorder.Counter, 2);
+
+    Form->SpinEditRows->setValue(1);
+    Form->SpinEditCols->setValue(1);
+    Ui.FileAnswers.push_back({Target(QStringLiteral("pictures.tol"))});
+    Form->Button3->click();
+    EXPECT_EQ(TestFiles::ReadAll(Target(QStringLiteral("pictures.tol"))),
+              (std::vector<uint8_t>{0, 0, 0, 2, 0, 1, 0, 1, 0, 10, 0, 10, 3, 1, 127, 0, 0, 0, 0, 127}));
+    EXPECT_EQ(Ui.BusyDepth, 0);
+}
+
+TEST_F(SamplerWindow, MoveButtonsShiftTheWindowByOnePixel) {
+    const QPoint start = Form->pos();
+    Form->Button6->click();
+    EXPECT_EQ(Form->pos(), start + QPoint(-1, 0));
+    Form->Button7->click();
+    EXPECT_EQ(Form->pos(), start + QPoint(-1, -1));
+    Form->Button8->click();
+    Form->Button8->click();
+    EXPECT_EQ(Form->pos(), start + QPoint(1, -1));
+    Form->Button9->click();
+    EXPECT_EQ(Form->pos(), start + QPoint(1, 0));
+}
+
+TEST_F(SamplerWindow, MouseMoveShowsThePositionsInTheCaption) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 6), QPointF(105, 56), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(Form.get(), &move);
+    EXPECT_TRUE(Form->windowTitle().startsWith(QStringLiteral("x1:105,y1:56,x2:")))
+        << Form->windowTitle().toStdString();
+    EXPECT_TRUE(Form->windowTitle().contains(QStringLiteral(",x2:")));
+}
