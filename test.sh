@@ -31,11 +31,6 @@ if [ -n "$tsan_targets" ]; then
 fi
 
 status=0
-ctest --test-dir build/asan --output-on-failure -j "$jobs" -LE tsan || status=1
-if [ -n "$tsan_targets" ]; then
-    ctest --test-dir build/tsan --output-on-failure -L tsan || status=1
-fi
-
 # ---- VexoView movie-reader fuzzing: a clang build of the reader with libFuzzer and AddressSanitizer,
 # run for a fixed number of inputs over the hand-built seed movies (VEXO_SKIP_FUZZ=1 skips it).
 if [ "${VEXO_SKIP_FUZZ:-0}" != 1 ]; then
@@ -53,4 +48,10 @@ if [ "${VEXO_SKIP_FUZZ:-0}" != 1 ]; then
         status=1
     fi
 fi
+# The ThreadSanitizer programs first, then every other test; ctest's summary of the whole
+# suite closes the output.
+if [ -n "$tsan_targets" ]; then
+    ctest --test-dir build/tsan --output-on-failure -L tsan || status=1
+fi
+ctest --test-dir build/asan --output-on-failure -j "$jobs" -LE tsan || status=1
 exit $status
