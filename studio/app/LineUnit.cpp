@@ -15,6 +15,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "platform/HostUi.h"
 #include "studio/grid/FrameDataLayer.h"
 
 TLineFrm::TLineFrm(QWidget* parent) : QDialog(parent) {
@@ -136,6 +137,9 @@ void TLineFrm::UpdateRange() {
 }
 
 void TLineFrm::Button1Click() {
-    if (Layer) LineWiring::DefineArea(*Layer, Setup());
+    if (Layer && LineWiring::DefineArea(*Layer, Setup()) < 0) {
+        if (Ui) Ui->Warning(QStringLiteral("线路数超出范围"));
+        return;
+    }
     accept();
 }

@@ -8,6 +8,7 @@ class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QSpinBox;
+class HostUi;
 class TFrameDataLayer;
 
 /// The wiring dialog ("线路定义"): one wiring record per cell of the layer's wiring area, in one
@@ -25,7 +26,8 @@ public:
     void UpdateRange();
     /// The choices as a wiring setup (disabled colours count as unticked).
     LineWiring::TLineSetup Setup() const;
-    /// "确定": defines the area and closes with OK.
+    /// "确定": defines the area and closes with OK; an area whose line numbers would overflow is
+    /// refused with a warning and the dialog stays.
     void Button1Click();
 
     QButtonGroup* RadioGroup1 = nullptr;
@@ -40,4 +42,6 @@ public:
     QSpinBox* SpinEdit2 = nullptr;
     /// The layer being wired while the dialog is shown.
     TFrameDataLayer* Layer = nullptr;
+    /// Message boxes (none: refusals are silent).
+    HostUi* Ui = nullptr;
 };

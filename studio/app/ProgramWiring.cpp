@@ -110,6 +110,7 @@ void TProgramFrm::LineSetActionExecute() {
     TFrameDataLayer* layer = CurrentLayer();
     if (!layer) return;
     if (!LineFrm) LineFrm = new TLineFrm(this);
+    LineFrm->Ui = Ui();
     if (LineFrm->Execute(layer) == QDialog::Accepted) RedrawGrid();
 }
 

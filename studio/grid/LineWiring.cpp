@@ -1,6 +1,7 @@
 #include "studio/grid/LineWiring.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/Errors.h"
 #include "studio/grid/ChipConstants.h"
@@ -123,6 +124,8 @@ TColor IndicatorColor(const bool ticked[3]) {
 }
 
 int DefineArea(TFrameDataLayer& layer, const TLineSetup& setup) {
+    // Line numbers are 32-bit: an area that would number past the largest is refused whole.
+    if (RangeEnd(layer.WiringRect, setup, layer.NextLine) >= INT32_MAX) return -1;
     const std::vector<std::pair<int, int>> cells = CellOrder(layer.WiringRect, setup.Order);
     for (const auto& [row, col] : cells) {
         auto r = std::make_unique<TLineData>();

@@ -48,7 +48,8 @@ void AssignLines(TLineData& record, const TLineSetup& setup, int32_t& counter);
 TColor IndicatorColor(const bool ticked[3]);
 /// One record per cell of the layer's `WiringRect` in the chosen order, numbered from `NextLine`,
 /// appended to the layer's wiring; the area's cells of `WiringFrame` take the indicator colour.
-/// Returns the records added.
+/// Returns the records added, or -1 (nothing changed) when the lines would pass the largest
+/// 32-bit line number.
 int DefineArea(TFrameDataLayer& layer, const TLineSetup& setup);
 /// Starts a definition: wiring emptied, `NextLine` 1, a black `WiringFrame` of the grid's size,
 /// `ShowWiringFrame` on and `WiringRect` (0, 0, 0, 0).

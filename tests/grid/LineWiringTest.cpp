@@ -1,5 +1,7 @@
 // Wiring of cells to output lines: the ten cell orders, line numbering, the wiring file (.lnf),
 // the level-table file and the wiring block clipboard. File bytes are written out by hand.
+#include <climits>
+
 #include <gtest/gtest.h>
 
 #include "platform/Stream.h"
@@ -89,6 +91,13 @@ TEST(LineWiring, DefineAreaNumbersLinesPerCellAndLightsTheFrame) {
     EXPECT_EQ(layer->NextLine, 19);
     EXPECT_EQ(layer->WiringFrame->GetRaw(1, 2), (TCellRGB{127, 127, 127}));
     EXPECT_EQ(layer->WiringFrame->GetRaw(2, 2), (TCellRGB{0, 0, 0}));
+
+    // An area whose lines would pass the largest line number is refused whole.
+    layer->NextLine = INT32_MAX - 5;
+    s.Order = 0;
+    EXPECT_EQ(LineWiring::DefineArea(*layer, s), -1);
+    EXPECT_EQ(layer->Wiring.Count(), 6);
+    EXPECT_EQ(layer->NextLine, INT32_MAX - 5);
 
     // Starting again empties the wiring and blackens the frame.
     LineWiring::StartDefinition(*layer);
