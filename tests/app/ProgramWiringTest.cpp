@@ -171,6 +171,21 @@ TEST_F(ProgramWiring, OpenedProgramWiredAndCompiledToEveryChipKind) {
     }
 }
 
+TEST_F(ProgramWiring, LevelsEditedInTheDialogReachTheChip) {
+    OpenFixture();
+    WireFixture();
+    ui.FileAnswers.push_back({dir.filePath("edited.obj")});
+    WithModal(
+        [&] {
+            frm.ChangeFrm->ScrollBars[15]->setValue(27); // red step 15 -> 100
+            frm.ChangeFrm->OkClick();
+        },
+        [&] { frm.WiringCommand(QStringLiteral("128等级29C010")); });
+    const Bytes k3 = Read("edited/edited_001.obj");
+    ASSERT_EQ(k3.size(), 131072u);
+    EXPECT_EQ(Unpermute(k3), Repeat({100, 0, 0, 0, 127, 127, 0, 0, 0, 0, 127, 127, 127, 127, 100, 0}, 8192));
+}
+
 TEST_F(ProgramWiring, EmptyWiringTellsThatNothingWasWritten) {
     OpenFixture();
     ui.FileAnswers.push_back({dir.filePath("none.obj")});
