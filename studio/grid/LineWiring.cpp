@@ -277,6 +277,26 @@ bool LoadLevelTableFile(const QString& fileName, TLevelTables& tables) {
 
 // ---------------------------------------------------------------- wiring block
 
+namespace {
+
+bool FitsInt32(int64_t v) {
+    return v >= INT32_MIN && v <= INT32_MAX;
+}
+
+/// True when moving the record by (dRow, dCol) and shifting its lines by `offset` keeps every
+/// value a 32-bit integer (records read from files may hold any value).
+bool MovesSafely(const TLineData& d, int64_t dRow, int64_t dCol, int64_t offset) {
+    if ((d.Flags & 7) && (!FitsInt32(d.Row + dRow) || !FitsInt32(d.Col + dCol))) return false;
+    const int32_t lines[3][2] = {
+        {d.RedFirst, d.RedLast}, {d.GreenFirst, d.GreenLast}, {d.BlueFirst, d.BlueLast}};
+    for (int k = 0; k < 3; ++k)
+        if ((d.Flags & (1 << k)) && (!FitsInt32(lines[k][0] + offset) || !FitsInt32(lines[k][1] + offset)))
+            return false;
+    return true;
+}
+
+} // namespace
+
 void BeginLineBlock(TFrameDesignHelper& engine, const TFrameDataLayer& layer) {
     engine.WireBlockFrom = engine.WireBlockTo = layer.Wiring.Count();
     engine.LineBlockFrom = engine.LineBlockTo = layer.NextLine;
@@ -287,6 +307,11 @@ bool CopyLineBlock(TFrameDesignHelper& engine, const TFrameDataLayer& layer) {
     engine.WireBlockTo = layer.Wiring.Count();
     engine.LineBlockTo = layer.NextLine;
     if (engine.WireBlockFrom >= engine.WireBlockTo || engine.WireBlockFrom < 0) return false;
+    const TLineData& head = *layer.Wiring.GetItem(engine.WireBlockFrom);
+    for (int i = engine.WireBlockFrom; i < engine.WireBlockTo; ++i)
+        if (!MovesSafely(*layer.Wiring.GetItem(i), -int64_t(head.Row), -int64_t(head.Col),
+                         -int64_t(engine.LineBlockFrom)))
+            return false;
     engine.WiringClipboard->FreeAll();
     for (int i = engine.WireBlockFrom; i < engine.WireBlockTo; ++i) {
         auto d = std::make_unique<TLineData>();
@@ -304,6 +329,10 @@ bool CopyLineBlock(TFrameDesignHelper& engine, const TFrameDataLayer& layer) {
 
 bool PasteLineBlock(const TFrameDesignHelper& engine, TFrameDataLayer& layer, int rowOffset, int colOffset) {
     if (!engine.WiringClipboard || engine.WiringClipboard->Count() == 0) return false;
+    // A paste whose cells or lines would pass the 32-bit range is refused whole.
+    if (!FitsInt32(int64_t(layer.NextLine) + engine.LineBlockTo - engine.LineBlockFrom)) return false;
+    for (const TLineData* source : *engine.WiringClipboard)
+        if (!MovesSafely(*source, rowOffset, colOffset, layer.NextLine)) return false;
     for (const TLineData* source : *engine.WiringClipboard) {
         auto d = std::make_unique<TLineData>();
         d->Assign(*source);

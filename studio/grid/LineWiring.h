@@ -93,11 +93,12 @@ constexpr int MaxPasteRepeats = 10000;
 /// "定义线路块": the block begins at the layer's current end of wiring.
 void BeginLineBlock(TFrameDesignHelper& engine, const TFrameDataLayer& layer);
 /// "复制线路块": ends the block and fills the wiring clipboard with its records moved to (0, 0)
-/// and lines from 0. False when the block holds no record (nothing copied).
+/// and lines from 0. False when the block holds no record or a record whose numbers cannot be
+/// moved within 32 bits (nothing copied).
 bool CopyLineBlock(TFrameDesignHelper& engine, const TFrameDataLayer& layer);
 /// Appends the clipboard's records moved by the offsets with lines after the layer's last line,
 /// lights their cells in `WiringFrame` and advances `NextLine` by the block's line span.
-/// False when there is nothing to paste.
+/// False when there is nothing to paste or the paste would pass the 32-bit range (nothing added).
 bool PasteLineBlock(const TFrameDesignHelper& engine, TFrameDataLayer& layer, int rowOffset, int colOffset);
 
 } // namespace LineWiring

@@ -316,6 +316,14 @@ TEST(LineWiring, BlockCopyAndPasteMoveCellsAndShiftLines) {
     EXPECT_EQ(std::vector<uint8_t>(layer->WiringFrame->Data(), layer->WiringFrame->Data() + 36),
               std::vector<uint8_t>(frameBefore.Data(), frameBefore.Data() + 36));
 
+    // Numbers that would pass the 32-bit range (a wiring read from a file) refuse the paste whole.
+    layer->NextLine = INT32_MAX - 3;
+    EXPECT_FALSE(LineWiring::PasteLineBlock(engine, *layer, 0, 0));
+    layer->NextLine = 22;
+    EXPECT_FALSE(LineWiring::PasteLineBlock(engine, *layer, 0, INT32_MAX));
+    EXPECT_EQ(layer->Wiring.Count(), 7);
+    EXPECT_EQ(layer->NextLine, 22);
+
     // A fresh block is empty until something is copied.
     LineWiring::BeginLineBlock(engine, *layer);
     EXPECT_FALSE(LineWiring::PasteLineBlock(engine, *layer, 0, 0));
