@@ -33,9 +33,7 @@ TFrameLayerFrm::TFrameLayerFrm(TProgramFrm* editor, QWidget* parent) : QDialog(p
     connect(ButtonDelete, &QPushButton::clicked, this, &TFrameLayerFrm::DeleteClick);
 }
 
-TFrameLayerFrm::~TFrameLayerFrm() {
-    if (Editor->FrameLayerFrm == this) Editor->FrameLayerFrm = nullptr;
-}
+TFrameLayerFrm::~TFrameLayerFrm() = default;
 
 void TFrameLayerFrm::Refresh() {
     const QSignalBlocker block(ListBox1);

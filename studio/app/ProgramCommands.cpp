@@ -156,7 +156,11 @@ void TProgramFrm::N15Click() {
 }
 
 void TProgramFrm::N41Click() {
-    if (!FrameLayerFrm) FrameLayerFrm = new TFrameLayerFrm(this, this);
+    if (!FrameLayerFrm) {
+        // Closing frees the dialog; the next "节拍图层" makes it again.
+        FrameLayerFrm = new TFrameLayerFrm(this, this);
+        connect(FrameLayerFrm, &QObject::destroyed, this, [this] { FrameLayerFrm = nullptr; });
+    }
     FrameLayerFrm->show();
     FrameLayerFrm->Refresh();
 }
