@@ -9,6 +9,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "platform/ui/DialogKit.h"
 #include "studio/app/ProgramUnit.h"
 #include "studio/grid/FrameDesign.h"
 
@@ -39,16 +40,7 @@ TBianXingFrm::TBianXingFrm(TProgramFrm* editor, QWidget* parent) : QDialog(paren
     grid->addWidget(TrackBar1, 3, 0, 1, 2);
     grid->addWidget(LabAmount, 3, 2);
     SetBeatCount(1);
-    Button1 = new QPushButton(QStringLiteral("确定"), this);
-    Button1->setDefault(true);
-    Button2 = new QPushButton(QStringLiteral("取消"), this);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
-    auto* all = new QVBoxLayout(this);
-    all->addLayout(grid);
-    all->addLayout(buttons);
+    DialogKit::AddButtons(this, grid, Button1, Button2);
     connect(TrackBar1, &QSlider::valueChanged, this,
             [this](int v) { LabAmount->setText(QString::number(v)); });
     connect(first, &QPushButton::clicked, this, &TBianXingFrm::FirstClick);

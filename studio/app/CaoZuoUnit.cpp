@@ -11,27 +11,17 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "platform/ui/DialogKit.h"
 #include "studio/app/ProgramUnit.h"
 
 TCaozuoFrm::TCaozuoFrm(TProgramFrm* editor, QWidget* parent) : QDialog(parent), Editor(editor) {
     setWindowTitle(QStringLiteral("重复操作"));
     auto* row = new QHBoxLayout;
-    SpinCount = new QSpinBox(this);
-    SpinCount->setRange(1, 1000);
-    SpinCount->setValue(100);
+    SpinCount = DialogKit::Spin(this, 1, 1000, 100);
     row->addWidget(new QLabel(QStringLiteral("重复操作次数"), this));
     row->addWidget(SpinCount);
     row->addWidget(new QLabel(QStringLiteral("次"), this));
-    Button1 = new QPushButton(QStringLiteral("确定"), this);
-    Button1->setDefault(true);
-    Button2 = new QPushButton(QStringLiteral("取消"), this);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
-    auto* all = new QVBoxLayout(this);
-    all->addLayout(row);
-    all->addLayout(buttons);
+    DialogKit::AddButtons(this, row, Button1, Button2);
     connect(Button1, &QPushButton::clicked, this, &TCaozuoFrm::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 }

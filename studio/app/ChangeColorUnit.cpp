@@ -9,6 +9,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "platform/ui/DialogKit.h"
 #include "studio/app/ProgramUnit.h"
 #include "studio/grid/FrameDesign.h"
 #include "studio/grid/PaletteFile.h"
@@ -41,16 +42,7 @@ TChangeColorFrm::TChangeColorFrm(TProgramFrm* editor, QWidget* parent) : QDialog
     SpinStart = new QSpinBox(this);
     SpinStart->setRange(-999999999, 999999999);
     form->addRow(QStringLiteral("开始的位置"), SpinStart);
-    Button1 = new QPushButton(QStringLiteral("确定"), this);
-    Button1->setDefault(true);
-    Button2 = new QPushButton(QStringLiteral("取消"), this);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
-    auto* all = new QVBoxLayout(this);
-    all->addLayout(form);
-    all->addLayout(buttons);
+    DialogKit::AddButtons(this, form, Button1, Button2);
     connect(Button1, &QPushButton::clicked, this, &TChangeColorFrm::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 }

@@ -7,6 +7,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "platform/ui/DialogKit.h"
 #include "studio/app/ProgramUnit.h"
 #include "studio/grid/FrameDesign.h"
 
@@ -27,22 +28,11 @@ TFramesFrm::TFramesFrm(TProgramFrm* editor, QWidget* parent) : QDialog(parent), 
     grid->addWidget(new QLabel(QStringLiteral("结束节拍"), this), 1, 0);
     grid->addWidget(SpinEnd, 1, 1);
     grid->addWidget(last, 1, 2);
-    SpinTimes = new QSpinBox(this);
-    SpinTimes->setRange(1, 200);
-    SpinTimes->setValue(1);
+    SpinTimes = DialogKit::Spin(this, 1, 200, 1);
     grid->addWidget(new QLabel(QStringLiteral("加"), this), 2, 0);
     grid->addWidget(SpinTimes, 2, 1);
     grid->addWidget(new QLabel(QStringLiteral("倍"), this), 2, 2);
-    Button1 = new QPushButton(QStringLiteral("确定"), this);
-    Button1->setDefault(true);
-    Button2 = new QPushButton(QStringLiteral("取消"), this);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
-    auto* all = new QVBoxLayout(this);
-    all->addLayout(grid);
-    all->addLayout(buttons);
+    DialogKit::AddButtons(this, grid, Button1, Button2);
     connect(first, &QPushButton::clicked, this, &TFramesFrm::FirstClick);
     connect(last, &QPushButton::clicked, this, &TFramesFrm::LastClick);
     connect(Button1, &QPushButton::clicked, this, &TFramesFrm::Button1Click);

@@ -12,6 +12,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "platform/ui/DialogKit.h"
 #include "studio/app/ProgramUnit.h"
 #include "studio/grid/FrameDesign.h"
 #include "studio/grid/PaletteFile.h"
@@ -47,16 +48,7 @@ TNewFrm::TNewFrm(TProgramFrm* editor, QWidget* parent) : QDialog(parent), Editor
     form->addRow(QStringLiteral("基色数"), SpinColorCount);
     form->addRow(QStringLiteral("边框颜色"), LabBorder);
     form->addRow(QStringLiteral("扫描方式"), ComboScan);
-    Button1 = new QPushButton(QStringLiteral("确定"), this);
-    Button1->setDefault(true);
-    Button2 = new QPushButton(QStringLiteral("取消(&C)"), this);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
-    auto* all = new QVBoxLayout(this);
-    all->addLayout(form);
-    all->addLayout(buttons);
+    DialogKit::AddButtons(this, form, Button1, Button2, QStringLiteral("取消(&C)"));
     connect(Button1, &QPushButton::clicked, this, &TNewFrm::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
     connect(LabBorder, &TColorLabel::Clicked, this, [this] { LabBorderClick(); });

@@ -7,6 +7,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "platform/ui/DialogKit.h"
 #include "studio/app/ProgramUnit.h"
 #include "studio/grid/FrameDesign.h"
 
@@ -25,16 +26,7 @@ TScaleCelFrm::TScaleCelFrm(TProgramFrm* editor, QWidget* parent) : QDialog(paren
     form->addRow(QStringLiteral("列数"), SpinCols);
     CheckSmooth = new QCheckBox(QStringLiteral("平滑缩放"), this);
     form->addRow(CheckSmooth);
-    Button1 = new QPushButton(QStringLiteral("确定"), this);
-    Button1->setDefault(true);
-    Button2 = new QPushButton(QStringLiteral("取消"), this);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
-    auto* all = new QVBoxLayout(this);
-    all->addLayout(form);
-    all->addLayout(buttons);
+    DialogKit::AddButtons(this, form, Button1, Button2);
     connect(Button1, &QPushButton::clicked, this, &TScaleCelFrm::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 }
