@@ -591,8 +591,6 @@ void TProgramFrm::SetupColorLabels() {
     }
 }
 
-void TProgramFrm::RefreshLayerList() {}
-
 void TProgramFrm::StartDemo() {
     Timer1->stop();
     if (!CurrentLayer()) {

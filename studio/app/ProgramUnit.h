@@ -291,6 +291,32 @@ public:
     void ToolButtonSaveClick();
     void ToolButton24Click();
     void RunMotionStep(int direction, int kind);
+    /// Jumping blocks: appends `beats` beats in which every chosen column of rect shows one
+    /// bouncing cell in a palette colour (all columns, or every second column).
+    void GenerateJumpBlocks(const TGridRect& rect, int beats, bool allColumns);
+    /// The rectangle of the commands: `BlockRect` while a block is defined, else the whole grid;
+    /// clipped to the grid.
+    TGridRect CommandRect() const;
+    /// The filter of the open dialogs of grid files.
+    static QString GridOpenFilter();
+    /// True when the current section can take that many more beats; else a warning and false.
+    bool BeatsFit(int64_t added);
+    /// Shows a dialog modally; `DialogHook`, when set, answers instead (tests).
+    int ExecDialog(class QDialog& dialog);
+    /// A one-line input box; `InputHook`, when set, answers instead (tests).
+    bool InputQuery(const QString& caption, const QString& prompt, QString& value);
+    std::function<int(class QDialog&)> DialogHook;
+    std::function<bool(const QString& caption, const QString& prompt, QString& value)> InputHook;
+    /// Windows of later work: the text-to-beats window, jumping flames, automatic patterns (with
+    /// the layer's rows and columns) and palette stacking.
+    std::function<void()> ShowTextWindow;
+    std::function<void()> ShowJumpFlames;
+    std::function<void(int rows, int cols)> ShowAutoPatterns;
+    std::function<void()> ShowPaletteStacking;
+    /// Told the index of a grid layer the beat-layer dialog removed.
+    std::function<void(int index)> OnDataLayerDeleted;
+    /// The beat-layer dialog while it is open.
+    class TFrameLayerFrm* FrameLayerFrm = nullptr;
 
     // ---- beat-range, paste and block-action windows (ProgramBlockCommands.cpp)
 
