@@ -17,3 +17,6 @@ vexo_install_missing() {
 }
 
 vexo_jobs() { nproc 2>/dev/null || echo 2; }
+
+# ---- VexoView movie-reader fuzzing (libFuzzer): clang and its runtime libraries.
+vexo_packages+=(clang libclang-rt-14-dev)

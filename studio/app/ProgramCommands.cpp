@@ -1,33 +1,534 @@
 // The beat and block commands of the grid-program editor window.
 #include "studio/app/ProgramUnit.h"
 
+#include <algorithm>
+
+#include <QAction>
+#include <QComboBox>
+#include <QDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTimer>
+#include <QToolButton>
+
+#include "platform/Errors.h"
+#include "platform/Random.h"
+#include "studio/app/BianXingUnit.h"
+#include "studio/app/CaoZuoUnit.h"
+#include "studio/app/ChangeColorUnit.h"
+#include "studio/app/ChangeSizeUnit.h"
+#include "studio/app/FrameLayerUnit.h"
+#include "studio/app/FramesUnit.h"
+#include "studio/app/NewUnit.h"
+#include "studio/app/ScaleCelUnit.h"
 #include "studio/grid/FrameDataLayer.h"
 #include "studio/grid/FrameDesign.h"
+#include "studio/grid/FrameLayerBeats.h"
+#include "studio/grid/VexoActionUnit.h"
 
-void TProgramFrm::N2Click() {}
-void TProgramFrm::N36Click() {}
-void TProgramFrm::OpenFileClick() {}
-void TProgramFrm::N37Click() {}
-void TProgramFrm::ActionSaveFrameExecute() {}
-void TProgramFrm::N5Click() {}
-void TProgramFrm::N15Click() {}
-void TProgramFrm::N41Click() {}
-void TProgramFrm::FrameJiaBeiClick() {}
-void TProgramFrm::N33Click() {}
-void TProgramFrm::ChangeColorClick() {}
-void TProgramFrm::N3Click() {}
-void TProgramFrm::N8Click() {}
-void TProgramFrm::N12Click() {}
-void TProgramFrm::N27Click() {}
-void TProgramFrm::N29Click() {}
-void TProgramFrm::N18Click() {}
-void TProgramFrm::N19Click() {}
-void TProgramFrm::RegionCutClick() {}
-void TProgramFrm::RowColChangeClick() {}
-void TProgramFrm::RowColResizeClick() {}
-void TProgramFrm::N20Click() {}
-void TProgramFrm::SpeedBDeleteClick() {}
-void TProgramFrm::SpeedBDelBlockClick() {}
-void TProgramFrm::ToolButtonSaveClick() {}
-void TProgramFrm::ToolButton24Click() {}
-void TProgramFrm::RunMotionStep(int, int) {}
+namespace {
+
+/// The largest section the commands make: a million beats and 4 GiB of cells.
+constexpr int64_t MaxBeats = 1000000;
+constexpr int64_t MaxSectionBytes = int64_t(4) << 30;
+
+TSection* CurrentSectionOf(TFrameDataLayer* layer) {
+    return layer ? layer->CurrentSection() : nullptr;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- seams and helpers
+
+int TProgramFrm::ExecDialog(QDialog& dialog) {
+    if (DialogHook) return DialogHook(dialog);
+    return dialog.exec();
+}
+
+bool TProgramFrm::InputQuery(const QString& caption, const QString& prompt, QString& value) {
+    if (InputHook) return InputHook(caption, prompt, value);
+    bool ok = false;
+    const QString text = QInputDialog::getText(this, caption, prompt, QLineEdit::Normal, value, &ok);
+    if (ok) value = text;
+    return ok;
+}
+
+QString TProgramFrm::GridOpenFilter() {
+    return QStringLiteral("所有网格文件(*.tol,*.bak)|*.tol;*.tol.bak|网格文件（*.tol)|*.tol|网格备份文件(*."
+                          "bak)|*.tol.bak|*.*|*.*");
+}
+
+TGridRect TProgramFrm::CommandRect() const {
+    TFrameDataLayer* layer = CurrentLayer();
+    if (!layer) return TGridRect{0, 0, -1, -1};
+    TGridRect r = BlockActive ? BlockRect : layer->WholeRect();
+    r.Left = std::max(r.Left, 0);
+    r.Top = std::max(r.Top, 0);
+    r.Right = std::min(r.Right, layer->Cols() - 1);
+    r.Bottom = std::min(r.Bottom, layer->Rows() - 1);
+    return r;
+}
+
+bool TProgramFrm::BeatsFit(int64_t added) {
+    TFrameDataLayer* layer = CurrentLayer();
+    TSection* section = CurrentSectionOf(layer);
+    if (!section) return false;
+    const int64_t beats = section->Count() + std::max<int64_t>(added, 0);
+    const int64_t beatBytes = int64_t(layer->Rows()) * layer->Cols() * 3;
+    if (beats <= MaxBeats && (beatBytes == 0 || beats <= MaxSectionBytes / beatBytes)) return true;
+    FHost->MessageBox(QStringLiteral("节拍太多,无法生成"), QStringLiteral("警告"), TMsgIcon::Warning);
+    return false;
+}
+
+void TProgramFrm::RefreshLayerList() {
+    if (FrameLayerFrm && Engine->LayerCount() > 0) FrameLayerFrm->Refresh();
+}
+
+// ---------------------------------------------------------------- new, open, save
+
+void TProgramFrm::N2Click() {
+    ReplaceLayer = true;
+    SetBlockActive(false);
+    BlockArmed = false;
+    BlockSetAction->setEnabled(true);
+    Timer2->stop();
+    TNewFrm dialog(this, this);
+    ExecDialog(dialog);
+}
+
+void TProgramFrm::N36Click() {
+    ReplaceLayer = false;
+    TNewFrm dialog(this, this);
+    ExecDialog(dialog);
+}
+
+void TProgramFrm::OpenFileClick() {
+    Timer1->stop();
+    Timer2->stop();
+    const QStringList files = FHost->OpenFileNames(QStringLiteral("打开"), GridOpenFilter());
+    if (files.isEmpty()) return;
+    ReplaceLayer = true;
+    SetBlockActive(false);
+    BlockArmed = false;
+    BlockSetAction->setEnabled(true);
+    // A file that cannot be read leaves the document as it was (with the reason shown).
+    if (!OpenGridFiles(files)) return;
+    setWindowTitle(QStringLiteral("网格编程[%1]").arg(QFileInfo(files.front()).fileName()));
+    Engine->UndoStore->Reset();
+    if (TFrameDataLayer* layer = CurrentLayer()) layer->ResetBlankFrame();
+}
+
+void TProgramFrm::N37Click() {
+    const QStringList files = FHost->OpenFileNames(QStringLiteral("打开"), GridOpenFilter());
+    if (files.isEmpty()) return;
+    ReplaceLayer = false;
+    RedrawGrid();
+    OpenGridFiles(files);
+}
+
+void TProgramFrm::ActionSaveFrameExecute() {
+    const QString name = FHost->SaveFileName(QStringLiteral("保存"), QStringLiteral("网格文件(*.tol)|*.tol"),
+                                             {}, QStringLiteral("tol"));
+    TFrameDataLayer* layer = CurrentLayer();
+    if (name.isEmpty() || !layer) return;
+    layer->OnProgress = [this](int percent) { ShowProgress(percent); };
+    try {
+        layer->ExportToFile(name, FHost);
+    } catch (const EVexoError& e) {
+        FHost->MessageBox(e.Message(), QStringLiteral("错误"), TMsgIcon::Error);
+    }
+    layer->OnProgress = nullptr;
+    ShowProgress(0);
+}
+
+void TProgramFrm::N5Click() {
+    ActionSaveFrameExecute();
+}
+
+// ---------------------------------------------------------------- grid and layer dialogs
+
+void TProgramFrm::N15Click() {
+    TchangeSizeFrm dialog(this, this);
+    ExecDialog(dialog);
+}
+
+void TProgramFrm::N41Click() {
+    if (!FrameLayerFrm) {
+        // Closing frees the dialog; the next "节拍图层" makes it again.
+        FrameLayerFrm = new TFrameLayerFrm(this, this);
+        connect(FrameLayerFrm, &QObject::destroyed, this, [this] { FrameLayerFrm = nullptr; });
+    }
+    FrameLayerFrm->show();
+    FrameLayerFrm->Refresh();
+}
+
+void TProgramFrm::FrameJiaBeiClick() {
+    TSection* section = CurrentSectionOf(CurrentLayer());
+    if (!section || section->Count() == 0) return;
+    TFramesFrm dialog(this, this);
+    ExecDialog(dialog);
+}
+
+void TProgramFrm::N33Click() {
+    if (!CurrentLayer()) return;
+    TCaozuoFrm dialog(this, this);
+    ExecDialog(dialog);
+}
+
+void TProgramFrm::ChangeColorClick() {
+    TChangeColorFrm dialog(this, this);
+    TSection* section = CurrentSectionOf(CurrentLayer());
+    dialog.SpinStart->setValue(section ? section->Count() : 0);
+    ExecDialog(dialog);
+}
+
+void TProgramFrm::RowColResizeClick() {
+    if (!CurrentLayer()) return;
+    TScaleCelFrm dialog(this, this);
+    ExecDialog(dialog);
+}
+
+void TProgramFrm::N20Click() {
+    TSection* section = CurrentSectionOf(CurrentLayer());
+    if (!CurrentLayer()) return;
+    TBianXingFrm dialog(this, this);
+    dialog.SetBeatCount(section ? section->Count() : 0);
+    ExecDialog(dialog);
+}
+
+// ---------------------------------------------------------------- windows of later work
+
+void TProgramFrm::N3Click() {
+    if (CurrentLayer() && ShowTextWindow) ShowTextWindow();
+}
+
+void TProgramFrm::N12Click() {
+    if (ShowJumpFlames) ShowJumpFlames();
+}
+
+void TProgramFrm::N18Click() {
+    TFrameDataLayer* layer = CurrentLayer();
+    if (layer && ShowAutoPatterns) ShowAutoPatterns(layer->Rows(), layer->Cols());
+}
+
+void TProgramFrm::N19Click() {
+    if (CurrentLayer() && ShowPaletteStacking) ShowPaletteStacking();
+}
+
+// ---------------------------------------------------------------- generated beats
+
+void TProgramFrm::N8Click() {
+    if (FPalette.empty()) {
+        FHost->MessageBox(QStringLiteral("调色板中颜色为空"), QStringLiteral("警告"), TMsgIcon::Warning);
+        return;
+    }
+    TFrameDataLayer* layer = CurrentLayer();
+    TSection* section = CurrentSectionOf(layer);
+    if (!section || !BeatsFit(int64_t(FPalette.size()))) return;
+    const TGridRect rect = CommandRect();
+    for (TColor colour : FPalette) {
+        auto beat = section->Count() > 0 ? section->GetFrame(section->Count() - 1)->Clone()
+                                         : TFrameData::Create(layer->Rows(), layer->Cols());
+        if (!rect.IsEmpty()) beat->FillRect(rect, colour);
+        section->Add(std::move(beat));
+    }
+    layer->RebuildFrameList();
+    UpdateBeatRange();
+    RedrawGrid();
+}
+
+void TProgramFrm::N27Click() {
+    if (FPalette.empty()) {
+        FHost->MessageBox(QStringLiteral("调色板中颜色为空"), QStringLiteral("警告"), TMsgIcon::Warning);
+        return;
+    }
+    TFrameDataLayer* layer = CurrentLayer();
+    QString text;
+    if (!layer || !InputQuery(QStringLiteral("输入节拍数"), QStringLiteral("请输入生成多少节拍"), text))
+        return;
+    bool ok = false;
+    const int n = text.trimmed().toInt(&ok);
+    if (!ok || n < 1 || n > 1000) return;
+    GenerateJumpBlocks(layer->WholeRect(), n, true);
+}
+
+void TProgramFrm::N29Click() {
+    if (FPalette.empty()) {
+        FHost->MessageBox(QStringLiteral("调色板中颜色为空"), QStringLiteral("警告"), TMsgIcon::Warning);
+        return;
+    }
+    TFrameDataLayer* layer = CurrentLayer();
+    QString text;
+    if (!layer || !InputQuery(QStringLiteral("输入节拍数"), QStringLiteral("请输入生成多少节拍"), text))
+        return;
+    bool ok = false;
+    const int n = text.trimmed().toInt(&ok);
+    if (!ok || n < 1 || n > 1000) return;
+    GenerateJumpBlocks(layer->WholeRect(), n, false);
+}
+
+void TProgramFrm::GenerateJumpBlocks(const TGridRect& rect, int beats, bool allColumns) {
+    TFrameDataLayer* layer = CurrentLayer();
+    TSection* section = CurrentSectionOf(layer);
+    const int h = rect.Height(), w = rect.Width();
+    if (!section || FPalette.empty() || beats < 1 || h < 1 || w < 1 || !BeatsFit(beats)) return;
+    const int total = beats + 50;
+    const int limit = std::min(int(FPalette.size()) - 1, w - 1);
+
+    // The columns that bounce, each with its palette index.
+    std::vector<std::pair<int, int>> columns;
+    if (allColumns) {
+        for (int c = 0, i = 0; c < w; c += 2, i += 2) {
+            if (i > limit) i = 0;
+            columns.emplace_back(c, i);
+        }
+        const int restart = limit == 0 ? 0 : 1;
+        for (int c = 1, i = 1; c < w; c += 2, i += 2) {
+            if (i > limit) i = restart;
+            columns.emplace_back(c, i);
+        }
+    } else {
+        for (int c = 0, i = 0; c < w; c += 2, ++i) {
+            if (i > limit) i = 0;
+            columns.emplace_back(c, i);
+        }
+    }
+
+    // lit[column][frame]: the row lit in that frame, or -1. Each column is a dot rising from the
+    // bottom to a random height and falling back, again and again.
+    TRandom random;
+    random.Randomize();
+    std::vector<std::vector<int>> lit(columns.size(), std::vector<int>(size_t(total), -1));
+    for (size_t k = 0; k < columns.size(); ++k) {
+        int t = 0;
+        while (t < total) {
+            int s = random.Random(h);
+            if (s < 2) s = random.Random(h);
+            for (int i = 0; i <= s + 1 && t < total; ++i, ++t)
+                if (i > 0) lit[k][size_t(t)] = h - i;
+            for (int i = s + 1; i >= 0 && t < total; --i, ++t)
+                if (i > 0) lit[k][size_t(t)] = h - i;
+        }
+    }
+
+    // The first 50 frames are dropped; the others become beats over the rectangle.
+    for (int f = 50; f < total; ++f) {
+        auto beat = TFrameData::Create(layer->Rows(), layer->Cols());
+        for (size_t k = 0; k < columns.size(); ++k) {
+            const int row = lit[k][size_t(f)];
+            if (row < 0) continue;
+            const int r = rect.Top + row, c = rect.Left + columns[k].first;
+            if (beat->ContainsCell(r, c)) beat->SetColor(r, c, FPalette[size_t(columns[k].second)]);
+        }
+        section->Add(std::move(beat));
+    }
+    layer->RebuildFrameList();
+    UpdateBeatRange();
+    RedrawGrid();
+}
+
+// ---------------------------------------------------------------- whole-program reshaping
+
+void TProgramFrm::RegionCutClick() {
+    TFrameDataLayer* layer = CurrentLayer();
+    if (!layer || !BlockActive || Engine->CopyRunning()) return;
+    const TGridRect r = BlockRect;
+    if (r.IsEmpty() || r.Left < 0 || r.Top < 0 || r.Right >= layer->Cols() || r.Bottom >= layer->Rows())
+        return;
+    // Every section keeps the grid's size, and so does the wiring frame.
+    for (int s = 0; s < layer->Count(); ++s)
+        for (TFrameData* beat : *layer->GetSection(s))
+            if (beat->OwnsBuffer()) beat->Crop(r);
+    if (layer->WiringFrame && layer->WiringFrame->OwnsBuffer()) layer->WiringFrame->Crop(r);
+    layer->SetCols(r.Width());
+    layer->SetRows(r.Height());
+    layer->RebuildFrameList();
+    Engine->GridSizeChanged();
+    BlockRect = layer->WholeRect();
+    TProgramFrm::ClampCellSize(*layer);
+    LayerGeometryChanged();
+    UpdateBeatRange();
+    RedrawGrid();
+}
+
+void TProgramFrm::RowColChangeClick() {
+    TFrameDataLayer* layer = CurrentLayer();
+    if (!layer || !layer->CurrentSection() || Engine->CopyRunning()) return;
+    for (int s = 0; s < layer->Count(); ++s)
+        for (TFrameData* beat : *layer->GetSection(s))
+            if (beat->OwnsBuffer()) beat->Transpose();
+    if (layer->WiringFrame && layer->WiringFrame->OwnsBuffer()) layer->WiringFrame->Transpose();
+    const int rows = layer->Rows(), cols = layer->Cols();
+    layer->SetRows(cols);
+    layer->SetCols(rows);
+    std::swap(layer->CellWidth, layer->CellHeight);
+    if (layer->Rows() > 0 && layer->CellHeight > 4096 / layer->Rows())
+        layer->CellHeight = 4096 / layer->Rows();
+    if (layer->Cols() > 0 && layer->CellWidth > 4096 / layer->Cols()) layer->CellWidth = 4096 / layer->Cols();
+    ClampCellSize(*layer);
+    layer->RebuildFrameList();
+    Engine->GridSizeChanged();
+    LayerGeometryChanged();
+    RedrawGrid();
+}
+
+// ---------------------------------------------------------------- beat tool bar
+
+void TProgramFrm::SpeedBDeleteClick() {
+    TSection* section = CurrentSectionOf(CurrentLayer());
+    if (!section || section->Count() == 0) {
+        Edit1->setText(QStringLiteral("0"));
+        return;
+    }
+    Engine->DeleteFrames(std::clamp(CurrentBeat(), 0, section->Count() - 1), 1);
+    CurrentLayer()->RebuildFrameList();
+    UpdateBeatRange();
+    RedrawGrid();
+}
+
+void TProgramFrm::SpeedBDelBlockClick() {
+    TFrameDataLayer* layer = CurrentLayer();
+    TSection* section = CurrentSectionOf(layer);
+    if (!section || section->Count() == 0) return;
+    // A cancelled block keeps its rectangle, which this button still uses.
+    TGridRect r = BlockRect;
+    r.Left = std::max(r.Left, 0);
+    r.Top = std::max(r.Top, 0);
+    r.Right = std::min(r.Right, layer->Cols() - 1);
+    r.Bottom = std::min(r.Bottom, layer->Rows() - 1);
+    if (!r.IsEmpty()) Engine->ClearBlock(std::clamp(CurrentBeat(), 0, section->Count() - 1), 1, r);
+    RedrawGrid();
+}
+
+void TProgramFrm::ToolButtonSaveClick() {
+    TFrameDataLayer* layer = CurrentLayer();
+    TSection* section = CurrentSectionOf(layer);
+    if (!section) return;
+    const int count = SpinEdit2->value();
+    if (SpeedBInsert->isChecked()) {
+        if (!BeatsFit(count)) return;
+        const int position = section->Count() > 0 ? std::clamp(CurrentBeat(), 0, section->Count() - 1) : 0;
+        if (section->Count() > 0) {
+            const TFrameData& beat = *section->GetFrame(position);
+            for (int k = 0; k < count; ++k)
+                section->InsertAfter(position, beat.Clone());
+            // Beats moved without a record: the journals would replay onto the wrong beats.
+            Engine->GridSizeChanged();
+        } else {
+            for (int k = 0; k < count; ++k)
+                section->Add(TFrameData::Create(layer->Rows(), layer->Cols()));
+        }
+        layer->RebuildFrameList();
+        UpdateBeatRange();
+        SetCurrentBeat(position + count);
+        RedrawGrid();
+        return;
+    }
+    if (section->Count() == 0) return;
+    int position = std::clamp(CurrentBeat(), 0, section->Count() - 1);
+    const auto copy = section->GetFrame(position)->Clone();
+    const TGridRect rect = CommandRect();
+    for (int k = 0; k < count; ++k) {
+        if (position >= section->Count() - 1) {
+            FHost->MessageBox(QStringLiteral("覆盖保存到结尾"), QStringLiteral("警告"), TMsgIcon::Warning);
+            break;
+        }
+        TFrameData* next = section->GetFrame(position + 1);
+        if (!rect.IsEmpty())
+            for (int r = rect.Top; r <= rect.Bottom; ++r)
+                for (int c = rect.Left; c <= rect.Right; ++c)
+                    next->SetRaw(r, c, copy->GetRaw(r, c));
+        ++position;
+        SetCurrentBeat(position);
+    }
+    RedrawGrid();
+}
+
+void TProgramFrm::ToolButton24Click() {
+    TFrameDataLayer* layer = CurrentLayer();
+    TSection* section = CurrentSectionOf(layer);
+    if (!section) return;
+    if (section->Count() == 0) {
+        section->Add(TFrameData::Create(layer->Rows(), layer->Cols()));
+        layer->RebuildFrameList();
+        UpdateBeatRange();
+        Edit1->setText(QStringLiteral("1"));
+    }
+    section->GetFrame(std::clamp(CurrentBeat(), 0, section->Count() - 1))->Fill(CurrentColor());
+    RedrawGrid();
+}
+
+// ---------------------------------------------------------------- effects
+
+void TProgramFrm::RunMotionStep(int direction, int kind) {
+    LastDirection = direction;
+    TFrameDataLayer* layer = CurrentLayer();
+    TSection* section = CurrentSectionOf(layer);
+    if (!section) return;
+    TFrameLayerBeats beats(layer);
+    TVexoCommand command(&beats);
+    ++StepCounter;
+    if (StepCounter < SpinEdit3->value()) {
+        command.Insert = false;
+    } else {
+        StepCounter = 0;
+        command.Insert = true;
+    }
+    command.UseCycle = SPXunHuan->isChecked();
+    command.Apply = true;
+    command.UseFill = SpeedButton2->isChecked();
+    if (command.UseFill) command.FillColor = NextPaletteColor();
+    if (section->Count() == 0) {
+        section->Add(TFrameData::Create(layer->Rows(), layer->Cols()));
+        layer->RebuildFrameList();
+    }
+    const int count = SpinEdit2->value();
+    if (command.Insert && !BeatsFit(count)) return;
+    const int position = std::clamp(CurrentBeat(), 0, section->Count() - 1);
+    const int before = section->Count();
+    const TGridRect r = CommandRect();
+    const QRect rect = RectLTRB(r.Left, r.Top, r.Right, r.Bottom);
+    switch (kind) {
+    case 0:
+        command.DoMove(direction, position, count, rect);
+        break;
+    case 1:
+        command.DoCenterTwo(direction, position, count, rect);
+        break;
+    case 2:
+        command.DoJiaoCuo(direction, position, count, rect);
+        break;
+    case 3:
+        command.DoXieXiang(direction, position, count, rect);
+        break;
+    case 4:
+        command.DoLuoXuan(direction, position, count, rect);
+        break;
+    case 5:
+        command.DoSType(direction, position, count, rect);
+        break;
+    case 6:
+        command.DoFangGuang(direction, position, count, rect);
+        break;
+    case 7:
+        command.DoVType(direction, position, count, rect);
+        break;
+    default:
+        break;
+    }
+    layer->RebuildFrameList();
+    UpdateBeatRange();
+    if (command.Insert) {
+        // Only beats that were really inserted are recorded (an effect may refuse the rectangle).
+        const int inserted = section->Count() - before;
+        if (inserted > 0) {
+            SetCurrentBeat(position + inserted);
+            Engine->UndoStore->Push(position + 1, inserted, ukAppend);
+        }
+    }
+    Edit1->setText(QString::number(CurrentBeat() + 1));
+    RedrawGrid();
+}

@@ -131,7 +131,7 @@ TProgramFrm::TProgramFrm(QWidget* parent) : QMainWindow(parent), FUi(this) {
     connect(idle, &QTimer::timeout, this, &TProgramFrm::ApplicationEvents1Idle);
     idle->start();
 
-    RedLevels = GreenLevels = BlueLevels = std::vector<uint8_t>(16, 0);
+    InitWiring();
     SetBlockActive(false);
     SetupColorLabels();
     DrawPaletteStrip();
@@ -286,10 +286,10 @@ void TProgramFrm::CreateMenus() {
     wiring(normal, QStringLiteral("27C64(芯片)"));
     QMenu* gradient = output->addMenu(QStringLiteral("渐变扫描"));
     wiring(gradient, QStringLiteral("27C512(芯片)"));
-    QMenu* newGradient = gradient->addMenu(QStringLiteral("新渐变"));
+    QMenu* newGradient = output->addMenu(QStringLiteral("新渐变"));
     wiring(newGradient, QStringLiteral("29C010芯片"));
     wiring(newGradient, QStringLiteral("128等级29C010"));
-    wiring(newGradient, QStringLiteral("渐变R5M1_128等级"));
+    wiring(output, QStringLiteral("渐变R5M1_128等级"));
     item(compile, QStringLiteral("编码另存为"));
     wiring(compile, QStringLiteral("线路保存"));
     wiring(compile, QStringLiteral("线路加载"));
@@ -590,8 +590,6 @@ void TProgramFrm::SetupColorLabels() {
         if (i < int(quick.size())) LabHc[i]->SetColor(quick[size_t(i)]);
     }
 }
-
-void TProgramFrm::RefreshLayerList() {}
 
 void TProgramFrm::StartDemo() {
     Timer1->stop();
@@ -1132,6 +1130,7 @@ void TProgramFrm::ShowCellWiring(int row, int col) {
     }
     QString text =
         WiringLines.isEmpty() ? QStringLiteral("红路:未定义,绿路:未定义,蓝路:未定义") : WiringLines.back();
+    ShowWiringInfoWindow(row, col);
     if (last)
         text += QStringLiteral("  共") + QString::number(layer->NextLine - 1) + QStringLiteral("路 ") +
                 QStringLiteral("最后网格行:%1,列:%2").arg(last->Row + 1).arg(last->Col + 1);
@@ -1160,12 +1159,6 @@ void TProgramFrm::ShowProgress(int percent) {
 void TProgramFrm::CopyDone() {
     RedrawGrid();
 }
-
-void TProgramFrm::Compile128Level() {
-    WiringCommand(QStringLiteral("128等级29C010"));
-}
-
-void TProgramFrm::PasteLineBlock(int, int) {}
 
 // ---------------------------------------------------------------- undo, redo and block definition
 

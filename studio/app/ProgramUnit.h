@@ -11,6 +11,7 @@
 
 #include "platform/ui/QtHostUi.h"
 #include "studio/app/PaletteHost.h"
+#include "studio/app/WiringHost.h"
 #include "studio/grid/FrameDataUnit.h"
 
 class QAction;
@@ -290,6 +291,32 @@ public:
     void ToolButtonSaveClick();
     void ToolButton24Click();
     void RunMotionStep(int direction, int kind);
+    /// Jumping blocks: appends `beats` beats in which every chosen column of rect shows one
+    /// bouncing cell in a palette colour (all columns, or every second column).
+    void GenerateJumpBlocks(const TGridRect& rect, int beats, bool allColumns);
+    /// The rectangle of the commands: `BlockRect` while a block is defined, else the whole grid;
+    /// clipped to the grid.
+    TGridRect CommandRect() const;
+    /// The filter of the open dialogs of grid files.
+    static QString GridOpenFilter();
+    /// True when the current section can take that many more beats; else a warning and false.
+    bool BeatsFit(int64_t added);
+    /// Shows a dialog modally; `DialogHook`, when set, answers instead (tests).
+    int ExecDialog(class QDialog& dialog);
+    /// A one-line input box; `InputHook`, when set, answers instead (tests).
+    bool InputQuery(const QString& caption, const QString& prompt, QString& value);
+    std::function<int(class QDialog&)> DialogHook;
+    std::function<bool(const QString& caption, const QString& prompt, QString& value)> InputHook;
+    /// Windows of later work: the text-to-beats window, jumping flames, automatic patterns (with
+    /// the layer's rows and columns) and palette stacking.
+    std::function<void()> ShowTextWindow;
+    std::function<void()> ShowJumpFlames;
+    std::function<void(int rows, int cols)> ShowAutoPatterns;
+    std::function<void()> ShowPaletteStacking;
+    /// Told the index of a grid layer the beat-layer dialog removed.
+    std::function<void(int index)> OnDataLayerDeleted;
+    /// The beat-layer dialog while it is open.
+    class TFrameLayerFrm* FrameLayerFrm = nullptr;
 
     // ---- beat-range, paste and block-action windows (ProgramBlockCommands.cpp)
     class TBlockHost;
@@ -303,7 +330,37 @@ public:
     TBlockHost* FBlockHost = nullptr;
 
     // ---- wiring and chip commands (ProgramWiring.cpp)
+    /// Runs the wiring, wiring-block or chip command with this menu caption.
     void WiringCommand(const QString& caption);
+    /// Default level tables and the menu state of a window without wiring.
+    void InitWiring();
+    void LineDefineClick();
+    void LineSetActionExecute();
+    void LineModifyClick();
+    void LineOKClick();
+    void LineSaveFileClick();
+    void LineFromFileClick();
+    void N45Click();
+    void N46Click();
+    void N47Click();
+    void N48Click();
+    void N12829C0101Click();
+    /// Chip output of kind 0-4 of the current layer through `TChipHelper`.
+    void CompileToChip(int kind);
+    /// Shows the cell's `WiringLines` in the wiring information window while "显示线路信息" is
+    /// checked; hides the window otherwise.
+    void ShowWiringInfoWindow(int row, int col);
+    /// Enables or disables every menu, submenu and popup action with this caption.
+    void SetWiringEnabled(const QString& caption, bool enabled);
+    /// True when some action with this caption is enabled.
+    bool WiringEnabled(const QString& caption) const;
+    std::unique_ptr<IWiringHost> WiringHost;
+    class TLineFrm* LineFrm = nullptr;
+    class TLineBlockPasteFrm* LineBlockPasteFrm = nullptr;
+    /// The level-table dialog while it is shown.
+    class TChangeFrm* ChangeFrm = nullptr;
+    /// The wiring information window, or null.
+    class TForm2* Form2 = nullptr;
 
 signals:
     /// The designer window is asked to show itself (F12).

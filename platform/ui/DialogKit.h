@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+class QDialog;
+class QLayout;
+class QPushButton;
+class QSpinBox;
+class QWidget;
+
+/// Small pieces the programs' dialogs are built from.
+namespace DialogKit {
+
+/// A spin box with its range and starting value.
+QSpinBox* Spin(QWidget* parent, int min, int max, int value);
+
+/// Lays out a dialog as its body above a right-aligned row of "确定" (the default button) and
+/// the cancel button; the caller connects both.
+void AddButtons(QDialog* dialog, QLayout* body, QPushButton*& ok, QPushButton*& cancel,
+                const QString& cancelText = QStringLiteral("取消"));
+
+} // namespace DialogKit

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QDialog>
+
+class QPushButton;
+class QSpinBox;
+class TProgramFrm;
+
+/// The repeat dialog ("重复操作"): repeats the editor's last effect step a number of times.
+class TCaozuoFrm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TCaozuoFrm(TProgramFrm* editor, QWidget* parent = nullptr);
+
+    /// "确定": the steps, stopping early at the last beat in overwrite mode; closes with OK.
+    void Button1Click();
+
+    QSpinBox* SpinCount = nullptr;
+    QPushButton* Button1 = nullptr;
+    QPushButton* Button2 = nullptr;
+
+private:
+    TProgramFrm* Editor;
+};

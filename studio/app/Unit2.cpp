@@ -1,0 +1,37 @@
+#include "studio/app/Unit2.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+
+#include "studio/app/WiringHost.h"
+
+TForm2::TForm2(IWiringHost* host, QWidget* parent) : QWidget(parent, Qt::Window), Host(host) {
+    resize(260, 200);
+}
+
+void TForm2::ShowList(const QStringList& lines) {
+    for (QLabel* l : Labels)
+        l->hide();
+    if (LabelCount <= lines.size()) {
+        while (LabelCount < lines.size() + 1) {
+            auto* l = new QLabel(this);
+            l->hide();
+            l->move(20, LabelCount == 0 ? 20 : 20 * LabelCount + 20);
+            l->setFixedHeight(15);
+            Labels.push_back(l);
+            ++LabelCount;
+        }
+    }
+    for (int i = 0; i < lines.size(); ++i) {
+        QLabel* l = Labels[size_t(i)];
+        l->setText(lines[i] + QStringLiteral("     "));
+        l->adjustSize();
+        l->setFixedHeight(15);
+        l->show();
+    }
+}
+
+void TForm2::closeEvent(QCloseEvent* event) {
+    event->accept();
+    if (Host) Host->WiringInfoClosed();
+}

@@ -1,0 +1,47 @@
+#include "view/FrameDataUnit.h"
+
+#include "platform/ByteOrder.h"
+#include "platform/Errors.h"
+
+namespace view {
+
+TFrameData::TFrameData(int rows, int cols) : FCols(cols), FRows(rows) {
+    if (rows < 1 || cols < 1) throw EFormatError(QStringLiteral("行数:%1或列数:%2小于1").arg(rows).arg(cols));
+    Cells.assign(size_t(rows) * size_t(cols), 0);
+}
+
+void TFrameData::Assign(const TFrameData& source) {
+    FRows = source.FRows;
+    FCols = source.FCols;
+    Cells = source.Cells;
+}
+
+uint32_t TFrameData::GetColor(int row, int col) const {
+    const uint16_t c = Cell(row, col);
+    const uint32_t r = (c >> 8) & 0xF, g = (c >> 4) & 0xF, b = c & 0xF;
+    return (r * 17) | ((g * 17) << 8) | ((b * 17) << 16);
+}
+
+void TFrameData::ReadCells(TStream& reader) {
+    std::vector<uint8_t> row(size_t(FCols) * 3);
+    for (int r = 0; r < FRows; ++r) {
+        reader.ReadBuffer(row.data(), int64_t(row.size()));
+        for (int c = 0; c < FCols; ++c) {
+            const uint8_t* p = &row[size_t(c) * 3];
+            // 7-bit channels: dividing by 8 keeps the top four bits (masked against stray high bits).
+            SetCell(r, c,
+                    uint16_t((((p[0] >> 3) & 0xF) << 8) | (((p[1] >> 3) & 0xF) << 4) | ((p[2] >> 3) & 0xF)));
+        }
+    }
+}
+
+void TFrameData::ReadFromMemory(TStream& stream) {
+    std::vector<uint8_t> row(size_t(FCols) * 2);
+    for (int r = 0; r < FRows; ++r) {
+        stream.ReadBuffer(row.data(), int64_t(row.size()));
+        for (int c = 0; c < FCols; ++c)
+            SetCell(r, c, ByteOrder::LoadLE16(&row[size_t(c) * 2]));
+    }
+}
+
+} // namespace view

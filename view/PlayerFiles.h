@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <QSize>
+#include <QString>
+
+#include "platform/Errors.h"
+#include "platform/Stream.h"
+#include "view/FrameDataUnit.h"
+#include "view/ImagePanel.h"
+
+namespace view {
+
+/// What the player shows: the frames of a movie or grid program, the grid and cell sizes, the
+/// part of the drawing shown and the shapes read from a movie. Every load makes a new document,
+/// so a failed load leaves the shown one as it was.
+struct TPlayerDocument {
+    bool MovieMode = false;
+    std::vector<std::unique_ptr<TFrameData>> Frames;
+    int32_t Rows = 0, Cols = 0;
+    int32_t CellWidth = 0, CellHeight = 0;
+    int32_t Width = 0, Height = 0;
+    int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
+    /// Every shape of every layer of a movie, in file order; emptied once the display list is built.
+    TLayer Shapes;
+
+    int FrameCount() const { return int(Frames.size()); }
+};
+
+/// A file that is not a movie of version 0 or 1; its text is the player's message.
+class EMovieSignatureError : public EFormatError {
+public:
+    EMovieSignatureError() : EFormatError(QStringLiteral("文件格式不正确")) {}
+};
+
+/// The trailer at the end of the player's own executable.
+struct TMovieTrailer {
+    static constexpr uint32_t Magic = 0x51565800;
+    static constexpr int Size = 12;
+    int64_t Offset = 0;
+    int64_t Length = 0;
+};
+
+/// Limits on what a file may make the player allocate beyond its own bytes.
+struct TPlayerLimits {
+    /// Largest plain movie body a version-1 file may inflate to.
+    static constexpr int64_t MaxPlainBody = int64_t(512) << 20;
+    /// zlib cannot expand data by more than about 1032 times.
+    static constexpr int64_t MaxInflateRatio = 1032;
+    /// Largest side and area of the frame bitmap.
+    static constexpr int64_t MaxBitmapSide = 16384;
+    static constexpr int64_t MaxBitmapArea = int64_t(16) << 20;
+};
+
+/// Reads the six-byte signature: 0 or 1 for the two movie versions the player reads, -1 otherwise.
+int ReadMovieSignature(TStream& stream);
+/// Replaces a stream holding a version-1 body (uint32 plain size, zlib stream) by a stream holding
+/// the plain body, positioned at 0. Raises `EFormatError` on damaged data, a short stream or an
+/// absurd size.
+std::unique_ptr<TMemoryStream> InflateMovieBody(std::unique_ptr<TMemoryStream> stream);
+/// Reads a movie of `length` bytes (signature included) from the stream's position. A wrong
+/// signature raises `EMovieSignatureError`; any other fault raises `EFormatError` or `EReadError`.
+std::unique_ptr<TPlayerDocument> ReadMovie(TStream& source, int64_t length, TCanvas* canvas);
+/// Parses a plain movie body into a new document.
+std::unique_ptr<TPlayerDocument> ReadMovieBody(TStream& body, TCanvas* canvas);
+/// A .ctl file.
+std::unique_ptr<TPlayerDocument> LoadMovieFile(const QString& name, TCanvas* canvas);
+/// A grid program (.tol, .cbt): its first block, cells fitted to 80 % of the screen.
+std::unique_ptr<TPlayerDocument> LoadGridProgram(const QString& name, QSize screen);
+/// Cell sizes fitted so that the grid takes at most 80 % of the screen each way (never below 1).
+void FitCells(TPlayerDocument& doc, QSize screen);
+/// Looks for the trailer at the end of the stream. False when the magic is absent; raises
+/// `EFormatError` when the trailer's offset and length do not lie inside the stream.
+bool ReadTrailer(TStream& exe, TMovieTrailer& trailer);
+/// The movie appended to an executable, or null when it carries no trailer.
+std::unique_ptr<TPlayerDocument> LoadEmbeddedMovie(const QString& exeName, TCanvas* canvas);
+
+} // namespace view

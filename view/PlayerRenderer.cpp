@@ -1,0 +1,126 @@
+#include "view/PlayerRenderer.h"
+
+namespace view {
+
+void TFrameRenderer::ClearMovie() {
+    while (!Display.empty())
+        Display.pop_back();
+}
+
+void TFrameRenderer::PrepareMovieShapes(TPlayerDocument& doc) {
+    ClearMovie();
+    auto add = [&](const TMetaGraphic& shape) {
+        std::unique_ptr<TMetaGraphic> clone = shape.CloneForDisplay();
+        if (!clone) return;
+        if (auto* pic = dynamic_cast<TMetaBitmap*>(clone.get())) pic->PreparePicture();
+        clone->Canvas = &Frame;
+        Display.push_back(std::move(clone));
+    };
+    for (int i = 0; i < doc.Shapes.GetCount(); ++i) {
+        const TMetaGraphic* shape = doc.Shapes.GetItem(i);
+        if (auto* group = dynamic_cast<const TMetaGroup*>(shape))
+            for (int m = 0; m < group->GetCount(); ++m)
+                add(*group->Get(m));
+        else
+            add(*shape);
+    }
+    const int64_t w = int64_t(doc.Right) - doc.Left, h = int64_t(doc.Bottom) - doc.Top;
+    if (w > 0 && h > 0 && w <= TPlayerLimits::MaxBitmapSide && h <= TPlayerLimits::MaxBitmapSide)
+        Frame.SetSize(int(w), int(h));
+    else
+        Frame.SetSize(0, 0);
+    Frame.Fill(0);
+    for (auto& s : Display) {
+        s->Offset(-doc.Left, -doc.Top);
+        s->Canvas = &Frame;
+    }
+    doc.Shapes.Clear();
+}
+
+void TFrameRenderer::SizeForGrid(const TPlayerDocument& doc) {
+    const int64_t w = (int64_t(doc.CellWidth) + 1) * doc.Cols - 1,
+                  h = (int64_t(doc.CellHeight) + 1) * doc.Rows - 1;
+    if (w > 0 && h > 0 && w * h <= TPlayerLimits::MaxBitmapArea && w <= INT32_MAX && h <= INT32_MAX)
+        Frame.SetSize(int(w), int(h));
+    else
+        Frame.SetSize(0, 0);
+}
+
+void TFrameRenderer::RenderGridFrame(const TPlayerDocument& doc, int index) {
+    if (index < 0 || index >= doc.FrameCount()) return;
+    QPainter* p = Frame.Painter();
+    if (!p) return;
+    Frame.Fill(0);
+    const TFrameData& f = *doc.Frames[size_t(index)];
+    const int cw = doc.CellWidth, ch = doc.CellHeight;
+    for (int r = 0; r < f.Rows(); ++r)
+        for (int c = 0; c < f.Cols(); ++c)
+            p->fillRect(QRect(c * (cw + 1), r * (ch + 1), cw, ch), WinColor(f.GetColor(r, c)));
+}
+
+uint32_t TFrameRenderer::ScaleChannelColor(uint32_t base, int value) {
+    uint32_t out = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const uint32_t b = (base >> shift) & 0xFF;
+        // b × value / 255 is never exactly halfway, so rounding up from .5 is the same as to even.
+        const uint32_t scaled = (2 * b * uint32_t(value) + 255) / 510;
+        out |= scaled << shift;
+    }
+    return out;
+}
+
+uint32_t TFrameRenderer::ChannelModeColor(const TMetaGraphic& s, uint32_t cell) {
+    const int r = int(cell & 0xFF), g = int((cell >> 8) & 0xFF), b = int((cell >> 16) & 0xFF);
+    switch (s.ChannelMode) {
+    case 7:
+        return ScaleChannelColor(s.RedColor, r) | ScaleChannelColor(s.GreenColor, g) |
+               ScaleChannelColor(s.BlueColor, b);
+    case 1:
+        return ScaleChannelColor(s.RedColor, r);
+    case 2:
+        return ScaleChannelColor(s.GreenColor, g);
+    case 3:
+        return ScaleChannelColor(s.RedColor, r) | ScaleChannelColor(s.GreenColor, g);
+    case 4:
+        return ScaleChannelColor(s.BlueColor, b);
+    case 5:
+        return ScaleChannelColor(s.RedColor, r) | ScaleChannelColor(s.BlueColor, b);
+    case 6:
+        return ScaleChannelColor(s.GreenColor, g) | ScaleChannelColor(s.BlueColor, b);
+    default:
+        return 0;
+    }
+}
+
+void TFrameRenderer::RenderMovieFrame(const TPlayerDocument& doc, int index) {
+    if (!Frame.Painter()) return;
+    Frame.Fill(0);
+    const TFrameData* frame =
+        index >= 0 && index < doc.FrameCount() ? doc.Frames[size_t(index)].get() : nullptr;
+    for (auto& shape : Display) {
+        const bool mapped = shape->GridRow >= 0 && shape->GridCol >= 0;
+        uint32_t cell = 0xFFFFFF;
+        if (mapped) {
+            // A cell outside the grid (or a frame that does not exist) shows as a dark cell.
+            cell = frame && shape->GridRow < frame->Rows() && shape->GridCol < frame->Cols()
+                       ? frame->GetColor(shape->GridRow, shape->GridCol)
+                       : 0;
+        }
+        auto* picture = dynamic_cast<TMetaBitmap*>(shape.get());
+        if (picture) {
+            picture->PenColor = cell;
+        } else if (mapped) {
+            const uint32_t c = ChannelModeColor(*shape, cell);
+            shape->PenColor = c;
+            shape->BrushColor = c;
+        }
+        if (!mapped)
+            shape->DrawToDIB(Frame);
+        else if (picture) {
+            if (picture->PenColor != 0) picture->DrawPicture();
+        } else if (shape->PenColor != 0)
+            shape->DrawToDIB(Frame);
+    }
+}
+
+} // namespace view

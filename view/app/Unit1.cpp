@@ -1,0 +1,507 @@
+#include "view/app/Unit1.h"
+
+#include <cstdio>
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "platform/ui/QtHostUi.h"
+
+namespace view {
+
+const char* const TMainFrm::LinkAddress = "http://www.vexoshow.com/";
+
+namespace {
+
+const QString kCaption = QStringLiteral("专用播放器               ");
+const QString kFilter =
+    QStringLiteral("所有播放文件(*.AVI,*.CTL,*.TOL)|*.AVI;*.CTL;*.TOL;*.cbt|AVI文件(*.AVI)|*.AVI|"
+                   "动画文件(*.CTL)|*.CTL|网格文件(*.TOL)|*.TOL");
+
+void LogDropped(const char* what, const char* text) {
+    std::fprintf(stderr, "VexoView: %s: %s\n", what, text);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- TPaintBox
+
+TPaintBox::TPaintBox(TFrameRenderer& renderer, QWidget* parent) : QWidget(parent), Renderer(renderer) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TPaintBox::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    if (Renderer.Frame.IsEmpty()) {
+        p.fillRect(rect(), Qt::black);
+        return;
+    }
+    p.drawImage(0, 0, Renderer.Frame.Bitmap());
+}
+
+void TPaintBox::mousePressEvent(QMouseEvent*) {
+    emit Clicked();
+}
+
+// ---------------------------------------------------------------- TMainFrm
+
+template <class F> void TMainFrm::Guard(F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        LogDropped("operation ended", e.what());
+    }
+}
+
+TMainFrm::TMainFrm(HostUi* ui, QWidget* parent) : QWidget(parent), Ui(ui) {
+    if (!Ui) {
+        OwnUi = std::make_unique<QtHostUi>(this);
+        Ui = OwnUi.get();
+    }
+    BuildComponents();
+    Playback.OnPositionChange = [this](int p) { PositionChanged(p); };
+}
+
+TMainFrm::~TMainFrm() {
+    Timer1->stop();
+    Frames.ClearMovie();
+}
+
+void TMainFrm::BuildComponents() {
+    setObjectName(QStringLiteral("MainFrm"));
+    setWindowTitle(kCaption);
+    resize(486, 425);
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    TopPanel = new QWidget(this);
+    auto* top = new QVBoxLayout(TopPanel);
+    top->setContentsMargins(0, 0, 0, 0);
+    top->setSpacing(0);
+    Menu = new QMenuBar(TopPanel);
+    top->addWidget(Menu);
+    Tools = new QToolBar(TopPanel);
+    top->addWidget(Tools);
+    auto* row = new QWidget(TopPanel);
+    auto* rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(4, 2, 4, 2);
+    rowLayout->addWidget(new QLabel(QStringLiteral("影像"), row));
+    FrameBar = new QScrollBar(Qt::Horizontal, row);
+    FrameBar->setMinimum(1);
+    rowLayout->addWidget(FrameBar, 1);
+    FrameLabel = new QLabel(QStringLiteral("0帧  "), row);
+    rowLayout->addWidget(FrameLabel);
+    SpeedLabel = new QLabel(QStringLiteral("速度"), row);
+    rowLayout->addWidget(SpeedLabel);
+    SpeedBar = new QSlider(Qt::Horizontal, row);
+    SpeedBar->setRange(1, 100);
+    SpeedBar->setValue(5);
+    rowLayout->addWidget(SpeedBar);
+    IntervalLabel = new QLabel(QStringLiteral("50ms"), row);
+    rowLayout->addWidget(IntervalLabel);
+    top->addWidget(row);
+    root->addWidget(TopPanel);
+
+    ClientPanel = new QWidget(this);
+    ClientPanel->setAutoFillBackground(true);
+    QPalette pal = ClientPanel->palette();
+    pal.setColor(QPalette::Window, Qt::black);
+    ClientPanel->setPalette(pal);
+    ClientPanel->installEventFilter(this);
+    Box = new TPaintBox(Frames, ClientPanel);
+    Box->resize(0, 0);
+    Image2 = new QLabel(ClientPanel);
+    Image2->resize(32, 32);
+    Image2->hide();
+    root->addWidget(ClientPanel, 1);
+
+    BottomPanel = new QWidget(this);
+    auto* bottom = new QHBoxLayout(BottomPanel);
+    bottom->setContentsMargins(0, 0, 0, 0);
+    Status = new QStatusBar(BottomPanel);
+    Status->setSizeGripEnabled(false);
+    Status0 = new QLabel(QStringLiteral("   就绪"), Status);
+    Status1 = new QLabel(Status);
+    Status->addWidget(Status0, 1);
+    Status->addWidget(Status1, 1);
+    bottom->addWidget(Status, 1);
+    LinkButton = new QPushButton(BottomPanel);
+    LinkButton->setFlat(true);
+    LinkButton->setFixedWidth(60);
+    LinkButton->setCursor(Qt::PointingHandCursor);
+    bottom->addWidget(LinkButton);
+    root->addWidget(BottomPanel);
+
+    // Menus.
+    QMenu* file = Menu->addMenu(QStringLiteral("  文件  "));
+    connect(file->addAction(QStringLiteral("打开动画")), &QAction::triggered, this, [this] { openClick(); });
+    connect(file->addAction(QStringLiteral("退出")), &QAction::triggered, this,
+            [this] { CustomItem7Click(); });
+    QMenu* control = Menu->addMenu(QStringLiteral("  控制  "));
+    PlayAction = control->addAction(QStringLiteral("播放"));
+    connect(PlayAction, &QAction::triggered, this, [this] { PlayClick(); });
+    StopAction = control->addAction(QStringLiteral("停止"));
+    connect(StopAction, &QAction::triggered, this, [this] { StopClick(); });
+    QMenu* speed = control->addMenu(QStringLiteral("快放倍数"));
+    for (int tag = 1; tag <= 8; ++tag) {
+        QAction* a = speed->addAction(QStringLiteral("%1X").arg(tag));
+        a->setCheckable(true);
+        a->setChecked(tag == 2);
+        SpeedItems[tag - 1] = a;
+        connect(a, &QAction::triggered, this, [this, tag] { CustomItem18Click(tag); });
+    }
+    connect(control->addAction(QStringLiteral("前进")), &QAction::triggered, this, [this] { NextClick(); });
+    connect(control->addAction(QStringLiteral("后退")), &QAction::triggered, this, [this] { priorClick(); });
+    QMenu* tools = Menu->addMenu(QStringLiteral("  工具  "));
+    AviItem = tools->addAction(QStringLiteral("制作AVI文件"));
+    connect(AviItem, &QAction::triggered, this, [this] { SeSkinSpeedButton3Click(); });
+    QMenu* help = Menu->addMenu(QStringLiteral("  帮助  "));
+    connect(help->addAction(QStringLiteral("关于")), &QAction::triggered, this,
+            [this] { CustomItem17Click(); });
+
+    // Tool bar.
+    connect(Tools->addAction(QStringLiteral("打开动画")), &QAction::triggered, this, [this] { openClick(); });
+    AviButton = Tools->addAction(QStringLiteral("制作AVI文件"));
+    connect(AviButton, &QAction::triggered, this, [this] { SeSkinSpeedButton3Click(); });
+    PlayButton = Tools->addAction(QStringLiteral("播放"));
+    connect(PlayButton, &QAction::triggered, this, [this] { PlayClick(); });
+    StopButton = Tools->addAction(QStringLiteral("停止"));
+    connect(StopButton, &QAction::triggered, this, [this] { StopClick(); });
+    LoopButton = Tools->addAction(QStringLiteral("循环开关"));
+    LoopButton->setCheckable(true);
+    connect(LoopButton, &QAction::triggered, this, [this] { XunhuanClick(); });
+    connect(Tools->addAction(QStringLiteral("开始")), &QAction::triggered, this, [this] { FristClick(); });
+    connect(Tools->addAction(QStringLiteral("快进")), &QAction::triggered, this, [this] { NextClick(); });
+    connect(Tools->addAction(QStringLiteral("快退")), &QAction::triggered, this, [this] { priorClick(); });
+    connect(Tools->addAction(QStringLiteral("结束")), &QAction::triggered, this, [this] { lastClick(); });
+    auto* speedBox = new QWidget(Tools);
+    auto* speedLayout = new QHBoxLayout(speedBox);
+    speedLayout->setContentsMargins(4, 0, 4, 0);
+    StepEdit = new QSpinBox(speedBox);
+    StepEdit->setRange(1, 8);
+    StepEdit->setValue(1);
+    speedLayout->addWidget(StepEdit);
+    StepLabel = new QLabel(QStringLiteral(" 倍速   "), speedBox);
+    speedLayout->addWidget(StepLabel);
+    FullButton = new QPushButton(QStringLiteral("全屏"), speedBox);
+    speedLayout->addWidget(FullButton);
+    Tools->addWidget(speedBox);
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(30);
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+    connect(FrameBar, &QScrollBar::valueChanged, this,
+            [this](int v) { Guard([&] { Playback.SetPosition(v); }); });
+    connect(StepEdit, &QSpinBox::valueChanged, this, [this](int v) {
+        for (QAction* a : SpeedItems)
+            a->setChecked(false);
+        SpeedItems[std::clamp(v, 1, 8) - 1]->setChecked(true);
+        Playback.SetStep(v);
+    });
+    connect(SpeedBar, &QSlider::valueChanged, this, [this](int v) {
+        Playback.SetSpeedPosition(v);
+        Timer1->setInterval(Playback.Interval);
+        IntervalLabel->setText(QStringLiteral(" %1ms").arg(Playback.Interval));
+    });
+    connect(FullButton, &QPushButton::clicked, this, [this] { SeSkinButton2Click(); });
+    connect(Box, &TPaintBox::Clicked, this, [this] { RestoreWindow(); });
+    connect(LinkButton, &QPushButton::clicked, this, [this] { LinkClick(); });
+    StopAction->setEnabled(false);
+    StopButton->setEnabled(false);
+}
+
+void TMainFrm::FormCreate(const QStringList& arguments) {
+    const QString first = arguments.isEmpty() ? QString() : arguments.first();
+    const QString lower = first.toLower();
+    if (lower.contains(QStringLiteral(".ctl")) || lower.contains(QStringLiteral(".tol")))
+        OpenMovieFile(first);
+    else
+        LoadEmbeddedMovie(QCoreApplication::applicationFilePath());
+}
+
+void TMainFrm::ShowDocument(std::unique_ptr<TPlayerDocument> doc) {
+    AviMode = false;
+    MovieMode = doc->MovieMode;
+    SetSpeedControlsVisible(true);
+    Frames.ClearMovie();
+    Doc = std::move(doc);
+    Playback.SetFrameCount(Doc->FrameCount());
+    if (MovieMode) Frames.PrepareMovieShapes(*Doc);
+    Doc->Shapes.Clear();
+    AviButton->setEnabled(true);
+    AviItem->setEnabled(true);
+    Status1->setText(QStringLiteral("  %1帧").arg(Doc->FrameCount()));
+    PlayClick();
+    CentreOnScreen();
+}
+
+void TMainFrm::OpenMovieFile(const QString& name) {
+    Guard([&] {
+        CurrentFile = name;
+        update();
+        const QString lower = name.toLower();
+        if (lower.contains(QStringLiteral(".avi"))) {
+            LogDropped("not opened", "AVI videos are not played by this version");
+            return;
+        }
+        std::unique_ptr<TPlayerDocument> doc;
+        if (lower.contains(QStringLiteral(".ctl"))) {
+            TBusyCursor busy(Ui);
+            try {
+                doc = LoadMovieFile(name, &Frames.Frame);
+            } catch (const EMovieSignatureError& e) {
+                Ui->MessageBox(e.Message(), QStringLiteral("错误"), TMsgIcon::Error);
+                return;
+            }
+        } else {
+            TBusyCursor busy(Ui);
+            const QSize screenSize = screen() ? screen()->size() : QSize(1024, 768);
+            doc = LoadGridProgram(name, screenSize);
+        }
+        ShowDocument(std::move(doc));
+    });
+}
+
+void TMainFrm::LoadEmbeddedMovie(const QString& exeName) {
+    Guard([&] {
+        std::unique_ptr<TPlayerDocument> doc;
+        try {
+            TBusyCursor busy(Ui);
+            doc = view::LoadEmbeddedMovie(exeName, &Frames.Frame);
+        } catch (const EMovieSignatureError& e) {
+            Ui->MessageBox(e.Message(), QStringLiteral("错误"), TMsgIcon::Error);
+            return;
+        }
+        if (doc) ShowDocument(std::move(doc));
+    });
+}
+
+void TMainFrm::openClick() {
+    Timer1->stop();
+    const QStringList names = Ui->OpenFileNames(
+        QString(), kFilter, QFileInfo(QCoreApplication::applicationFilePath()).absolutePath());
+    if (names.isEmpty()) return;
+    Playback.SetQueue(names);
+    OpenMovieFile(names.first());
+    setWindowTitle(QStringLiteral("专用播放器   ") + names.first());
+}
+
+void TMainFrm::CustomItem7Click() {
+    Frames.ClearMovie();
+    close();
+}
+
+void TMainFrm::SetPlaying(bool playing) {
+    StopAction->setEnabled(playing);
+    StopButton->setEnabled(playing);
+    PlayAction->setEnabled(!playing);
+    PlayButton->setEnabled(!playing);
+}
+
+void TMainFrm::PlayClick() {
+    Guard([&] {
+        if (!Doc) return;
+        if (!MovieMode) Frames.SizeForGrid(*Doc);
+        Playback.SetFrameCount(Doc->FrameCount());
+        const QSignalBlocker block(FrameBar);
+        FrameBar->setRange(1, Playback.Max());
+        SpeedBar->setValue(3);
+        LayoutPicture();
+        const bool playing = Playback.Play();
+        FrameBar->setValue(Playback.Position);
+        // The first frame is drawn even when the position was already 1.
+        PositionChanged(Playback.Position);
+        if (playing) {
+            Timer1->start(Playback.Interval);
+            SetPlaying(true);
+        }
+        resize(520, 300);
+        LayoutPicture();
+    });
+}
+
+void TMainFrm::StopClick() {
+    Timer1->stop();
+    Playback.Stop();
+    SetPlaying(false);
+    LoopButton->setEnabled(true);
+    LoopButton->setChecked(false);
+}
+
+void TMainFrm::XunhuanClick() {
+    PlayClick();
+    Playback.Loop = true;
+    LoopButton->setEnabled(false);
+}
+
+void TMainFrm::CustomItem18Click(int tag) {
+    for (QAction* a : SpeedItems)
+        a->setChecked(false);
+    SpeedItems[tag - 1]->setChecked(true);
+    StepEdit->setValue(tag);
+    Playback.SetStep(tag);
+}
+
+void TMainFrm::NextClick() {
+    Guard([&] { Playback.Next(); });
+}
+void TMainFrm::priorClick() {
+    Guard([&] { Playback.Prior(); });
+}
+void TMainFrm::FristClick() {
+    Guard([&] { Playback.First(); });
+}
+void TMainFrm::lastClick() {
+    Guard([&] { Playback.Last(); });
+}
+
+void TMainFrm::SeSkinSpeedButton3Click() {
+    // The AVI export starts by stopping playback; the export itself comes with the AVI writer.
+    Timer1->stop();
+}
+
+void TMainFrm::PositionChanged(int position) {
+    {
+        const QSignalBlocker block(FrameBar);
+        FrameBar->setValue(position);
+    }
+    if (Doc) {
+        if (MovieMode)
+            Frames.RenderMovieFrame(*Doc, position - 1);
+        else
+            Frames.RenderGridFrame(*Doc, position - 1);
+        Frames.Frame.EndPaint();
+    }
+    Box->update();
+    FrameLabel->setText(QStringLiteral(" %1 帧").arg(position));
+}
+
+void TMainFrm::Timer1Timer() {
+    Guard([&] {
+        if (AviMode || !Doc) return;
+        if (Playback.Tick() != TPlaybackControl::TTick::Finished) return;
+        Timer1->stop();
+        SetPlaying(false);
+        QTimer::singleShot(100, this, [this] {
+            const QString next = Playback.QueuedFile();
+            if (!next.isEmpty()) {
+                OpenMovieFile(next);
+                setWindowTitle(next);
+            } else {
+                RestoreWindow();
+            }
+        });
+    });
+}
+
+void TMainFrm::SetSpeedControlsVisible(bool on) {
+    StepEdit->setVisible(on);
+    StepLabel->setVisible(on);
+    SpeedLabel->setVisible(on);
+    SpeedBar->setVisible(on);
+    IntervalLabel->setVisible(on);
+}
+
+void TMainFrm::LayoutPicture() {
+    if (Laying || !Doc || isMaximized() || isFullScreen()) return;
+    Laying = true;
+    int w, h;
+    if (MovieMode) {
+        w = Doc->Right - Doc->Left;
+        h = Doc->Bottom - Doc->Top;
+    } else {
+        w = (Doc->CellWidth + 1) * Doc->Cols - 1;
+        h = (Doc->CellHeight + 1) * Doc->Rows - 1;
+    }
+    w = std::max(w, 0), h = std::max(h, 0);
+    Box->resize(w, h);
+    int left, topPos;
+    if (ClientPanel->width() < w + 50) {
+        resize(w + 50, height());
+        left = 25;
+    } else {
+        left = (ClientPanel->width() - w) / 2;
+    }
+    if (ClientPanel->height() < h + 50) {
+        resize(width(), TopPanel->sizeHint().height() + BottomPanel->sizeHint().height() + h + 50);
+        topPos = 10;
+    } else {
+        topPos = (ClientPanel->height() - h) / 2;
+    }
+    Box->move(left, topPos);
+    Laying = false;
+}
+
+void TMainFrm::CentreOnScreen() {
+    if (!screen()) return;
+    const QRect s = screen()->geometry();
+    move(s.left() + (s.width() - frameGeometry().width()) / 2,
+         s.top() + (s.height() - frameGeometry().height()) / 2);
+}
+
+void TMainFrm::SeSkinButton2Click() {
+    TopPanel->hide();
+    BottomPanel->hide();
+    showFullScreen();
+    const QSize s(Frames.Frame.Width(), Frames.Frame.Height());
+    Box->setGeometry((ClientPanel->width() - s.width()) / 2, (ClientPanel->height() - s.height()) / 2,
+                     s.width(), s.height());
+    Image2->move(Box->x() + Box->width() - Image2->width() + 15, Box->y() + Box->height() + 20);
+    Image2->show();
+}
+
+void TMainFrm::RestoreWindow() {
+    if (!isFullScreen() && !isMaximized()) return;
+    TopPanel->show();
+    BottomPanel->show();
+    showNormal();
+    resize(520, 300);
+    CentreOnScreen();
+    Image2->hide();
+    LayoutPicture();
+}
+
+void TMainFrm::LinkClick() {
+    QDesktopServices::openUrl(QUrl(QString::fromLatin1(LinkAddress)));
+}
+
+void TMainFrm::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    if (isFullScreen()) {
+        Box->move((ClientPanel->width() - Box->width()) / 2, (ClientPanel->height() - Box->height()) / 2);
+        return;
+    }
+    LayoutPicture();
+}
+
+void TMainFrm::keyPressEvent(QKeyEvent* e) {
+    RestoreWindow();
+    QWidget::keyPressEvent(e);
+}
+
+bool TMainFrm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ClientPanel && event->type() == QEvent::MouseButtonPress) RestoreWindow();
+    if (watched == ClientPanel && event->type() == QEvent::Resize && !Laying) {
+        if (isFullScreen())
+            Box->move((ClientPanel->width() - Box->width()) / 2, (ClientPanel->height() - Box->height()) / 2);
+        else
+            LayoutPicture();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TMainFrm::closeEvent(QCloseEvent* e) {
+    Timer1->stop();
+    QWidget::closeEvent(e);
+}
+
+} // namespace view

@@ -1,0 +1,151 @@
+#pragma once
+
+#include <memory>
+
+#include <QAction>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSlider>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QWidget>
+
+#include "platform/HostUi.h"
+#include "view/PlayerControl.h"
+#include "view/PlayerFiles.h"
+#include "view/PlayerRenderer.h"
+
+namespace view {
+
+/// The picture area: shows the frame bitmap, also when it is exposed while playback is stopped.
+class TPaintBox : public QWidget {
+    Q_OBJECT
+public:
+    TPaintBox(TFrameRenderer& renderer, QWidget* parent);
+signals:
+    void Clicked();
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+
+private:
+    TFrameRenderer& Renderer;
+};
+
+/// The player window: what to open (argument, open dialog with its play queue, or the movie
+/// appended to the player), the loaded frames and shapes, playback by one timer, speed, loop,
+/// stepping and full screen.
+class TMainFrm : public QWidget {
+    Q_OBJECT
+public:
+    /// `ui` answers message boxes and file dialogs (a Qt one when none is given).
+    explicit TMainFrm(HostUi* ui = nullptr, QWidget* parent = nullptr);
+    ~TMainFrm() override;
+
+    /// Start-up: a first argument containing ".ctl" or ".tol" (lower-cased) is opened; anything
+    /// else looks for a movie appended to the player's own executable.
+    void FormCreate(const QStringList& arguments);
+    /// Opens one file by its name: a movie, or else a grid program. A failed load keeps what
+    /// was shown.
+    void OpenMovieFile(const QString& name);
+    /// The movie appended to an executable (the player's own at start-up).
+    void LoadEmbeddedMovie(const QString& exeName);
+
+    // Commands of the menus and tool bar.
+    void openClick();
+    void CustomItem7Click();
+    void PlayClick();
+    void StopClick();
+    void CustomItem18Click(int tag);
+    void NextClick();
+    void priorClick();
+    void SeSkinSpeedButton3Click();
+    void CustomItem17Click() {}
+    void XunhuanClick();
+    void FristClick();
+    void lastClick();
+    void SeSkinButton2Click();
+    void Timer1Timer();
+    void RestoreWindow();
+    void LinkClick();
+
+    // What tests and the export look at.
+    const TPlayerDocument* Document() const { return Doc.get(); }
+    TPlaybackControl& Control() { return Playback; }
+    TFrameRenderer& Renderer() { return Frames; }
+    QString StatusText(int panel) const { return panel == 0 ? Status0->text() : Status1->text(); }
+    QString FrameLabelText() const { return FrameLabel->text(); }
+    bool TimerActive() const { return Timer1->isActive(); }
+    bool PlayEnabled() const { return PlayAction->isEnabled(); }
+    bool StopEnabled() const { return StopAction->isEnabled(); }
+    QWidget* PaintBox() const { return Box; }
+
+    /// The fixed page that the link button opens.
+    static const char* const LinkAddress;
+
+protected:
+    void resizeEvent(QResizeEvent*) override;
+    void keyPressEvent(QKeyEvent*) override;
+    void closeEvent(QCloseEvent*) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildComponents();
+    /// Makes a loaded document the shown one and starts playing it.
+    void ShowDocument(std::unique_ptr<TPlayerDocument> doc);
+    void PositionChanged(int position);
+    void LayoutPicture();
+    void CentreOnScreen();
+    void SetSpeedControlsVisible(bool on);
+    void SetPlaying(bool playing);
+    /// Runs a command; an exception ends it without a message, as the player does with every
+    /// exception that reaches it.
+    template <class F> void Guard(F&& f);
+
+    std::unique_ptr<HostUi> OwnUi;
+    HostUi* Ui;
+    std::unique_ptr<TPlayerDocument> Doc;
+    TFrameRenderer Frames;
+    TPlaybackControl Playback;
+    QString CurrentFile;
+    bool AviMode = false;
+    bool MovieMode = false;
+    bool Laying = false;
+
+    QWidget* TopPanel = nullptr;
+    QWidget* ClientPanel = nullptr;
+    QWidget* BottomPanel = nullptr;
+    TPaintBox* Box = nullptr;
+    QLabel* Image2 = nullptr;
+    QMenuBar* Menu = nullptr;
+    QToolBar* Tools = nullptr;
+    QScrollBar* FrameBar = nullptr;
+    QLabel* FrameLabel = nullptr;
+    QLabel* SpeedLabel = nullptr;
+    QSlider* SpeedBar = nullptr;
+    QLabel* IntervalLabel = nullptr;
+    QSpinBox* StepEdit = nullptr;
+    QLabel* StepLabel = nullptr;
+    QPushButton* FullButton = nullptr;
+    QStatusBar* Status = nullptr;
+    QLabel* Status0 = nullptr;
+    QLabel* Status1 = nullptr;
+    QPushButton* LinkButton = nullptr;
+    QTimer* Timer1 = nullptr;
+    QAction* PlayAction = nullptr;
+    QAction* StopAction = nullptr;
+    QAction* PlayButton = nullptr;
+    QAction* StopButton = nullptr;
+    QAction* LoopButton = nullptr;
+    QAction* AviButton = nullptr;
+    QAction* AviItem = nullptr;
+    QAction* SpeedItems[8] = {};
+};
+
+} // namespace view
