@@ -2,7 +2,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
+#include <QTimer>
 
 #include "platform/ScriptedHostUi.h"
 #include "platform/ui/ImgView.h"
@@ -23,6 +25,17 @@ TEST(ProgramGroups, BlockAndBeatCommandsEnableExclusivelyAndCtrlCReachesTheEnabl
     QObject::connect(frm.ActionCopy, &QAction::triggered, [&] { ++beatCopies; });
     QObject::connect(frm.BlockCopyAction, &QAction::triggered, [&] { ++blockCopies; });
     auto ctrlC = [&] {
+        // Both commands open a modal dialog: it is cancelled as soon as it shows, and the window
+        // is made active again before the next key.
+        frm.activateWindow();
+        for (int i = 0; i < 100 && QApplication::activeWindow() != &frm; ++i)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        QTimer closer;
+        closer.setSingleShot(true);
+        QObject::connect(&closer, &QTimer::timeout, [] {
+            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->reject();
+        });
+        closer.start(0);
         frm.ImgView->setFocus();
         QKeyEvent press(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier, QStringLiteral("c"));
         QApplication::sendEvent(frm.ImgView, &press);
