@@ -16,13 +16,11 @@ TBlockClearFrm::TBlockClearFrm(IBlockHost* host, QWidget* parent) : TBlockCopyFr
 
 void TBlockClearFrm::OkClick() {
     int s, n;
-    if (EndEdit->value() < StartEdit->value()) {
-        ReadRange(s, n);
-        return;
-    }
+    const TRange range = ReadRange(s, n);
+    if (range == TRange::Reversed) return;
     TFrameDesignHelper* engine = FHost ? FHost->BlockEngine() : nullptr;
     // A running block copy still reads these beats: they are left alone then.
-    if (ReadRange(s, n) && engine && !engine->CopyRunning()) {
+    if (range == TRange::Valid && engine && !engine->CopyRunning()) {
         TSection* section = CurrentSection();
         const TGridRect rect = FHost->BlockArea();
         for (int i = s; i < s + n; ++i)

@@ -106,7 +106,7 @@ void TBlockCopyFrm::LastClick() {
     EndEdit->setValue(EndEdit->maximum());
 }
 
-bool TBlockCopyFrm::ReadRange(int& s, int& n) {
+TBlockCopyFrm::TRange TBlockCopyFrm::ReadRange(int& s, int& n) {
     s = StartEdit->value() - 1;
     const int e = EndEdit->value() - 1;
     n = e - s + 1;
@@ -114,20 +114,17 @@ bool TBlockCopyFrm::ReadRange(int& s, int& n) {
         if (FHost)
             FHost->BlockUi()->MessageBox(QStringLiteral("起始节拍小于结束节拍,请重新选择"),
                                          QStringLiteral("警告"), TMsgIcon::Warning);
-        return false;
+        return TRange::Reversed;
     }
     // The section may have changed since the dialog was opened: only beats it holds.
-    return s >= 0 && e < BeatCount();
+    return s >= 0 && e < BeatCount() ? TRange::Valid : TRange::Outside;
 }
 
 void TBlockCopyFrm::OkClick() {
     int s, n;
-    const int e = EndEdit->value() - 1;
-    if (e < StartEdit->value() - 1) {
-        ReadRange(s, n);
-        return;
-    }
-    if (ReadRange(s, n)) {
+    const TRange range = ReadRange(s, n);
+    if (range == TRange::Reversed) return;
+    if (range == TRange::Valid) {
         TFrameDesignHelper* engine = FHost->BlockEngine();
         const TGridRect rect = FHost->BlockArea();
         switch (FMode) {

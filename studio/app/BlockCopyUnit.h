@@ -52,9 +52,14 @@ public:
     QPushButton* CancelButton = nullptr;
 
 protected:
-    /// s and the count n of the chosen range, or false: with the message when the end is before
-    /// the start, silently when the current section has no such beats.
-    bool ReadRange(int& s, int& n);
+    /// What the range fields hold.
+    enum class TRange {
+        Valid,    ///< beats the current section holds
+        Reversed, ///< the end before the start: the message was shown, the dialog stays open
+        Outside,  ///< beats the current section does not hold (an empty section): nothing to do
+    };
+    /// Reads s and the count n of the chosen range.
+    TRange ReadRange(int& s, int& n);
     /// The current section of the engine's current layer, or null.
     TSection* CurrentSection() const;
     int BeatCount() const;
