@@ -635,6 +635,29 @@ TEST_F(BlockWindow, CommandsOpenTheirDialogs) {
     EXPECT_EQ(frm.findChildren<TBlockCopyFrm*>().size(), 0);
 }
 
+TEST_F(BlockWindow, StaggeredPasteFollowsTheBlockDefinitionCommand) {
+    // Presses "确定" in the staggered paste dialog the command opens, then cancels what stays open.
+    auto run = [this] {
+        QTimer ok;
+        ok.setSingleShot(true);
+        QObject::connect(&ok, &QTimer::timeout, [] {
+            if (auto* d = qobject_cast<TCuoWeiPasteFrm*>(QApplication::activeModalWidget())) {
+                d->OkButton->click();
+                if (d->isVisible()) d->reject();
+            }
+        });
+        ok.start(0);
+        frm.BlockCuoWeiActionExecute();
+    };
+    frm.BlockRect = R(0, 0, 4, 3);
+    frm.SetBlockActive(true);
+    run(); // block definition not armed: nothing is pasted, no message
+    EXPECT_TRUE(ui.Messages.empty());
+    frm.BlockSetActionExecute();
+    run();
+    EXPECT_EQ(ui.LastText(), "块剪贴板为空");
+}
+
 TEST_F(BlockWindow, BlockActionWindowSwitchesLayoutAndMovesTheBlock) {
     frm.BlockModeActionExecute(); // no block: nothing
     EXPECT_EQ(frm.findChild<TBlockActionFrm*>(), nullptr);
