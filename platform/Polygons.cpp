@@ -1,0 +1,138 @@
+#include "platform/Polygons.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int Samples = 8;                         // samples per pixel on each axis
+constexpr int64_t SampleSize = FixedOne / Samples; // 8192: one sample cell in fixed units
+constexpr int64_t SampleCentre = SampleSize / 2;   // 4096: centre of a cell from its start
+
+int64_t FloorDiv(int64_t a, int64_t b) {
+    int64_t q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+    return q;
+}
+
+// Index of the first sample column whose centre lies at or right of x (fixed units).
+int64_t FirstSampleAtOrAfter(int64_t x) {
+    return FloorDiv(x - SampleCentre + SampleSize - 1, SampleSize);
+}
+
+struct TCrossing {
+    int64_t X;
+    int Dir;
+};
+
+} // namespace
+
+void RasterizeCoverage(const TArrayOfArrayOfFixedPoint& contours, TPolyFillMode mode, const QRect& clip,
+                       TCoverageRows& result) {
+    if (clip.isEmpty()) return;
+    // Vertical extent of the outline, clipped.
+    bool any = false;
+    int64_t minY = 0, maxY = 0;
+    for (const auto& c : contours) {
+        if (c.size() < 3) continue;
+        for (const auto& p : c) {
+            if (!any || p.Y < minY) minY = p.Y;
+            if (!any || p.Y > maxY) maxY = p.Y;
+            any = true;
+        }
+    }
+    if (!any) return;
+    const int top = std::max<int64_t>(clip.top(), FloorDiv(minY, FixedOne));
+    const int bottom = std::min<int64_t>(clip.bottom(), FloorDiv(maxY, FixedOne));
+    const int64_t sampleLeft = int64_t(clip.left()) * Samples;
+    const int64_t sampleEnd = int64_t(clip.right() + 1) * Samples; // exclusive
+    std::vector<int> counts(size_t(clip.width()), 0);
+    std::vector<TCrossing> crossings;
+    for (int y = top; y <= bottom; ++y) {
+        int64_t firstCol = sampleEnd, lastCol = sampleLeft - 1;
+        for (int s = 0; s < Samples; ++s) {
+            const int64_t sy = int64_t(y) * FixedOne + s * SampleSize + SampleCentre;
+            crossings.clear();
+            for (const auto& c : contours) {
+                if (c.size() < 3) continue;
+                for (size_t i = 0; i < c.size(); ++i) {
+                    const TFixedPoint& a = c[i];
+                    const TFixedPoint& b = c[(i + 1) % c.size()];
+                    if (a.Y == b.Y) continue;
+                    const bool down = a.Y < b.Y;
+                    const int64_t y0 = down ? a.Y : b.Y, y1 = down ? b.Y : a.Y;
+                    if (sy < y0 || sy >= y1) continue;
+                    const int64_t x = a.X + (sy - a.Y) * (int64_t(b.X) - a.X) / (int64_t(b.Y) - a.Y);
+                    crossings.push_back({x, down ? 1 : -1});
+                }
+            }
+            std::sort(crossings.begin(), crossings.end(),
+                      [](const TCrossing& l, const TCrossing& r) { return l.X < r.X; });
+            int winding = 0;
+            for (size_t k = 0; k + 1 < crossings.size(); ++k) {
+                winding += mode == TPolyFillMode::Winding ? crossings[k].Dir : 1;
+                const bool inside = mode == TPolyFillMode::Winding ? winding != 0 : (winding & 1) != 0;
+                if (!inside) continue;
+                // Sample columns whose centres lie in [x(k), x(k+1)), clamped to the clip.
+                const int64_t from = std::max(FirstSampleAtOrAfter(crossings[k].X), sampleLeft);
+                const int64_t to = std::min(FirstSampleAtOrAfter(crossings[k + 1].X), sampleEnd);
+                for (int64_t col = from; col < to; ++col)
+                    ++counts[size_t(FloorDiv(col, Samples) - clip.left())];
+                if (from < to) {
+                    firstCol = std::min(firstCol, from);
+                    lastCol = std::max(lastCol, to - 1);
+                }
+            }
+        }
+        if (firstCol > lastCol) continue;
+        const int x0 = int(FloorDiv(firstCol, Samples)), x1 = int(FloorDiv(lastCol, Samples));
+        std::vector<uint8_t> row;
+        row.reserve(size_t(x1 - x0 + 1));
+        for (int x = x0; x <= x1; ++x) {
+            int& n = counts[size_t(x - clip.left())];
+            row.push_back(uint8_t((n * 255 + 32) / 64));
+            n = 0;
+        }
+        result.Rows.push_back(QPoint(x0, y));
+        result.Coverage.push_back(std::move(row));
+    }
+}
+
+TColor32 BlendColor(TColor32 fg, TColor32 bg) {
+    const uint32_t a = AlphaComponent(fg);
+    if (a == 255) return fg;
+    if (a == 0) return bg;
+    auto mix = [a](uint32_t f, uint32_t b) { return (f * a + b * (255 - a) + 127) / 255; };
+    const uint32_t ab = AlphaComponent(bg);
+    return Color32(uint8_t(mix(RedComponent(fg), RedComponent(bg))),
+                   uint8_t(mix(GreenComponent(fg), GreenComponent(bg))),
+                   uint8_t(mix(BlueComponent(fg), BlueComponent(bg))),
+                   uint8_t(ab + ((255 - ab) * a + 127) / 255));
+}
+
+void DrawCoverage(TBitmap32& bitmap, const TCoverageRows& coverage, TColor32 colour) {
+    const size_t n = std::min(coverage.Rows.size(), coverage.Coverage.size());
+    const TColor32 rgb = colour & 0x00FFFFFFu;
+    for (size_t k = 0; k < n; ++k) {
+        const QPoint start = coverage.Rows[k];
+        if (start.y() < 0 || start.y() >= bitmap.Height()) continue;
+        TColor32* line = bitmap.ScanLine(start.y());
+        const auto& bytes = coverage.Coverage[k];
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            const int64_t x = int64_t(start.x()) + int64_t(i);
+            if (x < 0 || x >= bitmap.Width()) continue;
+            const uint8_t c = bytes[i];
+            if (c == 255)
+                line[x] = colour;
+            else if (c != 0)
+                line[x] = BlendColor(rgb | (TColor32(c) << 24), line[x]);
+        }
+    }
+}
+
+void FillRectS(TBitmap32& bitmap, const QRect& rect, TColor32 colour) {
+    const QRect r = rect.intersected(bitmap.BoundsRect());
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        TColor32* line = bitmap.ScanLine(y);
+        std::fill(line + r.left(), line + r.right() + 1, colour);
+    }
+}
