@@ -19,6 +19,11 @@ int64_t FirstSampleAtOrAfter(int64_t x) {
     return FloorDiv(x - SampleCentre + SampleSize - 1, SampleSize);
 }
 
+struct TEdge {
+    int64_t X0, Y0, X1, Y1; // Y0 < Y1
+    int Dir;                // 1 when the contour runs downwards along it, -1 upwards
+};
+
 struct TCrossing {
     int64_t X;
     int Dir;
@@ -29,41 +34,49 @@ struct TCrossing {
 void RasterizeCoverage(const TArrayOfArrayOfFixedPoint& contours, TPolyFillMode mode, const QRect& clip,
                        TCoverageRows& result) {
     if (clip.isEmpty()) return;
-    // Vertical extent of the outline, clipped.
-    bool any = false;
-    int64_t minY = 0, maxY = 0;
+    // Every non-horizontal edge, top end first, with its direction.
+    std::vector<TEdge> edges;
     for (const auto& c : contours) {
         if (c.size() < 3) continue;
-        for (const auto& p : c) {
-            if (!any || p.Y < minY) minY = p.Y;
-            if (!any || p.Y > maxY) maxY = p.Y;
-            any = true;
+        for (size_t i = 0; i < c.size(); ++i) {
+            const TFixedPoint& a = c[i];
+            const TFixedPoint& b = c[(i + 1) % c.size()];
+            if (a.Y == b.Y) continue;
+            if (a.Y < b.Y)
+                edges.push_back({a.X, a.Y, b.X, b.Y, 1});
+            else
+                edges.push_back({b.X, b.Y, a.X, a.Y, -1});
         }
     }
-    if (!any) return;
+    if (edges.empty()) return;
+    int64_t minY = edges[0].Y0, maxY = edges[0].Y1;
+    for (const auto& e : edges) {
+        minY = std::min(minY, e.Y0);
+        maxY = std::max(maxY, e.Y1);
+    }
     const int top = std::max<int64_t>(clip.top(), FloorDiv(minY, FixedOne));
     const int bottom = std::min<int64_t>(clip.bottom(), FloorDiv(maxY, FixedOne));
     const int64_t sampleLeft = int64_t(clip.left()) * Samples;
     const int64_t sampleEnd = int64_t(clip.right() + 1) * Samples; // exclusive
-    std::vector<int> counts(size_t(clip.width()), 0);
+    // Samples per pixel of the row being built: partial counts, and the steps of the running sum.
+    std::vector<int> counts(size_t(clip.width()) + 1, 0);
+    std::vector<int> running(size_t(clip.width()) + 1, 0);
     std::vector<TCrossing> crossings;
+    std::vector<const TEdge*> active;
     for (int y = top; y <= bottom; ++y) {
+        // Edges that reach into this pixel row.
+        const int64_t rowTop = int64_t(y) * FixedOne, rowBottom = rowTop + FixedOne;
+        active.clear();
+        for (const auto& e : edges)
+            if (e.Y0 < rowBottom && e.Y1 > rowTop) active.push_back(&e);
         int64_t firstCol = sampleEnd, lastCol = sampleLeft - 1;
         for (int s = 0; s < Samples; ++s) {
-            const int64_t sy = int64_t(y) * FixedOne + s * SampleSize + SampleCentre;
+            const int64_t sy = rowTop + s * SampleSize + SampleCentre;
             crossings.clear();
-            for (const auto& c : contours) {
-                if (c.size() < 3) continue;
-                for (size_t i = 0; i < c.size(); ++i) {
-                    const TFixedPoint& a = c[i];
-                    const TFixedPoint& b = c[(i + 1) % c.size()];
-                    if (a.Y == b.Y) continue;
-                    const bool down = a.Y < b.Y;
-                    const int64_t y0 = down ? a.Y : b.Y, y1 = down ? b.Y : a.Y;
-                    if (sy < y0 || sy >= y1) continue;
-                    const int64_t x = a.X + (sy - a.Y) * (int64_t(b.X) - a.X) / (int64_t(b.Y) - a.Y);
-                    crossings.push_back({x, down ? 1 : -1});
-                }
+            for (const TEdge* e : active) {
+                if (sy < e->Y0 || sy >= e->Y1) continue;
+                const int64_t x = e->X0 + (sy - e->Y0) * (e->X1 - e->X0) / (e->Y1 - e->Y0);
+                crossings.push_back({x, e->Dir});
             }
             std::sort(crossings.begin(), crossings.end(),
                       [](const TCrossing& l, const TCrossing& r) { return l.X < r.X; });
@@ -75,9 +88,19 @@ void RasterizeCoverage(const TArrayOfArrayOfFixedPoint& contours, TPolyFillMode 
                 // Sample columns whose centres lie in [x(k), x(k+1)), clamped to the clip.
                 const int64_t from = std::max(FirstSampleAtOrAfter(crossings[k].X), sampleLeft);
                 const int64_t to = std::min(FirstSampleAtOrAfter(crossings[k + 1].X), sampleEnd);
-                for (int64_t col = from; col < to; ++col)
-                    ++counts[size_t(FloorDiv(col, Samples) - clip.left())];
                 if (from < to) {
+                    // Partial samples go to the end pixels; whole pixels between them get 8 each
+                    // through the running sum.
+                    const int64_t pf = FloorDiv(from, Samples), pt = FloorDiv(to, Samples);
+                    const size_t f = size_t(pf - clip.left()), t = size_t(pt - clip.left());
+                    if (pf == pt) {
+                        counts[f] += int(to - from);
+                    } else {
+                        counts[f] += int(pf * Samples + Samples - from);
+                        running[f + 1] += Samples;
+                        running[t] -= Samples;
+                        counts[t] += int(to - pt * Samples);
+                    }
                     firstCol = std::min(firstCol, from);
                     lastCol = std::max(lastCol, to - 1);
                 }
@@ -87,11 +110,17 @@ void RasterizeCoverage(const TArrayOfArrayOfFixedPoint& contours, TPolyFillMode 
         const int x0 = int(FloorDiv(firstCol, Samples)), x1 = int(FloorDiv(lastCol, Samples));
         std::vector<uint8_t> row;
         row.reserve(size_t(x1 - x0 + 1));
+        int sum = 0;
         for (int x = x0; x <= x1; ++x) {
-            int& n = counts[size_t(x - clip.left())];
-            row.push_back(uint8_t((n * 255 + 32) / 64));
-            n = 0;
+            const size_t i = size_t(x - clip.left());
+            sum += running[i];
+            row.push_back(uint8_t(((counts[i] + sum) * 255 + 32) / 64));
+            counts[i] = 0;
+            running[i] = 0;
         }
+        const size_t end = size_t(x1 - clip.left()) + 1;
+        counts[end] = 0;
+        running[end] = 0;
         result.Rows.push_back(QPoint(x0, y));
         result.Coverage.push_back(std::move(row));
     }
