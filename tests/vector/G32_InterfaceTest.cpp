@@ -203,6 +203,14 @@ TEST(G32InterfaceTest, EllipseAndArcPoints) {
     EXPECT_EQ(arc[9], Px(100, 100));
     EXPECT_EQ(arc[12], Px(200, 50));
 
+    // End before start: round through angle 0 (here from the bottom, through the right, to the top).
+    arc.clear();
+    TGR32Graphics::ArcPoints(Px(0, 0), Px(200, 100), 1.5 * std::numbers::pi, 0.5 * std::numbers::pi, arc);
+    ASSERT_EQ(arc.size(), 7u);
+    EXPECT_EQ(arc[0], Px(100, 100));
+    EXPECT_EQ(arc[3], Px(200, 50));
+    EXPECT_EQ(arc[6], Px(100, 0));
+
     // A piece too short to matter is dropped; a quarter is one segment.
     arc.clear();
     TGR32Graphics::ArcPoints(Px(0, 0), Px(2, 2), 0, 0.0001, arc);
