@@ -1,6 +1,7 @@
 #include "studio/vector/G32_Interface.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <climits>
 #include <cstdlib>
@@ -58,7 +59,7 @@ void FlattenSegment(const TGR32Graphics& g, TFixedPoint p0, TFixedPoint p1, TFix
                     bool first, int depth, TArrayOfFixedPoint& out) {
     const bool coincide = p0 == p1 && p2 == p3;
     const bool shortEnough = Manhattan(p0, p1) + Manhattan(p1, p2) + Manhattan(p2, p3) <= FlattenLimit;
-    if (coincide || g.BeyondOneEdge({p0, p1, p2, p3}) || (!first && shortEnough) ||
+    if (coincide || g.BeyondOneEdge(std::array{p0, p1, p2, p3}) || (!first && shortEnough) ||
         depth >= MaxFlattenDepth) {
         out.push_back(p3);
         return;
@@ -179,7 +180,7 @@ void TGR32Graphics::RasterizeToCache(const TArrayOfArrayOfFixedPoint& contours, 
     CachedCoverage = std::move(cov.Coverage);
 }
 
-bool TGR32Graphics::BeyondOneEdge(const TArrayOfFixedPoint& points) const {
+bool TGR32Graphics::BeyondOneEdge(std::span<const TFixedPoint> points) const {
     if (!Bitmap || points.empty()) return false;
     const TFixed w = FixedFromInt(Bitmap->Width()), h = FixedFromInt(Bitmap->Height());
     auto all = [&points](auto pred) { return std::all_of(points.begin(), points.end(), pred); };

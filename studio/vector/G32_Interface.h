@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include <QPoint>
@@ -75,7 +76,7 @@ public:
     /// A list of 3n + 1 points, n at least 1.
     static bool IsBezierChain(size_t count) { return count > 1 && (count - 1) % 3 == 0; }
     /// True when every point lies beyond the same edge of the bitmap (false without a bitmap).
-    bool BeyondOneEdge(const TArrayOfFixedPoint& points) const;
+    bool BeyondOneEdge(std::span<const TFixedPoint> points) const;
 
 private:
     void RasterizeToCache(const TArrayOfArrayOfFixedPoint& contours, TPolyFillMode mode);
