@@ -11,9 +11,11 @@
 #include <gtest/gtest.h>
 
 #include "support/TestFiles.h"
+#include "AviChunks.h"
 #include "view/AviWriter.h"
 
 using namespace view;
+using namespace AviChunks;
 
 namespace {
 
@@ -38,37 +40,6 @@ struct TBuilder {
         return *this;
     }
 };
-
-// A tiny RIFF reader: every chunk with its path ("RIFF/LIST:hdrl/avih"), its offset and its data.
-struct TChunk {
-    std::string Path;
-    size_t Offset;
-    std::vector<uint8_t> Data;
-};
-
-void ParseChunks(const std::vector<uint8_t>& f, size_t pos, size_t end, const std::string& parent,
-                 std::vector<TChunk>& out) {
-    while (pos + 8 <= end) {
-        std::string id(reinterpret_cast<const char*>(&f[pos]), 4);
-        uint32_t size;
-        std::memcpy(&size, &f[pos + 4], 4);
-        ASSERT_LE(pos + 8 + size, end) << id;
-        if (id == "RIFF" || id == "LIST") {
-            std::string kind(reinterpret_cast<const char*>(&f[pos + 8]), 4);
-            ParseChunks(f, pos + 12, pos + 8 + size, parent + "/" + id + ":" + kind, out);
-        } else {
-            out.push_back(
-                {parent + "/" + id, pos, {f.begin() + long(pos + 8), f.begin() + long(pos + 8 + size)}});
-        }
-        pos += 8 + size + (size & 1);
-    }
-}
-
-uint32_t U32(const std::vector<uint8_t>& d, size_t at) {
-    uint32_t v;
-    std::memcpy(&v, &d[at], 4);
-    return v;
-}
 
 QImage Picture(int w, int h, std::initializer_list<QRgb> pixels) {
     QImage img(w, h, QImage::Format_RGB32);
