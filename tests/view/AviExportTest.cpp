@@ -126,6 +126,8 @@ TEST_F(TExport, StartWritesTheRangeAsFramesOfThePictureWithRoomBelow) {
     EXPECT_EQ(Ui.Messages.back().Icon, TMsgIcon::Information);
     EXPECT_EQ(Output.Gauge1->value(), 100);
     EXPECT_EQ(AviFiles(), QStringList{"out.avi"});
+    // The player shows its own frame again (the first, red), not the last one exported.
+    EXPECT_GT(qRed(Frm.Renderer().Frame.Bitmap().pixel(40, 35)), 200);
 
     const std::vector<uint8_t> bytes = TestFiles::ReadAll(name);
     std::vector<TChunk> chunks;

@@ -380,6 +380,10 @@ QSize TMainFrm::PictureSize() const {
     return QSize(Frames.Frame.Width(), Frames.Frame.Height());
 }
 
+void TMainFrm::RedrawPosition() {
+    if (Doc && !AviMode) PositionChanged(FrameBar->value());
+}
+
 QSize TMainFrm::CornerSize() const {
     return Image2->size();
 }

@@ -97,6 +97,8 @@ public:
     QImage CornerPicture() const;
     TExportAviSelStepRangeDlg* ExportRange() const { return RangeDlg.get(); }
     TForm6* ExportOutput() const { return OutputDlg.get(); }
+    /// Draws the frame at the scroll bar's position again (the export draws other frames).
+    void RedrawPosition();
 
     /// The fixed page that the link button opens.
     static const char* const LinkAddress;

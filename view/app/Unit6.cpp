@@ -178,9 +178,11 @@ void TForm6::Button2Click() {
             WriteAviFrames(writer, part.First, bitmap, part.Count);
         }
     } catch (const EVexoError& e) {
+        Main.RedrawPosition();
         Ui->MessageBox(e.Message(), QStringLiteral("错误"), TMsgIcon::Error);
         return;
     }
+    Main.RedrawPosition();
     Gauge1->setValue(100);
     Ui->MessageBox(QStringLiteral("AVI文件制作完成"), QStringLiteral("信息"), TMsgIcon::Information);
 }
