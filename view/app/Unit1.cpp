@@ -14,6 +14,8 @@
 #include <QVBoxLayout>
 
 #include "platform/ui/QtHostUi.h"
+#include "view/app/ExportAviSelStepRange.h"
+#include "view/app/Unit6.h"
 
 namespace view {
 
@@ -67,6 +69,9 @@ TMainFrm::TMainFrm(HostUi* ui, QWidget* parent) : QWidget(parent), Ui(ui) {
         Ui = OwnUi.get();
     }
     BuildComponents();
+    RangeDlg = std::make_unique<TExportAviSelStepRangeDlg>(Ui, this);
+    OutputDlg = std::make_unique<TForm6>(Ui, *this, *RangeDlg, this);
+    RangeDlg->Output = OutputDlg.get();
     Playback.OnPositionChange = [this](int p) { PositionChanged(p); };
 }
 
@@ -365,8 +370,27 @@ void TMainFrm::lastClick() {
 }
 
 void TMainFrm::SeSkinSpeedButton3Click() {
-    // The AVI export starts by stopping playback; the export itself comes with the AVI writer.
     Timer1->stop();
+    RangeDlg->ShowFor(Doc ? Doc->FrameCount() : 0);
+}
+
+QSize TMainFrm::PictureSize() const {
+    if (!Doc) return {};
+    if (MovieMode) return QSize(Doc->Right - Doc->Left, Doc->Bottom - Doc->Top);
+    return QSize(Frames.Frame.Width(), Frames.Frame.Height());
+}
+
+void TMainFrm::RedrawPosition() {
+    if (Doc && !AviMode) PositionChanged(FrameBar->value());
+}
+
+QSize TMainFrm::CornerSize() const {
+    return Image2->size();
+}
+
+QImage TMainFrm::CornerPicture() const {
+    const QPixmap pixmap = Image2->pixmap();
+    return pixmap.isNull() ? QImage() : pixmap.toImage();
 }
 
 void TMainFrm::PositionChanged(int position) {

@@ -22,6 +22,9 @@
 
 namespace view {
 
+class TExportAviSelStepRangeDlg;
+class TForm6;
+
 /// The picture area: shows the frame bitmap, also when it is exposed while playback is stopped.
 class TPaintBox : public QWidget {
     Q_OBJECT
@@ -86,6 +89,17 @@ public:
     bool StopEnabled() const { return StopAction->isEnabled(); }
     QWidget* PaintBox() const { return Box; }
 
+    // What the AVI export takes from the window.
+    bool IsMovieMode() const { return MovieMode; }
+    /// Movie: the picture rectangle's size; grid program: the frame bitmap's size.
+    QSize PictureSize() const;
+    QSize CornerSize() const;
+    QImage CornerPicture() const;
+    TExportAviSelStepRangeDlg* ExportRange() const { return RangeDlg.get(); }
+    TForm6* ExportOutput() const { return OutputDlg.get(); }
+    /// Draws the frame at the scroll bar's position again (the export draws other frames).
+    void RedrawPosition();
+
     /// The fixed page that the link button opens.
     static const char* const LinkAddress;
 
@@ -146,6 +160,8 @@ private:
     QAction* AviButton = nullptr;
     QAction* AviItem = nullptr;
     QAction* SpeedItems[8] = {};
+    std::unique_ptr<TExportAviSelStepRangeDlg> RangeDlg;
+    std::unique_ptr<TForm6> OutputDlg;
 };
 
 } // namespace view
