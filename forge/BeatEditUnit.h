@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRect>
+#include <QString>
 
 #include "forge/FrameDataUnit.h"
 
@@ -16,6 +17,10 @@ namespace BeatEdit {
 /// Effects of the "动作选择" box, in its order.
 enum TEffect { efMove, efCenterTwo, efJiaoCuo, efXieXiang, efLuoXuan, efSType, efFangGuang, efVType };
 inline constexpr int EffectCount = 8;
+
+/// The glyph the direction button of `direction` (0 right, 1 left, 2 down, 3 up) shows for the
+/// effect: where that effect moves the colours. Empty outside the tables.
+QString DirectionGlyph(int effect, int direction);
 
 /// The whole grid of the layer as a cell rectangle.
 QRect WholeGrid(const TLayer& layer);

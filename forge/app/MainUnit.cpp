@@ -282,6 +282,12 @@ void TMainFrm::BuildToolBars() {
         {"移动", "中对称移动", "交错移动", "斜向移动", "螺旋移动", "S型移动", "放光芒移动", "V型移动"});
     Tools2->addWidget(EffectBox);
     StateWidgets["动作选择"] = EffectBox;
+    connect(EffectBox, &QComboBox::currentIndexChanged, this, [this] { SetEffectGlyphs(); });
+    // The letter stays beside the effect's glyph.
+    for (const char* c : {"A", "D", "W", "S"})
+        if (auto* b = qobject_cast<QToolButton*>(Tools2->widgetForAction(Actions[c])))
+            b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    SetEffectGlyphs();
     Tools2->addWidget(new QLabel(QStringLiteral(" 节拍增量 ")));
     BeatIncrement = new QSpinBox;
     BeatIncrement->setRange(1, 100);
@@ -722,6 +728,19 @@ void TMainFrm::ChangeCellSize(int cellWidth, int cellHeight) {
 
 bool TMainFrm::InsertMode() const {
     return Action(QStringLiteral("插入节拍"))->isChecked();
+}
+
+void TMainFrm::SetEffectGlyphs() {
+    static const std::pair<const char*, int> buttons[] = {{"D", 0}, {"A", 1}, {"S", 2}, {"W", 3}};
+    for (const auto& [caption, direction] : buttons) {
+        QPixmap glyph(28, 16);
+        glyph.fill(Qt::transparent);
+        QPainter p(&glyph);
+        p.drawText(glyph.rect(), Qt::AlignCenter,
+                   BeatEdit::DirectionGlyph(EffectBox->currentIndex(), direction));
+        p.end();
+        Actions[caption]->setIcon(QIcon(glyph));
+    }
 }
 
 void TMainFrm::DirectionStep(int direction) {

@@ -71,6 +71,8 @@ public:
     void SetPalette(const std::vector<TColor>& colours);
 
     // ---- beat editing
+    /// The direction buttons show the glyphs of the effect selected in "动作选择".
+    void SetEffectGlyphs();
     /// A direction button ("A" 1, "D" 0, "W" 3, "S" 2): remembers the direction and runs the
     /// effect of "动作选择" in it.
     void DirectionStep(int direction);

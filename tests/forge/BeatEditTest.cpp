@@ -144,6 +144,26 @@ TEST(BeatEdit, AnEffectWithoutANewBeatJournalsNothing) {
     EXPECT_FALSE(r.Changed);
     EXPECT_EQ(e.Undo.Count(), 0);
     EXPECT_EQ(e.Layer.FrameCount(), 2);
+
+    // "斜向移动" has no wrap-around: with the cycle button down a step inserts nothing.
+    BeatEdit::TMove m = Press(0, 1, true, true);
+    m.Effect = BeatEdit::efXieXiang;
+    m.UseCycle = true;
+    EXPECT_FALSE(BeatEdit::ApplyMove(e.Layer, e.Undo, m).Changed);
+    EXPECT_EQ(e.Undo.Count(), 0);
+    e.Undo.PopRecord();
+    EXPECT_EQ(Dump(e.Layer), (TBeats{{1, 2, 3, 4}, {5, 5, 5, 5}}));
+}
+
+TEST(BeatEdit, EveryEffectHasAGlyphForEachDirection) {
+    EXPECT_EQ(BeatEdit::DirectionGlyph(0, 0), "→");
+    EXPECT_EQ(BeatEdit::DirectionGlyph(0, 3), "↑");
+    EXPECT_EQ(BeatEdit::DirectionGlyph(3, 2), "↘");
+    for (int effect = 0; effect < BeatEdit::EffectCount; ++effect)
+        for (int direction = 0; direction < 4; ++direction)
+            EXPECT_FALSE(BeatEdit::DirectionGlyph(effect, direction).isEmpty()) << effect << direction;
+    EXPECT_TRUE(BeatEdit::DirectionGlyph(8, 0).isEmpty());
+    EXPECT_TRUE(BeatEdit::DirectionGlyph(0, 4).isEmpty());
 }
 
 TEST(BeatEdit, EveryEffectOfTheBoxRunsAndFillAndCycleReachTheEffect) {

@@ -533,6 +533,11 @@ TEST(MainWindow, DirectionKeysRunTheEffectPressByPressAndUndoTakesEachBack) {
     w.Frm.Action("恢复")->trigger();
     EXPECT_EQ(w.Beat().Data(), (std::vector<TColor>{7, 7, 0, 0, 0}));
 
+    // The direction buttons show the glyphs of the selected effect.
+    const qint64 moveGlyph = w.Frm.Action("A")->icon().cacheKey();
+    w.Frm.EffectSelector()->setCurrentIndex(3);
+    EXPECT_NE(w.Frm.Action("A")->icon().cacheKey(), moveGlyph);
+
     // "A" goes left with the effect of the box; in overwrite mode a step past the last beat is
     // refused with its message and changes nothing.
     w.Frm.EffectSelector()->setCurrentIndex(0);
