@@ -165,7 +165,8 @@ TSaveResult SaveBeat(TLayer& layer, TUndo& undo, int current, int count, bool in
         return result;
     }
     const int following = std::min(count, layer.FrameCount() - 1 - current);
-    undo.Push(current + 1, following, TUndo::ukOverwriting);
+    // On the last beat nothing follows: nothing to write and nothing to journal.
+    if (following > 0) undo.Push(current + 1, following, TUndo::ukOverwriting);
     int position = current;
     for (int i = 0; i < count; ++i) {
         if (position + 1 >= layer.FrameCount()) {

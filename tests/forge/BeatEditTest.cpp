@@ -276,6 +276,12 @@ TEST(BeatEdit, SaveBeatOverwriteModeWritesUpToTheEnd) {
     EXPECT_EQ(Dump(e.Layer), (TBeats{{1, 1, 1, 1}, {2, 2, 2, 2}, {3, 3, 3, 3}, {4, 3, 3, 4}}));
     EXPECT_EQ(e.UndoLast(), (TBeats{{1, 1, 1, 1}, {2, 2, 2, 2}, {3, 3, 3, 3}, {4, 4, 4, 4}}));
 
+    // On the last beat: only the message, no journal record.
+    r = BeatEdit::SaveBeat(e.Layer, e.Undo, 3, 1, false, Row);
+    EXPECT_TRUE(r.ReachedEnd);
+    EXPECT_FALSE(r.Changed);
+    EXPECT_EQ(e.Undo.Count(), 0);
+
     r = BeatEdit::SaveBeat(e.Layer, e.Undo, 0, 2, false, Row);
     EXPECT_FALSE(r.ReachedEnd);
     EXPECT_EQ(r.Position, 2);
