@@ -21,6 +21,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "forge/BeatEditUnit.h"
 #include "forge/app/ChangeSizeUnit.h"
 #include "forge/app/NewUnit.h"
 #include "forge/app/PaletteStrip.h"
@@ -216,13 +217,14 @@ void TMainFrm::BuildActions() {
                QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Plus))});
     AddAction("100%", nullptr, [this] { Zoom100Command(); },
               {QKeySequence(QKeyCombination(Qt::KeypadModifier, Qt::Key_Asterisk)), QKeySequence(Qt::Key_8)});
-    AddAction("A", nullptr, {}, {QKeySequence(Qt::Key_A)});
-    AddAction("D", nullptr, {}, {QKeySequence(Qt::Key_D)});
-    AddAction("W", nullptr, {}, {QKeySequence(Qt::Key_W)});
-    AddAction("S", nullptr, {}, {QKeySequence(Qt::Key_S)});
-    AddAction("保存(&Q)", nullptr, {}, {QKeySequence(Qt::Key_Q)});
-    for (const char* c : {"删除节拍", "删除当前块", "全亮"})
-        AddAction(c, nullptr);
+    AddAction("A", nullptr, [this] { DirectionStep(1); }, {QKeySequence(Qt::Key_A)});
+    AddAction("D", nullptr, [this] { DirectionStep(0); }, {QKeySequence(Qt::Key_D)});
+    AddAction("W", nullptr, [this] { DirectionStep(3); }, {QKeySequence(Qt::Key_W)});
+    AddAction("S", nullptr, [this] { DirectionStep(2); }, {QKeySequence(Qt::Key_S)});
+    AddAction("保存(&Q)", nullptr, [this] { SaveBeatCommand(); }, {QKeySequence(Qt::Key_Q)});
+    AddAction("删除节拍", nullptr, [this] { DeleteBeatCommand(); });
+    AddAction("删除当前块", nullptr, [this] { ClearBlockCommand(); });
+    AddAction("全亮", nullptr, [this] { FillBeatCommand(); });
     Actions["全亮"]->setToolTip(QStringLiteral("整节拍填充"));
 
     FillGroup = new QActionGroup(this);
@@ -280,6 +282,12 @@ void TMainFrm::BuildToolBars() {
         {"移动", "中对称移动", "交错移动", "斜向移动", "螺旋移动", "S型移动", "放光芒移动", "V型移动"});
     Tools2->addWidget(EffectBox);
     StateWidgets["动作选择"] = EffectBox;
+    connect(EffectBox, &QComboBox::currentIndexChanged, this, [this] { SetEffectGlyphs(); });
+    // The letter stays beside the effect's glyph.
+    for (const char* c : {"A", "D", "W", "S"})
+        if (auto* b = qobject_cast<QToolButton*>(Tools2->widgetForAction(Actions[c])))
+            b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    SetEffectGlyphs();
     Tools2->addWidget(new QLabel(QStringLiteral(" 节拍增量 ")));
     BeatIncrement = new QSpinBox;
     BeatIncrement->setRange(1, 100);
@@ -714,6 +722,102 @@ void TMainFrm::ChangeCellSize(int cellWidth, int cellHeight) {
     ShowBeat(Position());
     // The cell size is part of the file: the change must be offered for saving.
     SetModified();
+}
+
+// ---------------------------------------------------------------- beat editing
+
+bool TMainFrm::InsertMode() const {
+    return Action(QStringLiteral("插入节拍"))->isChecked();
+}
+
+void TMainFrm::SetEffectGlyphs() {
+    static const std::pair<const char*, int> buttons[] = {{"D", 0}, {"A", 1}, {"S", 2}, {"W", 3}};
+    for (const auto& [caption, direction] : buttons) {
+        QPixmap glyph(28, 16);
+        glyph.fill(Qt::transparent);
+        QPainter p(&glyph);
+        p.drawText(glyph.rect(), Qt::AlignCenter,
+                   BeatEdit::DirectionGlyph(EffectBox->currentIndex(), direction));
+        p.end();
+        Actions[caption]->setIcon(QIcon(glyph));
+    }
+}
+
+void TMainFrm::DirectionStep(int direction) {
+    LastDirection = direction;
+    ApplyMoveAction(direction, EffectBox->currentIndex());
+}
+
+void TMainFrm::ApplyMoveAction(int direction, int effect) {
+    if (!HasProgram()) return;
+    TLayer& layer = *CurrentLayer();
+    BeatEdit::TMove move;
+    move.Step = BeatEdit::CountPress(PressCounter, ActionIncrement->value());
+    move.Direction = direction;
+    move.Effect = effect;
+    move.Current = Position();
+    move.Count = BeatIncrement->value();
+    move.Rect = BeatEdit::WorkRect(layer, States.BlockFlag, BlockRect);
+    move.InsertMode = InsertMode();
+    if (BeatEdit::RunsPastEnd(layer, move.Current, move.Count, move.InsertMode)) {
+        Ui->MessageBox(QStringLiteral("覆盖到节拍末尾"), Warn, TMsgIcon::None, TMsgButtons::Ok);
+        ShowBeat(Position());
+        return;
+    }
+    move.UseCycle = CycleAction->isChecked();
+    move.UseFill = PaletteCycle->isChecked();
+    if (move.UseFill) move.FillColor = NextPaletteColour();
+    const BeatEdit::TMoveResult result = BeatEdit::ApplyMove(layer, *Journals.Undo, move);
+    if (!result.Changed) return;
+    if (move.InsertMode) UpdateBeatRange();
+    SetPosition(result.Position);
+    CurrentBeatBox->setText(QString::number(Position() + 1));
+    ShowBeat(Position());
+    SetModified();
+}
+
+void TMainFrm::DeleteBeatCommand() {
+    if (!HasProgram()) return;
+    bool changed = false;
+    const int position = BeatEdit::DeleteBeat(*CurrentLayer(), *Journals.Undo, Position(), changed);
+    if (!changed) return;
+    UpdateBeatRange();
+    SetPosition(position);
+    ShowBeat(Position());
+    SetModified();
+}
+
+void TMainFrm::ClearBlockCommand() {
+    // The block as last defined, also while no block is defined.
+    if (!HasProgram() || !BeatEdit::ClearBlock(*CurrentLayer(), *Journals.Undo, Position(), BlockRect))
+        return;
+    ShowBeat(Position());
+    SetModified();
+}
+
+void TMainFrm::FillBeatCommand() {
+    if (!HasProgram()) return;
+    TLayer& layer = *CurrentLayer();
+    if (!BeatEdit::FillBeat(layer, *Journals.Undo, Position(),
+                            BeatEdit::WorkRect(layer, States.BlockFlag, BlockRect), CurrentColour))
+        return;
+    ShowBeat(Position());
+    SetModified();
+}
+
+void TMainFrm::SaveBeatCommand() {
+    if (!HasProgram()) return;
+    TLayer& layer = *CurrentLayer();
+    const bool insert = InsertMode();
+    const BeatEdit::TSaveResult result =
+        BeatEdit::SaveBeat(layer, *Journals.Undo, Position(), BeatIncrement->value(), insert,
+                           BeatEdit::WorkRect(layer, States.BlockFlag, BlockRect));
+    if (insert) UpdateBeatRange();
+    SetPosition(result.Position);
+    if (result.ReachedEnd)
+        Ui->MessageBox(QStringLiteral("覆盖保存到结尾"), Warn, TMsgIcon::Warning, TMsgButtons::Ok);
+    ShowBeat(Position());
+    if (result.Changed) SetModified();
 }
 
 void TMainFrm::UndoCommand(bool redo) {

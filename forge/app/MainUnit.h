@@ -70,6 +70,23 @@ public:
     /// Replaces the palette colours (the palette window's colour library) and repaints the strip.
     void SetPalette(const std::vector<TColor>& colours);
 
+    // ---- beat editing
+    /// The direction buttons show the glyphs of the effect selected in "动作选择".
+    void SetEffectGlyphs();
+    /// A direction button ("A" 1, "D" 0, "W" 3, "S" 2): remembers the direction and runs the
+    /// effect of "动作选择" in it.
+    void DirectionStep(int direction);
+    /// One effect press (directions 0 right, 1 left, 2 down, 3 up; effects in the order of
+    /// "动作选择"), counted against "动作增量", in the mode of "插入节拍" / "覆盖节拍".
+    void ApplyMoveAction(int direction, int effect);
+    /// "删除节拍", "删除当前块", "全亮" and "保存(&Q)".
+    void DeleteBeatCommand();
+    void ClearBlockCommand();
+    void FillBeatCommand();
+    void SaveBeatCommand();
+    /// True while "插入节拍" is down.
+    bool InsertMode() const;
+
     // ---- program lifecycle
     /// A new program of one blank beat (the new-program dialog's "确定").
     void NewProgram(int rows, int cols, int cellWidth, int cellHeight, int baseColors, int scanType,
@@ -143,6 +160,8 @@ public:
     QScrollBar* BeatBar() const { return BeatScroll; }
     QSpinBox* SpeedBox() const { return Speed; }
     QSpinBox* BeatIncrementBox() const { return BeatIncrement; }
+    QSpinBox* ActionIncrementBox() const { return ActionIncrement; }
+    QComboBox* EffectSelector() const { return EffectBox; }
     QTimer& PlayTimer() { return Timer1; }
     QTimer& BlinkTimer() { return Timer2; }
     QLabel* StatusPanel(int index) const { return Panels[size_t(index)]; }

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -498,4 +499,98 @@ TEST(MainWindow, PaletteStripAndCycling) {
     SendMouse(strip, QEvent::MouseButtonPress, QPoint(strip->width() - 1, 5));
     EXPECT_GE(w.Frm.PaletteIndex, 0);
     EXPECT_LT(w.Frm.PaletteIndex, 5000);
+}
+
+TEST(MainWindow, DirectionKeysRunTheEffectPressByPressAndUndoTakesEachBack) {
+    Window w(1, 5);
+    w.Frm.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.Frm));
+    w.Beat().SetCell(0, 0, 7);
+    w.Frm.ActionIncrementBox()->setValue(2);
+    w.Frm.BeatIncrementBox()->setValue(2);
+    const int records = w.Frm.Journals.Undo->Count();
+
+    // "D" runs "移动" to the right: the first press changes only the current beat.
+    w.Frm.View()->setFocus();
+    QTest::keyClick(w.Frm.View(), Qt::Key_D);
+    EXPECT_EQ(w.Frm.CurrentLayer()->FrameCount(), 1);
+    EXPECT_EQ(w.Beat().Data(), (std::vector<TColor>{7, 7, 0, 0, 0}));
+    EXPECT_EQ(w.Frm.LastDirection, 0);
+    EXPECT_TRUE(w.Frm.Files.Modified);
+    // The second is a step: two copies of the new beat follow, and the position moves on.
+    QTest::keyClick(w.Frm.View(), Qt::Key_D);
+    EXPECT_EQ(w.Frm.CurrentLayer()->FrameCount(), 3);
+    EXPECT_EQ(w.Frm.Position(), 2);
+    EXPECT_EQ(w.Beat(2).Data(), (std::vector<TColor>{7, 7, 7, 0, 0}));
+    EXPECT_EQ(w.Frm.StatusPanel(3)->text(), "总结拍是:3拍");
+    EXPECT_EQ(w.Frm.Journals.Undo->Count(), records + 2);
+
+    w.Frm.Action("撤消")->trigger();
+    EXPECT_EQ(w.Frm.CurrentLayer()->FrameCount(), 1);
+    EXPECT_EQ(w.Frm.Position(), 0);
+    w.Frm.Action("撤消")->trigger();
+    EXPECT_EQ(w.Beat().Data(), (std::vector<TColor>{7, 0, 0, 0, 0}));
+    w.Frm.Action("恢复")->trigger();
+    EXPECT_EQ(w.Beat().Data(), (std::vector<TColor>{7, 7, 0, 0, 0}));
+
+    // The direction buttons show the glyphs of the selected effect.
+    const qint64 moveGlyph = w.Frm.Action("A")->icon().cacheKey();
+    w.Frm.EffectSelector()->setCurrentIndex(3);
+    EXPECT_NE(w.Frm.Action("A")->icon().cacheKey(), moveGlyph);
+
+    // "A" goes left with the effect of the box; in overwrite mode a step past the last beat is
+    // refused with its message and changes nothing.
+    w.Frm.EffectSelector()->setCurrentIndex(0);
+    w.Frm.Action("覆盖节拍")->trigger();
+    EXPECT_FALSE(w.Frm.InsertMode());
+    QTest::keyClick(w.Frm.View(), Qt::Key_A);
+    EXPECT_EQ(w.Frm.LastDirection, 1);
+    EXPECT_EQ(w.Ui.LastText(), "覆盖到节拍末尾");
+    EXPECT_EQ(w.Ui.Messages.back().Caption, "警告");
+    EXPECT_EQ(w.Ui.Messages.back().Buttons, TMsgButtons::Ok);
+    EXPECT_EQ(w.Beat().Data(), (std::vector<TColor>{7, 7, 0, 0, 0}));
+}
+
+TEST(MainWindow, BeatToolBarCommands) {
+    Window w(2, 2);
+    w.Frm.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.Frm));
+    const TColor red = RGB(255, 0, 0);
+
+    // "全亮" over the whole grid in the current colour.
+    w.Frm.Action("全亮")->trigger();
+    EXPECT_EQ(w.Beat().Data(), (std::vector<TColor>{red, red, red, red}));
+    EXPECT_FALSE(w.Frm.CurrentLayer()->Placeholder());
+
+    // "保存(&Q)" (key Q) in insert mode: three copies follow, the position moves three on.
+    w.Frm.BeatIncrementBox()->setValue(3);
+    w.Frm.View()->setFocus();
+    QTest::keyClick(w.Frm.View(), Qt::Key_Q);
+    EXPECT_EQ(w.Frm.CurrentLayer()->FrameCount(), 4);
+    EXPECT_EQ(w.Frm.Position(), 3);
+    EXPECT_EQ(w.Beat(3).Data(), w.Beat(0).Data());
+
+    // "删除当前块" without a block ever defined clears cell (0, 0).
+    w.Frm.Action("删除当前块")->trigger();
+    EXPECT_EQ(w.Beat(3).Data(), (std::vector<TColor>{0, red, red, red}));
+
+    // "删除节拍" on the last beat: the position stays on the new last beat.
+    w.Frm.Action("删除节拍")->trigger();
+    EXPECT_EQ(w.Frm.CurrentLayer()->FrameCount(), 3);
+    EXPECT_EQ(w.Frm.Position(), 2);
+    EXPECT_EQ(w.Frm.StatusPanel(3)->text(), "总结拍是:3拍");
+
+    // Overwrite mode, n = 5 from the second-to-last beat: one beat written, then the message.
+    w.Frm.BeatBar()->setValue(1);
+    w.Beat(1).SetCell(1, 1, 9);
+    w.Frm.Action("覆盖节拍")->trigger();
+    w.Frm.BeatIncrementBox()->setValue(5);
+    w.Frm.Action("保存(&Q)")->trigger();
+    EXPECT_EQ(w.Ui.LastText(), "覆盖保存到结尾");
+    EXPECT_EQ(w.Ui.Messages.back().Icon, TMsgIcon::Warning);
+    EXPECT_EQ(w.Frm.CurrentLayer()->FrameCount(), 3);
+    EXPECT_EQ(w.Beat(2).Data(), (std::vector<TColor>{red, red, red, 9}));
+    EXPECT_EQ(w.Frm.Position(), 2);
+    w.Frm.Action("撤消")->trigger();
+    EXPECT_EQ(w.Beat(2).Data(), (std::vector<TColor>{red, red, red, red}));
 }
