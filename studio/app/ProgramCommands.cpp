@@ -1,6 +1,8 @@
 // The beat and block commands of the grid-program editor window.
 #include "studio/app/ProgramUnit.h"
 
+#include "studio/app/ProgramLogic.h"
+
 #include <algorithm>
 
 #include <QAction>
@@ -64,11 +66,8 @@ QString TProgramFrm::GridOpenFilter() {
 TGridRect TProgramFrm::CommandRect() const {
     TFrameDataLayer* layer = CurrentLayer();
     if (!layer) return TGridRect{0, 0, -1, -1};
-    TGridRect r = BlockActive ? BlockRect : layer->WholeRect();
-    r.Left = std::max(r.Left, 0);
-    r.Top = std::max(r.Top, 0);
-    r.Right = std::min(r.Right, layer->Cols() - 1);
-    r.Bottom = std::min(r.Bottom, layer->Rows() - 1);
+    const TGridRect r =
+        ProgramLogic::ClipToGrid(BlockActive ? BlockRect : layer->WholeRect(), layer->Rows(), layer->Cols());
     return r;
 }
 
@@ -394,11 +393,7 @@ void TProgramFrm::SpeedBDelBlockClick() {
     TSection* section = CurrentSectionOf(layer);
     if (!section || section->Count() == 0) return;
     // A cancelled block keeps its rectangle, which this button still uses.
-    TGridRect r = BlockRect;
-    r.Left = std::max(r.Left, 0);
-    r.Top = std::max(r.Top, 0);
-    r.Right = std::min(r.Right, layer->Cols() - 1);
-    r.Bottom = std::min(r.Bottom, layer->Rows() - 1);
+    const TGridRect r = ProgramLogic::ClipToGrid(BlockRect, layer->Rows(), layer->Cols());
     if (!r.IsEmpty()) Engine->ClearBlock(std::clamp(CurrentBeat(), 0, section->Count() - 1), 1, r);
     RedrawGrid();
 }

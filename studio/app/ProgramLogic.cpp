@@ -12,6 +12,11 @@ void NormaliseRect(TGridRect& rect) {
     rect.Top = std::max(rect.Top, 0);
 }
 
+TGridRect ClipToGrid(const TGridRect& rect, int rows, int cols) {
+    return TGridRect{std::max(rect.Left, 0), std::max(rect.Top, 0), std::min(rect.Right, cols - 1),
+                     std::min(rect.Bottom, rows - 1)};
+}
+
 TCellHit CellAtBitmapPoint(double x, double y, int rows, int cols, int cellWidth, int cellHeight,
                            bool clamp) {
     TCellHit hit;

@@ -11,6 +11,9 @@ namespace ProgramLogic {
 /// Swaps left/right and top/bottom when reversed, then raises a negative left or top to 0.
 void NormaliseRect(TGridRect& rect);
 
+/// The part of the rectangle that lies inside a grid of rows x cols (empty when none does).
+TGridRect ClipToGrid(const TGridRect& rect, int rows, int cols);
+
 /// The cell found under a bitmap point: row and column (-1 for none) and whether it lies in the grid.
 struct TCellHit {
     bool Found = false;

@@ -517,11 +517,7 @@ void TProgramFrm::AddFrames(const std::vector<std::vector<std::vector<TColor>>>&
     TSection* section = layer ? layer->CurrentSection() : nullptr;
     if (!section) return;
     // Only the part of the rectangle inside the grid is painted.
-    TGridRect r = rect;
-    r.Left = std::max(r.Left, 0);
-    r.Top = std::max(r.Top, 0);
-    r.Right = std::min(r.Right, layer->Cols() - 1);
-    r.Bottom = std::min(r.Bottom, layer->Rows() - 1);
+    const TGridRect r = ProgramLogic::ClipToGrid(rect, layer->Rows(), layer->Cols());
     for (const auto& frame : frames) {
         auto beat = TFrameData::Create(layer->Rows(), layer->Cols());
         if (!r.IsEmpty() && rect.Height() > 0 && rect.Width() > 0) {
@@ -700,11 +696,7 @@ void TProgramFrm::PaintCell(int fillMode, int beatIndex, const TGridRect& rect, 
     TSection* section = layer ? layer->CurrentSection() : nullptr;
     if (!section) return;
     // Only the part of the rectangle inside the grid counts.
-    TGridRect r = rect;
-    r.Left = std::max(r.Left, 0);
-    r.Top = std::max(r.Top, 0);
-    r.Right = std::min(r.Right, layer->Cols() - 1);
-    r.Bottom = std::min(r.Bottom, layer->Rows() - 1);
+    const TGridRect r = ProgramLogic::ClipToGrid(rect, layer->Rows(), layer->Cols());
     if (CellRow < r.Top || CellRow > r.Bottom || CellCol < r.Left || CellCol > r.Right) return;
     if (section->Count() == 0) {
         section->Add(TFrameData::Create(layer->Rows(), layer->Cols()));

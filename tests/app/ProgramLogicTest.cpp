@@ -60,4 +60,6 @@ TEST(ProgramLogic, StatusTextsAndNormalisedRects) {
     TGridRect r{5, 4, -2, 1};
     NormaliseRect(r);
     EXPECT_EQ(r, (TGridRect{0, 1, 5, 4}));
+    EXPECT_EQ(ClipToGrid(TGridRect{-3, 2, 9, 9}, 4, 5), (TGridRect{0, 2, 4, 3}));
+    EXPECT_TRUE(ClipToGrid(TGridRect{7, 0, 9, 1}, 4, 5).IsEmpty());
 }
