@@ -17,29 +17,6 @@ int LimitToLayer(const TLayer& layer, int position) {
     return std::clamp(position, 0, std::max(layer.FrameCount() - 1, 0));
 }
 
-IVexoCommand* EffectOf(TVexoCommand& command, int effect) {
-    switch (effect) {
-    case efMove:
-        return command.Move.get();
-    case efCenterTwo:
-        return command.CenterTwo.get();
-    case efJiaoCuo:
-        return command.JiaoCuo.get();
-    case efXieXiang:
-        return command.XieXiang.get();
-    case efLuoXuan:
-        return command.LuoXuan.get();
-    case efSType:
-        return command.SType.get();
-    case efFangGuang:
-        return command.FangGuang.get();
-    case efVType:
-        return command.VType.get();
-    default:
-        return nullptr;
-    }
-}
-
 /// Copies the rectangle's cells (clipped to the beats) from one beat to another.
 void CopyCells(const TFrameData& source, TFrameData& target, const QRect& rect) {
     for (int r = std::max(rect.top(), 0); r <= std::min(rect.bottom(), target.Rows() - 1); ++r)
@@ -100,7 +77,7 @@ TMoveResult ApplyMove(TLayer& layer, TUndo& undo, const TMove& move) {
     command.Apply = move.InsertMode;
     command.UseFill = move.UseFill;
     command.FillColor = move.FillColor;
-    IVexoCommand* effect = EffectOf(command, move.Effect);
+    IVexoCommand* effect = command.EffectByKind(move.Effect);
     if (!effect) return result;
     // The journal must only say what the press really does: an effect without a new beat for
     // these settings leaves the layer (and the journal) alone.

@@ -486,34 +486,7 @@ void TProgramFrm::RunMotionStep(int direction, int kind) {
     const int before = section->Count();
     const TGridRect r = CommandRect();
     const QRect rect = RectLTRB(r.Left, r.Top, r.Right, r.Bottom);
-    switch (kind) {
-    case 0:
-        command.DoMove(direction, position, count, rect);
-        break;
-    case 1:
-        command.DoCenterTwo(direction, position, count, rect);
-        break;
-    case 2:
-        command.DoJiaoCuo(direction, position, count, rect);
-        break;
-    case 3:
-        command.DoXieXiang(direction, position, count, rect);
-        break;
-    case 4:
-        command.DoLuoXuan(direction, position, count, rect);
-        break;
-    case 5:
-        command.DoSType(direction, position, count, rect);
-        break;
-    case 6:
-        command.DoFangGuang(direction, position, count, rect);
-        break;
-    case 7:
-        command.DoVType(direction, position, count, rect);
-        break;
-    default:
-        break;
-    }
+    command.DoKind(kind, direction, position, count, rect);
     layer->RebuildFrameList();
     UpdateBeatRange();
     if (command.Insert) {

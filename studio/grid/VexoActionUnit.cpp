@@ -672,6 +672,16 @@ TVexoCommand::TVexoCommand(IBeatSequence* layer) : Layer(layer) {
 
 TVexoCommand::~TVexoCommand() = default;
 
+IVexoCommand* TVexoCommand::EffectByKind(int kind) const {
+    IVexoCommand* const byKind[] = {Move.get(),    CenterTwo.get(), JiaoCuo.get(),   XieXiang.get(),
+                                    LuoXuan.get(), SType.get(),     FangGuang.get(), VType.get()};
+    return kind >= 0 && kind < 8 ? byKind[kind] : nullptr;
+}
+
+void TVexoCommand::DoKind(int kind, int direction, int index, int count, const QRect& rect) {
+    if (IVexoCommand* effect = EffectByKind(kind)) Execute(direction, index, effect, count, rect);
+}
+
 void TVexoCommand::DoMove(int direction, int index, int count, const QRect& rect) {
     Execute(direction, index, Move.get(), count, rect);
 }

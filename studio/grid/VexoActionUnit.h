@@ -287,6 +287,11 @@ public:
     void DoSType(int direction, int index, int count, const QRect& rect);
     void DoFangGuang(int direction, int index, int count, const QRect& rect);
     void DoVType(int direction, int index, int count, const QRect& rect);
+    /// The effect of a kind in the order of the editors' effect box (0 "移动" .. 7 "V型移动"),
+    /// or null for any other kind.
+    IVexoCommand* EffectByKind(int kind) const;
+    /// `Execute` with the effect of the kind; nothing for an unknown kind.
+    void DoKind(int kind, int direction, int index, int count, const QRect& rect);
     /// Computes the new beat from beat `index` with the effect (Cycle, StepFill or Step as the
     /// flags say) and, when there is one, puts it into the layer `count` times or once.
     void Execute(int direction, int index, IVexoCommand* effect, int count, const QRect& rect);
