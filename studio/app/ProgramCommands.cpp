@@ -240,21 +240,14 @@ void TProgramFrm::N8Click() {
 }
 
 void TProgramFrm::N27Click() {
-    if (FPalette.empty()) {
-        FHost->MessageBox(QStringLiteral("调色板中颜色为空"), QStringLiteral("警告"), TMsgIcon::Warning);
-        return;
-    }
-    TFrameDataLayer* layer = CurrentLayer();
-    QString text;
-    if (!layer || !InputQuery(QStringLiteral("输入节拍数"), QStringLiteral("请输入生成多少节拍"), text))
-        return;
-    bool ok = false;
-    const int n = text.trimmed().toInt(&ok);
-    if (!ok || n < 1 || n > 1000) return;
-    GenerateJumpBlocks(layer->WholeRect(), n, true);
+    JumpBlocksCommand(true);
 }
 
 void TProgramFrm::N29Click() {
+    JumpBlocksCommand(false);
+}
+
+void TProgramFrm::JumpBlocksCommand(bool allColumns) {
     if (FPalette.empty()) {
         FHost->MessageBox(QStringLiteral("调色板中颜色为空"), QStringLiteral("警告"), TMsgIcon::Warning);
         return;
@@ -266,7 +259,7 @@ void TProgramFrm::N29Click() {
     bool ok = false;
     const int n = text.trimmed().toInt(&ok);
     if (!ok || n < 1 || n > 1000) return;
-    GenerateJumpBlocks(layer->WholeRect(), n, false);
+    GenerateJumpBlocks(layer->WholeRect(), n, allColumns);
 }
 
 void TProgramFrm::GenerateJumpBlocks(const TGridRect& rect, int beats, bool allColumns) {

@@ -272,6 +272,8 @@ public:
     void N12Click();
     void N27Click();
     void N29Click();
+    /// "跳动块": asks for the beat count, then `GenerateJumpBlocks` over the whole grid.
+    void JumpBlocksCommand(bool allColumns);
     void N18Click();
     void N19Click();
     void RegionCutClick();

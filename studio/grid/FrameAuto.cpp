@@ -209,32 +209,27 @@ void TFrameAuto::VMoveDown(const QRect& rect, const std::vector<uint32_t>& colou
 // that the user's last existing beat is never changed: the patterns keep no undo record.
 
 void TFrameAuto::UpperQuad(const QRect& rect, const std::vector<uint32_t>& colours, int step, int direction) {
-    RunPattern(rect, colours, direction, [&](int n0, int) {
-        if (direction <= 1) {
-            const TBlockSection band =
-                BandAcross(RectLTRB(rect.left(), rect.top(), rect.right(), rect.top()), colours);
-            Stagger(BandStart, band, step, true, true, rect);
-            if (direction == 1) MirrorFrom(n0, rect);
-        } else {
-            const TBlockSection band =
-                BandDown(RectLTRB(rect.left(), rect.top(), rect.left(), rect.bottom()), colours);
-            Stagger(BandStart, band, step, false, true, rect);
-            if (direction == 3) FlipFrom(n0, rect);
-        }
-    });
+    Quad(rect, colours, step, direction, true);
 }
 
 void TFrameAuto::LowerQuad(const QRect& rect, const std::vector<uint32_t>& colours, int step, int direction) {
+    Quad(rect, colours, step, direction, false);
+}
+
+void TFrameAuto::Quad(const QRect& rect, const std::vector<uint32_t>& colours, int step, int direction,
+                      bool upper) {
     RunPattern(rect, colours, direction, [&](int n0, int) {
         if (direction <= 1) {
-            const TBlockSection band =
-                BandAcross(RectLTRB(rect.left(), rect.bottom(), rect.right(), rect.bottom()), colours);
-            Stagger(BandStart, band, step, true, false, rect);
+            // The band starts on the top row (upper) or the bottom row (lower).
+            const int row = upper ? rect.top() : rect.bottom();
+            const TBlockSection band = BandAcross(RectLTRB(rect.left(), row, rect.right(), row), colours);
+            Stagger(BandStart, band, step, true, upper, rect);
             if (direction == 1) MirrorFrom(n0, rect);
         } else {
-            const TBlockSection band =
-                BandDown(RectLTRB(rect.right(), rect.top(), rect.right(), rect.bottom()), colours);
-            Stagger(BandStart, band, step, false, false, rect);
+            // The band starts on the left column (upper) or the right column (lower).
+            const int col = upper ? rect.left() : rect.right();
+            const TBlockSection band = BandDown(RectLTRB(col, rect.top(), col, rect.bottom()), colours);
+            Stagger(BandStart, band, step, false, upper, rect);
             if (direction == 3) FlipFrom(n0, rect);
         }
     });

@@ -78,6 +78,9 @@ public:
     void FlipFrom(int start, const QRect& rect, bool transparent = false);
 
 private:
+    /// The two quadrilateral patterns: bands from the top row or left column (upper), or from
+    /// the bottom row or right column.
+    void Quad(const QRect& rect, const std::vector<uint32_t>& colours, int step, int direction, bool upper);
     /// Checks the layer, colours, direction and rectangle; then runs the body and removes the
     /// black starting beat that an empty run of beats needed.
     template <class Body>

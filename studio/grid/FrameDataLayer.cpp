@@ -130,35 +130,7 @@ void TFrameDataLayer::PasteSectionOriented(int start, const TGridRect& rect, con
     if (!target || start < 0) return;
     const int k = section->Count();
 
-    // A clipboard beat put on an existing beat.
-    auto putOn = [&](TFrameData& beat, const TFrameData& clip) {
-        if (!transparentOn) {
-            switch (orientation) {
-            case TPasteOrientation::AsIs:
-                beat.Paste(clip, rect, transparent, mode);
-                break;
-            case TPasteOrientation::Mirrored:
-                beat.PasteMirrored(clip, rect, transparent, mode);
-                break;
-            case TPasteOrientation::Flipped:
-                beat.PasteFlipped(clip, rect, transparent, mode);
-                break;
-            }
-            return;
-        }
-        switch (orientation) {
-        case TPasteOrientation::AsIs:
-            beat.Paste(clip, rect, transparent, 4);
-            break;
-        case TPasteOrientation::Mirrored:
-            beat.PasteMirroredTransparent(clip, rect, transparent, mode);
-            break;
-        case TPasteOrientation::Flipped:
-            beat.PasteFlippedTransparent(clip, rect, transparent, mode);
-            break;
-        }
-    };
-    // A clipboard beat put on an appended beat: the given mode, without transparency.
+    // A clipboard beat combined in the given mode, without transparency.
     auto putOnAppended = [&](TFrameData& beat, const TFrameData& clip) {
         switch (orientation) {
         case TPasteOrientation::AsIs:
@@ -169,6 +141,21 @@ void TFrameDataLayer::PasteSectionOriented(int start, const TGridRect& rect, con
             break;
         case TPasteOrientation::Flipped:
             beat.PasteFlipped(clip, rect, transparent, mode);
+            break;
+        }
+    };
+    // A clipboard beat put on an existing beat: transparent when asked for.
+    auto putOn = [&](TFrameData& beat, const TFrameData& clip) {
+        if (!transparentOn) return putOnAppended(beat, clip);
+        switch (orientation) {
+        case TPasteOrientation::AsIs:
+            beat.Paste(clip, rect, transparent, 4);
+            break;
+        case TPasteOrientation::Mirrored:
+            beat.PasteMirroredTransparent(clip, rect, transparent, mode);
+            break;
+        case TPasteOrientation::Flipped:
+            beat.PasteFlippedTransparent(clip, rect, transparent, mode);
             break;
         }
     };
