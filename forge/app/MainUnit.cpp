@@ -83,6 +83,11 @@ TMainFrm::TMainFrm(HostUi* ui, QWidget* parent)
     const QStringList recent = TRecentFiles::Load(HistoryFileName());
     for (const QString& name : recent)
         History->addAction(name, this, [this, name] { RunCommand([this, name] { OpenRecentFile(name); }); });
+
+    BindDialogCommands();
+    BindWiringCommands();
+    BindChipCommands();
+    BindPatternCommands();
 }
 
 TMainFrm::~TMainFrm() = default;
@@ -477,6 +482,12 @@ void TMainFrm::UpdateUndoActions() {
 }
 
 void TMainFrm::NotYet(const QString&) {}
+
+void TMainFrm::BindCommand(const QString& caption, const std::function<void()>& slot) {
+    QAction* action = Actions.at(caption);
+    disconnect(action, &QAction::triggered, this, nullptr);
+    connect(action, &QAction::triggered, this, [this, slot] { RunCommand(slot); });
+}
 
 bool TMainFrm::HasProgram() const {
     const TLayer* l = CurrentLayer();

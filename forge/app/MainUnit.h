@@ -87,6 +87,9 @@ public:
     /// True while "插入节拍" is down.
     bool InsertMode() const;
 
+    // ---- beat range dialogs, small commands and other windows (MainDialogs.cpp)
+    void BindDialogCommands();
+
     // ---- program lifecycle
     /// A new program of one blank beat (the new-program dialog's "确定").
     void NewProgram(int rows, int cols, int cellWidth, int cellHeight, int baseColors, int scanType,
@@ -105,6 +108,9 @@ public:
     void UpdateRecentFiles();
     /// The cell size dialog's "确定".
     void ChangeCellSize(int cellWidth, int cellHeight);
+
+    // ---- wiring (MainWiring.cpp)
+    void BindWiringCommands();
 
     /// Runs one command; an exception escaping it ends in the emergency save.
     void RunCommand(const std::function<void()>& command);
@@ -125,6 +131,9 @@ public:
     void StopCommand();
     void Timer1Tick();
     void Timer2Tick();
+
+    // ---- chip outputs and chip import (MainChips.cpp)
+    void BindChipCommands();
 
     // ---- state (the window's fields)
     TLayers Layers;
@@ -175,6 +184,13 @@ public:
     TNewFrm* NewForm() const { return NewFrm; }
     TchangeSizeFrm* ChangeSizeForm() const { return ChangeSizeFrm; }
     QPoint CellCentre(int row, int col) const; ///< view pixel of a cell's centre
+
+    // ---- automatic patterns and whole-program transforms (MainPatterns.cpp)
+    void BindPatternCommands();
+
+    /// Gives an existing menu or tool-bar command its handler; the command areas above bind
+    /// theirs when the window is built.
+    void BindCommand(const QString& caption, const std::function<void()>& slot);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
