@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "forge/ChannelUnit.h"
 #include "forge/ChipImportUnit.h"
 #include "forge/ChipOutputUnit.h"
 #include "forge/PXOutputUnit.h"

@@ -10,7 +10,6 @@
 #include <QRect>
 #include <QTimer>
 
-#include "forge/ChannelUnit.h"
 #include "forge/FrameDataUnit.h"
 #include "forge/MainRules.h"
 #include "forge/ProgramFiles.h"
@@ -29,6 +28,7 @@ class QSpinBox;
 class QToolBar;
 class QToolButton;
 class TImgView;
+class TLineData;
 
 namespace forge {
 
