@@ -222,6 +222,11 @@ void TMainFrm::AskPXSelfRunFile() {
 void TMainFrm::WritePXNumberedFile(const QString& name) {
     std::vector<TLineData> channels;
     if (!ExpandChannelList(channels)) return;
+    if (channels.empty()) {
+        // A wiring without channels would give a file of empty records.
+        Ui->MessageBox(NoChannelsMessage(), WarnCaption, TMsgIcon::Warning);
+        return;
+    }
     const TLayer& layer = *CurrentLayer();
     const QString limit = PXNumberedLimitMessage(layer, int(channels.size()));
     if (!limit.isEmpty()) {
@@ -239,6 +244,11 @@ void TMainFrm::WritePXNumberedFile(const QString& name) {
 void TMainFrm::WritePXSelfRunFile(const QString& name) {
     std::vector<TLineData> channels;
     if (!ExpandChannelList(channels)) return;
+    if (channels.empty()) {
+        // A wiring without channels would give a file of empty records.
+        Ui->MessageBox(NoChannelsMessage(), WarnCaption, TMsgIcon::Warning);
+        return;
+    }
     const TLayer& layer = *CurrentLayer();
     const QString limit = PXSelfRunLimitMessage(layer, int(channels.size()));
     if (!limit.isEmpty()) {

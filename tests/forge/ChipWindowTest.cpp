@@ -156,4 +156,11 @@ TEST(ChipWindow, LevelDialogOutputAndImportBack) {
     // The expanded entries carry no counts: an output now finds no channels.
     w.Run("29C010芯片", w.Path("x.obj"));
     EXPECT_EQ(w.Ui.LastText(), QStringLiteral("没有可输出的线路"));
+    w.Ui.Messages.clear();
+    w.Run("序号连续", w.Path("x.dat"));
+    w.Run("RA32V256自走格式", w.Path("x.pps"));
+    EXPECT_EQ(w.Ui.Messages.size(), 2u);
+    EXPECT_FALSE(QFileInfo::exists(w.Path("x.dat")));
+    EXPECT_FALSE(QFileInfo::exists(w.Path("x.pps")));
+    EXPECT_FALSE(QFileInfo::exists(w.Path("x")));
 }
