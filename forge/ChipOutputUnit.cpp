@@ -209,6 +209,8 @@ namespace {
 struct TAddressTables {
     std::array<uint16_t, 4096> Map{};
     std::array<uint16_t, 4096> Unmap{};
+    /// True when the four lowest address bits keep their lines: blocks then move in 16-byte pieces.
+    bool LowLinesStraight = true;
     TAddressTables() {
         for (int j = 0; j < 4096; ++j) {
             Map[size_t(j)] = uint16_t(MapAddress(AddressBits(j)));
@@ -218,6 +220,8 @@ struct TAddressTables {
                 if (j & (1 << ChipConstants::AddressLineOrder[size_t(i)])) u |= 1 << (11 - i);
             Unmap[size_t(j)] = uint16_t(u);
         }
+        for (int j = 0; j < 4096; ++j)
+            if (Map[size_t(j)] != Map[size_t(j & ~15)] + (j & 15)) LowLinesStraight = false;
     }
 };
 
@@ -240,10 +244,16 @@ void PermuteAddresses(std::vector<uint8_t>& image) {
     const auto& map = AddressTables().Map;
     constexpr size_t block = ChipConstants::AddressBlockSize;
     std::vector<uint8_t> source(block);
+    const bool pieces = AddressTables().LowLinesStraight;
     for (size_t k = 0; k + block <= image.size(); k += block) {
         std::memcpy(source.data(), image.data() + k, block);
-        for (size_t j = 0; j < block; ++j)
-            image[k + map[j]] = source[j];
+        if (pieces) {
+            for (size_t j = 0; j < block; j += 16)
+                std::memcpy(image.data() + k + map[j], source.data() + j, 16);
+        } else {
+            for (size_t j = 0; j < block; ++j)
+                image[k + map[j]] = source[j];
+        }
     }
 }
 

@@ -60,13 +60,13 @@ TEST(ChipImport, HandMadeImageWithAShortSecondFile) {
     TMemoryStream w(WiringBytes(2, 5, records));
     ASSERT_TRUE(ReadWiringHeader(w, wiring).isEmpty());
 
-    // Program offset 10 (beat 1, channel 3) is stored at offset 9 (bits 3 and 1 on lines 0 and
-    // 3); offset 8 (beat 1, channel 1) at 1; program offset 0 stays at 0.
+    // Program offset 16 (beat 2, channel 1) is stored at offset 128 (bit 4 on line 7), offset 18
+    // (beat 2, channel 3) at 130; offsets below 16 keep their place.
     TBytes file0(ChipImageSize, 0);
-    file0[9] = 31;
-    file0[1] = 110;
+    file0[130] = 31;
+    file0[128] = 110;
     file0[0] = 12;
-    // The second file ends after 2 bytes: only program offsets 0 and MapAddress^-1(1) exist.
+    // The second file ends after 2 bytes: only program offsets 0 and 1 (channels 9 and 10 of beat 0) exist.
     TBytes file1 = {127, 0};
     TLayer layer;
     Blank(layer, 1, 1, 1, 0);
@@ -85,10 +85,10 @@ TEST(ChipImport, HandMadeImageWithAShortSecondFile) {
     // Beat 0: channel 1 at level 12 (red entry 1); channel 9 at 127, in no red entry: 0.
     EXPECT_EQ(layer.GetFrame(0).GetCell(0, 0), RGB(17, 0, 0));
     EXPECT_EQ(layer.GetFrame(0).GetCell(1, 3), RGB(0, 0, 0));
-    // Beat 1: channel 1 at 110 (entry 15), channel 3 at 31 (entry 5).
-    EXPECT_EQ(layer.GetFrame(1).GetCell(0, 0), RGB(255, 0, 0));
-    EXPECT_EQ(layer.GetFrame(1).GetCell(0, 2), RGB(85, 0, 0));
-    EXPECT_EQ(layer.GetFrame(2).GetCell(0, 0), RGB(0, 0, 0));
+    // Beat 2: channel 1 at 110 (entry 15), channel 3 at 31 (entry 5).
+    EXPECT_EQ(layer.GetFrame(2).GetCell(0, 0), RGB(255, 0, 0));
+    EXPECT_EQ(layer.GetFrame(2).GetCell(0, 2), RGB(85, 0, 0));
+    EXPECT_EQ(layer.GetFrame(1).GetCell(0, 0), RGB(0, 0, 0));
 }
 
 TEST(ChipImport, ExportedImagesComeBackAtSixteenSteps) {

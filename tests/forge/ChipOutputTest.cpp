@@ -103,15 +103,18 @@ TEST(ChipOutput, NormalImagePacksBitsFirstChannelHighest) {
 TEST(ChipOutput, AddressLinesOfTheBoard) {
     EXPECT_EQ(AddressBits(5), QStringLiteral("000000000101"));
     EXPECT_EQ(AddressBits(4095), QStringLiteral("111111111111"));
-    // Entries of the order for bit 11 (position 0) and bit 0 (position 11) are 7 and 5.
-    EXPECT_EQ(MapAddress(QStringLiteral("100000000000")), 128);
-    EXPECT_EQ(MapAddress(QStringLiteral("000000000001")), 32);
-    EXPECT_EQ(MapAddress(QStringLiteral("000000000011")), 32 + 8);
+    // The board's lines for bits 11..4 are 9, 6, 11, 4, 10, 5, 8, 7; bits 3..0 keep their lines.
+    EXPECT_EQ(MapAddress(QStringLiteral("100000000000")), 512);
+    EXPECT_EQ(MapAddress(QStringLiteral("000000000001")), 1);
+    EXPECT_EQ(MapAddress(QStringLiteral("000000010000")), 128);
+    EXPECT_EQ(MapAddress(QStringLiteral("000000110011")), 256 + 128 + 2 + 1);
+    EXPECT_EQ(MapAddress(QStringLiteral("001000000000")), 2048);
     EXPECT_EQ(MapAddress(QStringLiteral("10")), 0);
     EXPECT_EQ(MapAddress(QStringLiteral("0000000000001")), 0);
-    EXPECT_EQ(MapAddress(1), 32);
-    EXPECT_EQ(MapAddress(2048), 128);
-    EXPECT_EQ(MapAddress(10), 1 + 8); // bits 3 and 1: positions 8 and 10, entries 0 and 3
+    EXPECT_EQ(MapAddress(16), 128);
+    EXPECT_EQ(MapAddress(17), 129);
+    EXPECT_EQ(MapAddress(256), 16);
+    EXPECT_EQ(MapAddress(2048), 512);
     std::vector<int> seen(4096, 0);
     for (int j = 0; j < 4096; ++j) {
         ++seen[size_t(MapAddress(j))];
@@ -121,33 +124,51 @@ TEST(ChipOutput, AddressLinesOfTheBoard) {
 }
 
 TEST(ChipOutput, ImagesOf29C010KindsArePermutedWithinEachBlock) {
-    // One beat of 8 red channels: gradient levels 1..8 (29C010) and seven-bit levels.
+    // 8 beats of 8 red channels; in beat b every channel has the gradient level b + 1, so the
+    // program repeats every 32 bytes: offsets 4b..4b+3 hold (b + 1) x 0x11.
     TLayer layer;
-    Blank(layer, 1, 8, 1, 1);
-    for (int c = 0; c < 8; ++c)
-        layer.GetFrame(0).SetCell(0, c, RGB(16 * (c + 1), 0, 0));
+    Blank(layer, 1, 8, 8, 1);
+    for (int b = 0; b < 8; ++b)
+        for (int c = 0; c < 8; ++c)
+            layer.GetFrame(b).SetCell(0, c, RGB(16 * (b + 1), 0, 0));
     const TBytes g = Build29C010Image(BuildBeatStrings(layer, RedRow(8), 8), 0);
     ASSERT_EQ(g.size(), 131072u);
-    // Program bytes 0..3 are 0x12 0x34 0x56 0x78, repeated every 4 bytes; offsets 0, 1, 2, 3 of a
-    // block go to 0, 32, 8, 40 (bits 0 and 1 map to lines 5 and 3).
-    for (size_t k = 0; k < 32; ++k) {
-        EXPECT_EQ(g[k * 4096 + 0], 0x12);
-        EXPECT_EQ(g[k * 4096 + 32], 0x34);
-        EXPECT_EQ(g[k * 4096 + 8], 0x56);
-        EXPECT_EQ(g[k * 4096 + 40], 0x78);
+    // Image offset 128 holds program offset 16 (beat 4), 132 offset 20 (beat 5), 140 offset 28
+    // (beat 7), 16 offset 256 (beat 0), 144 offset 272 (beat 4); 0..15 stay.
+    for (size_t k : {size_t(0), size_t(17), size_t(31)}) {
+        const uint8_t* b = g.data() + k * 4096;
+        EXPECT_EQ(b[0], 0x11);
+        EXPECT_EQ(b[15], 0x44);
+        EXPECT_EQ(b[128], 0x55);
+        EXPECT_EQ(b[132], 0x66);
+        EXPECT_EQ(b[140], 0x88);
+        EXPECT_EQ(b[16], 0x11);
+        EXPECT_EQ(b[144], 0x55);
     }
+
+    // 4 beats whose channel j of beat b has red 2 x (8b + j + 1): the seven-bit program byte at
+    // offset o (below 32) is o + 1, repeated every 32 bytes.
+    Blank(layer, 1, 8, 4, 1);
+    for (int b = 0; b < 4; ++b)
+        for (int c = 0; c < 8; ++c)
+            layer.GetFrame(b).SetCell(0, c, RGB(2 * (8 * b + c + 1), 0, 0));
     const TBytes s = Build128Image(BuildSevenBitStrings(layer, RedRow(8), 8), 0);
-    // Seven-bit levels 8, 16, ..., 64; offsets 0..7 go to 0, 32, 8, 40, 64, 96, 72, 104 (bit 2
-    // maps to line 6).
-    const int at[8] = {0, 32, 8, 40, 64, 96, 72, 104};
-    for (int j = 0; j < 8; ++j) {
-        EXPECT_EQ(s[size_t(at[j])], 8 * (j + 1)) << j;
-        EXPECT_EQ(s[size_t(31 * 4096 + at[j])], 8 * (j + 1)) << j;
+    ASSERT_EQ(s.size(), 131072u);
+    for (size_t k : {size_t(0), size_t(31)}) {
+        const uint8_t* b = s.data() + k * 4096;
+        EXPECT_EQ(b[0], 1);
+        EXPECT_EQ(b[15], 16);
+        EXPECT_EQ(b[128], 17);
+        EXPECT_EQ(b[129], 18);
+        EXPECT_EQ(b[16], 1);
+        EXPECT_EQ(b[144], 17);
     }
+    // Mapped: offset 16 is red 34, step 2, level 17 in the default red map; offset 0 red 2, step 0.
     const TBytes m = Build128LevelImage(BuildMappedStrings(layer, RedRow(8), 8, TLevelMaps::Defaults()), 0);
-    const int red[8] = {12, 17, 22, 27, 31, 34, 38, 44};
-    for (int j = 0; j < 8; ++j)
-        EXPECT_EQ(m[size_t(at[j])], red[j]) << j;
+    EXPECT_EQ(m[128], 17);
+    EXPECT_EQ(m[0], 0);
+    EXPECT_EQ(m[15], 17);  // red 32, step 2
+    EXPECT_EQ(m[143], 27); // offset 31 (bits 4..0): red 64, step 4
 }
 
 TEST(ChipOutput, R5M1ImageHeaderAndBeats) {
