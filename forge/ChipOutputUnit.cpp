@@ -275,8 +275,6 @@ TChipNames ChipNames(const QString& chosen, bool twoEntryFilter) {
     const bool obj = chosen.endsWith(QStringLiteral(".obj"), Qt::CaseInsensitive);
     // Only a known extension is cut off: any other name is the folder itself.
     n.Folder = (bin || obj) ? chosen.left(chosen.size() - 4) : chosen;
-    while (n.Folder.size() > 1 && n.Folder.endsWith(QLatin1Char('/')))
-        n.Folder.chop(1);
     n.Base = QFileInfo(n.Folder).fileName();
     n.Ext = (twoEntryFilter && bin) ? QStringLiteral(".bin") : QStringLiteral(".obj");
     return n;

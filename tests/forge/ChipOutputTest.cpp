@@ -6,6 +6,7 @@
 
 #include "forge/ChannelUnit.h"
 #include "forge/ChipOutputUnit.h"
+#include "platform/Errors.h"
 #include "tests/forge/ChipTestUtil.h"
 #include "tests/support/TestFiles.h"
 
@@ -207,6 +208,14 @@ TEST(ChipOutput, FileNumbersAndNames) {
               QStringLiteral("/d/show/show_002.obj"));
     // A name with no known extension is the folder itself, not cut short.
     EXPECT_EQ(ChipNames(QStringLiteral("/d/prog"), true).Folder, QStringLiteral("/d/prog"));
+    // A name that is only the extension leaves no base name: writing raises instead of making
+    // nameless files.
+    EXPECT_TRUE(ChipNames(QStringLiteral("/d/.obj"), true).Base.isEmpty());
+    TLayer layer;
+    Blank(layer, 1, 1, 1, 1);
+    EXPECT_THROW(
+        WriteChipImages(TChipKind::Chip27C, layer, RedRow(1), ChipNames(QStringLiteral("/d/.obj"), true), {}),
+        EFOpenError);
 }
 
 TEST(ChipOutput, BeatLimitsAcceptTheLimitItself) {
