@@ -1,0 +1,706 @@
+#include "studio/vector/GraphicsExt.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include <QPainterPathStroker>
+
+#include "platform/Errors.h"
+#include "studio/grid/FrameDataLayer.h"
+#include "studio/grid/Functs.h"
+
+namespace {
+
+constexpr double Pi = std::numbers::pi;
+
+TFloatPoint ToFloat(TFixedPoint p) {
+    return {FixedToFloat(p.X), FixedToFloat(p.Y)};
+}
+
+TFixedPoint ToFixed(TFloatPoint p) {
+    return FixedPoint(p.X, p.Y);
+}
+
+// A raw 32-bit value rounded from a real number, halves to even, clamped to the int32 range.
+int32_t RoundRaw(double v) {
+    return int32_t(RoundInt(v));
+}
+
+void WriteMatrix(TStream& s, const TFloatMatrix& m) {
+    for (float v : m)
+        s.WriteFloatLE(v);
+}
+
+void ReadMatrix(TStream& s, TFloatMatrix& m) {
+    for (float& v : m)
+        v = s.ReadFloatLE();
+}
+
+void WritePoint(TStream& s, TSinglePoint p) {
+    s.WriteFloatLE(p.X);
+    s.WriteFloatLE(p.Y);
+}
+
+TSinglePoint ReadPoint(TStream& s) {
+    TSinglePoint p;
+    p.X = s.ReadFloatLE();
+    p.Y = s.ReadFloatLE();
+    return p;
+}
+
+} // namespace
+
+void TShapeHeader::Read(TStream& s) {
+    uint8_t b[Size];
+    s.ReadBuffer(b, Size);
+    auto u32 = [&b](int o) {
+        return uint32_t(b[o]) | (uint32_t(b[o + 1]) << 8) | (uint32_t(b[o + 2]) << 16) |
+               (uint32_t(b[o + 3]) << 24);
+    };
+    PenColor = u32(0);
+    PenWidth = int32_t(u32(4));
+    BrushColor = u32(8);
+    RedColor = u32(12);
+    GreenColor = u32(16);
+    BlueColor = u32(20);
+    Selected = b[24];
+    Filled = b[25];
+    Reserved[0] = b[26];
+    Reserved[1] = b[27];
+    GridRow = int32_t(u32(28));
+    GridCol = int32_t(u32(32));
+    TypeCode = b[36];
+    ChannelMode = b[37];
+    DataLayer = int16_t(uint16_t(b[38] | (b[39] << 8)));
+}
+
+void TShapeHeader::Write(TStream& s) const {
+    uint8_t b[Size];
+    auto put = [&b](int o, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b[o + i] = uint8_t(v >> (8 * i));
+    };
+    put(0, PenColor);
+    put(4, uint32_t(PenWidth));
+    put(8, BrushColor);
+    put(12, RedColor);
+    put(16, GreenColor);
+    put(20, BlueColor);
+    b[24] = Selected;
+    b[25] = Filled;
+    b[26] = Reserved[0];
+    b[27] = Reserved[1];
+    put(28, uint32_t(GridRow));
+    put(32, uint32_t(GridCol));
+    b[36] = TypeCode;
+    b[37] = ChannelMode;
+    b[38] = uint8_t(uint16_t(DataLayer));
+    b[39] = uint8_t(uint16_t(DataLayer) >> 8);
+    s.WriteBuffer(b, Size);
+}
+
+// ---- TGraphicBase
+
+TGraphicBase::TGraphicBase(TLayerCollection* layerCollection) : LayerCollection(layerCollection) {
+    Header = TShapeHeader{};
+    ScreenPoints.clear();
+    SetScale({1, 1});
+    BaseMatrix = IdentityMatrix;
+    StateKind = skPlain;
+    SetMatrix(IdentityMatrix);
+    Graphics = std::make_unique<TGR32Graphics>();
+    State = NewState(skPlain, this);
+    ViewMapped = true;
+    LiveDraw = true;
+    SpareByte1 = 100;
+    SpareInt = 0;
+}
+
+TGraphicBase::~TGraphicBase() {
+    ScreenPoints.clear();
+}
+
+void TGraphicBase::SetAngle(float angle) {
+    Angle = angle;
+}
+void TGraphicBase::SetBlueColor(uint32_t colour) {
+    Header.BlueColor = colour;
+}
+void TGraphicBase::SetGridCol(int32_t col) {
+    Header.GridCol = col;
+}
+void TGraphicBase::SetGridRow(int32_t row) {
+    Header.GridRow = row;
+}
+void TGraphicBase::SetBrushColor(uint32_t colour) {
+    Header.BrushColor = colour;
+}
+void TGraphicBase::SetLiveDraw(bool on) {
+    LiveDraw = on;
+}
+void TGraphicBase::SetFilled(bool on) {
+    Header.Filled = on ? 1 : 0;
+}
+void TGraphicBase::SetGreenColor(uint32_t colour) {
+    Header.GreenColor = colour;
+}
+void TGraphicBase::SetMatrix(const TFloatMatrix& m) {
+    Matrix = m;
+}
+void TGraphicBase::SetDataLayer(int32_t layer) {
+    Header.DataLayer = int16_t(layer);
+}
+void TGraphicBase::SetChannelMode(uint8_t mode) {
+    Header.ChannelMode = mode;
+}
+void TGraphicBase::SetPenColor(uint32_t colour) {
+    Header.PenColor = colour;
+}
+void TGraphicBase::SetPenWidth(TFixed width) {
+    Header.PenWidth = width;
+}
+void TGraphicBase::SetPivot(TSinglePoint p) {
+    Pivot = p;
+}
+void TGraphicBase::SetPosition(TSinglePoint p) {
+    Position = p;
+}
+void TGraphicBase::SetRedColor(uint32_t colour) {
+    Header.RedColor = colour;
+}
+void TGraphicBase::SetViewMapped(bool on) {
+    ViewMapped = on;
+}
+void TGraphicBase::SetScale(TSinglePoint s) {
+    Scale = s;
+}
+void TGraphicBase::SetSkew(TSinglePoint s) {
+    Skew = s;
+}
+void TGraphicBase::SetParent(const TTransformation* parent) {
+    ParentTransformation = parent;
+}
+bool TGraphicBase::HitTest(int, int) {
+    return false;
+}
+void TGraphicBase::SetSelected(bool on) {
+    Header.Selected = on ? 1 : 0;
+}
+
+void TGraphicBase::SetCached(bool on, TBitmap32*) {
+    Graphics->UseCache = on;
+}
+
+void TGraphicBase::PrepareContext(TBitmap32* bitmap, uint32_t colour) {
+    Graphics->Bitmap = bitmap;
+    Graphics->PenColor = Color32FromWinColor(colour);
+    Graphics->BrushColor = Color32FromWinColor(colour);
+    Graphics->PenWidth = GetPenWidth();
+    Graphics->Antialiased = true;
+}
+
+std::unique_ptr<TGraphicBase> TGraphicBase::Clone() const {
+    return nullptr;
+}
+
+void TGraphicBase::DrawPath(QPainterPath&) {}
+
+void TGraphicBase::UpdateAndDrawPath(QPainterPath& path) {
+    UpdateTransformation();
+    DrawPath(path);
+}
+
+void TGraphicBase::Draw(TBitmap32*, uint32_t) {}
+
+void TGraphicBase::SetMask(const TBitmap32* mask) {
+    State->SetMask(mask);
+}
+
+void TGraphicBase::GetFixedPoints(TArrayOfFixedPoint& points) {
+    points.clear();
+}
+
+void TGraphicBase::GetFlatPath(TArrayOfPoint& points) {
+    points.clear();
+    QPainterPath path;
+    UpdateAndDrawPath(path);
+    for (const QPolygonF& poly : path.toSubpathPolygons())
+        for (const QPointF& p : poly)
+            points.push_back(QPoint(RoundInt(p.x()), RoundInt(p.y())));
+}
+
+void TGraphicBase::GetBounds(TFixedRect& rect) {
+    rect = TFixedRect{};
+}
+
+void TGraphicBase::GetRegionBox(QRect& rect) {
+    const QPainterPath region = CreateRegion();
+    rect = region.isEmpty() ? QRect() : region.boundingRect().toAlignedRect();
+}
+
+QPainterPath TGraphicBase::CreateRegion() {
+    RebuildMatrix();
+    QPainterPath path;
+    path.setFillRule(Qt::OddEvenFill);
+    DrawPath(path);
+    return path;
+}
+
+void TGraphicBase::DataLayerDeleted(int index) {
+    if (index == GetDataLayer()) {
+        if (StateKind == skPolyLineGroup) {
+            State->ClearCellRect();
+        } else {
+            SetGridCol(-1);
+            SetGridRow(-1);
+        }
+    } else if (index < GetDataLayer()) {
+        SetDataLayer(GetDataLayer() - 1);
+    }
+}
+
+void TGraphicBase::DrawWithState(TBitmap32* bitmap) {
+    const uint32_t colour = GetFilled() ? GetBrushColor() : GetPenColor();
+    State->Draw(bitmap, colour);
+    if (GetSelected()) DrawHandles(bitmap);
+    if (!Graphics->UseCache) ScreenPoints.clear();
+}
+
+bool TGraphicBase::IntersectsRect(const QRect& rect) {
+    if (rect.isEmpty()) return false;
+    TFixedRect b;
+    GetBounds(b);
+    const int64_t l = int64_t(rect.left()) << 16, t = int64_t(rect.top()) << 16;
+    const int64_t r = (int64_t(rect.left()) + rect.width()) << 16, bt = (int64_t(rect.top()) + rect.height())
+                                                                        << 16;
+    if (std::max<int64_t>(l, b.Left) >= std::min<int64_t>(r, b.Right) ||
+        std::max<int64_t>(t, b.Top) >= std::min<int64_t>(bt, b.Bottom))
+        return false;
+    RebuildMatrix();
+    QPainterPath path;
+    DrawPath(path);
+    QPainterPathStroker stroker;
+    stroker.setWidth(2);
+    stroker.setCapStyle(Qt::RoundCap);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    return stroker.createStroke(path).intersects(QRectF(rect));
+}
+
+void TGraphicBase::FlipHorizontal() {
+    SetScale({-Scale.X, Scale.Y});
+    SetSkew({-Skew.X, Skew.Y});
+    SetAngle(-Angle);
+    UpdateTransformation();
+}
+
+void TGraphicBase::FlipVertical() {
+    SetScale({Scale.X, -Scale.Y});
+    SetSkew({-Skew.X, Skew.Y});
+    SetAngle(-Angle);
+    UpdateTransformation();
+}
+
+void TGraphicBase::WriteCommonPart(TStream& s) const {
+    s.WriteByte(SpareByte2);
+    WriteMatrix(s, BaseMatrix);
+    WritePoint(s, Position);
+    WritePoint(s, Pivot);
+    WritePoint(s, Scale);
+    WritePoint(s, Skew);
+    s.WriteFloatLE(Angle);
+    s.WriteFloatLE(Width);
+    s.WriteFloatLE(Height);
+    s.WriteByte(SpareByte1);
+    s.WriteByte(PictureAlphaMode);
+    s.WriteInt16LE(int16_t(SpareWord));
+    s.WriteInt32LE(SpareInt);
+    s.WriteByte(StateKind);
+}
+
+void TGraphicBase::LoadFromStream(TStream& s) {
+    SpareByte2 = s.ReadByte();
+    ReadMatrix(s, BaseMatrix);
+    SetPosition(ReadPoint(s));
+    SetPivot(ReadPoint(s));
+    SetScale(ReadPoint(s));
+    SetSkew(ReadPoint(s));
+    SetAngle(s.ReadFloatLE());
+    Width = s.ReadFloatLE();
+    Height = s.ReadFloatLE();
+    SpareByte1 = s.ReadByte();
+    PictureAlphaMode = s.ReadByte();
+    SpareWord = uint16_t(s.ReadInt16LE());
+    SpareInt = s.ReadInt32LE();
+    SetStateKind(s.ReadByte());
+    State->LoadFromStream(s);
+}
+
+void TGraphicBase::SaveToStream(TStream& s) {
+    SetSelected(false);
+    Header.Write(s);
+    WriteCommonPart(s);
+    State->SaveToStream(s);
+}
+
+void TGraphicBase::AddToPolygon(TArrayOfArrayOfFixedPoint&) {}
+
+void TGraphicBase::MoveBy(float dx, float dy) {
+    SetPosition({Position.X + dx, Position.Y + dy});
+}
+
+void TGraphicBase::LoadOldBody(TStream&) {}
+
+void TGraphicBase::SaveOldRecord(TStream& s) {
+    TShapeHeader h = Header;
+    h.PenWidth = h.PenWidth >> 16;
+    h.Selected = 0;
+    h.Reserved[0] = h.Reserved[1] = 0;
+    h.DataLayer = 0;
+    if (StateKind == skPolyLineGroup)
+        h.TypeCode = tcGroup;
+    else if (h.TypeCode == tcArc || h.TypeCode == tcEllipse || h.TypeCode == tcPolygon ||
+             h.TypeCode == tcPolyStar || h.TypeCode == tcPolyLine)
+        h.TypeCode = tcPolyBezier;
+    h.Write(s);
+}
+
+void TGraphicBase::DrawFrame(const TFrameDataLayers* gridLayers, int beat, TBitmap32* bitmap) {
+    State->DrawFrame(gridLayers, beat, bitmap);
+}
+
+TFloatMatrix TGraphicBase::PlacementMatrix() const {
+    TFloatMatrix m = TranslateMatrix(-double(Pivot.X), -double(Pivot.Y));
+    m = MatrixThen(m, ScaleMatrix(Scale.X, Scale.Y));
+    m = MatrixThen(m, SkewMatrix(Skew.X, Skew.Y));
+    m = MatrixThen(m, RotateMatrix(Angle));
+    m = MatrixThen(m, TranslateMatrix(double(Position.X) + Pivot.X, double(Position.Y) + Pivot.Y));
+    return m;
+}
+
+void TGraphicBase::BakeTransform() {
+    TFixedRect b;
+    GetBounds(b);
+    TFloatMatrix m = MatrixThen(BaseMatrix, PlacementMatrix());
+    m = MatrixThen(m, Matrix);
+    SetScale({1, 1});
+    SetSkew({0, 0});
+    SetAngle(0);
+    SetMatrix(IdentityMatrix);
+    const TSinglePoint size = SizeOfFixedRect(b);
+    Width = size.X;
+    Height = size.Y;
+    SetPivot({Width / 2, Height / 2});
+    SetPosition({float(FixedToFloat(b.Left)), float(FixedToFloat(b.Top))});
+    BaseMatrix = MatrixThen(m, TranslateMatrix(-double(Position.X), -double(Position.Y)));
+}
+
+void TGraphicBase::Normalize() {}
+
+void TGraphicBase::RotateBy(float delta) {
+    SetAngle(Angle + delta);
+}
+
+void TGraphicBase::SetContextBitmap(TBitmap32* bitmap) {
+    Graphics->Bitmap = bitmap;
+}
+
+void TGraphicBase::ResizeBy(float dsx, float dsy) {
+    SetScale({Scale.X + dsx, Scale.Y + dsy});
+    const double a = double(Width) * dsx / 2, b = double(Height) * dsy / 2;
+    const double rad = double(Angle) * Pi / 180.0;
+    const double c = std::cos(rad), s = std::sin(rad);
+    SetPosition({float(Position.X + (a * c + b * s)), float(Position.Y + (-a * s + b * c))});
+}
+
+void TGraphicBase::AttachToLayer(TLayer*) {
+    // A mask shape hands itself to its drawing layer; without drawing layers there is no layer to
+    // take it, so nothing changes.
+}
+
+void TGraphicBase::RebuildMatrix() {
+    TFloatMatrix m = MatrixThen(BaseMatrix, TranslateMatrix(-double(Pivot.X), -double(Pivot.Y)));
+    if (!(Scale == TSinglePoint{1, 1})) m = MatrixThen(m, ScaleMatrix(Scale.X, Scale.Y));
+    if (!(Skew == TSinglePoint{0, 0})) m = MatrixThen(m, SkewMatrix(Skew.X, Skew.Y));
+    if (Angle != 0) m = MatrixThen(m, RotateMatrix(Angle));
+    m = MatrixThen(m, TranslateMatrix(double(Position.X) + Pivot.X, double(Position.Y) + Pivot.Y));
+    if (Matrix != IdentityMatrix) m = MatrixThen(m, Matrix);
+    Transformation.Matrix = m;
+}
+
+void TGraphicBase::ApplyViewMapping(TShapeTransformation& t) const {
+    if (!ViewMapped || !LayerCollection) return;
+    t.Scale(LayerCollection->ScaleX, LayerCollection->ScaleY);
+    t.Translate(LayerCollection->ShiftX, LayerCollection->ShiftY);
+}
+
+void TGraphicBase::UpdateTransformation() {
+    RebuildMatrix();
+    ApplyViewMapping(Transformation);
+}
+
+void TGraphicBase::Assign(const TGraphicBase& source) {
+    if (&source == this) return;
+    Header = source.Header;
+    SetPosition(source.Position);
+    SetPivot(source.Pivot);
+    SetScale(source.Scale);
+    SetSkew(source.Skew);
+    SetAngle(source.Angle);
+    Width = source.Width;
+    Height = source.Height;
+    LiveDraw = source.LiveDraw;
+    LayerCollection = source.LayerCollection;
+    BaseMatrix = source.BaseMatrix;
+    SetMatrix(source.Matrix);
+    SpareByte1 = source.SpareByte1;
+    PictureAlphaMode = source.PictureAlphaMode;
+    SpareWord = source.SpareWord;
+    SpareInt = source.SpareInt;
+    UpdateTransformation();
+    SetStateKind(source.StateKind);
+    State->Assign(*source.State);
+}
+
+void TGraphicBase::ApplyHeader(const TShapeHeader& header) {
+    Header = header;
+    // Older records keep the pen width in whole pixels.
+    if (Header.PenWidth < FixedOne) Header.PenWidth = int32_t(uint32_t(Header.PenWidth) << 16);
+}
+
+void TGraphicBase::SetStateKind(int kind) {
+    if (kind != StateKind || !State) {
+        State = NewState(kind, this);
+        StateKind = uint8_t(kind);
+    }
+    State->Shape = this;
+}
+
+void TGraphicBase::GetBoundsRect(QRect& rect) {
+    TFixedRect b;
+    GetBounds(b);
+    rect = QRect(QPoint(FixedToIntRound(b.Left), FixedToIntRound(b.Top)),
+                 QPoint(FixedToIntRound(b.Right) - 1, FixedToIntRound(b.Bottom) - 1));
+}
+
+void TGraphicBase::RotateAbout(int anchor, float angle) {
+    TSinglePoint p{Width / 2, Height / 2};
+    switch (anchor) {
+    case 0:
+        p = {0, 0};
+        break;
+    case 1:
+        p = {0, Height / 2};
+        break;
+    case 2:
+        p = {0, Height};
+        break;
+    case 3:
+        p = {Width / 2, 0};
+        break;
+    case 5:
+        p = {Width / 2, Height};
+        break;
+    case 6:
+        p = {Width, 0};
+        break;
+    case 7:
+        p = {Width, Height / 2};
+        break;
+    case 8:
+        p = {Width, Height};
+        break;
+    default:
+        break;
+    }
+    SetPivot(p);
+    RotateBy(angle);
+}
+
+void TGraphicBase::EnsureMinSize() {
+    if (Width <= 0) Width = 1.0f;
+    if (Height < 1.0f) Height = 1.0f;
+}
+
+TSinglePoint TGraphicBase::SizeOfFixedRect(const TFixedRect& r) {
+    TSinglePoint s{float((int64_t(r.Right) - r.Left) / 65536.0),
+                   float((int64_t(r.Bottom) - r.Top) / 65536.0)};
+    if (s.X <= 0) s.X = 1.0f;
+    if (s.Y < 1.0f) s.Y = 1.0f;
+    return s;
+}
+
+void TGraphicBase::DrawHandles(TBitmap32* bitmap) {
+    if (!bitmap) return;
+    TShapeTransformation t;
+    t.Matrix = PlacementMatrix();
+    if (LayerCollection) {
+        t.Scale(LayerCollection->ScaleX, LayerCollection->ScaleY);
+        t.Translate(LayerCollection->ShiftX, LayerCollection->ShiftY);
+    }
+    const double w = Width, h = Height;
+    const TFloatPoint corners[8] = {{0, 0},     {w, 0},     {w, h},     {0, h},
+                                    {w / 2, 0}, {w, h / 2}, {w / 2, h}, {0, h / 2}};
+    constexpr TColor32 handle = 0x00FFFFFF;
+    for (const TFloatPoint& c : corners) {
+        const TFloatPoint p = t.Transform(c);
+        const int l = RoundInt(p.X - 3), tp = RoundInt(p.Y - 3), r = RoundInt(p.X + 3), b = RoundInt(p.Y + 3);
+        for (int x = l; x < r; ++x) {
+            bitmap->SetPixelS(x, tp, handle);
+            bitmap->SetPixelS(x, b - 1, handle);
+        }
+        for (int y = tp; y < b; ++y) {
+            bitmap->SetPixelS(l, y, handle);
+            bitmap->SetPixelS(r - 1, y, handle);
+        }
+    }
+}
+
+void TGraphicBase::DrawTypedPath(QPainterPath& path, const TArrayOfPoint& points,
+                                 const std::vector<uint8_t>& types) {
+    const size_t n = std::min(points.size(), types.size());
+    QPointF start = path.currentPosition();
+    for (size_t i = 0; i < n;) {
+        const uint8_t t = types[i];
+        const QPointF p = points[i];
+        if (t == 6) {
+            path.moveTo(p);
+            start = p;
+            ++i;
+        } else if (t == 2 || t == 3) {
+            path.lineTo(p);
+            if (t == 3) path.lineTo(start);
+            ++i;
+        } else if ((t == 4 || t == 5) && i + 2 < n) {
+            if (t == 5) start = path.currentPosition();
+            path.cubicTo(p, points[i + 1], points[i + 2]);
+            if (t == 5 || types[i + 2] == 5) path.lineTo(start);
+            i += 3;
+        } else {
+            ++i;
+        }
+    }
+}
+
+TArrayOfPoint TGraphicBase::FixedToIntPoints(const TArrayOfFixedPoint& points) {
+    TArrayOfPoint out;
+    out.reserve(points.size());
+    for (const auto& p : points)
+        out.push_back(QPoint(FixedToIntRound(p.X), FixedToIntRound(p.Y)));
+    return out;
+}
+
+TArrayOfFixedPoint TGraphicBase::IntToFixedPoints(const TArrayOfPoint& points) {
+    TArrayOfFixedPoint out;
+    out.reserve(points.size());
+    for (const auto& p : points)
+        out.push_back({FixedFromInt(p.x()), FixedFromInt(p.y())});
+    return out;
+}
+
+TArrayOfFixedPoint TGraphicBase::TransformFixedPoints(const TArrayOfFixedPoint& points) const {
+    TArrayOfFixedPoint out;
+    out.reserve(points.size());
+    for (const auto& p : points)
+        out.push_back(ToFixed(Transformation.Transform(ToFloat(p))));
+    return out;
+}
+
+TArrayOfPoint TGraphicBase::TransformToIntPoints(const TArrayOfFixedPoint& points) const {
+    return FixedToIntPoints(TransformFixedPoints(points));
+}
+
+TArrayOfPoint TGraphicBase::TransformIntPoints(const TArrayOfPoint& points) const {
+    TArrayOfPoint out;
+    out.reserve(points.size());
+    for (const auto& p : points) {
+        const TFloatPoint q = Transformation.Transform({double(p.x()), double(p.y())});
+        out.push_back(QPoint(RoundInt(q.X), RoundInt(q.Y)));
+    }
+    return out;
+}
+
+TArrayOfFixedPoint TGraphicBase::TransformFloatPoints(const TArrayOfPoint& points) const {
+    TArrayOfFixedPoint out;
+    out.reserve(points.size());
+    for (const auto& p : points)
+        out.push_back(ToFixed(Transformation.Transform({double(p.x()), double(p.y())})));
+    return out;
+}
+
+uint32_t TGraphicBase::ChannelColour(uint32_t base, int level) {
+    const double v = level;
+    const uint32_t r = uint32_t(RoundInt(v * (base & 0xFF) / 254.0));
+    const uint32_t g = uint32_t(RoundInt(v * ((base >> 8) & 0xFF) / 254.0));
+    const uint32_t b = uint32_t(RoundInt(v * ((base >> 16) & 0xFF) / 254.0));
+    return std::min(r, 255u) | (std::min(g, 255u) << 8) | (std::min(b, 255u) << 16);
+}
+
+uint32_t TGraphicBase::CellColour(const TCellRGB& cell) const {
+    const uint8_t mode = GetChannelMode();
+    if (mode > 7) return DecodeCell(cell);
+    uint32_t c = 0;
+    if (mode & 1) c |= ChannelColour(GetRedColor(), cell.R * 2);
+    if (mode & 2) c |= ChannelColour(GetGreenColor(), cell.G * 2);
+    if (mode & 4) c |= ChannelColour(GetBlueColor(), cell.B * 2);
+    return c;
+}
+
+// ---- point-array helpers
+
+void OffsetFixedPoints(TArrayOfFixedPoint& points, TFixed dx, TFixed dy) {
+    for (auto& p : points) {
+        p.X = TFixed(uint32_t(p.X) + uint32_t(dx));
+        p.Y = TFixed(uint32_t(p.Y) + uint32_t(dy));
+    }
+}
+
+void TransformFixedPointsXform(TArrayOfFixedPoint& points, float a, float b, float c, float d, float e,
+                               float f) {
+    for (auto& p : points) {
+        const double x = p.X, y = p.Y;
+        p = {RoundRaw(double(a) * x + double(b) * y + double(e)),
+             RoundRaw(double(c) * x + double(d) * y + double(f))};
+    }
+}
+
+void ScaleIntPointsToFixed(const TArrayOfPoint& intPoints, TArrayOfFixedPoint& fixedPoints, float factor) {
+    fixedPoints.clear();
+    fixedPoints.reserve(intPoints.size());
+    // The product is taken in double precision: 150 × 0.01 (as a single) lies just below 1.5.
+    for (const auto& p : intPoints)
+        fixedPoints.push_back(
+            {FixedFromInt(RoundInt(p.x() * double(factor))), FixedFromInt(RoundInt(p.y() * double(factor)))});
+}
+
+void RegularPolygonPoints(int n, TArrayOfFixedPoint& points, int size) {
+    points.clear();
+    if (n <= 0) return;
+    const double r = size / 2.0;
+    const TDoublePoint centre{r, r};
+    points.reserve(size_t(n) + 1);
+    points.push_back(FixedPoint(r, 0));
+    for (int i = 1; i < n; ++i) {
+        TDoublePoint p{r, 0};
+        Functs::RotatePoint(p, centre, 2 * Pi * i / n);
+        points.push_back(FixedPoint(p.X, p.Y));
+    }
+    points.push_back(points.front());
+}
+
+void StarPoints(int n, int size, int sharpness, TArrayOfFixedPoint& points) {
+    points.clear();
+    if (n <= 0) return;
+    const double r = size / 2.0;
+    const TDoublePoint centre{r, r};
+    const double inner = (100.0 - sharpness) * r / 100.0;
+    points.reserve(2 * size_t(n) + 1);
+    points.push_back(FixedPoint(r, 0));
+    for (int i = 1; i < 2 * n; ++i) {
+        TDoublePoint p{r, (i % 2) ? inner : 0.0};
+        Functs::RotatePoint(p, centre, Pi * i / n);
+        points.push_back(FixedPoint(p.X, p.Y));
+    }
+    points.push_back(points.front());
+}
