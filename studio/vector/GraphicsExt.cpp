@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <numbers>
 
 #include <QPainterPathStroker>
@@ -703,4 +704,403 @@ void StarPoints(int n, int size, int sharpness, TArrayOfFixedPoint& points) {
         points.push_back(FixedPoint(p.X, p.Y));
     }
     points.push_back(points.front());
+}
+
+// ---- point storage
+
+namespace {
+
+// The largest count of corners or star points a legacy record may ask for, and the largest angle
+// magnitude in degrees: beyond them a record is corrupt, not an outline.
+constexpr int32_t MaxLegacyCount = 65536;
+constexpr int32_t MaxLegacyAngle = 36000;
+
+void ReadFixedPoints(TStream& s, int32_t n, TArrayOfFixedPoint& points) {
+    if (n < 0 || int64_t(n) * 8 > StreamBytesLeft(s)) throw EFormatError("point count beyond the record");
+    TArrayOfFixedPoint read(static_cast<size_t>(n));
+    for (auto& p : read) {
+        p.X = s.ReadInt32LE();
+        p.Y = s.ReadInt32LE();
+    }
+    points = std::move(read);
+}
+
+// The pixel rectangle of a fixed rectangle, each edge rounded, right and bottom exclusive.
+QRect RoundedRect(const TFixedRect& b) {
+    const int l = FixedToIntRound(b.Left), t = FixedToIntRound(b.Top);
+    return QRect(QPoint(l, t), QPoint(FixedToIntRound(b.Right) - 1, FixedToIntRound(b.Bottom) - 1));
+}
+
+QPolygonF ToPolygonF(const TArrayOfPoint& pts) {
+    QPolygonF poly;
+    poly.reserve(qsizetype(pts.size()));
+    for (const QPoint& p : pts)
+        poly << QPointF(p);
+    return poly;
+}
+
+void EnsureMinBounds(TFixedRect& r) {
+    if (int64_t(r.Right) - r.Left <= 0) r.Right = TFixed(int64_t(r.Left) + FixedOne);
+    if (int64_t(r.Bottom) - r.Top <= 0) r.Bottom = TFixed(int64_t(r.Top) + FixedOne);
+}
+
+QPointF InverseIntPoint(const TGraphicBase& owner, int x, int y) {
+    const TFloatPoint p = owner.Transformation.ReverseTransform({double(x), double(y)});
+    return QPointF(RoundInt(p.X), RoundInt(p.Y));
+}
+
+// Coverage of two rasterisations as one: the larger coverage of each pixel.
+void MergeCoverage(TGR32Graphics& g, const std::vector<QPoint>& rows,
+                   const std::vector<std::vector<uint8_t>>& cov) {
+    std::map<int, std::pair<int, std::vector<uint8_t>>> merged;
+    auto put = [&merged](const std::vector<QPoint>& rs, const std::vector<std::vector<uint8_t>>& cs) {
+        for (size_t k = 0; k < rs.size() && k < cs.size(); ++k) {
+            const int y = rs[k].y(), x0 = rs[k].x();
+            auto it = merged.find(y);
+            if (it == merged.end()) {
+                merged[y] = {x0, cs[k]};
+                continue;
+            }
+            auto& [ox, bytes] = it->second;
+            const int nx = std::min(ox, x0);
+            const int end = std::max(ox + int(bytes.size()), x0 + int(cs[k].size()));
+            std::vector<uint8_t> out(size_t(end - nx), 0);
+            for (size_t i = 0; i < bytes.size(); ++i)
+                out[size_t(ox - nx) + i] = bytes[i];
+            for (size_t i = 0; i < cs[k].size(); ++i) {
+                uint8_t& o = out[size_t(x0 - nx) + i];
+                o = std::max(o, cs[k][i]);
+            }
+            it->second = {nx, std::move(out)};
+        }
+    };
+    put(g.CachedRows, g.CachedCoverage);
+    put(rows, cov);
+    g.CachedRows.clear();
+    g.CachedCoverage.clear();
+    for (auto& [y, row] : merged) {
+        g.CachedRows.push_back(QPoint(row.first, y));
+        g.CachedCoverage.push_back(std::move(row.second));
+    }
+}
+
+// The fill and then the outline of a shape, keeping both in the context's cache so that
+// playback recolours the whole shape; with the cache on, what is cached is drawn once.
+template <class Fill, class Outline> void FillAndOutline(TGR32Graphics& g, Fill fill, Outline outline) {
+    if (g.UseCache) {
+        fill();
+        return;
+    }
+    g.ClearCache();
+    fill();
+    const std::vector<QPoint> rows = g.CachedRows;
+    const std::vector<std::vector<uint8_t>> cov = g.CachedCoverage;
+    outline();
+    MergeCoverage(g, rows, cov);
+}
+
+} // namespace
+
+void TLegacyOutline::Read(TStream& s) {
+    Left = s.ReadInt32LE();
+    Top = s.ReadInt32LE();
+    Width = s.ReadInt32LE();
+    Height = s.ReadInt32LE();
+    Reserved = s.ReadInt32LE();
+    Count = s.ReadInt32LE();
+    Sharpness = s.ReadInt32LE();
+    StartAngle = s.ReadInt32LE();
+    EndAngle = s.ReadInt32LE();
+    A = s.ReadFloatLE();
+    B = s.ReadFloatLE();
+    C = s.ReadFloatLE();
+    D = s.ReadFloatLE();
+    E = s.ReadFloatLE();
+    F = s.ReadFloatLE();
+    Spare[0] = s.ReadByte();
+    Spare[1] = s.ReadByte();
+    Kind = s.ReadByte();
+    if (Count > MaxLegacyCount || std::abs(int64_t(StartAngle)) > MaxLegacyAngle ||
+        std::abs(int64_t(EndAngle)) > MaxLegacyAngle)
+        throw EFormatError("legacy outline record out of range");
+}
+
+void TLegacyOutline::Write(TStream& s) const {
+    for (int32_t v : {Left, Top, Width, Height, Reserved, Count, Sharpness, StartAngle, EndAngle})
+        s.WriteInt32LE(v);
+    for (float v : {A, B, C, D, E, F})
+        s.WriteFloatLE(v);
+    s.WriteByte(Spare[0]);
+    s.WriteByte(Spare[1]);
+    s.WriteByte(Kind);
+}
+
+void TInterPoints::ReadPoints(TStream& s) {
+    ReadFixedPoints(s, s.ReadInt32LE(), Points);
+}
+
+void TInterPoints::WritePoints(TStream& s) const {
+    s.WriteInt32LE(int32_t(Points.size()));
+    for (const auto& p : Points) {
+        s.WriteInt32LE(p.X);
+        s.WriteInt32LE(p.Y);
+    }
+}
+
+void TInterPoints::Normalize() {
+    TGraphicBase& o = *Owner;
+    if (!o.ParentTransformation) return;
+    o.RebuildMatrix();
+    TArrayOfFixedPoint pts = o.TransformFixedPoints(Points);
+    for (auto& p : pts)
+        p = ToFixed(o.ParentTransformation->Transform(ToFloat(p)));
+    TFixedRect b;
+    PointsBounds(pts, b);
+    OffsetFixedPoints(pts, -b.Left, -b.Top);
+    Points = std::move(pts);
+    const TSinglePoint size = TGraphicBase::SizeOfFixedRect(b);
+    o.Width = size.X;
+    o.Height = size.Y;
+    o.SetPivot({o.Width / 2, o.Height / 2});
+    o.SetPosition({float(FixedToFloat(b.Left)), float(FixedToFloat(b.Top))});
+    o.BaseMatrix = IdentityMatrix;
+    o.SetMatrix(IdentityMatrix);
+    o.SetScale({1, 1});
+    o.SetSkew({0, 0});
+    o.SetAngle(0);
+}
+
+TArrayOfFixedPoint TInterPoints::LivePoints() {
+    TGraphicBase& o = *Owner;
+    if (!o.ParentTransformation) {
+        o.UpdateTransformation();
+        return o.TransformFixedPoints(Points);
+    }
+    o.RebuildMatrix();
+    TArrayOfFixedPoint pts = o.TransformFixedPoints(Points);
+    for (auto& p : pts)
+        p = ToFixed(o.ParentTransformation->Transform(ToFloat(p)));
+    o.Transformation.Clear();
+    o.ApplyViewMapping(o.Transformation);
+    return o.TransformFixedPoints(pts);
+}
+
+void TMetaPoly::ReadPoints(TStream& s) {
+    const int32_t n = s.ReadInt32LE();
+    if (n > 0) ReadFixedPoints(s, n, Points);
+}
+
+bool TMetaPoly::HitTest(int x, int y) {
+    if (!TGR32Graphics::IsBezierChain(Points.size())) return false;
+    const QPointF p = InverseIntPoint(*Owner, x, y);
+    TArrayOfPoint pts;
+    GetIntPoints(pts);
+    QPainterPath path;
+    path.setFillRule(Qt::OddEvenFill);
+    path.moveTo(pts[0]);
+    for (size_t i = 1; i + 2 < pts.size(); i += 3)
+        path.cubicTo(pts[i], pts[i + 1], pts[i + 2]);
+    const QRectF box = path.boundingRect();
+    if (box.width() > 0 && box.height() > 0) return path.contains(p);
+    // A flat curve encloses nothing: its outline widened by a one-pixel pen is hit instead.
+    QPainterPathStroker stroker;
+    stroker.setWidth(1);
+    return stroker.createStroke(path).contains(p);
+}
+
+void TMetaPoly::DrawPath(QPainterPath& path) {
+    if (!TGR32Graphics::IsBezierChain(Points.size())) return;
+    const TArrayOfPoint pts = Owner->TransformToIntPoints(Points);
+    path.moveTo(pts[0]);
+    for (size_t i = 1; i + 2 < pts.size(); i += 3)
+        path.cubicTo(pts[i], pts[i + 1], pts[i + 2]);
+}
+
+void TMetaPoly::Draw(TBitmap32* bitmap, uint32_t colour) {
+    TGraphicBase& o = *Owner;
+    TGR32Graphics& g = *o.Graphics;
+    TArrayOfFixedPoint pts;
+    if (o.LiveDraw) {
+        pts = LivePoints();
+        o.ScreenPoints = TGraphicBase::FixedToIntPoints(pts);
+    } else if (!g.UseCache) {
+        o.RebuildMatrix();
+        pts = o.TransformFixedPoints(Points);
+        o.ScreenPoints = TGraphicBase::FixedToIntPoints(pts);
+    }
+    o.PrepareContext(bitmap, colour);
+    if (o.GetFilled())
+        FillAndOutline(
+            g, [&] { g.FillBezier(pts); }, [&] { g.PolyBezier(o.ScreenPoints); });
+    else
+        g.PolyBezier(o.ScreenPoints);
+}
+
+void TMetaPoly::GetFixedPoints(TArrayOfFixedPoint& points) {
+    points.clear();
+    Owner->RebuildMatrix();
+    const TArrayOfFixedPoint canvas = Owner->TransformFixedPoints(Points);
+    if (canvas.empty() || Owner->Graphics->BeyondOneEdge(canvas)) return;
+    Owner->Graphics->FlattenBezier(canvas, points);
+}
+
+void TMetaPoly::GetBounds(TFixedRect& rect) {
+    TGraphicBase& o = *Owner;
+    o.RebuildMatrix();
+    TArrayOfFixedPoint pts = o.TransformFixedPoints(Points);
+    if (o.ParentTransformation)
+        for (auto& p : pts)
+            p = ToFixed(o.ParentTransformation->Transform(ToFloat(p)));
+    o.Graphics->BezierBounds(pts, rect);
+    EnsureMinBounds(rect);
+}
+
+void TMetaPoly::GetRegionBox(QRect& rect) {
+    Owner->RebuildMatrix();
+    TFixedRect b;
+    Owner->Graphics->BezierBounds(Owner->TransformFixedPoints(Points), b);
+    rect = RoundedRect(b);
+}
+
+void TMetaPoly::AddToPolygon(TArrayOfArrayOfFixedPoint& polygon) {
+    const TArrayOfFixedPoint pts = Owner->TransformFixedPoints(Points);
+    if (pts.empty() || Owner->Graphics->BeyondOneEdge(pts)) return;
+    TArrayOfFixedPoint flat;
+    Owner->Graphics->FlattenBezier(pts, flat);
+    polygon.push_back(std::move(flat));
+}
+
+void TMetaPoly::ReadLegacyOutline(TStream& s, int mode) {
+    TLegacyOutline r;
+    r.Read(s);
+    double start = r.StartAngle * Pi / 180, end = r.EndAngle * Pi / 180;
+    if (start > end) std::swap(start, end);
+    const TFixedPoint p1{0, 0}, p2{FixedFromInt(r.Width), FixedFromInt(r.Height)};
+    TArrayOfFixedPoint pts;
+    if (mode == 0)
+        TGR32Graphics::ArcPoints(p1, p2, start, end, pts);
+    else if (mode == 3)
+        pts = TGR32Graphics::EllipsePoints(p1, p2);
+    OffsetFixedPoints(pts, -FixedFromInt(r.Width / 2), -FixedFromInt(r.Height / 2));
+    TransformFixedPointsXform(pts, r.A, r.B, r.C, r.D, r.E, r.F);
+    OffsetFixedPoints(pts, FixedFromInt(int((2 * int64_t(r.Left) + r.Width) / 2)),
+                      FixedFromInt(int((2 * int64_t(r.Top) + r.Height) / 2)));
+    TFixedRect b;
+    Owner->Graphics->BezierBounds(pts, b);
+    OffsetFixedPoints(pts, -b.Left, -b.Top);
+    Points = std::move(pts);
+    TGraphicBase& o = *Owner;
+    const TSinglePoint size = TGraphicBase::SizeOfFixedRect(b);
+    o.Width = size.X;
+    o.Height = size.Y;
+    o.SetPosition({float(FixedToFloat(b.Left)), float(FixedToFloat(b.Top))});
+    o.SetPivot({o.Width / 2, o.Height / 2});
+    o.BaseMatrix = IdentityMatrix;
+    o.SetMatrix(IdentityMatrix);
+    o.SetScale({1, 1});
+    o.SetSkew({0, 0});
+    o.SetAngle(0);
+    o.SetTypeCode(tcPolyBezier);
+    o.UpdateTransformation();
+    o.SetDataLayer(0);
+}
+
+bool TMetaPolygon::HitTest(int x, int y) {
+    if (Points.empty()) return false;
+    const QPointF p = InverseIntPoint(*Owner, x, y);
+    TArrayOfPoint pts;
+    GetIntPoints(pts);
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    path.addPolygon(ToPolygonF(pts));
+    return path.contains(p);
+}
+
+void TMetaPolygon::DrawPath(QPainterPath& path) {
+    if (Points.empty()) return;
+    const TArrayOfPoint pts = Owner->TransformToIntPoints(Points);
+    path.addPolygon(ToPolygonF(pts));
+    path.closeSubpath();
+}
+
+void TMetaPolygon::Draw(TBitmap32* bitmap, uint32_t colour) {
+    TGraphicBase& o = *Owner;
+    TGR32Graphics& g = *o.Graphics;
+    TArrayOfFixedPoint pts;
+    if (o.LiveDraw) {
+        pts = LivePoints();
+    } else if (!g.UseCache || o.GetPenWidth() <= 0) {
+        // A pen of no width draws a thin line that the cache does not hold, so it needs the points.
+        o.UpdateTransformation();
+        pts = o.TransformFixedPoints(Points);
+        TArrayOfPoint own;
+        GetIntPoints(own);
+        o.ScreenPoints = o.TransformIntPoints(own);
+    }
+    o.PrepareContext(bitmap, colour);
+    if (o.GetFilled())
+        FillAndOutline(
+            g, [&] { g.FillPolygon(pts); }, [&] { g.PolylineOutline(pts); });
+    else
+        g.PolylineOutline(pts);
+}
+
+void TMetaPolygon::GetFixedPoints(TArrayOfFixedPoint& points) {
+    Owner->RebuildMatrix();
+    points = Owner->TransformFixedPoints(Points);
+}
+
+void TMetaPolygon::GetBounds(TFixedRect& rect) {
+    TGraphicBase& o = *Owner;
+    o.RebuildMatrix();
+    TArrayOfFixedPoint pts = o.TransformFixedPoints(Points);
+    if (o.ParentTransformation)
+        for (auto& p : pts)
+            p = ToFixed(o.ParentTransformation->Transform(ToFloat(p)));
+    PointsBounds(pts, rect);
+    EnsureMinBounds(rect);
+}
+
+void TMetaPolygon::GetRegionBox(QRect& rect) {
+    Owner->RebuildMatrix();
+    TFixedRect b;
+    PointsBounds(Owner->TransformFixedPoints(Points), b);
+    rect = RoundedRect(b);
+}
+
+void TMetaPolygon::AddToPolygon(TArrayOfArrayOfFixedPoint& polygon) {
+    polygon.push_back(Owner->TransformFixedPoints(Points));
+}
+
+void TMetaPolygon::ReadLegacyOutline(TStream& s, int mode) {
+    TLegacyOutline r;
+    r.Read(s);
+    TArrayOfFixedPoint pts = Points;
+    if (mode == 4)
+        RegularPolygonPoints(r.Count, pts, r.Width);
+    else if (mode == 5)
+        StarPoints(r.Count, r.Width, r.Sharpness, pts);
+    const TFixed half = Fixed(r.Width / 2.0);
+    OffsetFixedPoints(pts, -half, -half);
+    TransformFixedPointsXform(pts, r.A, r.B, r.C, r.D, r.E, r.F);
+    OffsetFixedPoints(pts, FixedFromInt(int((2 * int64_t(r.Left) + r.Width) / 2)),
+                      FixedFromInt(int((2 * int64_t(r.Top) + r.Height) / 2)));
+    TFixedRect b;
+    PointsBounds(pts, b);
+    OffsetFixedPoints(pts, -b.Left, -b.Top);
+    Points = std::move(pts);
+    TGraphicBase& o = *Owner;
+    const TSinglePoint size = TGraphicBase::SizeOfFixedRect(b);
+    o.Width = size.X;
+    o.Height = size.Y;
+    o.SetPosition({float(FixedToFloat(b.Left)), float(FixedToFloat(b.Top))});
+    o.BaseMatrix = IdentityMatrix;
+    o.SetMatrix(IdentityMatrix);
+    o.SetPivot({o.Width / 2, o.Height / 2});
+    o.SetScale({1, 1});
+    o.SetSkew({0, 0});
+    o.SetAngle(0);
+    o.UpdateTransformation();
+    o.SetTypeCode(tcPolyLine);
+    o.SetDataLayer(0);
 }

@@ -287,3 +287,97 @@ void RegularPolygonPoints(int n, TArrayOfFixedPoint& points, int size);
 /// 2n + 1 points of a star in the size × size square: tips on the circle, inner points at
 /// `sharpness` per cent of the radius from the centre, the last repeating the first.
 void StarPoints(int n, int size, int sharpness, TArrayOfFixedPoint& points);
+
+/// The legacy outline record (63 bytes): an arc, ellipse, polygon or star described by parameters.
+struct TLegacyOutline {
+    int32_t Left = 0;
+    int32_t Top = 0;
+    int32_t Width = 0;
+    int32_t Height = 0;
+    int32_t Reserved = 0;
+    /// Corners of a polygon, points of a star.
+    int32_t Count = 0;
+    /// Inner radius of a star in per cent of the outer.
+    int32_t Sharpness = 0;
+    int32_t StartAngle = 0;
+    int32_t EndAngle = 0;
+    /// A 2 × 3 matrix applied about the rectangle's centre: x' = a·x + b·y + e, y' = c·x + d·y + f.
+    float A = 1, B = 0, C = 0, D = 1, E = 0, F = 0;
+    uint8_t Spare[2] = {0, 0};
+    /// 1 polygon, 2 star, 3 and 4 the other outlines; the shape header's type code decides instead.
+    uint8_t Kind = 0;
+
+    static constexpr int Size = 63;
+    /// Reads the record; counts and angles that no outline can have raise `EFormatError`.
+    void Read(TStream& stream);
+    void Write(TStream& stream) const;
+};
+
+/// The point storage of a shape whose outline is a list of points, in the shape's own
+/// coordinates as 16.16 fixed values. It reads, writes and draws the list through its owner.
+class TInterPoints {
+public:
+    explicit TInterPoints(TGraphicBase* owner) : Owner(owner) {}
+    ~TInterPoints() { Points.clear(); }
+    TInterPoints(const TInterPoints&) = delete;
+    TInterPoints& operator=(const TInterPoints&) = delete;
+
+    TArrayOfFixedPoint Points;
+    /// The shape (not owned) whose transformation, context and flags every operation uses.
+    TGraphicBase* Owner;
+
+    /// The points rounded to whole pixels.
+    void GetIntPoints(TArrayOfPoint& points) const { points = TGraphicBase::FixedToIntPoints(Points); }
+    void SetFixedPoints(const TArrayOfFixedPoint& points) { Points = points; }
+    void SetIntPoints(const TArrayOfPoint& points) { Points = TGraphicBase::IntToFixedPoints(points); }
+    /// int32 n, then n fixed points; a count of 0 empties the list. A negative count or one the
+    /// stream cannot hold raises `EFormatError`.
+    void ReadPoints(TStream& stream);
+    /// int32 n, then the n fixed points.
+    void WritePoints(TStream& stream) const;
+    /// Bakes the owner's parent transformation into the points; nothing without one.
+    void Normalize();
+
+protected:
+    /// The points as drawn while editing: through a parent transformation and the view mapping,
+    /// or through the owner's full transformation.
+    TArrayOfFixedPoint LivePoints();
+};
+
+/// Points of a cubic Bezier chain: P0, then (control, control, end) per segment.
+class TMetaPoly : public TInterPoints {
+public:
+    using TInterPoints::TInterPoints;
+    /// int32 n; only a count above 0 replaces the points.
+    void ReadPoints(TStream& stream);
+    void WritePoints(TStream& stream) const { TInterPoints::WritePoints(stream); }
+    /// Inside the figure closed by the curve (even-odd); a flat curve is hit along its outline.
+    bool HitTest(int x, int y);
+    void DrawPath(QPainterPath& path);
+    void Draw(TBitmap32* bitmap, uint32_t colour);
+    /// The canvas points, flattened.
+    void GetFixedPoints(TArrayOfFixedPoint& points);
+    void GetBounds(TFixedRect& rect);
+    void GetRegionBox(QRect& rect);
+    void AddToPolygon(TArrayOfArrayOfFixedPoint& polygon);
+    /// Mode 0 a legacy arc, 3 a legacy ellipse.
+    void ReadLegacyOutline(TStream& stream, int mode);
+};
+
+/// Vertices of a polygon.
+class TMetaPolygon : public TInterPoints {
+public:
+    using TInterPoints::TInterPoints;
+    /// Inside the polygon of the points (winding rule).
+    bool HitTest(int x, int y);
+    /// The points as a closed polygon.
+    void DrawPath(QPainterPath& path);
+    void Draw(TBitmap32* bitmap, uint32_t colour);
+    /// The canvas points, not flattened.
+    void GetFixedPoints(TArrayOfFixedPoint& points);
+    void GetBounds(TFixedRect& rect);
+    void GetRegionBox(QRect& rect);
+    void AddToPolygon(TArrayOfArrayOfFixedPoint& polygon);
+    /// Mode 4 a legacy polygon, 5 a legacy star.
+    void ReadLegacyOutline(TStream& stream, int mode);
+};
