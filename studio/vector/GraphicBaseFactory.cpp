@@ -7,8 +7,13 @@ namespace {
 // The class of a type code in a form, with the reader of its body; null for no shape.
 std::unique_ptr<TGraphicBase> MakeShape(uint8_t code, bool newForm, TLayerCollection* lc) {
     (void)newForm;
-    (void)lc;
     switch (code) {
+    case tcLine:
+        return std::make_unique<TLine>(lc);
+    case tcRectangle:
+        return std::make_unique<TRectangle>(lc);
+    case tcEllipse:
+        return std::make_unique<TEllipse>(lc);
     default:
         return nullptr;
     }

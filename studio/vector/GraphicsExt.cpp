@@ -1104,3 +1104,360 @@ void TMetaPolygon::ReadLegacyOutline(TStream& s, int mode) {
     o.SetTypeCode(tcPolyLine);
     o.SetDataLayer(0);
 }
+
+// ---- line, rectangle, ellipse
+
+namespace {
+
+// The legacy and version-6 stores of a shape's box after its points were set in canvas
+// coordinates: the points move to the box's corner at (0, 0) and the box goes to `Position`.
+void TakeBox(TGraphicBase& o, const TFixedRect& b, TArrayOfFixedPoint& points) {
+    const TSinglePoint size = TGraphicBase::SizeOfFixedRect(b);
+    o.Width = size.X;
+    o.Height = size.Y;
+    OffsetFixedPoints(points, -b.Left, -b.Top);
+    o.SetPosition({float(FixedToFloat(b.Left)), float(FixedToFloat(b.Top))});
+    o.SetPivot({o.Width / 2, o.Height / 2});
+}
+
+// Legacy points in 1/100 pixel: int32 n, then n integer points made whole pixels.
+bool ReadLegacyHundredths(TStream& s, TArrayOfFixedPoint& points) {
+    const int32_t n = s.ReadInt32LE();
+    if (n <= 0) return false;
+    if (int64_t(n) * 8 > StreamBytesLeft(s)) throw EFormatError("point count beyond the record");
+    TArrayOfPoint ints(static_cast<size_t>(n));
+    for (auto& p : ints) {
+        const int x = s.ReadInt32LE();
+        p = QPoint(x, s.ReadInt32LE());
+    }
+    ScaleIntPointsToFixed(ints, points, 0.01f);
+    return true;
+}
+
+QPainterPath Widened(const QPainterPath& path, double width) {
+    QPainterPathStroker stroker;
+    stroker.setWidth(width);
+    stroker.setCapStyle(Qt::RoundCap);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    return stroker.createStroke(path);
+}
+
+} // namespace
+
+void WriteLegacyPoints(TGraphicBase& shape, const TArrayOfFixedPoint& points, TStream& s) {
+    shape.RebuildMatrix();
+    const TArrayOfFixedPoint canvas = shape.TransformFixedPoints(points);
+    s.WriteInt32LE(int32_t(canvas.size()));
+    for (const auto& p : canvas) {
+        s.WriteInt32LE(p.X / 655);
+        s.WriteInt32LE(p.Y / 655);
+    }
+}
+
+void SkipLegacyPath(TStream& s) {
+    const int32_t m = s.ReadInt32LE();
+    if (m < 0 || int64_t(m) * 9 > StreamBytesLeft(s)) throw EFormatError("path length beyond the record");
+    uint8_t buffer[4096];
+    for (int64_t left = int64_t(m) * 9; left > 0;) {
+        const int64_t chunk = std::min<int64_t>(left, sizeof buffer);
+        s.ReadBuffer(buffer, chunk);
+        left -= chunk;
+    }
+}
+
+TLine::TLine(TLayerCollection* lc) : TGraphicBase(lc), Points(this) {
+    Points.Points.assign(2, TFixedPoint{0, 0});
+    SetTypeCode(tcLine);
+}
+
+TLine::~TLine() {
+    ScreenPoints.clear();
+}
+
+void TLine::Assign(const TGraphicBase& source) {
+    if (const auto* line = dynamic_cast<const TLine*>(&source)) {
+        SetStartPoint(line->GetStartPoint());
+        SetEndPoint(line->GetEndPoint());
+    }
+    TGraphicBase::Assign(source);
+}
+
+std::unique_ptr<TGraphicBase> TLine::Clone() const {
+    auto c = std::make_unique<TLine>();
+    c->Assign(*this);
+    return c;
+}
+
+QPoint TLine::GetStartPoint() const {
+    return QPoint(FixedToIntRound(Points.Points[0].X), FixedToIntRound(Points.Points[0].Y));
+}
+
+QPoint TLine::GetEndPoint() const {
+    return QPoint(FixedToIntRound(Points.Points[1].X), FixedToIntRound(Points.Points[1].Y));
+}
+
+bool TLine::HitTest(int x, int y) {
+    UpdateTransformation();
+    QPainterPath path;
+    DrawPath(path);
+    return Widened(path, (GetPenWidth() >> 16) + 4).contains(QPointF(x, y));
+}
+
+void TLine::DrawPath(QPainterPath& path) {
+    const TArrayOfPoint pts = TransformIntPoints({GetStartPoint(), GetEndPoint()});
+    path.moveTo(pts[0]);
+    path.lineTo(pts[1]);
+}
+
+void TLine::Draw(TBitmap32* bitmap, uint32_t colour) {
+    if (!LiveDraw) {
+        if (!Graphics->UseCache) {
+            UpdateTransformation();
+            DrawnPoints = TransformFixedPoints(Points.Points);
+        }
+    } else if (ParentTransformation) {
+        DrawnPoints = Points.LivePoints();
+    } else {
+        UpdateTransformation();
+        if (GetSelected()) ScreenPoints = TransformToIntPoints(Points.Points);
+        DrawnPoints = TransformFixedPoints(Points.Points);
+    }
+    PrepareContext(bitmap, colour);
+    if (DrawnPoints.size() == 2) Graphics->Line(DrawnPoints[0], DrawnPoints[1]);
+}
+
+void TLine::DrawWithState(TBitmap32* bitmap) {
+    State->Draw(bitmap, GetPenColor());
+    if (GetSelected()) {
+        UpdateTransformation();
+        ScreenPoints = TransformToIntPoints(Points.Points);
+        if (bitmap)
+            for (const QPoint& p : ScreenPoints)
+                FillRectS(*bitmap, QRect(p.x() - 3, p.y() - 3, 6, 6), 0xFFFFFFFFu);
+    }
+    if (!Graphics->UseCache) ScreenPoints.clear();
+}
+
+void TLine::GetFixedPoints(TArrayOfFixedPoint& points) {
+    RebuildMatrix();
+    points = TransformFixedPoints(Points.Points);
+}
+
+void TLine::GetBounds(TFixedRect& r) {
+    RebuildMatrix();
+    const TArrayOfFixedPoint pts = TransformFixedPoints(Points.Points);
+    PointsBounds(pts, r);
+    if (int64_t(r.Right) - r.Left < 1) r.Right = TFixed(int64_t(r.Left) + FixedOne);
+    if (int64_t(r.Bottom) - r.Top < 1) r.Bottom = TFixed(int64_t(r.Top) + FixedOne);
+}
+
+void TLine::GetRegionBox(QRect& rect) {
+    RebuildMatrix();
+    const TArrayOfPoint pts = TransformIntPoints({GetStartPoint(), GetEndPoint()});
+    const int l = std::min(pts[0].x(), pts[1].x()), t = std::min(pts[0].y(), pts[1].y());
+    const int r = std::max(pts[0].x(), pts[1].x()), b = std::max(pts[0].y(), pts[1].y());
+    rect = QRect(l, t, std::max(r - l, 1), std::max(b - t, 1));
+}
+
+QPainterPath TLine::CreateRegion() {
+    RebuildMatrix();
+    const TArrayOfPoint pts = TransformToIntPoints(Points.Points);
+    QPainterPath path;
+    path.moveTo(pts[0]);
+    path.lineTo(pts[1]);
+    return Widened(path, 1);
+}
+
+void TLine::LoadFromStream(TStream& s) {
+    TGraphicBase::LoadFromStream(s);
+    Points.ReadPoints(s);
+    // A line always has its two ends: missing ones stay at the origin, further ones are dropped.
+    Points.Points.resize(2);
+}
+
+void TLine::SaveToStream(TStream& s) {
+    TGraphicBase::SaveToStream(s);
+    Points.WritePoints(s);
+}
+
+void TLine::LoadOldBody(TStream& s) {
+    const int x0 = s.ReadInt32LE(), y0 = s.ReadInt32LE();
+    const int x1 = s.ReadInt32LE(), y1 = s.ReadInt32LE();
+    SetStartPoint(QPoint(x0, y0));
+    SetEndPoint(QPoint(x1, y1));
+    UpdateBounds();
+    SetDataLayer(0);
+}
+
+void TLine::SaveOldRecord(TStream& s) {
+    TGraphicBase::SaveOldRecord(s);
+    if (StateKind == skPolyLineGroup) {
+        State->SaveOldParts(s);
+        return;
+    }
+    RebuildMatrix();
+    for (const QPoint& p : TransformToIntPoints(Points.Points)) {
+        s.WriteInt32LE(p.x());
+        s.WriteInt32LE(p.y());
+    }
+}
+
+void TLine::BakeTransform() {
+    TGraphicBase::BakeTransform();
+    RebuildMatrix();
+    Points.Points = TransformFixedPoints(Points.Points);
+    UpdateBounds();
+    BaseMatrix = IdentityMatrix;
+}
+
+void TLine::Normalize() {
+    Points.Normalize();
+}
+
+void TLine::SetEndPoints(TFixedPoint a, TFixedPoint b) {
+    Points.Points = {a, b};
+    UpdateBounds();
+    UpdateTransformation();
+}
+
+void TLine::MoveStartPoint(TFixedPoint p) {
+    RebuildMatrix();
+    const TFixedPoint end = TransformFixedPoints({Points.Points[1]})[0];
+    Points.Points = {p, end};
+    UpdateBounds();
+    UpdateTransformation();
+}
+
+void TLine::MoveEndPoint(TFixedPoint p) {
+    RebuildMatrix();
+    const TFixedPoint start = TransformFixedPoints({Points.Points[0]})[0];
+    Points.Points = {start, p};
+    UpdateBounds();
+    UpdateTransformation();
+}
+
+void TLine::UpdateBounds() {
+    TFixedRect b;
+    PointsBounds(Points.Points, b);
+    TakeBox(*this, b, Points.Points);
+    SetScale({1, 1});
+    SetSkew({0, 0});
+    SetAngle(0);
+}
+
+void TLine::GetScreenPoints(TArrayOfPoint& points) {
+    RebuildMatrix();
+    points = TransformToIntPoints(Points.Points);
+}
+
+TRectangle::TRectangle(TLayerCollection* lc) : TGraphicBase(lc), Points(this) {
+    SetTypeCode(tcRectangle);
+    SetFilled(false);
+}
+
+void TRectangle::Assign(const TGraphicBase& source) {
+    if (const auto* r = dynamic_cast<const TRectangle*>(&source)) Points.SetFixedPoints(r->Points.Points);
+    TGraphicBase::Assign(source);
+}
+
+std::unique_ptr<TGraphicBase> TRectangle::Clone() const {
+    auto c = std::make_unique<TRectangle>();
+    c->Assign(*this);
+    return c;
+}
+
+void TRectangle::LoadFromStream(TStream& s) {
+    TGraphicBase::LoadFromStream(s);
+    Points.ReadPoints(s);
+}
+
+void TRectangle::SaveToStream(TStream& s) {
+    TGraphicBase::SaveToStream(s);
+    Points.WritePoints(s);
+}
+
+void TRectangle::LoadOldBody(TStream& s) {
+    SetDataLayer(0);
+    TArrayOfFixedPoint pts;
+    if (!ReadLegacyHundredths(s, pts)) return;
+    TFixedRect b;
+    PointsBounds(pts, b);
+    TakeBox(*this, b, pts);
+    Points.Points = std::move(pts);
+}
+
+void TRectangle::SaveOldRecord(TStream& s) {
+    TGraphicBase::SaveOldRecord(s);
+    if (StateKind == skPolyLineGroup)
+        State->SaveOldParts(s);
+    else
+        WriteLegacyPoints(*this, Points.Points, s);
+}
+
+void TRectangle::SetBounds(const TFixedRect& r) {
+    const TSinglePoint size = SizeOfFixedRect(r);
+    Width = size.X;
+    Height = size.Y;
+    SetPosition({float(FixedToFloat(r.Left)), float(FixedToFloat(r.Top))});
+    SetCornerPoints();
+    UpdateTransformation();
+}
+
+void TRectangle::SetCornerPoints() {
+    const TFixed w = Fixed(Width), h = Fixed(Height);
+    Points.Points = {{0, 0}, {w, 0}, {w, h}, {0, h}, {0, 0}};
+    SetPivot({Width / 2, Height / 2});
+}
+
+TEllipse::TEllipse(TLayerCollection* lc) : TGraphicBase(lc), Points(this) {
+    SetTypeCode(tcEllipse);
+}
+
+void TEllipse::Assign(const TGraphicBase& source) {
+    if (const auto* e = dynamic_cast<const TEllipse*>(&source)) {
+        TArrayOfPoint pts;
+        e->Points.GetIntPoints(pts);
+        Points.SetIntPoints(pts);
+    }
+    TGraphicBase::Assign(source);
+}
+
+std::unique_ptr<TGraphicBase> TEllipse::Clone() const {
+    auto c = std::make_unique<TEllipse>();
+    c->Assign(*this);
+    return c;
+}
+
+void TEllipse::LoadFromStream(TStream& s) {
+    TGraphicBase::LoadFromStream(s);
+    Points.ReadPoints(s);
+}
+
+void TEllipse::SaveToStream(TStream& s) {
+    TGraphicBase::SaveToStream(s);
+    Points.WritePoints(s);
+}
+
+void TEllipse::LoadOldBody(TStream& s) {
+    Points.ReadLegacyOutline(s, 3);
+    SkipLegacyPath(s);
+}
+
+void TEllipse::SaveOldRecord(TStream& s) {
+    TGraphicBase::SaveOldRecord(s);
+    if (StateKind == skPolyLineGroup)
+        State->SaveOldParts(s);
+    else
+        WriteLegacyPoints(*this, Points.Points, s);
+}
+
+void SetEllipseBounds(TEllipse& shape, QPoint a, QPoint b) {
+    const QPoint d = b - a;
+    shape.Points.Points = TGR32Graphics::EllipsePoints({0, 0}, {FixedFromInt(d.x()), FixedFromInt(d.y())});
+    shape.SetPosition({float(a.x()), float(a.y())});
+    shape.SetScale({1, 1});
+    shape.Width = float(d.x());
+    shape.Height = float(d.y());
+    shape.EnsureMinSize();
+    shape.SetPivot({shape.Width / 2, shape.Height / 2});
+}

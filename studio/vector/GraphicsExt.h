@@ -338,7 +338,6 @@ public:
     /// Bakes the owner's parent transformation into the points; nothing without one.
     void Normalize();
 
-protected:
     /// The points as drawn while editing: through a parent transformation and the view mapping,
     /// or through the owner's full transformation.
     TArrayOfFixedPoint LivePoints();
@@ -381,3 +380,117 @@ public:
     /// Mode 4 a legacy polygon, 5 a legacy star.
     void ReadLegacyOutline(TStream& stream, int mode);
 };
+
+/// Writes int32 n and the n canvas points of the own points in about 1/100 pixel (each fixed
+/// coordinate divided by 655, truncated towards zero): the legacy Bezier body.
+void WriteLegacyPoints(TGraphicBase& shape, const TArrayOfFixedPoint& points, TStream& stream);
+/// Reads and drops int32 m and m × 9 bytes (a stored outline path the program rebuilds itself).
+void SkipLegacyPath(TStream& stream);
+
+/// A straight segment: two points, start and end.
+class TLine : public TGraphicBase {
+public:
+    explicit TLine(TLayerCollection* layerCollection = nullptr);
+    ~TLine() override;
+
+    /// Always two points: index 0 the start, 1 the end.
+    TInterPoints Points;
+
+    void Assign(const TGraphicBase& source) override;
+    std::unique_ptr<TGraphicBase> Clone() const override;
+    /// Within about (pen width + 4) / 2 pixels of the segment, in view coordinates.
+    bool HitTest(int x, int y) override;
+    void DrawPath(QPainterPath& path) override;
+    void Draw(TBitmap32* bitmap, uint32_t colour) override;
+    /// Draws in the pen colour, filled or not; a selected line shows two end squares.
+    void DrawWithState(TBitmap32* bitmap) override;
+    void GetFixedPoints(TArrayOfFixedPoint& points) override;
+    void GetBounds(TFixedRect& rect) override;
+    void GetRegionBox(QRect& rect) override;
+    /// The segment widened by a one-pixel pen.
+    QPainterPath CreateRegion() override;
+    void LoadFromStream(TStream& stream) override;
+    void SaveToStream(TStream& stream) override;
+    void LoadOldBody(TStream& stream) override;
+    void SaveOldRecord(TStream& stream) override;
+    /// Bakes the whole transformation into the points; the line keeps its place.
+    void BakeTransform() override;
+    void Normalize() override;
+
+    void SetStartPoint(QPoint p) { Points.Points[0] = {FixedFromInt(p.x()), FixedFromInt(p.y())}; }
+    void SetEndPoint(QPoint p) { Points.Points[1] = {FixedFromInt(p.x()), FixedFromInt(p.y())}; }
+    QPoint GetStartPoint() const;
+    QPoint GetEndPoint() const;
+    /// Both points (canvas points), then the box and the transformation.
+    void SetEndPoints(TFixedPoint a, TFixedPoint b);
+    /// Drags the start to a canvas point; the end keeps its canvas place.
+    void MoveStartPoint(TFixedPoint p);
+    /// Drags the end to a canvas point; the start keeps its canvas place.
+    void MoveEndPoint(TFixedPoint p);
+    /// The box of the two points becomes the shape's box at (0, 0); scale, skew and angle reset.
+    void UpdateBounds();
+    /// The two canvas points rounded.
+    void GetScreenPoints(TArrayOfPoint& points);
+
+private:
+    // The points last drawn, which a thin line drawn from the cache still needs.
+    TArrayOfFixedPoint DrawnPoints;
+};
+
+/// A rectangle: five corner points, the last repeating the first (any quadrilateral after node
+/// editing).
+class TRectangle : public TGraphicBase {
+public:
+    explicit TRectangle(TLayerCollection* layerCollection = nullptr);
+
+    TMetaPolygon Points;
+
+    void Assign(const TGraphicBase& source) override;
+    std::unique_ptr<TGraphicBase> Clone() const override;
+    bool HitTest(int x, int y) override { return Points.HitTest(x, y); }
+    void DrawPath(QPainterPath& path) override { Points.DrawPath(path); }
+    void Draw(TBitmap32* bitmap, uint32_t colour) override { Points.Draw(bitmap, colour); }
+    void GetFixedPoints(TArrayOfFixedPoint& points) override { Points.GetFixedPoints(points); }
+    void GetBounds(TFixedRect& rect) override { Points.GetBounds(rect); }
+    void GetRegionBox(QRect& rect) override { Points.GetRegionBox(rect); }
+    void AddToPolygon(TArrayOfArrayOfFixedPoint& polygon) override { Points.AddToPolygon(polygon); }
+    void LoadFromStream(TStream& stream) override;
+    void SaveToStream(TStream& stream) override;
+    void LoadOldBody(TStream& stream) override;
+    void SaveOldRecord(TStream& stream) override;
+    void Normalize() override { Points.Normalize(); }
+
+    /// Size and position from a canvas rectangle, then the corner points.
+    void SetBounds(const TFixedRect& rect);
+    /// The five corners of the box (0, 0)-(Width, Height); the pivot at its centre.
+    void SetCornerPoints();
+};
+
+/// An ellipse: 13 cubic Bezier control points.
+class TEllipse : public TGraphicBase {
+public:
+    explicit TEllipse(TLayerCollection* layerCollection = nullptr);
+
+    TMetaPoly Points;
+
+    void Assign(const TGraphicBase& source) override;
+    std::unique_ptr<TGraphicBase> Clone() const override;
+    bool HitTest(int x, int y) override { return Points.HitTest(x, y); }
+    void DrawPath(QPainterPath& path) override { Points.DrawPath(path); }
+    void Draw(TBitmap32* bitmap, uint32_t colour) override { Points.Draw(bitmap, colour); }
+    void GetFixedPoints(TArrayOfFixedPoint& points) override { Points.GetFixedPoints(points); }
+    void GetBounds(TFixedRect& rect) override { Points.GetBounds(rect); }
+    void GetRegionBox(QRect& rect) override { Points.GetRegionBox(rect); }
+    void AddToPolygon(TArrayOfArrayOfFixedPoint& polygon) override { Points.AddToPolygon(polygon); }
+    void LoadFromStream(TStream& stream) override;
+    void SaveToStream(TStream& stream) override;
+    /// The legacy ellipse outline; the shape is saved again as a Bezier curve (type code 6).
+    void LoadOldBody(TStream& stream) override;
+    void SaveOldRecord(TStream& stream) override;
+    void Normalize() override { Points.Normalize(); }
+
+    void SetIntPoints(const TArrayOfPoint& points) { Points.SetIntPoints(points); }
+};
+
+/// The ellipse inscribed in the canvas rectangle from a (top-left) to b (bottom-right).
+void SetEllipseBounds(TEllipse& shape, QPoint a, QPoint b);
