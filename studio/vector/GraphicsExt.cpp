@@ -1461,3 +1461,240 @@ void SetEllipseBounds(TEllipse& shape, QPoint a, QPoint b) {
     shape.EnsureMinSize();
     shape.SetPivot({shape.Width / 2, shape.Height / 2});
 }
+
+// ---- polygon, star, polyline, Bezier and arc
+
+namespace {
+
+// Angles beyond this many degrees make no outline (they would split into countless pieces).
+constexpr float MaxArcAngle = 36000;
+
+// Vertices P0 … Pn−1 as a Bezier chain whose control points lie on the vertices, so that each
+// segment draws the same straight line: P0, P0, then P1 three times … Pn−2 three times, Pn−1, Pn−1.
+TArrayOfFixedPoint VerticesAsBezier(const TArrayOfFixedPoint& v) {
+    if (v.size() < 2) return v;
+    TArrayOfFixedPoint out;
+    out.reserve(3 * v.size() - 2);
+    out.push_back(v[0]);
+    out.push_back(v[0]);
+    for (size_t i = 1; i + 1 < v.size(); ++i)
+        out.insert(out.end(), 3, v[i]);
+    out.push_back(v.back());
+    out.push_back(v.back());
+    return out;
+}
+
+bool IsVertexShape(const TGraphicBase& s) {
+    return dynamic_cast<const TPolygon*>(&s) || dynamic_cast<const TPolyStar*>(&s) ||
+           dynamic_cast<const TPolyLine*>(&s);
+}
+
+} // namespace
+
+template <class TStorage> void TPointShape<TStorage>::SaveOldRecord(TStream& s) {
+    TGraphicBase::SaveOldRecord(s);
+    if (StateKind == skPolyLineGroup) {
+        State->SaveOldParts(s);
+        return;
+    }
+    WriteLegacyPoints(*this, IsVertexShape(*this) ? VerticesAsBezier(Points.Points) : Points.Points, s);
+}
+
+template class TPointShape<TMetaPolygon>;
+template class TPointShape<TMetaPoly>;
+
+TPolygon::TPolygon(TLayerCollection* lc) : TPointShape(lc) {
+    SetTypeCode(tcPolygon);
+}
+
+std::unique_ptr<TGraphicBase> TPolygon::Clone() const {
+    auto c = std::make_unique<TPolygon>();
+    c->Assign(*this);
+    return c;
+}
+
+void TPolygon::UpdatePoints() {
+    RegularPolygonPoints(CornerCount, Points.Points, Diameter);
+    SetPivot({Width / 2, Height / 2});
+}
+
+void TPolygon::ReadFields(TStream& s) {
+    CornerCount = s.ReadInt32LE();
+    Diameter = s.ReadInt32LE();
+}
+
+void TPolygon::WriteFields(TStream& s) const {
+    s.WriteInt32LE(CornerCount);
+    s.WriteInt32LE(Diameter);
+}
+
+void TPolygon::AssignFields(const TGraphicBase& source) {
+    const auto& p = static_cast<const TPolygon&>(source);
+    CornerCount = p.CornerCount;
+    Diameter = p.Diameter;
+}
+
+TPolyStar::TPolyStar(TLayerCollection* lc) : TPointShape(lc) {
+    SetTypeCode(tcPolyStar);
+}
+
+std::unique_ptr<TGraphicBase> TPolyStar::Clone() const {
+    auto c = std::make_unique<TPolyStar>();
+    c->Assign(*this);
+    return c;
+}
+
+void TPolyStar::UpdatePoints() {
+    StarPoints(PointCount, Diameter, Sharpness, Points.Points);
+    SetPivot({Width / 2, Height / 2});
+}
+
+void TPolyStar::ReadFields(TStream& s) {
+    PointCount = s.ReadInt32LE();
+    Sharpness = s.ReadInt32LE();
+    Diameter = s.ReadInt32LE();
+}
+
+void TPolyStar::WriteFields(TStream& s) const {
+    s.WriteInt32LE(PointCount);
+    s.WriteInt32LE(Sharpness);
+    s.WriteInt32LE(Diameter);
+}
+
+void TPolyStar::AssignFields(const TGraphicBase& source) {
+    const auto& p = static_cast<const TPolyStar&>(source);
+    PointCount = p.PointCount;
+    Sharpness = p.Sharpness;
+    Diameter = p.Diameter;
+}
+
+TPolyLine::TPolyLine(TLayerCollection* lc) : TPointShape(lc) {
+    SetTypeCode(tcPolyLine);
+}
+
+std::unique_ptr<TGraphicBase> TPolyLine::Clone() const {
+    auto c = std::make_unique<TPolyLine>();
+    c->Assign(*this);
+    return c;
+}
+
+bool TPolyLine::HitTest(int x, int y) {
+    if (Points.HitTest(x, y)) return true;
+    if (Points.Points.empty()) return false;
+    const QPointF p = InverseIntPoint(*this, x, y);
+    TArrayOfPoint pts;
+    Points.GetIntPoints(pts);
+    QPainterPath path;
+    path.addPolygon(ToPolygonF(pts));
+    return Widened(path, std::max(GetPenWidth() / 65536 + 4, 1)).contains(p);
+}
+
+void TPolyLine::DrawPath(QPainterPath& path) {
+    if (Points.Points.empty()) return;
+    path.addPolygon(ToPolygonF(TransformToIntPoints(Points.Points)));
+}
+
+void TPolyLine::SetCanvasPoints(const TArrayOfFixedPoint& points) {
+    TArrayOfFixedPoint pts = points;
+    TFixedRect b;
+    PointsBounds(pts, b);
+    TakeBox(*this, b, pts);
+    Points.Points = std::move(pts);
+}
+
+void TPolyLine::ReadFields(TStream& s) {
+    CurveFlag = s.ReadByte();
+}
+
+void TPolyLine::WriteFields(TStream& s) const {
+    s.WriteByte(CurveFlag);
+}
+
+void TPolyLine::AssignFields(const TGraphicBase& source) {
+    CurveFlag = static_cast<const TPolyLine&>(source).CurveFlag;
+}
+
+TPolyBezier::TPolyBezier(TLayerCollection* lc) : TPointShape(lc) {
+    SetTypeCode(tcPolyBezier);
+}
+
+std::unique_ptr<TGraphicBase> TPolyBezier::Clone() const {
+    auto c = std::make_unique<TPolyBezier>();
+    c->Assign(*this);
+    return c;
+}
+
+void TPolyBezier::LoadOldBody(TStream& s) {
+    TArrayOfFixedPoint pts;
+    ReadLegacyHundredths(s, pts);
+    TFixedRect b;
+    Graphics->BezierBounds(pts, b);
+    TakeBox(*this, b, pts);
+    Points.Points = std::move(pts);
+    SetDataLayer(0);
+}
+
+void TPolyBezier::ReadLegacyArc(TStream& s) {
+    Points.ReadLegacyOutline(s, 0);
+    SkipLegacyPath(s);
+}
+
+void TPolyBezier::SetCanvasPoints(const TArrayOfFixedPoint& points) {
+    TArrayOfFixedPoint pts = points;
+    TFixedRect b;
+    Graphics->BezierBounds(pts, b);
+    TakeBox(*this, b, pts);
+    Points.Points = std::move(pts);
+}
+
+TArc::TArc(TLayerCollection* lc) : TPointShape(lc) {
+    SetTypeCode(tcArc);
+}
+
+std::unique_ptr<TGraphicBase> TArc::Clone() const {
+    auto c = std::make_unique<TArc>();
+    c->Assign(*this);
+    return c;
+}
+
+void TArc::UpdatePoints() {
+    Points.Points.clear();
+    if (!(std::abs(StartAngle) <= MaxArcAngle && std::abs(EndAngle) <= MaxArcAngle)) return;
+    const float start = float(StartAngle * Pi / 180), end = float(EndAngle * Pi / 180);
+    TGR32Graphics::ArcPoints({0, 0}, {FixedFromInt(ArcWidth), FixedFromInt(ArcHeight)}, start, end,
+                             Points.Points);
+}
+
+void TArc::ReadFields(TStream& s) {
+    ArcWidth = s.ReadInt32LE();
+    ArcHeight = s.ReadInt32LE();
+    StartAngle = s.ReadFloatLE();
+    EndAngle = s.ReadFloatLE();
+}
+
+void TArc::WriteFields(TStream& s) const {
+    s.WriteInt32LE(ArcWidth);
+    s.WriteInt32LE(ArcHeight);
+    s.WriteFloatLE(StartAngle);
+    s.WriteFloatLE(EndAngle);
+}
+
+void TArc::AssignFields(const TGraphicBase& source) {
+    const auto& a = static_cast<const TArc&>(source);
+    ArcWidth = a.ArcWidth;
+    ArcHeight = a.ArcHeight;
+    StartAngle = a.StartAngle;
+    EndAngle = a.EndAngle;
+}
+
+void GetNodePoints(TGraphicBase& shape, TArrayOfFixedPoint& points) {
+    points.clear();
+    const TArrayOfFixedPoint* own = nullptr;
+    if (auto* l = dynamic_cast<TPolyLine*>(&shape))
+        own = &l->Points.Points;
+    else if (auto* b = dynamic_cast<TPolyBezier*>(&shape))
+        own = &b->Points.Points;
+    if (!own) return;
+    shape.RebuildMatrix();
+    points = shape.TransformFixedPoints(*own);
+}

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 #include <QPainterPath>
@@ -494,3 +495,156 @@ public:
 
 /// The ellipse inscribed in the canvas rectangle from a (top-left) to b (bottom-right).
 void SetEllipseBounds(TEllipse& shape, QPoint a, QPoint b);
+
+/// Shared operations of the shapes whose outline is a point list of one storage kind.
+template <class TStorage> class TPointShape : public TGraphicBase {
+public:
+    explicit TPointShape(TLayerCollection* layerCollection) : TGraphicBase(layerCollection), Points(this) {}
+
+    TStorage Points;
+
+    bool HitTest(int x, int y) override { return Points.HitTest(x, y); }
+    void DrawPath(QPainterPath& path) override { Points.DrawPath(path); }
+    void Draw(TBitmap32* bitmap, uint32_t colour) override { Points.Draw(bitmap, colour); }
+    void GetFixedPoints(TArrayOfFixedPoint& points) override { Points.GetFixedPoints(points); }
+    void GetBounds(TFixedRect& rect) override { Points.GetBounds(rect); }
+    void GetRegionBox(QRect& rect) override { Points.GetRegionBox(rect); }
+    void AddToPolygon(TArrayOfArrayOfFixedPoint& polygon) override { Points.AddToPolygon(polygon); }
+    void Normalize() override { Points.Normalize(); }
+    void SetIntPoints(const TArrayOfPoint& points) { Points.SetIntPoints(points); }
+
+    /// The legacy header, then the state's parts (state kind 1) or the legacy Bezier body.
+    void SaveOldRecord(TStream& stream) override;
+
+protected:
+    /// The class fields (after the points) of the version-6 record.
+    virtual void ReadFields(TStream&) {}
+    virtual void WriteFields(TStream&) const {}
+    /// Copies the class fields from a shape of the same class.
+    virtual void AssignFields(const TGraphicBase&) {}
+
+public:
+    void LoadFromStream(TStream& stream) override {
+        TGraphicBase::LoadFromStream(stream);
+        Points.ReadPoints(stream);
+        ReadFields(stream);
+    }
+    void SaveToStream(TStream& stream) override {
+        TGraphicBase::SaveToStream(stream);
+        Points.WritePoints(stream);
+        WriteFields(stream);
+    }
+    /// From a shape of the same class: its points rounded to whole pixels and its fields; then the
+    /// base copy.
+    void Assign(const TGraphicBase& source) override {
+        if (typeid(source) == typeid(*this)) {
+            TArrayOfPoint pts;
+            static_cast<const TPointShape&>(source).Points.GetIntPoints(pts);
+            Points.SetIntPoints(pts);
+            AssignFields(source);
+        }
+        TGraphicBase::Assign(source);
+    }
+};
+
+/// A regular polygon, closed.
+class TPolygon : public TPointShape<TMetaPolygon> {
+public:
+    explicit TPolygon(TLayerCollection* layerCollection = nullptr);
+    int32_t CornerCount = 5;
+    int32_t Diameter = 0;
+
+    std::unique_ptr<TGraphicBase> Clone() const override;
+    /// `CornerCount` + 1 points on the circle of diameter `Diameter`; the pivot at the box centre.
+    void UpdatePoints();
+
+protected:
+    void ReadFields(TStream& stream) override;
+    void WriteFields(TStream& stream) const override;
+    void AssignFields(const TGraphicBase& source) override;
+};
+
+/// A star, closed.
+class TPolyStar : public TPointShape<TMetaPolygon> {
+public:
+    explicit TPolyStar(TLayerCollection* layerCollection = nullptr);
+    int32_t PointCount = 5;
+    int32_t Diameter = 0;
+    /// Inner radius in per cent of the outer.
+    int32_t Sharpness = 38;
+
+    std::unique_ptr<TGraphicBase> Clone() const override;
+    /// 2·`PointCount` + 1 points in the `Diameter` square; the pivot at the box centre.
+    void UpdatePoints();
+
+protected:
+    void ReadFields(TStream& stream) override;
+    void WriteFields(TStream& stream) const override;
+    void AssignFields(const TGraphicBase& source) override;
+};
+
+/// An open chain of straight segments.
+class TPolyLine : public TPointShape<TMetaPolygon> {
+public:
+    explicit TPolyLine(TLayerCollection* layerCollection = nullptr);
+    /// 1 when the outline divider made the polyline from a curve; only kept.
+    uint8_t CurveFlag = 0;
+
+    std::unique_ptr<TGraphicBase> Clone() const override;
+    /// Inside the area the points enclose, or within a band of the pen width + 4 (own units)
+    /// about the segments.
+    bool HitTest(int x, int y) override;
+    /// The points as an open polyline.
+    void DrawPath(QPainterPath& path) override;
+
+    void SetFixedPoints(const TArrayOfFixedPoint& points) { Points.SetFixedPoints(points); }
+    /// Canvas points become the own points of a new box at their top-left corner.
+    void SetCanvasPoints(const TArrayOfFixedPoint& points);
+    /// A legacy polygon or star outline record.
+    void ReadLegacyPolygon(TStream& stream) { Points.ReadLegacyOutline(stream, 4); }
+    void ReadLegacyStar(TStream& stream) { Points.ReadLegacyOutline(stream, 5); }
+
+protected:
+    void ReadFields(TStream& stream) override;
+    void WriteFields(TStream& stream) const override;
+    void AssignFields(const TGraphicBase& source) override;
+};
+
+/// A chain of cubic Bezier segments: P0, then (control, control, end) per segment.
+class TPolyBezier : public TPointShape<TMetaPoly> {
+public:
+    explicit TPolyBezier(TLayerCollection* layerCollection = nullptr);
+
+    std::unique_ptr<TGraphicBase> Clone() const override;
+    /// int32 n and n points in 1/100 pixel, made whole pixels; the box follows the curve.
+    void LoadOldBody(TStream& stream) override;
+    /// A legacy arc outline record and its stored path (skipped).
+    void ReadLegacyArc(TStream& stream);
+    /// Canvas points become the own points of a new box at the curve's top-left corner.
+    void SetCanvasPoints(const TArrayOfFixedPoint& points);
+};
+
+/// An elliptical arc as cubic Bezier segments.
+class TArc : public TPointShape<TMetaPoly> {
+public:
+    explicit TArc(TLayerCollection* layerCollection = nullptr);
+    /// Degrees, counter-clockwise on the screen from the right-hand end of the horizontal axis.
+    float EndAngle = 0;
+    int32_t ArcHeight = 0;
+    float StartAngle = 0;
+    int32_t ArcWidth = 0;
+
+    std::unique_ptr<TGraphicBase> Clone() const override;
+    /// The control points of the arc inscribed in (0, 0)-(`ArcWidth`, `ArcHeight`) from
+    /// `StartAngle` towards increasing angles to `EndAngle` (equal angles: the whole ellipse).
+    void UpdatePoints();
+
+protected:
+    void ReadFields(TStream& stream) override;
+    void WriteFields(TStream& stream) const override;
+    void AssignFields(const TGraphicBase& source) override;
+};
+
+/// The canvas points of a polyline's or Bezier curve's own points (not flattened), where node
+/// editing starts; empty for other shapes.
+void GetNodePoints(TGraphicBase& shape, TArrayOfFixedPoint& points);
