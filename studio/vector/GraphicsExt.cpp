@@ -1200,7 +1200,7 @@ bool TLine::HitTest(int x, int y) {
     UpdateTransformation();
     QPainterPath path;
     DrawPath(path);
-    return Widened(path, (GetPenWidth() >> 16) + 4).contains(QPointF(x, y));
+    return Widened(path, std::max((GetPenWidth() >> 16) + 4, 1)).contains(QPointF(x, y));
 }
 
 void TLine::DrawPath(QPainterPath& path) {

@@ -318,3 +318,36 @@ TEST(ShapePolyStreamTest, LegacyBezierBodies) {
     EXPECT_EQ(Saved(arc, true),
               Header(6, 1).i32(4).i32(100).i32(0).i32(200).i32(0).i32(200).i32(100).i32(0).i32(100).v);
 }
+
+TEST(ShapePolyStreamTest, EveryCutRecordIsRefused) {
+    const Bytes common = CommonPart(3, 4, 5, 5, 10, 10);
+    const std::pair<Bytes, bool> records[] = {
+        {Header(1).add(common).add(Points({{0, 0}, {1, 1}})), true},
+        {Header(2).add(common).add(Points({{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}})), true},
+        {Header(3).add(common).add(Points({{0, 0}, {1, 0}, {1, 1}, {0, 1}})), true},
+        {Header(4).add(common).add(Points({{5, 0}, {0, 5}})).i32(4).i32(10), true},
+        {Header(5).add(common).add(Points({{5, 0}, {0, 5}})).i32(5).i32(38).i32(10), true},
+        {Header(11).add(common).add(Points({{0, 0}, {10, 10}})).u8(1), true},
+        {Header(0)
+             .add(common)
+             .add(Points({{10, 5}, {10, 8}, {8, 10}, {5, 10}}))
+             .i32(10)
+             .i32(10)
+             .f32(0)
+             .f32(90),
+         true},
+        {Header(1).i32(1).i32(2).i32(3).i32(4), false},
+        {Header(2).i32(1).i32(150).i32(250), false},
+        {Header(3).add(Outline(0, 0, 10, 10, 0, 0, 0, 0, 3)).i32(1).raw({1, 2, 3, 4, 5, 6, 7, 8, 9}), false},
+        {Header(5).add(Outline(0, 0, 10, 10, 5, 38, 0, 0, 2)), false},
+        {Header(6).i32(1).i32(150).i32(250), false},
+    };
+    for (const auto& [record, newForm] : records) {
+        ASSERT_NE(ReadRecord(record, newForm), nullptr) << int(record.v[36]);
+        for (size_t cut = 40; cut < record.v.size(); ++cut) {
+            Bytes part;
+            part.v.assign(record.v.begin(), record.v.begin() + std::ptrdiff_t(cut));
+            EXPECT_THROW(ReadRecord(part, newForm), EVexoError) << int(record.v[36]) << " cut at " << cut;
+        }
+    }
+}
