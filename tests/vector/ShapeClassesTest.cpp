@@ -3,6 +3,7 @@
 #include "ShapeTestUtil.h"
 #include "platform/Errors.h"
 #include "studio/vector/GraphicBaseFactory.h"
+#include "studio/grid/FrameDataLayer.h"
 #include "studio/vector/GraphicBaseList.h"
 #include "studio/vector/GraphicsExt.h"
 
@@ -300,4 +301,62 @@ TEST(ShapeEllipseTest, BoundsAndHits) {
     EXPECT_FALSE(rect.HitTest(31, 15));
     rect.GetBoundsRect(box);
     EXPECT_EQ(box, QRect(10, 10, 20, 10));
+}
+
+TEST(ShapePlaybackTest, MappedRectangleTakesItsCellColour) {
+    TFrameDataLayers grid;
+    auto layer = std::make_unique<TFrameDataLayer>();
+    layer->SetRows(1);
+    layer->SetCols(1);
+    auto section = std::make_unique<TSection>();
+    section->Add(TFrameData::Create(1, 1));
+    section->Add(TFrameData::Create(1, 1));
+    section->GetFrame(0)->SetRaw(0, 0, TCellRGB{127, 0, 64});
+    layer->AddSection(std::move(section));
+    layer->RebuildFrameList();
+    grid.Add(std::move(layer));
+
+    TRectangle rect;
+    rect.SetSelected(false);
+    rect.SetFilled(true);
+    rect.SetBounds({P(2, 2).X, P(2, 2).Y, P(8, 8).X, P(8, 8).Y});
+    rect.SetGridRow(0);
+    rect.SetGridCol(0);
+    TBitmap32 bmp(10, 10, clBlack32);
+    // Playback set-up: draw once, then recolour the cached coverage each beat.
+    rect.SetLiveDraw(false);
+    rect.State->Draw(&bmp, 255);
+    rect.State->SetCached(true, &bmp);
+    bmp.Clear(clBlack32);
+    rect.DrawFrame(&grid, 0, &bmp);
+    EXPECT_EQ(bmp.Pixel(5, 5), Color32(255, 0, 129)); // red 254 -> 255, blue 128 of 0xFF0000 -> 129
+    bmp.Clear(clBlack32);
+    rect.DrawFrame(&grid, 1, &bmp); // a dark cell: nothing drawn
+    EXPECT_EQ(bmp.Pixel(5, 5), clBlack32);
+}
+
+TEST(ShapeBaseTest, TypedPathsAndPolygons) {
+    QPainterPath path;
+    TGraphicBase::DrawTypedPath(
+        path, {QPoint(0, 0), QPoint(10, 0), QPoint(10, 10), QPoint(20, 20), QPoint(1, 1), QPoint(25, 20)},
+        {6, 2, 3, 6, 9, 2});
+    // Move, line, line and back to the figure start; then a new figure; type 9 is skipped.
+    const QList<QPolygonF> polys = path.toSubpathPolygons();
+    ASSERT_EQ(polys.size(), 2);
+    EXPECT_EQ(polys[0], QPolygonF({QPointF(0, 0), QPointF(10, 0), QPointF(10, 10), QPointF(0, 0)}));
+    EXPECT_EQ(polys[1], QPolygonF({QPointF(20, 20), QPointF(25, 20)}));
+
+    TEllipse e;
+    SetEllipseBounds(e, QPoint(0, 0), QPoint(40, 20));
+    e.UpdateTransformation();
+    TArrayOfArrayOfFixedPoint polygon;
+    e.AddToPolygon(polygon);
+    ASSERT_EQ(polygon.size(), 1u);
+    EXPECT_GT(polygon[0].size(), 4u); // flattened
+    TArrayOfFixedPoint flat;
+    e.GetFixedPoints(flat);
+    EXPECT_EQ(flat, polygon[0]);
+    QRect box;
+    e.GetRegionBox(box);
+    EXPECT_EQ(box, QRect(0, 0, 40, 20));
 }
