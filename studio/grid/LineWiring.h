@@ -57,8 +57,28 @@ void StartDefinition(TFrameDataLayer& layer);
 
 /// Bytes of the .lnf header ("qvx", rows, columns, base colours, record count).
 constexpr int LnfHeaderSize = 19;
+/// Writes the .lnf form of a wiring list for a grid of the given size and base colours.
+void WriteLnf(int32_t rows, int32_t cols, int32_t colours, const TCustomObjectList<TLineData>& wiring,
+              TStream& stream);
 /// Writes the layer's wiring in the .lnf form.
 void WriteLnf(const TFrameDataLayer& layer, TStream& stream);
+/// Grid size and base colours a wiring file was made for.
+struct TLnfHeader {
+    int32_t Rows = 0;
+    int32_t Cols = 0;
+    int32_t Colours = 0;
+};
+/// Reads the signature and the grid fields of a .lnf file; false when the signature is missing
+/// or the header with its record count is short (the stream is then left anywhere).
+bool ReadLnfHeader(TStream& stream, TLnfHeader& header);
+/// The message for a wiring file made for another grid (rows, then columns, then base colours
+/// compared, the file's value first); empty when all three agree.
+QString LnfMismatch(const TLnfHeader& file, int32_t rows, int32_t cols, int32_t colours);
+/// Reads the record count and the records after the header into `records` (emptied first). The
+/// count is checked against the bytes left before anything is read; false for a bad count.
+bool ReadLnfRecords(TStream& stream, TCustomObjectList<TLineData>& records);
+/// The message of a wiring file that is not one ("文件格式错误").
+QString LnfFormatError();
 /// `WriteLnf` into a file through a temporary file renamed over it.
 void SaveLnfFile(const TFrameDataLayer& layer, const QString& fileName);
 /// Reads a .lnf file's bytes into the layer's wiring. The signature, the grid size and base
