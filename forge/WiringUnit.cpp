@@ -103,14 +103,16 @@ void TWiring::Discard() {
 }
 
 TStepResult TWiring::DefineStep(const QRect& rect, const TLineSetup& setup, int32_t from, int baseColors) {
-    const std::vector<QPoint> cells = CellOrder(rect, setup.Order);
+    const int64_t cellCount =
+        rect.isEmpty() || setup.Order < 0 || setup.Order > 11 ? 0 : int64_t(rect.width()) * rect.height();
     const int doubling = std::max(1, setup.Doubling);
-    const int64_t records = int64_t(cells.size()) * doubling;
+    const int64_t records = cellCount * doubling;
     // Checked before anything changes: the list stays bounded and every line number, including
     // the next one after the step, stays a 32-bit integer.
     if (int64_t(Lines.Count()) + records > MaxRecords) return TStepResult::TooLarge;
     if (!FitsInt32(int64_t(from) + records * LinesPerCell(setup)) || from < 0) return TStepResult::TooLarge;
 
+    const std::vector<QPoint> cells = CellOrder(rect, setup.Order);
     Steps.push_back(TWiringStep{Lines.Count(), NextLine, rect});
     NextLine = from;
     LineWiring::TLineSetup lines;
