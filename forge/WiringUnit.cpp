@@ -40,6 +40,10 @@ int32_t LastLine(const TLineData& d) {
 TWiring::TWiring() = default;
 TWiring::~TWiring() = default;
 
+int TWiring::Count() const {
+    return int(Lines.size());
+}
+
 // ---------------------------------------------------------------- cell orders and ranges
 
 std::vector<QPoint> TWiring::CellOrder(const QRect& rect, int order) {
@@ -84,11 +88,11 @@ TColor TWiring::IndicatorColor(const TLineSetup& setup) {
 
 void TWiring::Enter(int rows, int cols) {
     Continue = false;
-    Lines.FreeAll();
+    Lines.clear();
     NextLine = 1;
     Display = std::make_unique<TFrameData>(rows, cols);
     Steps.clear();
-    Clipboard.FreeAll();
+    Clipboard.clear();
     BlockStart = BlockEnd = 0;
     BlockStartLine = BlockEndLine = 0;
 }
@@ -99,7 +103,7 @@ void TWiring::Confirm() {
 
 void TWiring::Discard() {
     Steps.clear();
-    Lines.FreeAll();
+    Lines.clear();
 }
 
 TStepResult TWiring::DefineStep(const QRect& rect, const TLineSetup& setup, int32_t from, int baseColors) {
@@ -109,11 +113,11 @@ TStepResult TWiring::DefineStep(const QRect& rect, const TLineSetup& setup, int3
     const int64_t records = cellCount * doubling;
     // Checked before anything changes: the list stays bounded and every line number, including
     // the next one after the step, stays a 32-bit integer.
-    if (int64_t(Lines.Count()) + records > MaxRecords) return TStepResult::TooLarge;
+    if (int64_t(Count()) + records > MaxRecords) return TStepResult::TooLarge;
     if (!FitsInt32(int64_t(from) + records * LinesPerCell(setup)) || from < 0) return TStepResult::TooLarge;
 
     const std::vector<QPoint> cells = CellOrder(rect, setup.Order);
-    Steps.push_back(TWiringStep{Lines.Count(), NextLine, rect});
+    Steps.push_back(TWiringStep{Count(), NextLine, rect});
     NextLine = from;
     LineWiring::TLineSetup lines;
     lines.ColorOrder = std::clamp(setup.ColorOrder, 1, 6);
@@ -123,30 +127,28 @@ TStepResult TWiring::DefineStep(const QRect& rect, const TLineSetup& setup, int3
     }
     for (const QPoint& cell : cells)
         for (int k = 0; k < doubling; ++k) {
-            auto d = std::make_unique<TLineData>();
-            d->Row = cell.y();
-            d->Col = cell.x();
-            d->RedCount = setup.Counts[0];
-            d->GreenCount = setup.Counts[1];
-            d->BlueCount = setup.Counts[2];
-            d->ColorOrder = lines.ColorOrder;
-            d->ColorCount = baseColors;
-            LineWiring::AssignLines(*d, lines, NextLine);
-            Lines.Add(std::move(d));
+            TLineData d;
+            d.Row = cell.y();
+            d.Col = cell.x();
+            d.RedCount = setup.Counts[0];
+            d.GreenCount = setup.Counts[1];
+            d.BlueCount = setup.Counts[2];
+            d.ColorOrder = lines.ColorOrder;
+            d.ColorCount = baseColors;
+            LineWiring::AssignLines(d, lines, NextLine);
+            Lines.push_back(d);
         }
     FillRect(rect, IndicatorColor(setup));
     return TStepResult::Done;
 }
 
 bool TWiring::UndoStep() {
-    if (Steps.empty() || Lines.Count() == 0) return false;
+    if (Steps.empty() || Lines.empty()) return false;
     const TWiringStep step = Steps.back();
     Steps.pop_back();
     NextLine = step.NextLine;
     // Everything after the step's start goes, line-block pastes made since included.
-    if (step.Count >= 0 && step.Count < Lines.Count()) {
-        auto gone = Lines.DeleteRange(step.Count, Lines.Count() - step.Count);
-    }
+    if (step.Count >= 0 && step.Count < Count()) Lines.resize(size_t(step.Count));
     FillRect(step.Rect, 0);
     return true;
 }
@@ -171,8 +173,8 @@ void TWiring::ShowRecord(const TLineData& d) {
 }
 
 void TWiring::ShowWiredCells() {
-    for (const TLineData* d : Lines)
-        ShowRecord(*d);
+    for (const TLineData& d : Lines)
+        ShowRecord(d);
 }
 
 void TWiring::Move(int rows, int cols) {
@@ -184,11 +186,11 @@ void TWiring::Move(int rows, int cols) {
                 if (Display->Contains(r + rows, c + cols))
                     Display->SetCell(r + rows, c + cols, old.GetCell(r, c));
     }
-    for (TLineData* d : Lines)
-        if (d->Flags & 7) {
+    for (TLineData& d : Lines)
+        if (d.Flags & 7) {
             // A record read from a file may sit anywhere; its cell stops at the integer range.
-            d->Row = Saturate(int64_t(d->Row) + rows);
-            d->Col = Saturate(int64_t(d->Col) + cols);
+            d.Row = Saturate(int64_t(d.Row) + rows);
+            d.Col = Saturate(int64_t(d.Col) + cols);
         }
 }
 
@@ -196,23 +198,23 @@ void TWiring::Move(int rows, int cols) {
 
 QStringList TWiring::CellInfo(int row, int col) const {
     QStringList lines;
-    for (const TLineData* d : Lines)
-        if (d->Row == row && d->Col == col)
+    for (const TLineData& d : Lines)
+        if (d.Row == row && d.Col == col)
             lines << QStringLiteral("红路:%1-%2,绿路:%3-%4,蓝路:%5-%6")
-                         .arg(d->RedFirst)
-                         .arg(d->RedLast)
-                         .arg(d->GreenFirst)
-                         .arg(d->GreenLast)
-                         .arg(d->BlueFirst)
-                         .arg(d->BlueLast);
+                         .arg(d.RedFirst)
+                         .arg(d.RedLast)
+                         .arg(d.GreenFirst)
+                         .arg(d.GreenLast)
+                         .arg(d.BlueFirst)
+                         .arg(d.BlueLast);
     return lines;
 }
 
 QString TWiring::InfoPanel(const QStringList& lines) const {
     QString text = lines.isEmpty() ? QStringLiteral("红路:未定义,绿路:未定义,蓝路:未定义") : lines.last();
     text += QStringLiteral("  共") + QString::number(int64_t(NextLine) - 1) + QStringLiteral("路 ");
-    if (Lines.Count() > 0) {
-        const TLineData& last = *Lines.GetItem(Lines.Count() - 1);
+    if (!Lines.empty()) {
+        const TLineData& last = Lines.back();
         text += QStringLiteral("最后网格行:%1,列:%2").arg(int64_t(last.Row) + 1).arg(int64_t(last.Col) + 1);
     }
     return text;
@@ -221,46 +223,46 @@ QString TWiring::InfoPanel(const QStringList& lines) const {
 // ---------------------------------------------------------------- wiring blocks
 
 void TWiring::BeginBlock() {
-    BlockStart = BlockEnd = Lines.Count();
+    BlockStart = BlockEnd = Count();
     BlockStartLine = BlockEndLine = NextLine;
-    Clipboard.FreeAll();
+    Clipboard.clear();
 }
 
 bool TWiring::EndBlock() {
-    BlockEnd = Lines.Count();
+    BlockEnd = Count();
     BlockEndLine = NextLine;
     if (BlockStart < 0 || BlockStart >= BlockEnd || BlockStartLine == INT32_MIN) return false;
-    const TLineData& head = *Lines.GetItem(BlockStart);
+    const TLineData& head = Lines[size_t(BlockStart)];
     for (int i = BlockStart; i < BlockEnd; ++i)
-        if (!MovesSafely(*Lines.GetItem(i), -int64_t(head.Row), -int64_t(head.Col), -int64_t(BlockStartLine)))
+        if (!MovesSafely(Lines[size_t(i)], -int64_t(head.Row), -int64_t(head.Col), -int64_t(BlockStartLine)))
             return false;
-    Clipboard.FreeAll();
+    Clipboard.clear();
     const int row = head.Row, col = head.Col;
     for (int i = BlockStart; i < BlockEnd; ++i) {
-        auto d = std::make_unique<TLineData>();
-        d->Assign(*Lines.GetItem(i));
-        d->MoveCell(-row, -col);
-        d->ShiftChannels(-BlockStartLine);
-        Clipboard.Add(std::move(d));
+        TLineData d;
+        d.Assign(Lines[size_t(i)]);
+        d.MoveCell(-row, -col);
+        d.ShiftChannels(-BlockStartLine);
+        Clipboard.push_back(d);
     }
     return true;
 }
 
 bool TWiring::PasteBlock(int rows, int cols) {
-    if (Clipboard.Count() == 0) return false;
+    if (Clipboard.empty()) return false;
     // A paste whose cells or lines would pass the 32-bit range is refused whole.
     if (!FitsInt32(int64_t(NextLine) + BlockEndLine - BlockStartLine)) return false;
-    if (int64_t(Lines.Count()) + Clipboard.Count() > MaxRecords) return false;
-    for (const TLineData* source : Clipboard)
-        if (!MovesSafely(*source, rows, cols, NextLine)) return false;
-    for (const TLineData* source : Clipboard) {
-        auto d = std::make_unique<TLineData>();
-        d->Assign(*source);
-        d->MoveCell(rows, cols);
-        d->ShiftChannels(NextLine);
+    if (int64_t(Count()) + int64_t(Clipboard.size()) > MaxRecords) return false;
+    for (const TLineData& source : Clipboard)
+        if (!MovesSafely(source, rows, cols, NextLine)) return false;
+    for (const TLineData& source : Clipboard) {
+        TLineData d;
+        d.Assign(source);
+        d.MoveCell(rows, cols);
+        d.ShiftChannels(NextLine);
         // A cell outside the grid stays wired; only its showing is skipped.
-        ShowRecord(*d);
-        Lines.Add(std::move(d));
+        ShowRecord(d);
+        Lines.push_back(d);
     }
     NextLine += BlockEndLine - BlockStartLine;
     return true;
@@ -269,7 +271,9 @@ bool TWiring::PasteBlock(int rows, int cols) {
 // ---------------------------------------------------------------- files
 
 void TWiring::WriteLnf(TStream& stream, int rows, int cols, int baseColors) const {
-    LineWiring::WriteLnf(rows, cols, baseColors, Lines, stream);
+    LineWiring::WriteLnfHeader(stream, rows, cols, baseColors, Count());
+    for (const TLineData& d : Lines)
+        d.SaveToStream(stream);
 }
 
 void TWiring::WriteLnfWithFrame(TStream& stream, int rows, int cols, int baseColors) const {
@@ -287,30 +291,29 @@ QString TWiring::LoadWiringFile(TStream& stream, int rows, int cols, int baseCol
     if (!LineWiring::ReadLnfHeader(stream, header)) return LineWiring::LnfFormatError();
     const QString mismatch = LineWiring::LnfMismatch(header, rows, cols, baseColors);
     if (!mismatch.isEmpty()) return mismatch;
-    TLineList read;
-    if (!LineWiring::ReadLnfRecords(stream, read)) return LineWiring::LnfFormatError();
-    if (int64_t(list.Count()) + read.Count() > MaxRecords) return LineWiring::LnfFormatError();
+    const int32_t n = LineWiring::ReadLnfCount(stream);
+    if (n < 0 || int64_t(list.size()) + n > MaxRecords) return LineWiring::LnfFormatError();
+    TLineList read(static_cast<size_t>(n));
+    for (TLineData& d : read)
+        d.LoadFromStream(stream);
     // Raising a primary's lines by the offset must stay within 32 bits, for every record,
     // before any record is changed.
-    for (const TLineData* d : read)
+    for (const TLineData& d : read)
         for (const auto& [first, last] :
-             {std::pair{d->RedFirst, d->RedLast}, std::pair{d->GreenFirst, d->GreenLast},
-              std::pair{d->BlueFirst, d->BlueLast}})
+             {std::pair{d.RedFirst, d.RedLast}, std::pair{d.GreenFirst, d.GreenLast},
+              std::pair{d.BlueFirst, d.BlueLast}})
             if (first != 0 && last != 0 &&
                 (!FitsInt32(int64_t(first) + offset) || !FitsInt32(int64_t(last) + offset)))
                 return LineWiring::LnfFormatError();
-    for (TLineData* d : read) {
-        for (auto [first, last] :
-             {std::pair{&d->RedFirst, &d->RedLast}, std::pair{&d->GreenFirst, &d->GreenLast},
-              std::pair{&d->BlueFirst, &d->BlueLast}})
+    for (TLineData& d : read)
+        for (auto [first, last] : {std::pair{&d.RedFirst, &d.RedLast}, std::pair{&d.GreenFirst, &d.GreenLast},
+                                   std::pair{&d.BlueFirst, &d.BlueLast}})
             if (*first != 0 && *last != 0) {
                 *first += offset;
                 *last += offset;
             }
-    }
-    if (read.Count() > 0) offset = LastLine(*read.GetItem(read.Count() - 1));
-    for (auto& d : read.Clear())
-        list.Add(std::move(d));
+    if (!read.empty()) offset = LastLine(read.back());
+    list.insert(list.end(), read.begin(), read.end());
     return {};
 }
 
@@ -318,7 +321,7 @@ void TWiring::TakeLoaded(TLineList&& list, int rows, int cols) {
     Lines = std::move(list);
     Display = std::make_unique<TFrameData>(rows, cols);
     ShowWiredCells();
-    NextLine = Lines.Count() == 0 ? 1 : Saturate(int64_t(LastLine(*Lines.GetItem(Lines.Count() - 1))) + 1);
+    NextLine = Lines.empty() ? 1 : Saturate(int64_t(LastLine(Lines.back())) + 1);
     Steps.clear();
 }
 

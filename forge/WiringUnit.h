@@ -11,7 +11,6 @@
 
 #include "forge/FrameDataUnit.h"
 #include "platform/Stream.h"
-#include "studio/grid/CustomObjectList.h"
 
 // The wiring record is VexoStudio's (studio/grid/FrameDataUnit.h). It is only declared here:
 // that header's frame classes share their names with VexoForge's, so the window headers stay
@@ -23,8 +22,8 @@ class TLineData;
 /// moves, the information shown under the mouse and the wiring files (.lnf).
 namespace forge {
 
-/// The wiring records in wiring order; the list owns them.
-using TLineList = TCustomObjectList<TLineData>;
+/// The wiring records in wiring order, held by value.
+using TLineList = std::vector<TLineData>;
 
 /// One step of the wiring dialog, kept so that "撤消" in wiring mode can take it back.
 struct TWiringStep {
@@ -73,6 +72,8 @@ public:
 
     /// The wiring list.
     TLineList Lines;
+    /// Records in the wiring list.
+    int Count() const;
     /// The first line number the next wiring step uses.
     int32_t NextLine = 0;
     /// The wiring display frame; none before wiring mode was first entered.

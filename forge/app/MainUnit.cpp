@@ -1071,7 +1071,7 @@ void TMainFrm::CanvasMouseMove(QMouseEvent* event) {
         DragEnd = p;
         DrawRubberBand();
     }
-    if (hit.OnCell && Wiring.Lines.Count() > 0) ShowWiringInfo(hit.Row, hit.Col);
+    if (hit.OnCell && Wiring.Count() > 0) ShowWiringInfo(hit.Row, hit.Col);
     if (!QRect(0, 0, Geometry.DrawnWidth(), Geometry.DrawnHeight()).contains(p)) SetStatus(6, {});
 }
 

@@ -153,8 +153,6 @@ public:
     void ShowWiringInfo(int row, int col);
     /// "查看代码(&V)", "编译并输出(&O)", "渐变扫描", "普通扫描(&N)" and "编码另存为" disabled.
     void DisableCompileMenus();
-    /// The wiring file followed by the display frame and the next line number (128-level output).
-    void SaveWiringWithFrame(const QString& name);
     /// Enters wiring mode with a list read from wiring files (the end of "线路加载").
     void EnterLoadedWiring(TLineList&& list);
     /// The wiring display frame while wiring mode shows it.

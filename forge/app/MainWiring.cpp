@@ -255,7 +255,7 @@ void TMainFrm::LineSaveCommand() {
     if (name.isEmpty()) return;
     repaint();
     // Only a confirmed, non-empty wiring is written; otherwise nothing is said.
-    if (!HasProgram() || States.Enabled("线路确认(&O)") || Wiring.Lines.Count() == 0) return;
+    if (!HasProgram() || States.Enabled("线路确认(&O)") || Wiring.Count() == 0) return;
     try {
         TSafeFileStream file(name);
         Wiring.WriteLnf(file, Geometry.Rows, Geometry.Cols, CurrentLayer()->BaseColors);
@@ -264,13 +264,6 @@ void TMainFrm::LineSaveCommand() {
         // The old file stays as it was.
         Ui->MessageBox(QString::fromUtf8(e.what()), ErrorCaption, TMsgIcon::Error);
     }
-}
-
-void TMainFrm::SaveWiringWithFrame(const QString& name) {
-    TSafeFileStream file(name);
-    Wiring.WriteLnfWithFrame(file, Geometry.Rows, Geometry.Cols,
-                             CurrentLayer() ? CurrentLayer()->BaseColors : 3);
-    file.Commit();
 }
 
 namespace {

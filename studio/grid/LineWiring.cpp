@@ -164,19 +164,18 @@ QString LnfFormatError() {
     return QStringLiteral("文件格式错误");
 }
 
-void WriteLnf(int32_t rows, int32_t cols, int32_t colours, const TCustomObjectList<TLineData>& wiring,
-              TStream& stream) {
+void WriteLnfHeader(TStream& stream, int32_t rows, int32_t cols, int32_t colours, int32_t count) {
     stream.WriteBuffer("qvx", 3);
     stream.WriteInt32LE(rows);
     stream.WriteInt32LE(cols);
     stream.WriteInt32LE(colours);
-    stream.WriteInt32LE(wiring.Count());
-    for (const TLineData* d : wiring)
-        d->SaveToStream(stream);
+    stream.WriteInt32LE(count);
 }
 
 void WriteLnf(const TFrameDataLayer& layer, TStream& stream) {
-    WriteLnf(layer.Rows(), layer.Cols(), layer.ColorCount, layer.Wiring, stream);
+    WriteLnfHeader(stream, layer.Rows(), layer.Cols(), layer.ColorCount, layer.Wiring.Count());
+    for (const TLineData* d : layer.Wiring)
+        d->SaveToStream(stream);
 }
 
 void SaveLnfFile(const TFrameDataLayer& layer, const QString& fileName) {
@@ -210,20 +209,13 @@ QString LnfMismatch(const TLnfHeader& file, int32_t rows, int32_t cols, int32_t 
     return {};
 }
 
-bool ReadLnfRecords(TStream& stream, TCustomObjectList<TLineData>& records) {
-    if (stream.Remaining() < 4) return false;
+int32_t ReadLnfCount(TStream& stream) {
+    if (stream.Remaining() < 4) return -1;
     const int32_t n = stream.ReadInt32LE();
     // The count is outside input: the records must all be there before anything is made.
     // Bytes after them are allowed (a wiring file may carry more after its records).
-    if (n < 0 || int64_t(n) * TLineData::StreamSize > stream.Remaining()) return false;
-    TCustomObjectList<TLineData> read;
-    for (int32_t i = 0; i < n; ++i) {
-        auto d = std::make_unique<TLineData>();
-        d->LoadFromStream(stream);
-        read.Add(std::move(d));
-    }
-    records = std::move(read);
-    return true;
+    if (n < 0 || int64_t(n) * TLineData::StreamSize > stream.Remaining()) return -1;
+    return n;
 }
 
 QString ReadLnf(TFrameDataLayer& layer, TStream& stream) {
@@ -231,8 +223,14 @@ QString ReadLnf(TFrameDataLayer& layer, TStream& stream) {
     if (!ReadLnfHeader(stream, header)) return LnfFormatError();
     const QString mismatch = LnfMismatch(header, layer.Rows(), layer.Cols(), layer.ColorCount);
     if (!mismatch.isEmpty()) return mismatch;
+    const int32_t n = ReadLnfCount(stream);
+    if (n < 0) return LnfFormatError();
     TCustomObjectList<TLineData> read;
-    if (!ReadLnfRecords(stream, read)) return LnfFormatError();
+    for (int32_t i = 0; i < n; ++i) {
+        auto d = std::make_unique<TLineData>();
+        d->LoadFromStream(stream);
+        read.Add(std::move(d));
+    }
     layer.Wiring = std::move(read);
     return {};
 }

@@ -41,9 +41,9 @@ std::ostream& operator<<(std::ostream& os, const TLines& l) {
 
 std::vector<TLines> Dump(const forge::TLineList& list) {
     std::vector<TLines> out;
-    for (const TLineData* d : list)
-        out.push_back({d->Row, d->Col, d->RedFirst, d->RedLast, d->GreenFirst, d->GreenLast, d->BlueFirst,
-                       d->BlueLast, d->Flags});
+    for (const TLineData& d : list)
+        out.push_back({d.Row, d.Col, d.RedFirst, d.RedLast, d.GreenFirst, d.GreenLast, d.BlueFirst,
+                       d.BlueLast, d.Flags});
     return out;
 }
 
@@ -123,7 +123,7 @@ TEST(ForgeWiring, StepNumbersCellsInOrderAndColourOrder) {
         expected.push_back({i / 3, i % 3, 3 * i, 3 * i, 3 * i + 1, 3 * i + 1, 3 * i + 2, 3 * i + 2, 7});
     EXPECT_EQ(Dump(w.Lines), expected);
     EXPECT_EQ(w.NextLine, 18);
-    const TLineData& first = *w.Lines.GetItem(0);
+    const TLineData& first = w.Lines.at(size_t(0));
     EXPECT_EQ(first.ColorOrder, 1);
     EXPECT_EQ(first.ColorCount, 3);
     EXPECT_EQ(first.RedCount, 1);
@@ -138,7 +138,7 @@ TEST(ForgeWiring, StepNumbersCellsInOrderAndColourOrder) {
     bg.Counts[0] = 2;
     ASSERT_EQ(w.DefineStep(QRect(4, 3, 1, 1), bg, w.NextLine, 3), TStepResult::Done);
     EXPECT_EQ(Dump(w.Lines).back(), (TLines{3, 4, 19, 20, 21, 21, 18, 18, 7}));
-    EXPECT_EQ(w.Lines.GetItem(6)->RedCount, 2);
+    EXPECT_EQ(w.Lines.at(size_t(6)).RedCount, 2);
     EXPECT_EQ(w.NextLine, 22);
 
     // Red and blue only, numbering from a raised "从": magenta, green left at 0.
@@ -148,7 +148,7 @@ TEST(ForgeWiring, StepNumbersCellsInOrderAndColourOrder) {
     EXPECT_EQ(TWiring::RangeEnd(QRect(0, 3, 2, 1), rb, 30), 33);
     ASSERT_EQ(w.DefineStep(QRect(0, 3, 2, 1), rb, 30, 3), TStepResult::Done);
     EXPECT_EQ(Dump(w.Lines).back(), (TLines{3, 1, 32, 32, 0, 0, 33, 33, 5}));
-    EXPECT_EQ(w.Lines.GetItem(w.Lines.Count() - 1)->GreenCount, 4);
+    EXPECT_EQ(w.Lines.at(size_t(w.Count() - 1)).GreenCount, 4);
     EXPECT_EQ(w.Display->GetCell(3, 0), RGB(255, 0, 255));
     EXPECT_EQ(w.NextLine, 34);
 }
@@ -164,10 +164,10 @@ TEST(ForgeWiring, DoublingMakesRecordsOfTheirOwnInEveryOrder) {
         const QRect rect(0, 0, 2, 2);
         EXPECT_EQ(TWiring::RangeEnd(rect, s, 1), 16) << order;
         ASSERT_EQ(w.DefineStep(rect, s, 1, 2), TStepResult::Done);
-        ASSERT_EQ(w.Lines.Count(), 8) << order;
+        ASSERT_EQ(w.Count(), 8) << order;
         const Cells cells = TWiring::CellOrder(rect, order);
         for (int i = 0; i < 8; ++i) {
-            const TLineData& d = *w.Lines.GetItem(i);
+            const TLineData& d = w.Lines.at(size_t(i));
             EXPECT_EQ(QPoint(d.Col, d.Row), cells[size_t(i / 2)]) << order << " " << i;
             EXPECT_EQ(d.RedFirst, 1 + 2 * i);
             EXPECT_EQ(d.GreenFirst, 2 + 2 * i);
@@ -186,20 +186,20 @@ TEST(ForgeWiring, UndoTakesBackStepsOneByOne) {
     const QRect rects[3] = {QRect(0, 0, 2, 1), QRect(0, 1, 4, 1), QRect(2, 2, 2, 1)};
     for (const QRect& r : rects)
         ASSERT_EQ(w.DefineStep(r, red, w.NextLine, 3), TStepResult::Done);
-    ASSERT_EQ(w.Lines.Count(), 8);
+    ASSERT_EQ(w.Count(), 8);
     EXPECT_EQ(w.NextLine, 9);
     EXPECT_EQ(w.Display->GetCell(2, 3), RGB(255, 0, 0));
 
     // The third step goes: its two records, its lines and its rectangle.
     ASSERT_TRUE(w.UndoStep());
-    EXPECT_EQ(w.Lines.Count(), 6);
+    EXPECT_EQ(w.Count(), 6);
     EXPECT_EQ(w.NextLine, 7);
     EXPECT_EQ(w.Display->GetCell(2, 2), 0u);
     EXPECT_EQ(w.Display->GetCell(2, 3), 0u);
     EXPECT_EQ(w.Display->GetCell(1, 3), RGB(255, 0, 0));
     ASSERT_TRUE(w.UndoStep());
     ASSERT_TRUE(w.UndoStep());
-    EXPECT_EQ(w.Lines.Count(), 0);
+    EXPECT_EQ(w.Count(), 0);
     EXPECT_EQ(w.NextLine, 1);
     // A fourth with an empty stack does nothing.
     EXPECT_FALSE(w.UndoStep());
@@ -209,9 +209,9 @@ TEST(ForgeWiring, UndoTakesBackStepsOneByOne) {
     ASSERT_EQ(w.DefineStep(rects[0], red, w.NextLine, 3), TStepResult::Done);
     w.Confirm();
     EXPECT_FALSE(w.UndoStep());
-    EXPECT_EQ(w.Lines.Count(), 2);
+    EXPECT_EQ(w.Count(), 2);
     w.Discard();
-    EXPECT_EQ(w.Lines.Count(), 0);
+    EXPECT_EQ(w.Count(), 0);
 }
 
 TEST(ForgeWiring, StepThatWouldPassTheLimitsIsRefusedWhole) {
@@ -231,7 +231,7 @@ TEST(ForgeWiring, StepThatWouldPassTheLimitsIsRefusedWhole) {
     for (const Case& c : cases) {
         s.Doubling = c.Doubling;
         EXPECT_EQ(w.DefineStep(c.Rect, s, c.From, 3), TStepResult::TooLarge);
-        EXPECT_EQ(w.Lines.Count(), 1);
+        EXPECT_EQ(w.Count(), 1);
         EXPECT_EQ(w.NextLine, 8);
         EXPECT_EQ(w.Steps.size(), 1u);
     }
@@ -249,7 +249,7 @@ TEST(ForgeWiring, BlockCopiedRelativeAndPastedWithLinesContinuing) {
     ASSERT_EQ(w.DefineStep(QRect(0, 0, 2, 1), s, w.NextLine, 3), TStepResult::Done);
     ASSERT_TRUE(w.EndBlock());
     EXPECT_EQ(w.NextLine, 7);
-    ASSERT_EQ(w.Clipboard.Count(), 2);
+    ASSERT_EQ(int(w.Clipboard.size()), 2);
     EXPECT_EQ(Dump(w.Clipboard),
               (std::vector<TLines>{{0, 0, 0, 0, 1, 1, 2, 2, 7}, {0, 1, 3, 3, 4, 4, 5, 5, 7}}));
 
@@ -266,7 +266,7 @@ TEST(ForgeWiring, BlockCopiedRelativeAndPastedWithLinesContinuing) {
 
     // A paste pushes no step: the next undo takes the pastes away with the last dialog step.
     ASSERT_TRUE(w.UndoStep());
-    EXPECT_EQ(w.Lines.Count(), 0);
+    EXPECT_EQ(w.Count(), 0);
     EXPECT_EQ(w.NextLine, 1);
 
     // An empty block copies nothing; an empty clipboard pastes nothing.
@@ -279,11 +279,11 @@ TEST(ForgeWiring, BlockCopiedRelativeAndPastedWithLinesContinuing) {
 TEST(ForgeWiring, PasteOfRecordsFromAFileNearTheIntegerEdgeIsRefused) {
     TWiring w;
     w.Enter(2, 2);
-    auto d = std::make_unique<TLineData>();
-    d->Row = INT32_MAX;
-    d->Flags = 1;
-    d->RedFirst = d->RedLast = 1;
-    w.Lines.Add(std::move(d));
+    TLineData d;
+    d.Row = INT32_MAX;
+    d.Flags = 1;
+    d.RedFirst = d.RedLast = 1;
+    w.Lines.push_back(d);
     w.NextLine = 2;
     w.BlockStart = 0;
     w.BlockStartLine = 1;
@@ -292,7 +292,7 @@ TEST(ForgeWiring, PasteOfRecordsFromAFileNearTheIntegerEdgeIsRefused) {
     EXPECT_TRUE(w.PasteBlock(1, 0));
     w.NextLine = INT32_MAX;
     EXPECT_FALSE(w.PasteBlock(1, 0));
-    EXPECT_EQ(w.Lines.Count(), 2);
+    EXPECT_EQ(w.Count(), 2);
 }
 
 TEST(ForgeWiring, MoveShiftsTheDisplayAndTheWiredRecords) {
@@ -300,10 +300,10 @@ TEST(ForgeWiring, MoveShiftsTheDisplayAndTheWiredRecords) {
     w.Enter(3, 4);
     TLineSetup s;
     ASSERT_EQ(w.DefineStep(QRect(0, 0, 2, 1), s, 1, 3), TStepResult::Done);
-    auto unwired = std::make_unique<TLineData>();
-    unwired->Row = 2;
-    unwired->Col = 2;
-    w.Lines.Add(std::move(unwired));
+    TLineData unwired;
+    unwired.Row = 2;
+    unwired.Col = 2;
+    w.Lines.push_back(unwired);
     const std::vector<TLines> before = Dump(w.Lines);
     const std::vector<forge::TColor> display = w.Display->Data();
 
@@ -385,16 +385,16 @@ TEST(ForgeWiring, LoadingFilesOneAfterTheOtherRenumbersTheirLines) {
     EXPECT_EQ(offset, 24);
     ASSERT_EQ(TWiring::LoadWiringFile(b, 2, 8, 3, list, offset), QString());
     EXPECT_EQ(offset, 40);
-    ASSERT_EQ(list.Count(), 24);
-    EXPECT_EQ(list.GetItem(8)->RedFirst, 25);
-    EXPECT_EQ(list.GetItem(23)->RedLast, 40);
-    EXPECT_EQ(list.GetItem(23)->GreenFirst, 0); // zero lines stay zero
-    EXPECT_EQ(list.GetItem(7)->BlueLast, 24);
+    ASSERT_EQ(int(list.size()), 24);
+    EXPECT_EQ(list.at(size_t(8)).RedFirst, 25);
+    EXPECT_EQ(list.at(size_t(23)).RedLast, 40);
+    EXPECT_EQ(list.at(size_t(23)).GreenFirst, 0); // zero lines stay zero
+    EXPECT_EQ(list.at(size_t(7)).BlueLast, 24);
 
     TWiring w;
     w.TakeLoaded(std::move(list), 2, 8);
     EXPECT_EQ(w.NextLine, 41);
-    EXPECT_EQ(w.Lines.Count(), 24);
+    EXPECT_EQ(w.Count(), 24);
     EXPECT_EQ(w.Display->GetCell(0, 0), White);
     EXPECT_EQ(w.Display->GetCell(1, 7), RGB(255, 0, 0));
     EXPECT_EQ(w.Display->GetCell(1, 3), White);
@@ -451,11 +451,11 @@ TEST(ForgeWiring, BadWiringFilesChangeNothing) {
     };
     for (const auto& [bytes, message] : cases) {
         forge::TLineList list;
-        list.Add(std::make_unique<TLineData>());
+        list.push_back(TLineData());
         int32_t offset = 5;
         TMemoryStream s = StreamOf(bytes);
         EXPECT_EQ(TWiring::LoadWiringFile(s, 2, 3, 3, list, offset), message);
-        EXPECT_EQ(list.Count(), 1);
+        EXPECT_EQ(int(list.size()), 1);
         EXPECT_EQ(offset, 5);
     }
 }

@@ -168,9 +168,9 @@ TEST(ForgeWiringWindow, DefinitionDialogAndConfirmation) {
     });
     w.Trigger("线路设置");
     EXPECT_FALSE(dlg.isVisible());
-    ASSERT_EQ(w.Frm.Wiring.Lines.Count(), 6);
+    ASSERT_EQ(w.Frm.Wiring.Count(), 6);
     // Order 10: columns right to left, rows top to bottom; first cell (1, 2).
-    const TLineData& first = *w.Frm.Wiring.Lines.GetItem(0);
+    const TLineData& first = w.Frm.Wiring.Lines.at(size_t(0));
     EXPECT_EQ(QPoint(first.Col, first.Row), QPoint(2, 1));
     EXPECT_EQ(first.RedFirst, 1);
     EXPECT_EQ(w.Frm.Wiring.NextLine, 19);
@@ -188,7 +188,7 @@ TEST(ForgeWiringWindow, DefinitionDialogAndConfirmation) {
     EXPECT_TRUE(w.Frm.Wiring.Steps.empty());
 
     w.Trigger("线路修改(&P)");
-    EXPECT_EQ(w.Frm.Wiring.Lines.Count(), 0);
+    EXPECT_EQ(w.Frm.Wiring.Count(), 0);
     EXPECT_TRUE(w.Enabled("线路定义(&A)"));
     EXPECT_TRUE(w.Enabled("线路确认(&O)"));
     for (const char* c : {"查看代码(&V)", "编译并输出(&O)", "编码另存为", "渐变扫描", "普通扫描(&N)"})
@@ -209,7 +209,7 @@ TEST(ForgeWiringWindow, NormalScanConfirmationAndBaseColours) {
         }
         EXPECT_EQ(dlg.SpinEdit2->value(), 2 * colours);
         dlg.Button1Click();
-        const TLineData& d = *w.Frm.Wiring.Lines.GetItem(0);
+        const TLineData& d = w.Frm.Wiring.Lines.at(size_t(0));
         EXPECT_EQ(d.Flags, (1 << colours) - 1);
         EXPECT_EQ(d.ColorCount, colours);
         w.Trigger("线路确认(&O)");
@@ -230,7 +230,7 @@ TEST(ForgeWiringWindow, UndoTakesBackDialogStepsAndPastes) {
     w.Step();
     w.Trigger("结束定义线路块");
     EXPECT_FALSE(w.Enabled("结束定义线路块"));
-    ASSERT_EQ(w.Frm.Wiring.Clipboard.Count(), 3);
+    ASSERT_EQ(int(w.Frm.Wiring.Clipboard.size()), 3);
 
     // The paste window pastes three times, one row lower each time, from row 3 column 1.
     auto* paste = static_cast<TLineBlockPasteFrm*>(w.Frm.LineBlockPasteFrm);
@@ -243,8 +243,8 @@ TEST(ForgeWiringWindow, UndoTakesBackDialogStepsAndPastes) {
     paste->SpinEdit5->setValue(2);
     paste->Button1Click();
     paste->close();
-    ASSERT_EQ(w.Frm.Wiring.Lines.Count(), 11);
-    const TLineData& pasted = *w.Frm.Wiring.Lines.GetItem(5);
+    ASSERT_EQ(w.Frm.Wiring.Count(), 11);
+    const TLineData& pasted = w.Frm.Wiring.Lines.at(size_t(5));
     EXPECT_EQ(QPoint(pasted.Col, pasted.Row), QPoint(0, 2));
     EXPECT_EQ(pasted.RedFirst, 16);
     EXPECT_EQ(w.Frm.Wiring.NextLine, 34);
@@ -252,11 +252,11 @@ TEST(ForgeWiringWindow, UndoTakesBackDialogStepsAndPastes) {
 
     // "撤消" takes the pastes with the second step; then the first; then nothing.
     w.Trigger("撤消");
-    EXPECT_EQ(w.Frm.Wiring.Lines.Count(), 2);
+    EXPECT_EQ(w.Frm.Wiring.Count(), 2);
     EXPECT_EQ(w.Frm.Wiring.NextLine, 7);
     EXPECT_EQ(w.Shown(1, 1), 0u);
     w.Trigger("撤消");
-    EXPECT_EQ(w.Frm.Wiring.Lines.Count(), 0);
+    EXPECT_EQ(w.Frm.Wiring.Count(), 0);
     EXPECT_EQ(w.Shown(0, 0), 0u);
     w.Trigger("撤消");
     EXPECT_EQ(w.Frm.Wiring.NextLine, 1);
@@ -278,8 +278,8 @@ TEST(ForgeWiringWindow, ContinuousWiringNumbersEachNewRectangle) {
     w.Frm.LineFrm->Button1Click();
     EXPECT_TRUE(w.Frm.Wiring.Continue);
     w.Drag(1, 4, 1, 0);
-    ASSERT_EQ(w.Frm.Wiring.Lines.Count(), 10);
-    const TLineData& d = *w.Frm.Wiring.Lines.GetItem(9);
+    ASSERT_EQ(w.Frm.Wiring.Count(), 10);
+    const TLineData& d = w.Frm.Wiring.Lines.at(size_t(9));
     EXPECT_EQ(QPoint(d.Col, d.Row), QPoint(4, 1));
     EXPECT_EQ(d.Flags, 3);
     EXPECT_EQ(d.GreenLast, 20);
@@ -288,7 +288,7 @@ TEST(ForgeWiringWindow, ContinuousWiringNumbersEachNewRectangle) {
     w.Frm.Action("线路连续设置")->setChecked(false);
     w.Drag(2, 0, 2, 0);
     EXPECT_FALSE(w.Frm.Wiring.Continue);
-    EXPECT_EQ(w.Frm.Wiring.Lines.Count(), 10);
+    EXPECT_EQ(w.Frm.Wiring.Count(), 10);
 }
 
 TEST(ForgeWiringWindow, InformationUnderTheMouse) {
@@ -330,7 +330,7 @@ TEST(ForgeWiringWindow, MoveDialogShiftsTheWiring) {
         dlg.OkButtonClick();
     });
     w.Trigger("线路移动");
-    const TLineData& d = *w.Frm.Wiring.Lines.GetItem(0);
+    const TLineData& d = w.Frm.Wiring.Lines.at(size_t(0));
     EXPECT_EQ(QPoint(d.Col, d.Row), QPoint(1, 2));
     EXPECT_EQ(w.Shown(2, 1), RGB(255, 255, 255));
     EXPECT_EQ(w.Shown(0, 0), 0u);
@@ -362,15 +362,6 @@ TEST(ForgeWiringWindow, SaveWritesOnlyAConfirmedWiring) {
     w.Ui.FileAnswers = {{name}};
     w.Trigger("线路保存");
     EXPECT_EQ(ReadFile(name), expected);
-
-    // The variant written after 128-level output.
-    const QString variant = dir.filePath("b.lnf");
-    w.Trigger("线路定义(&A)");
-    w.Frm.SaveWiringWithFrame(variant);
-    Bytes v = Header(2, 3, 2, 0);
-    for (int32_t x : {2, 3, 0, 0, 0, 0, 0, 0, 1})
-        PutLE(v, x);
-    EXPECT_EQ(ReadFile(variant), v);
 }
 
 TEST(ForgeWiringWindow, LoadEntersWiringModeAndRejectsOtherGrids) {
@@ -404,7 +395,7 @@ TEST(ForgeWiringWindow, LoadEntersWiringModeAndRejectsOtherGrids) {
         EXPECT_EQ(w.Ui.Messages[0].Caption, "错误");
         EXPECT_EQ(w.Ui.Messages[0].Icon, TMsgIcon::Error);
         // The wiring and its next line number stay.
-        EXPECT_EQ(w.Frm.Wiring.Lines.Count(), 1);
+        EXPECT_EQ(w.Frm.Wiring.Count(), 1);
         EXPECT_EQ(w.Frm.Wiring.NextLine, next);
     }
 
@@ -414,7 +405,7 @@ TEST(ForgeWiringWindow, LoadEntersWiringModeAndRejectsOtherGrids) {
     w.Trigger("线路加载");
     EXPECT_TRUE(w.Ui.Messages.empty());
     EXPECT_TRUE(w.Frm.WiringMode);
-    EXPECT_EQ(w.Frm.Wiring.Lines.Count(), 2);
+    EXPECT_EQ(w.Frm.Wiring.Count(), 2);
     EXPECT_EQ(w.Frm.Wiring.NextLine, 10); // the last record's green last + 1
     EXPECT_FALSE(w.Enabled("线路定义(&A)"));
     for (const char* c : {"线路修改(&P)", "线路设置", "线路确认(&O)"})
@@ -442,9 +433,9 @@ TEST(ForgeWiringWindow, MultiFileLoadRenumbersAndSkipsBadFiles) {
     ASSERT_EQ(w.Ui.Messages.size(), 1u);
     EXPECT_EQ(w.Ui.LastText(), "线路文件的列数是:6\r程序文件的列数是:5");
     EXPECT_TRUE(w.Frm.WiringMode);
-    ASSERT_EQ(w.Frm.Wiring.Lines.Count(), 24);
-    EXPECT_EQ(w.Frm.Wiring.Lines.GetItem(8)->RedFirst, 25);
-    EXPECT_EQ(w.Frm.Wiring.Lines.GetItem(23)->RedLast, 40);
+    ASSERT_EQ(w.Frm.Wiring.Count(), 24);
+    EXPECT_EQ(w.Frm.Wiring.Lines.at(size_t(8)).RedFirst, 25);
+    EXPECT_EQ(w.Frm.Wiring.Lines.at(size_t(23)).RedLast, 40);
     EXPECT_EQ(w.Frm.Wiring.NextLine, 41);
     EXPECT_EQ(w.Shown(1, 0), RGB(255, 0, 0));
 }
