@@ -295,6 +295,9 @@ void TAviFile::CheckFrames() {
     if (FrameRefs.empty()) Refuse(QStringLiteral("the video has no frames"));
     if (FrameRefs.size() > size_t(std::numeric_limits<int32_t>::max()))
         Refuse(QStringLiteral("the video has too many frames"));
+    for (size_t i = FrameRefs.size(); i-- > 0;)
+        if (FrameRefs[i].Size != 0) FirstStored = int(i);
+    if (FirstStored < 0) Refuse(QStringLiteral("every frame of the video is empty"));
     for (size_t i = 0; i < FrameRefs.size(); ++i)
         if (FrameRefs[i].Size != 0 && int64_t(FrameRefs[i].Size) < FrameBytes)
             Refuse(QStringLiteral("frame %1 holds %2 bytes, a frame takes %3")
@@ -306,16 +309,13 @@ void TAviFile::CheckFrames() {
 
 QImage TAviFile::DecodeFrame(int index) {
     if (index < 0 || index >= int(FrameRefs.size())) throw EAviError("AVI frame out of range");
-    // A frame stored empty repeats the last stored frame before it.
+    // A frame stored empty repeats the last stored frame before it; empty frames at the start
+    // show the first stored frame, so every picture is backed by a frame in the file.
     int source = index;
     while (source >= 0 && FrameRefs[size_t(source)].Size == 0)
         --source;
+    if (source < 0) source = FirstStored;
     const int height = int(std::abs(int64_t(BmpHeight)));
-    if (source < 0) {
-        QImage black(BmpWidth, height, QImage::Format_RGB32);
-        black.fill(Qt::black);
-        return black;
-    }
     if (source == LastIndex) return LastFrame;
 
     const TFrameRef& ref = FrameRefs[size_t(source)];

@@ -61,8 +61,8 @@ public:
 
     const TAviFileInfo& Info() const { return FileInfo; }
     /// Frame `index` (0-based) as a picture of the bitmap header's size; a frame stored empty
-    /// (a dropped frame) repeats the frame before it. Raises `EAviError` when the data under the
-    /// index is not the frame it claims to be.
+    /// (a dropped frame) repeats the frame before it (the first stored one at the start). Raises `EAviError`
+    /// when the data under the index is not the frame it claims to be.
     QImage DecodeFrame(int index);
 
     /// Largest side and area of a video the player takes.
@@ -99,6 +99,7 @@ private:
     int64_t MoviStart = -1, MoviEnd = -1;
     int64_t IndexPos = -1, IndexSize = 0;
     std::vector<TFrameRef> FrameRefs;
+    int FirstStored = -1; // the first frame that is not empty
     // The last frame decoded (a dropped frame repeats it).
     int LastIndex = -1;
     QImage LastFrame;

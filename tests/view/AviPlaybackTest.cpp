@@ -84,6 +84,12 @@ TEST(AviFile, PaletteTopDownNoIndexAbsoluteIndexAndDroppedFrames) {
             EXPECT_EQ(f->DecodeFrame(1), a);
         }
     }
+    // Empty frames before the first stored one show that one.
+    s.Index = true, s.AbsoluteIndex = false;
+    s.Frames = {{}, {1, 2, 0, 0}};
+    auto lead = ReadBytes(AviBytes::Build(s));
+    EXPECT_EQ(lead->DecodeFrame(0), lead->DecodeFrame(1));
+    EXPECT_EQ(lead->DecodeFrame(0).pixel(0, 0), qRgb(10, 20, 30));
     // 32 bits, rows top-down (negative height), compressed chunks ("00dc") of the "DIB " code.
     TSpec t;
     t.Width = 1, t.Height = -2, t.Bits = 32, t.Compression = 0x20424944, t.ChunkId = "00dc";
@@ -144,6 +150,8 @@ TEST(AviFile, BadFilesAreRefusedWithAReason) {
     audio.StreamType = "auds";
     TSpec none = TwoFrames();
     none.Frames.clear();
+    TSpec empty = TwoFrames();
+    empty.Frames = {{}, {}};
     TSpec shortFrame = TwoFrames();
     shortFrame.Frames[1].resize(15);
     struct Case {
@@ -166,6 +174,7 @@ TEST(AviFile, BadFilesAreRefusedWithAReason) {
         {"16 bits", AviBytes::Build(bits16), "16 bits"},
         {"no video stream", AviBytes::Build(audio), "no video stream"},
         {"no frames", AviBytes::Build(none), "no frames"},
+        {"every frame empty", AviBytes::Build(empty), "every frame"},
         {"short frame", AviBytes::Build(shortFrame), "frame 1 holds 15 bytes"},
         {"index past the data", patched(good.size() - 8, {0x00, 0x10, 0x00, 0x00}), "index"},
     };
