@@ -1,6 +1,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -130,6 +131,14 @@ TEST_F(TAviWindow, NavigationActsOnTheMediaPlayer) {
     EXPECT_EQ(m.Position(), 0);
     EXPECT_FALSE(Frm.TimerActive());
     EXPECT_TRUE(Frm.PlayEnabled());
+    // "快进" while stopped plays the video on its panel without the playback timer.
+    const QTimer* refresh = Frm.AviPanelWidget()->findChild<QTimer*>();
+    ASSERT_NE(refresh, nullptr);
+    EXPECT_FALSE(refresh->isActive());
+    Frm.NextClick();
+    EXPECT_TRUE(m.Playing());
+    EXPECT_TRUE(refresh->isActive());
+    EXPECT_EQ(refresh->interval(), 40);
 }
 
 TEST_F(TAviWindow, RefusedAviKeepsTheShownProgramAndOtherFilesCloseTheVideo) {

@@ -56,8 +56,21 @@ void TPaintBox::mousePressEvent(QMouseEvent*) {
 
 // ---------------------------------------------------------------- TAviPanel
 
-TAviPanel::TAviPanel(TMediaPlayer& player, QWidget* parent) : QWidget(parent), Player(player) {
+TAviPanel::TAviPanel(TMediaPlayer& player, QWidget* parent)
+    : QWidget(parent), Player(player), RefreshTimer(new QTimer(this)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    connect(RefreshTimer, &QTimer::timeout, this, [this] {
+        update();
+        if (!Player.Playing()) RefreshTimer->stop();
+    });
+}
+
+void TAviPanel::Refresh(int interval) {
+    update();
+    if (Player.Playing())
+        RefreshTimer->start(std::max(interval, 1));
+    else
+        RefreshTimer->stop();
 }
 
 void TAviPanel::paintEvent(QPaintEvent*) {
@@ -94,7 +107,7 @@ TMainFrm::TMainFrm(HostUi* ui, QWidget* parent) : QWidget(parent), Ui(ui) {
     OutputDlg = std::make_unique<TForm6>(Ui, *this, *RangeDlg, this);
     RangeDlg->Output = OutputDlg.get();
     Playback.OnPositionChange = [this](int p) { PositionChanged(p); };
-    MediaPlayer1.OnDisplay = [this] { AviPanel->update(); };
+    MediaPlayer1.OnDisplay = [this] { AviPanel->Refresh(AviInterval); };
 }
 
 TMainFrm::~TMainFrm() {

@@ -47,6 +47,9 @@ class TAviPanel : public QWidget {
     Q_OBJECT
 public:
     TAviPanel(TMediaPlayer& player, QWidget* parent);
+    /// Draws the picture again, and keeps drawing every `interval` ms while the video plays,
+    /// so it runs on by itself like a playing device.
+    void Refresh(int interval);
 signals:
     void Clicked();
 
@@ -56,6 +59,7 @@ protected:
 
 private:
     TMediaPlayer& Player;
+    QTimer* RefreshTimer;
 };
 
 /// The player window: what to open (argument, open dialog with its play queue, or the movie
