@@ -44,7 +44,7 @@ inline Bytes operator+(Bytes a, const Bytes& b) {
 }
 
 /// What goes into a test video.
-struct TSpec {
+struct TVideo {
     int32_t Width = 2, Height = 2; // bitmap height; negative = top-down rows
     uint16_t Bits = 24;
     uint32_t Compression = 0;
@@ -58,7 +58,7 @@ struct TSpec {
     const char* ChunkId = "00db";
 };
 
-inline Bytes Avih(const TSpec& s) {
+inline Bytes Avih(const TVideo& s) {
     Bytes a;
     Put32(a, s.Scale * 1000000u / s.Rate); // microseconds per frame
     Put32(a, 0);                           // max bytes per second
@@ -75,7 +75,7 @@ inline Bytes Avih(const TSpec& s) {
     return a;
 }
 
-inline Bytes Strh(const TSpec& s) {
+inline Bytes Strh(const TVideo& s) {
     Bytes h;
     PutCC(h, s.StreamType);
     Put32(h, 0); // handler
@@ -97,7 +97,7 @@ inline Bytes Strh(const TSpec& s) {
     return h;
 }
 
-inline Bytes Strf(const TSpec& s) {
+inline Bytes Strf(const TVideo& s) {
     Bytes f;
     Put32(f, 40);
     Put32(f, uint32_t(s.Width));
@@ -114,7 +114,7 @@ inline Bytes Strf(const TSpec& s) {
 }
 
 /// The whole file.
-inline Bytes Build(const TSpec& s) {
+inline Bytes Build(const TVideo& s) {
     const Bytes hdrl =
         List("hdrl", Chunk("avih", Avih(s)) + List("strl", Chunk("strh", Strh(s)) + Chunk("strf", Strf(s))));
     Bytes movi;

@@ -10,7 +10,7 @@
 
 using namespace view;
 using AviBytes::Bytes;
-using AviBytes::TSpec;
+using AviBytes::TVideo;
 
 namespace {
 
@@ -22,8 +22,8 @@ std::unique_ptr<TAviFile> ReadBytes(const Bytes& b) {
 const Bytes kFrameA = {0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 255, 255, 255, 0, 0};
 const Bytes kFrameB = {9, 8, 7, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 0, 0};
 
-TSpec TwoFrames() {
-    TSpec s;
+TVideo TwoFrames() {
+    TVideo s;
     s.Frames = {kFrameA, kFrameB};
     return s;
 }
@@ -65,7 +65,7 @@ TEST(AviFile, ReadsTheHeadersAndFramesOfAHandBuiltFile) {
 
 TEST(AviFile, PaletteTopDownNoIndexAbsoluteIndexAndDroppedFrames) {
     // 8 bits, 3 × 1, a colour table of three entries (the rest black).
-    TSpec s;
+    TVideo s;
     s.Width = 3, s.Height = 1, s.Bits = 8, s.ClrUsed = 3;
     s.Palette = {0, 0, 0, 0, 30, 20, 10, 0, 3, 2, 1, 0};
     s.Frames = {{1, 2, 0, 0}, {}, {2, 2, 7, 0}};
@@ -91,7 +91,7 @@ TEST(AviFile, PaletteTopDownNoIndexAbsoluteIndexAndDroppedFrames) {
     EXPECT_EQ(lead->DecodeFrame(0), lead->DecodeFrame(1));
     EXPECT_EQ(lead->DecodeFrame(0).pixel(0, 0), qRgb(10, 20, 30));
     // 32 bits, rows top-down (negative height), compressed chunks ("00dc") of the "DIB " code.
-    TSpec t;
+    TVideo t;
     t.Width = 1, t.Height = -2, t.Bits = 32, t.Compression = 0x20424944, t.ChunkId = "00dc";
     t.Frames = {{1, 2, 3, 0, 4, 5, 6, 0}};
     auto g = ReadBytes(AviBytes::Build(t));
@@ -142,17 +142,17 @@ TEST(AviFile, BadFilesAreRefusedWithAReason) {
     // Offsets in the hand-built file: RIFF header 12, hdrl list header 12, avih 8 + 56,
     // strl list header 12, strh 8 + 56, strf 8 + 40.
     const size_t avih = 12 + 12 + 8, strh = avih + 56 + 12 + 8, strf = strh + 56 + 8;
-    TSpec xvid = TwoFrames();
+    TVideo xvid = TwoFrames();
     xvid.Compression = 0x44495658; // "XVID"
-    TSpec bits16 = TwoFrames();
+    TVideo bits16 = TwoFrames();
     bits16.Bits = 16;
-    TSpec audio = TwoFrames();
+    TVideo audio = TwoFrames();
     audio.StreamType = "auds";
-    TSpec none = TwoFrames();
+    TVideo none = TwoFrames();
     none.Frames.clear();
-    TSpec empty = TwoFrames();
+    TVideo empty = TwoFrames();
     empty.Frames = {{}, {}};
-    TSpec shortFrame = TwoFrames();
+    TVideo shortFrame = TwoFrames();
     shortFrame.Frames[1].resize(15);
     struct Case {
         const char* name;
@@ -248,7 +248,7 @@ struct TPlayerFixture : ::testing::Test {
     void SetUp() override {
         Player.Clock = [this] { return Now; };
         Player.OnDisplay = [this] { ++Displays; };
-        TSpec s;
+        TVideo s;
         s.Width = 1, s.Height = 1, s.Scale = 100, s.Rate = 1000; // 10 frames of 100 ms
         for (int i = 0; i < 10; ++i)
             s.Frames.push_back({uint8_t(i), 0, 0, 0});

@@ -28,7 +28,7 @@ struct TAviWindow : ::testing::Test {
     }
 
     QString Avi(const QString& name, uint32_t compression = 0) {
-        AviBytes::TSpec s;
+        AviBytes::TVideo s;
         s.Width = 4, s.Height = 3, s.Scale = 40, s.Rate = 1000, s.Compression = compression;
         for (int i = 0; i < 50; ++i) {
             AviBytes::Bytes f;
