@@ -439,3 +439,29 @@ TEST(ForgeWiringWindow, MultiFileLoadRenumbersAndSkipsBadFiles) {
     EXPECT_EQ(w.Frm.Wiring.NextLine, 41);
     EXPECT_EQ(w.Shown(1, 0), RGB(255, 0, 0));
 }
+
+TEST(ForgeWiringWindow, WiringOutsideWiringModeOrBeyondTheDisplayFrame) {
+    Window w(2, 2);
+    // No wiring rectangle exists outside wiring mode: "线路设置" does nothing.
+    w.Trigger("线路设置");
+    EXPECT_FALSE(w.Frm.LineFrm->isVisible());
+    EXPECT_EQ(w.Frm.Wiring.Count(), 0);
+
+    // A larger program opened while wiring keeps the smaller display frame: a rectangle beyond
+    // it is wired, and nothing outside the frame is painted.
+    w.Trigger("线路定义(&A)");
+    forge::TNewFrm* n = w.Frm.NewForm();
+    n->RowSpinEdit->setValue(4);
+    n->ColSpinEdit->setValue(5);
+    n->OkButtonClick();
+    ASSERT_TRUE(w.Frm.WiringMode);
+    w.Drag(1, 1, 3, 4);
+    w.Step();
+    EXPECT_EQ(w.Frm.Wiring.Count(), 12);
+    EXPECT_EQ(w.Frm.Wiring.Display->Rows(), 2);
+    EXPECT_EQ(w.Shown(1, 1), RGB(255, 255, 255));
+    EXPECT_EQ(w.Shown(3, 4), 0u);
+    w.Trigger("撤消");
+    EXPECT_EQ(w.Frm.Wiring.Count(), 0);
+    EXPECT_EQ(w.Shown(1, 1), 0u);
+}
