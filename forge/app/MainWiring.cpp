@@ -29,7 +29,7 @@ const QString ErrorCaption = QStringLiteral("错误");
 /// a host of their own.
 class TForgeWiringHost : public QObject, public IWiringHost {
 public:
-    explicit TForgeWiringHost(TMainFrm* frm) : QObject(frm), Frm(frm) {}
+    TForgeWiringHost(TMainFrm* frm, HostUi* ui) : QObject(frm), Frm(frm), Ui(ui) {}
 
     std::vector<uint8_t>& LevelTable(int colour) override {
         return Unused[colour == 0 ? 0 : colour == 1 ? 1 : 2];
@@ -39,10 +39,11 @@ public:
         Frm->RunCommand([=, this] { Frm->PasteLineBlock(rowOffset, colOffset); });
     }
     void WiringInfoClosed() override { Frm->Action(QStringLiteral("线路信息"))->setChecked(false); }
-    HostUi* WiringUi() override { return nullptr; }
+    HostUi* WiringUi() override { return Ui; }
 
 private:
     TMainFrm* Frm;
+    HostUi* Ui;
     std::vector<uint8_t> Unused[3];
 };
 
@@ -54,7 +55,7 @@ void TMainFrm::BindWiringCommands() {
         for (QAction* a : output->actions())
             if (a->menu() && !Actions.count(a->text())) Actions[a->text()] = a;
 
-    auto* host = new TForgeWiringHost(this);
+    auto* host = new TForgeWiringHost(this, Ui);
     LineFrm = new TLineFrm(this);
     XianLuMoveFrm = new TXianLuMoveFrm(this);
     LineBlockPasteFrm = new ::TLineBlockPasteFrm(host, this);
