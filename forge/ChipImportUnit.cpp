@@ -32,31 +32,6 @@ QString LoadWiringHeader(const QString& name, TWiringFile& file) {
     return ReadWiringHeader(stream, file);
 }
 
-void WriteWiringWithFrame(TStream& stream, int rows, int cols, int baseColors,
-                          const std::vector<TLineData>& records, const TFrameData& display,
-                          int32_t nextLine) {
-    stream.WriteBuffer("qvx", 3);
-    stream.WriteInt32LE(rows);
-    stream.WriteInt32LE(cols);
-    stream.WriteInt32LE(baseColors);
-    stream.WriteInt32LE(int32_t(records.size()));
-    for (const TLineData& record : records)
-        record.SaveToStream(stream);
-    stream.WriteInt32LE(display.Rows());
-    stream.WriteInt32LE(display.Cols());
-    display.WriteRaw(stream);
-    stream.WriteInt32LE(nextLine);
-}
-
-void SaveWiringWithFrame(const QString& name, int rows, int cols, int baseColors,
-                         const std::vector<TLineData>& records, const TFrameData& display, int32_t nextLine) {
-    TMemoryStream memory;
-    WriteWiringWithFrame(memory, rows, cols, baseColors, records, display, nextLine);
-    TSafeFileStream file(name);
-    file.WriteBuffer(memory.Memory(), memory.GetSize());
-    file.Commit();
-}
-
 void ApplyChipLevel(const TLineData& entry, TFrameData& beat, uint8_t byte, const TLevelMaps& maps) {
     const int primary = ChannelPrimary(entry);
     if (primary < 0) return;

@@ -12,7 +12,7 @@
 #include "studio/grid/FrameDataUnit.h"
 
 /// VexoForge's chip import: 128-level 29C010 images turned back into a grid program through the
-/// wiring file that belongs to them, and the wiring file written beside such images.
+/// wiring file that belongs to them.
 namespace forge {
 
 /// Bytes of one 128-level 29C010 image and the beats it holds.
@@ -36,15 +36,6 @@ struct TWiringFile {
 QString ReadWiringHeader(TStream& stream, TWiringFile& file);
 /// Opens the file and `ReadWiringHeader`; file errors raise.
 QString LoadWiringHeader(const QString& name, TWiringFile& file);
-
-/// Writes the wiring file of 128-level output: the .lnf form (rows and columns of the view, the
-/// base colours, the records), then the display frame's rows and columns, its cells as raw
-/// colour values and the next line number, all 32-bit little-endian.
-void WriteWiringWithFrame(TStream& stream, int rows, int cols, int baseColors,
-                          const std::vector<TLineData>& records, const TFrameData& display, int32_t nextLine);
-/// `WriteWiringWithFrame` into a file through a temporary file renamed over it.
-void SaveWiringWithFrame(const QString& name, int rows, int cols, int baseColors,
-                         const std::vector<TLineData>& records, const TFrameData& display, int32_t nextLine);
 
 /// Sets the entry's primary in its cell of the beat from a chip byte: the first index x of the
 /// primary's level map whose value equals the byte gives x x 17, no match gives 0. An entry

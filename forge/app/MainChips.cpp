@@ -12,6 +12,7 @@
 #include "forge/app/Unit3.h"
 #include "platform/Errors.h"
 #include "platform/HostUi.h"
+#include "platform/Stream.h"
 #include "studio/app/ChangeUnit.h"
 #include "studio/app/WiringHost.h"
 
@@ -53,8 +54,6 @@ struct TMainFrm::TChipParts {
     TChangeFrm* ChangeFrm = nullptr;
     TForm3* Form3 = nullptr;
     int PXMode = 0;
-    // The wiring records until wiring mode keeps its own list.
-    std::vector<TLineData> Wiring;
 };
 
 void TMainFrm::BindChipCommands() {
@@ -77,7 +76,7 @@ void TMainFrm::BindChipCommands() {
 }
 
 std::vector<TLineData>& TMainFrm::WiringRecords() {
-    return ChipParts->Wiring;
+    return Wiring.Lines;
 }
 
 std::vector<uint8_t>& TMainFrm::LevelTable(int colour) {
@@ -178,22 +177,11 @@ void TMainFrm::Write128Images() {
 }
 
 void TMainFrm::SaveWiringWithFrame(const QString& name) {
-    const TLayer& layer = *CurrentLayer();
-    const std::vector<TLineData>& records = WiringRecords();
-    // The display frame of the wiring: beat 0's size, every wired cell showing its wired primaries.
-    const TFrameData& beat0 = layer.GetFrame(0);
-    TFrameData display(beat0.Rows(), beat0.Cols());
-    int32_t next = 1;
-    for (const TLineData& r : records) {
-        const TColor wired = ((r.Flags & 1) ? RGB(255, 0, 0) : 0) | ((r.Flags & 2) ? RGB(0, 255, 0) : 0) |
-                             ((r.Flags & 4) ? RGB(0, 0, 255) : 0);
-        display.SetCell(r.Row, r.Col, display.GetCell(r.Row, r.Col) | wired);
-    }
-    if (!records.empty()) {
-        const TLineData& last = records.back();
-        next = (last.BlueLast != 0 ? last.BlueLast : last.GreenLast != 0 ? last.GreenLast : last.RedLast) + 1;
-    }
-    forge::SaveWiringWithFrame(name, Geometry.Rows, Geometry.Cols, layer.BaseColors, records, display, next);
+    TMemoryStream memory;
+    Wiring.WriteLnfWithFrame(memory, Geometry.Rows, Geometry.Cols, CurrentLayer()->BaseColors);
+    TSafeFileStream file(name);
+    file.WriteBuffer(memory.Memory(), memory.GetSize());
+    file.Commit();
 }
 
 void TMainFrm::AskPXNumberedFile(int mode) {
@@ -291,6 +279,7 @@ void TMainFrm::ImportChipFiles(const QString& wiringName, const QStringList& chi
     // The expanded entries stay the wiring; they carry no counts, so the outputs find no
     // channels in them until a wiring is loaded or defined again.
     WiringRecords() = std::move(result.Channels);
+    Wiring.NextLine = 0;
     ShowProgram();
     if (!Files.Title.isEmpty()) setWindowTitle(Files.Title);
     Files.Modified = false;

@@ -154,20 +154,16 @@ TEST(ChipImport, BadWiringFilesLeaveTheLayer) {
     }
 }
 
-TEST(ChipImport, WiringFileWithTheDisplayFrame) {
-    forge::TFrameData display(1, 2);
-    display.SetCell(0, 1, RGB(255, 0, 0));
-    TMemoryStream m;
-    WriteWiringWithFrame(m, 1, 2, 3, {Record(0, 1, 1)}, display, 2);
-    const TBytes& b = m.Data();
-    ASSERT_EQ(b.size(), 19u + 53 + 8 + 8 + 4);
-    EXPECT_EQ(TBytes(b.begin(), b.begin() + 19),
-              (TBytes{'q', 'v', 'x', 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 1, 0, 0, 0}));
-    EXPECT_EQ(TBytes(b.begin() + 72, b.end()),
-              (TBytes{1, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0, 0, 0, 2, 0, 0, 0}));
-    // The import reads such a file like a plain one.
-    m.SetPosition(0);
+TEST(ChipImport, WiringFileWithTheDisplayFrameReadsLikeAPlainOne) {
+    // The file written beside 128-level images: the plain file, then the display frame's rows,
+    // columns and raw cells, then the next line number.
+    TBytes b = WiringBytes(1, 2, {Record(0, 1, 1)});
+    const TBytes tail = {1, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0, 0, 0, 2, 0, 0, 0};
+    b.insert(b.end(), tail.begin(), tail.end());
+    TMemoryStream m(b);
     TWiringFile wiring;
     ASSERT_TRUE(ReadWiringHeader(m, wiring).isEmpty());
+    EXPECT_EQ(wiring.Rows, 1);
+    EXPECT_EQ(wiring.Cols, 2);
     EXPECT_EQ(wiring.Records, std::vector<TLineData>{Record(0, 1, 1)});
 }

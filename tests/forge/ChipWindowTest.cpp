@@ -40,6 +40,7 @@ struct Window {
         n->ComboBox1->setCurrentIndex(scanType);
         n->OkButtonClick();
         QApplication::processEvents();
+        Frm.Wiring.Enter(1, 8);
         for (int c = 0; c < 8; ++c) {
             Frm.CurrentLayer()->GetFrame(0).SetCell(0, c, RGB(16 * (c + 1), 0, 0));
             Frm.WiringRecords().push_back(Record(0, c, 1));
