@@ -165,3 +165,19 @@ TEST(ChipWindow, LevelDialogOutputAndImportBack) {
     EXPECT_FALSE(QFileInfo::exists(w.Path("x.pps")));
     EXPECT_FALSE(QFileInfo::exists(w.Path("x")));
 }
+
+TEST(ChipWindow, ConfirmedWiringOpensTheCompileMenu) {
+    Window w;
+    const std::vector<TLineData> records = w.Frm.WiringRecords();
+    w.Frm.LineDefineCommand();
+    w.Frm.WiringRecords() = records;
+    EXPECT_FALSE(w.Frm.Action(QStringLiteral("编译并输出(&O)"))->isEnabled());
+    w.Frm.LineConfirmCommand();
+    EXPECT_TRUE(w.Frm.Action(QStringLiteral("编译并输出(&O)"))->isEnabled());
+    EXPECT_TRUE(w.Frm.Action(QStringLiteral("新渐变"))->isEnabled());
+    QAction* item = w.Frm.Action(QStringLiteral("29C010芯片"));
+    ASSERT_TRUE(item->isEnabled());
+    w.Ui.FileAnswers.push_back({w.Path("z.obj")});
+    item->trigger();
+    EXPECT_EQ(TestFiles::ReadAll(w.Path("z/z_001.obj")).size(), 131072u);
+}
