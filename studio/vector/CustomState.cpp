@@ -230,7 +230,15 @@ void TPolyLineGroupState::DrawFrame(const TFrameDataLayers* gridLayers, int beat
         Shape->DrawWithState(bitmap);
         return;
     }
-    if (!frame || !Parts) return;
+    if (!frame) return;
+    if (!Parts) {
+        // A block of one cell maps the shape itself to that cell: the whole outline is its part.
+        if (CellCount() == 1) {
+            const uint32_t colour = Shape->CellColour(frame->GetRaw(FirstRow, FirstCol));
+            if (colour != 0) Shape->Draw(bitmap, colour);
+        }
+        return;
+    }
     // Cells beyond the last part have nothing to light.
     const int64_t count = Parts->Count();
     const int64_t cells = std::min(CellCount(), count);

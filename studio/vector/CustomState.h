@@ -101,6 +101,7 @@ public:
     void SaveToStream(TStream& stream) override;
     /// int32 part count, then every part's legacy record mapped to its cell.
     void SaveOldParts(TStream& stream) override;
+    /// Lights every part from its cell; a block of one cell lights the whole shape from it.
     void DrawFrame(const TFrameDataLayers* gridLayers, int beat, TBitmap32* bitmap) override;
     void SetMask(const TBitmap32* mask) override;
     /// The cell block becomes (0, 0, 0, 0).

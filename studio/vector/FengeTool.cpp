@@ -133,6 +133,7 @@ std::unique_ptr<TGraphicBaseList> TFengeTool::DivideByStep(int mode, TFixed size
     Source->RebuildMatrix();
     TArrayOfFixedPoint outline;
     Source->GetFixedPoints(outline);
+    if (OutlineLength(outline) / step > MaxDivisions) return list;
     if (mode == dmDot || mode == dmSquare) {
         const TFixed half = size / 2;
         for (const TFixedPoint& p : EqualPoints(outline, step)) {

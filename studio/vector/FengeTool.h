@@ -23,6 +23,9 @@ public:
     TFengeTool(const TFengeTool&) = delete;
     TFengeTool& operator=(const TFengeTool&) = delete;
 
+    /// The most divisions an outline is cut into; a step that would give more gives an empty list.
+    static constexpr double MaxDivisions = 1 << 20;
+
     /// The shape whose outline is divided (not owned).
     TGraphicBase* Source = nullptr;
     /// The contours of the pieces in segment mode.
@@ -32,8 +35,9 @@ public:
     /// surplus shapes at the end are dropped. A count below 1 or an outline without length gives
     /// an empty list.
     std::unique_ptr<TGraphicBaseList> DivideByCount(int mode, int count, uint32_t colour, TFixed size);
-    /// Divisions `step` pixels apart; dots are `size` (fixed) wide. A step of 0 or less, an
-    /// unknown mode or no source gives an empty list.
+    /// Divisions `step` pixels apart; dots are `size` (fixed) wide. A step of 0 or less, one that
+    /// would give more than `MaxDivisions` divisions, an unknown mode or no source gives an empty
+    /// list.
     std::unique_ptr<TGraphicBaseList> DivideByStep(int mode, TFixed size, uint32_t colour, double step);
 
     /// Sum of the distances between consecutive points, in pixels.

@@ -194,6 +194,9 @@ TEST(ShapeDividerTest, NoUsableDivision) {
     EXPECT_EQ(tool.DivideByStep(TFengeTool::dmDot, FixedOne, 0, 0)->Count(), 0);
     EXPECT_EQ(tool.DivideByStep(TFengeTool::dmSegment, FixedOne, 0, -5)->Count(), 0);
     EXPECT_EQ(tool.DivideByStep(7, FixedOne, 0, 10)->Count(), 0);
+    // A step so small that the divisions would not fit in memory.
+    EXPECT_EQ(tool.DivideByStep(TFengeTool::dmDot, FixedOne, 0, 1e-6)->Count(), 0);
+    EXPECT_EQ(tool.DivideByStep(TFengeTool::dmSegment, FixedOne, 0, 1e-6)->Count(), 0);
     // A step longer than the outline leaves it whole as one piece.
     EXPECT_EQ(tool.DivideByStep(TFengeTool::dmSegment, FixedOne, 0, 200)->Count(), 1);
     // A zero-length outline gives no division either.

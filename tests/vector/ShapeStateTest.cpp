@@ -233,6 +233,36 @@ TEST(ShapeStateTest, CellsLightTheirParts) {
     }
 }
 
+TEST(ShapeStateTest, OneCellLightsTheWholeOutline) {
+    Grid grid(2, 3);
+    grid.beat->SetRaw(1, 2, TCellRGB{0, 50, 0});
+    TLine line;
+    line.SetEndPoints(P(10, 10), P(110, 10));
+    line.SetSelected(false);
+    line.SetPenWidth(4 * FixedOne);
+    line.SetChannelMode(8);
+    line.SetStateKind(skPolyLineGroup);
+    auto& st = StateOf<TPolyLineGroupState>(line);
+    st.FirstRow = st.LastRow = 1;
+    st.FirstCol = st.LastCol = 2;
+    st.PartKind = 0;
+    TBitmap32 bmp(120, 20, clBlack32);
+    line.SetLiveDraw(false);
+    line.State->Draw(&bmp, 255);
+    line.State->SetCached(true, &bmp);
+    EXPECT_EQ(st.Parts, nullptr);
+    EXPECT_EQ(line.GetGridRow(), 1);
+    EXPECT_EQ(line.GetGridCol(), 2);
+    bmp.Clear(clBlack32);
+    line.DrawFrame(&grid.layers, 0, &bmp);
+    for (const int x : {12, 60, 108})
+        EXPECT_EQ(bmp.Pixel(x, 10), Color32(0, 100, 0)) << x;
+    grid.beat->SetRaw(1, 2, TCellRGB{0, 0, 0});
+    bmp.Clear(clBlack32);
+    line.DrawFrame(&grid.layers, 0, &bmp);
+    EXPECT_EQ(bmp, TBitmap32(120, 20, clBlack32));
+}
+
 TEST(ShapeStateTest, CellDividedDrawingOutsidePlayback) {
     TLine line;
     line.SetEndPoints(P(10, 10), P(110, 10));
