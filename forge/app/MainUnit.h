@@ -89,6 +89,10 @@ public:
 
     // ---- beat range dialogs, small commands and other windows (MainDialogs.cpp)
     void BindDialogCommands();
+    /// Where the dialogs' messages go.
+    HostUi* DialogUi() const { return Ui; }
+    /// The range, paste and other dialogs, made at start-up (MainDialogs.h).
+    class TMainDialogs* Dialogs = nullptr;
 
     // ---- program lifecycle
     /// A new program of one blank beat (the new-program dialog's "确定").
