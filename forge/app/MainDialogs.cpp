@@ -1,6 +1,10 @@
 // VexoForge main window: the beat range dialogs, small commands and other windows.
 #include "forge/app/MainDialogs.h"
 
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScreen>
+
 #include "forge/app/BlockClearUnit.h"
 #include "forge/app/BlockCopyUnit.h"
 #include "forge/app/BlockCutUnit.h"
@@ -13,6 +17,9 @@
 #include "forge/app/JIOUUnit.h"
 #include "forge/app/MainUnit.h"
 #include "forge/app/QuColorUnit.h"
+#include "forge/app/ColorUnit.h"
+#include "forge/app/ForgeHosts.h"
+#include "studio/app/HBlockActionUnit.h"
 
 namespace forge {
 
@@ -21,7 +28,30 @@ TMainDialogs::TMainDialogs(TMainFrm* main)
       BlockClear(new TBlockClearFrm(main)), FrameCopy(new TFrameCopyFrm(main)),
       FrameCut(new TFrameCutFrm(main)), FrameDelete(new TFrameDeleteFrm(main)), Frames(new TFramesFrm(main)),
       QuColor(new TQuColorFrm(main)), JIou(new TJIouFrm(main)), BlockPaste(new TBlockPasteFrm(main)),
-      FramePaste(new TFramePasteFrm(main)) {}
+      FramePaste(new TFramePasteFrm(main)), BlockHost(std::make_unique<TForgeBlockHost>(main)),
+      PaletteHost(std::make_unique<TForgePaletteHost>(main)),
+      BlockAction(new ::TBlockActionFrm(BlockHost.get(), main)),
+      HBlockAction(new ::THBlockActionFrm(BlockHost.get(), main)),
+      Color(new TColorFrm(PaletteHost.get(), main->DialogUi(), main)) {
+    // Both layouts live as long as the main window; closing one only hides it.
+    for (QWidget* w : {static_cast<QWidget*>(BlockAction), static_cast<QWidget*>(HBlockAction)})
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+    // "块扩张", "块收缩", "块移动" and "横列" are rounded, framed buttons.
+    for (::TBlockActionFrm* f : {BlockAction, static_cast<::TBlockActionFrm*>(HBlockAction)})
+        for (QWidget* b :
+             {static_cast<QWidget*>(f->GrowGroupButton), static_cast<QWidget*>(f->ShrinkGroupButton),
+              static_cast<QWidget*>(f->MoveGroupButton), static_cast<QWidget*>(f->LayoutButton)})
+            b->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #606060; border-radius: 6px; "
+                                            "padding: 3px 8px; }"));
+    Color->setModal(false);
+}
+
+TMainDialogs::~TMainDialogs() {
+    // The windows that reach the hosts go before them.
+    delete BlockAction;
+    delete HBlockAction;
+    delete Color;
+}
 
 void TMainFrm::BindDialogCommands() {
     Dialogs = new TMainDialogs(this);
@@ -59,6 +89,37 @@ void TMainFrm::BindDialogCommands() {
     };
     paste(QStringLiteral("块粘贴"), d->BlockPaste);
     paste(QStringLiteral("节拍粘贴"), d->FramePaste);
+
+    BindCommand(QStringLiteral("块动作"), [this] { BlockActionCommand(); });
+}
+
+void TMainFrm::BlockActionCommand() {
+    if (!HasProgram() || !States.BlockFlag) return;
+    ::TBlockActionFrm* w = Dialogs->BlockAction;
+    ShowBlockActionWindow(false);
+    w->adjustSize();
+    const QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect area = screen->geometry();
+    w->move(area.width() - w->frameGeometry().width() - 20,
+            (area.height() - w->frameGeometry().height()) / 2);
+}
+
+void TMainFrm::ShowBlockActionWindow(bool horizontal) {
+    QWidget* show = horizontal ? static_cast<QWidget*>(Dialogs->HBlockAction) : Dialogs->BlockAction;
+    QWidget* hide = horizontal ? static_cast<QWidget*>(Dialogs->BlockAction) : Dialogs->HBlockAction;
+    hide->hide();
+    show->show();
+    show->raise();
+}
+
+void TMainFrm::ShowPaletteWindow() {
+    Dialogs->Color->show();
+    Dialogs->Color->raise();
+}
+
+void TMainFrm::SetPaletteColour(TColor colour) {
+    SetCurrentColour(colour);
 }
 
 } // namespace forge

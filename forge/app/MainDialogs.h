@@ -1,6 +1,11 @@
 #pragma once
 
+#include <memory>
+
 #include <QObject>
+
+class TBlockActionFrm;
+class THBlockActionFrm;
 
 namespace forge {
 
@@ -16,6 +21,9 @@ class TQuColorFrm;
 class TJIouFrm;
 class TBlockPasteFrm;
 class TFramePasteFrm;
+class TColorFrm;
+class TForgeBlockHost;
+class TForgePaletteHost;
 
 /// The dialogs of the main window's beat and block commands and its smaller windows; every one
 /// is made when the window is built and lives as long as it.
@@ -23,6 +31,7 @@ class TMainDialogs : public QObject {
     Q_OBJECT
 public:
     explicit TMainDialogs(TMainFrm* main);
+    ~TMainDialogs() override;
 
     TBlockCopyFrm* BlockCopy;
     TBlockCutFrm* BlockCut;
@@ -35,6 +44,14 @@ public:
     TJIouFrm* JIou;
     TBlockPasteFrm* BlockPaste;
     TFramePasteFrm* FramePaste;
+
+    std::unique_ptr<TForgeBlockHost> BlockHost;
+    std::unique_ptr<TForgePaletteHost> PaletteHost;
+    /// "块操作", vertical and horizontal; closing one only hides it.
+    ::TBlockActionFrm* BlockAction;
+    ::THBlockActionFrm* HBlockAction;
+    /// "调色盘" and, inside it, the palette-file chooser.
+    TColorFrm* Color;
 };
 
 } // namespace forge
