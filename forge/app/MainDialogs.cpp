@@ -9,6 +9,12 @@
 #include "forge/app/BlockCopyUnit.h"
 #include "forge/app/BlockCutUnit.h"
 #include "forge/app/BlockPasteUnit.h"
+#include "forge/app/CaoZuoUnit.h"
+#include "forge/app/ChangeColorUnit.h"
+#include "forge/app/CodeUnit.h"
+#include "forge/app/CuoWeiPaste.h"
+#include "forge/app/OptionUnit.h"
+#include "forge/app/Unit1.h"
 #include "forge/app/FrameCopyUnit.h"
 #include "forge/app/FrameCutUnit.h"
 #include "forge/app/FrameDeleteUnit.h"
@@ -32,7 +38,9 @@ TMainDialogs::TMainDialogs(TMainFrm* main)
       PaletteHost(std::make_unique<TForgePaletteHost>(main)),
       BlockAction(new ::TBlockActionFrm(BlockHost.get(), main)),
       HBlockAction(new ::THBlockActionFrm(BlockHost.get(), main)),
-      Color(new TColorFrm(PaletteHost.get(), main->DialogUi(), main)) {
+      Color(new TColorFrm(PaletteHost.get(), main->DialogUi(), main)), ChangeColor(new TChangeColorFrm(main)),
+      CuoWeiPaste(new TCuoWeiPasteFrm(main)), Caozuo(new TCaozuoFrm(main)), Option(new TOptionFrm(main)),
+      Brightness(new TForm1(main)), Code(new TCodeFrm(main)) {
     // Both layouts live as long as the main window; closing one only hides it.
     for (QWidget* w : {static_cast<QWidget*>(BlockAction), static_cast<QWidget*>(HBlockAction)})
         w->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -91,6 +99,29 @@ void TMainFrm::BindDialogCommands() {
     paste(QStringLiteral("节拍粘贴"), d->FramePaste);
 
     BindCommand(QStringLiteral("块动作"), [this] { BlockActionCommand(); });
+
+    BindCommand(QStringLiteral("颜色替换"), [this, d] {
+        // Only when the clipboard it will use holds beats.
+        const bool block = !States.Enabled(QStringLiteral("块定义"));
+        if (!HasProgram() || (block ? BlockClipboard : BeatClipboard).empty()) return;
+        d->ChangeColor->Prepare();
+        d->ChangeColor->exec();
+    });
+    BindCommand(QStringLiteral("块错位粘贴"), [this, d] {
+        if (!HasProgram()) return;
+        d->CuoWeiPaste->Prepare();
+        d->CuoWeiPaste->show();
+        d->CuoWeiPaste->raise();
+    });
+    BindCommand(QStringLiteral("重复操作..."), [this, d] {
+        if (HasProgram()) d->Caozuo->exec();
+    });
+    BindCommand(QStringLiteral("选项..."), [d] { d->Option->exec(); });
+    BindCommand(QStringLiteral("节拍亮度调整"), [this, d] {
+        if (!HasProgram()) return;
+        d->Brightness->show();
+        d->Brightness->raise();
+    });
 }
 
 void TMainFrm::BlockActionCommand() {

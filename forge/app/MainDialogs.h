@@ -22,6 +22,12 @@ class TJIouFrm;
 class TBlockPasteFrm;
 class TFramePasteFrm;
 class TColorFrm;
+class TChangeColorFrm;
+class TCuoWeiPasteFrm;
+class TCaozuoFrm;
+class TOptionFrm;
+class TForm1;
+class TCodeFrm;
 class TForgeBlockHost;
 class TForgePaletteHost;
 
@@ -52,6 +58,13 @@ public:
     ::THBlockActionFrm* HBlockAction;
     /// "调色盘" and, inside it, the palette-file chooser.
     TColorFrm* Color;
+    TChangeColorFrm* ChangeColor;
+    TCuoWeiPasteFrm* CuoWeiPaste;
+    TCaozuoFrm* Caozuo;
+    TOptionFrm* Option;
+    /// "节拍亮度调整"
+    TForm1* Brightness;
+    TCodeFrm* Code;
 };
 
 } // namespace forge

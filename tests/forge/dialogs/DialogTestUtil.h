@@ -74,13 +74,18 @@ struct Window {
 /// shown; a dialog still open afterwards is cancelled, so the test never hangs.
 template <class TDialog> TDialog* RunModal(QAction* command, const std::function<void(TDialog*)>& inside) {
     TDialog* seen = nullptr;
-    QTimer::singleShot(0, [&] {
+    // A timer of this call only: a command that opens nothing leaves no timer behind.
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
         auto* d = qobject_cast<TDialog*>(QApplication::activeModalWidget());
         seen = d;
         if (d) inside(d);
         if (auto* open = qobject_cast<QDialog*>(QApplication::activeModalWidget())) open->reject();
     });
+    timer.start(0);
     command->trigger();
+    timer.stop();
     return seen;
 }
 
