@@ -1,7 +1,12 @@
 // VexoForge main window: the beat range dialogs, small commands and other windows.
 #include "forge/app/MainDialogs.h"
 
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QProcess>
+#include <QUrl>
 #include <QPushButton>
 #include <QScreen>
 
@@ -13,6 +18,7 @@
 #include "forge/app/ChangeColorUnit.h"
 #include "forge/app/CodeUnit.h"
 #include "forge/app/CuoWeiPaste.h"
+#include "forge/app/FontUnit.h"
 #include "forge/app/OptionUnit.h"
 #include "forge/app/Unit1.h"
 #include "forge/app/FrameCopyUnit.h"
@@ -40,7 +46,10 @@ TMainDialogs::TMainDialogs(TMainFrm* main)
       HBlockAction(new ::THBlockActionFrm(BlockHost.get(), main)),
       Color(new TColorFrm(PaletteHost.get(), main->DialogUi(), main)), ChangeColor(new TChangeColorFrm(main)),
       CuoWeiPaste(new TCuoWeiPasteFrm(main)), Caozuo(new TCaozuoFrm(main)), Option(new TOptionFrm(main)),
-      Brightness(new TForm1(main)), Code(new TCodeFrm(main)) {
+      Brightness(new TForm1(main)), Code(new TCodeFrm(main)), Font(new TFontFrm(main)) {
+    RaiseWindow = [](const QString&) { return false; };
+    StartProgram = [](const QString& program) { QProcess::startDetached(program, {}); };
+    OpenDocument = [](const QString& document) { QDesktopServices::openUrl(QUrl::fromLocalFile(document)); };
     // Both layouts live as long as the main window; closing one only hides it.
     for (QWidget* w : {static_cast<QWidget*>(BlockAction), static_cast<QWidget*>(HBlockAction)})
         w->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -59,6 +68,18 @@ TMainDialogs::~TMainDialogs() {
     delete BlockAction;
     delete HBlockAction;
     delete Color;
+}
+
+QString TMainDialogs::DesignerProgram(const QString& folder) {
+    for (const char* name : {"VexoDesign", "VexoDesign.exe"}) {
+        const QFileInfo info(folder + QString::fromLatin1(name));
+        if (info.isFile() && info.isExecutable()) return info.absoluteFilePath();
+    }
+    return {};
+}
+
+QString TMainDialogs::HelpFile(const QString& folder) {
+    return folder + QStringLiteral("Help.chm");
 }
 
 void TMainFrm::BindDialogCommands() {
@@ -117,6 +138,20 @@ void TMainFrm::BindDialogCommands() {
         if (HasProgram()) d->Caozuo->exec();
     });
     BindCommand(QStringLiteral("选项..."), [d] { d->Option->exec(); });
+    BindCommand(QStringLiteral("字"), [this, d] {
+        if (!HasProgram()) return;
+        d->Font->Prepare();
+        d->Font->exec();
+    });
+    BindCommand(QStringLiteral("动画制作"), [d] {
+        if (d->RaiseWindow(QStringLiteral("VexoDesign"))) return;
+        const QString program = TMainDialogs::DesignerProgram(QCoreApplication::applicationDirPath() + u'/');
+        if (!program.isEmpty()) d->StartProgram(program);
+    });
+    BindCommand(QStringLiteral("主题(&T)"), [d] {
+        const QString help = TMainDialogs::HelpFile(QCoreApplication::applicationDirPath() + u'/');
+        if (QFileInfo::exists(help)) d->OpenDocument(help);
+    });
     BindCommand(QStringLiteral("节拍亮度调整"), [this, d] {
         if (!HasProgram()) return;
         d->Brightness->show();

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QObject>
+#include <QString>
 
 class TBlockActionFrm;
 class THBlockActionFrm;
@@ -28,6 +30,7 @@ class TCaozuoFrm;
 class TOptionFrm;
 class TForm1;
 class TCodeFrm;
+class TFontFrm;
 class TForgeBlockHost;
 class TForgePaletteHost;
 
@@ -65,6 +68,20 @@ public:
     /// "节拍亮度调整"
     TForm1* Brightness;
     TCodeFrm* Code;
+    TFontFrm* Font;
+
+    /// The animation designer beside the executable in `folder` (with its trailing separator):
+    /// "VexoDesign", else "VexoDesign.exe"; empty when neither is there.
+    static QString DesignerProgram(const QString& folder);
+    /// The help file "Help.chm" beside the executable.
+    static QString HelpFile(const QString& folder);
+    /// Brings a top-level window of that title to the front; false when there is none. This
+    /// platform offers no look-up of other programs' windows, so by default there is none.
+    std::function<bool(const QString& title)> RaiseWindow;
+    /// Starts a program with no arguments in its own process; failures are not reported.
+    std::function<void(const QString& program)> StartProgram;
+    /// Opens a document with the program the desktop associates with it.
+    std::function<void(const QString& document)> OpenDocument;
 };
 
 } // namespace forge

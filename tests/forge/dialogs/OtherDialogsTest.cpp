@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -199,4 +200,25 @@ TEST(OtherDialogs, RepeatAndStaggeredPaste) {
     // Reopening resets the interval mode.
     s.Frm.Action("块错位粘贴")->trigger();
     EXPECT_EQ(c->RadioGroup3->ItemIndex(), 0);
+}
+
+TEST(OtherDialogs, DesignerAndHelpAreLookedUpBesideTheProgram) {
+    QTemporaryDir dir;
+    const QString folder = dir.path() + u'/';
+    EXPECT_TRUE(TMainDialogs::DesignerProgram(folder).isEmpty());
+    QFile exe(folder + "VexoDesign.exe");
+    ASSERT_TRUE(exe.open(QIODevice::WriteOnly));
+    exe.close();
+    EXPECT_TRUE(TMainDialogs::DesignerProgram(folder).isEmpty()); // not executable
+    exe.setPermissions(exe.permissions() | QFile::ExeOwner);
+    EXPECT_EQ(TMainDialogs::DesignerProgram(folder), folder + "VexoDesign.exe");
+    EXPECT_EQ(TMainDialogs::HelpFile(folder), folder + "Help.chm");
+
+    // "动画制作" starts the designer only when no window of it can be brought forward.
+    Window w;
+    QStringList started;
+    w.Dialogs().StartProgram = [&](const QString& p) { started << p; };
+    w.Dialogs().RaiseWindow = [](const QString& title) { return title == QStringLiteral("VexoDesign"); };
+    w.Frm.Action("动画制作")->trigger();
+    EXPECT_TRUE(started.isEmpty());
 }
