@@ -64,9 +64,7 @@ TStagger StaggeredPaste(TLayer& layer, const TFrameList& clipboard, const QRect&
     for (int k = 0; k < n; ++k) {
         const int64_t at = int64_t(o.Start) + o.Offsets[size_t(k)];
         const int64_t after = std::max<int64_t>(layer.FrameCount(), at + int64_t(clipboard.size()));
-        if (after > RangeEdit::MaxPastedBeats ||
-            after * layer.Rows() * layer.Cols() * int64_t(sizeof(TColor)) > RangeEdit::MaxPastedBytes)
-            return TStagger::TooLarge;
+        if (!RangeEdit::FitsInMemory(layer, after)) return TStagger::TooLarge;
     }
     for (int k = 0; k < n; ++k) {
         const int line = o.RowMode ? (o.Forward ? block.top() + 1 + k : block.bottom() - 1 - k)

@@ -64,9 +64,15 @@ bool DeleteBeats(TLayer& layer, TUndo& undo, int first, int last) {
     return true;
 }
 
+bool FitsInMemory(const TLayer& layer, int64_t beats) {
+    return beats <= MaxPastedBeats &&
+           beats * layer.Rows() * layer.Cols() * int64_t(sizeof(TColor)) <= MaxPastedBytes;
+}
+
 bool DoubleBeats(TLayer& layer, TUndo& undo, int first, int last, int times) {
     if (!ValidRange(layer, first, last) || times < 1) return false;
     const int n = Count(first, last);
+    if (!FitsInMemory(layer, layer.FrameCount() + int64_t(n) * times)) return false;
     undo.Push(first, n, TUndo::ukDeleting);
     undo.Push(first, n * (times + 1), TUndo::ukInserted);
     // A copy of the blank placeholder beat must be inserted, not taken into the placeholder.
@@ -122,9 +128,7 @@ TPasteOutcome Paste(TLayer& layer, TUndo& undo, const TFrameList& clipboard, con
     const int64_t total = int64_t(o.Times) * k;
     // A paste of a long clipboard many times over must not grow the program beyond memory.
     const int64_t after = beats + (o.Insert ? total : std::max<int64_t>(0, total - (beats - o.Start)));
-    if (after > MaxPastedBeats ||
-        after * layer.Rows() * layer.Cols() * int64_t(sizeof(TColor)) > MaxPastedBytes)
-        return TPasteOutcome::TooLarge;
+    if (!FitsInMemory(layer, after)) return TPasteOutcome::TooLarge;
 
     if (o.Insert) {
         // The new beats land before the start beat, after it when it is the last one, and in

@@ -31,7 +31,10 @@ bool CopyBeats(const TLayer& layer, int first, int last, TFrameList& clipboard);
 bool CutBeats(TLayer& layer, TUndo& undo, int first, int last, TFrameList& clipboard);
 /// Deletes beats first..last; a layer left without beats keeps one blank beat.
 bool DeleteBeats(TLayer& layer, TUndo& undo, int first, int last);
-/// Each beat of the range is followed by `times` copies of itself.
+/// True when a layer of `beats` beats of this grid stays within the paste limits below.
+bool FitsInMemory(const TLayer& layer, int64_t beats);
+/// Each beat of the range is followed by `times` copies of itself; false (nothing changed) when
+/// the program would not fit in memory.
 bool DoubleBeats(TLayer& layer, TUndo& undo, int first, int last, int times);
 
 /// Levels 0..15 of the three channels.

@@ -101,9 +101,7 @@ TAppend AppendScroll(TLayer& layer, TUndo& undo, const TFrameData& grid, bool ho
     if (horizontal ? r > R : c > C) return TAppend::TooLarge;
     const int64_t n = horizontal ? int64_t(c) + C : int64_t(r) + R;
     const int64_t after = layer.FrameCount() + n;
-    if (after > RangeEdit::MaxPastedBeats ||
-        after * R * C * int64_t(sizeof(TColor)) > RangeEdit::MaxPastedBytes)
-        return TAppend::TooMany;
+    if (!RangeEdit::FitsInMemory(layer, after)) return TAppend::TooMany;
     undo.Push(layer.Placeholder() ? 0 : layer.FrameCount(), int(n), TUndo::ukAppended);
     TFrameData beat(R, C);
     const int o = horizontal ? (R - r) / 2 : (C - c) / 2;

@@ -7,6 +7,7 @@
 
 #include "forge/RangeEditUnit.h"
 #include "forge/app/MainUnit.h"
+#include "platform/HostUi.h"
 #include "platform/ui/DialogKit.h"
 
 namespace forge {
@@ -21,6 +22,12 @@ TFramesFrm::TFramesFrm(TMainFrm* main) : TBlockCopyFrm(main, QStringLiteral("节
 }
 
 bool TFramesFrm::RunRange(int first, int last) {
+    const int64_t beats = Main->CurrentLayer()->FrameCount() + int64_t(last - first + 1) * SpinEdit3->value();
+    if (!RangeEdit::FitsInMemory(*Main->CurrentLayer(), beats)) {
+        Main->DialogUi()->MessageBox(QString::fromUtf8(RangeEdit::TooManyBeatsText), QStringLiteral("警告"),
+                                     TMsgIcon::Warning);
+        return false;
+    }
     if (!RangeEdit::DoubleBeats(*Main->CurrentLayer(), *Main->Journals.Undo, first, last, SpinEdit3->value()))
         return false;
     Main->UpdateBeatRange();

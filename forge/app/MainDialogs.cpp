@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QUrl>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 
@@ -19,6 +20,8 @@
 #include "forge/app/CodeUnit.h"
 #include "forge/app/CuoWeiPaste.h"
 #include "forge/app/FontUnit.h"
+#include "platform/HostUi.h"
+#include "platform/Stream.h"
 #include "forge/app/OptionUnit.h"
 #include "forge/app/Unit1.h"
 #include "forge/app/FrameCopyUnit.h"
@@ -80,6 +83,15 @@ QString TMainDialogs::DesignerProgram(const QString& folder) {
 
 QString TMainDialogs::HelpFile(const QString& folder) {
     return folder + QStringLiteral("Help.chm");
+}
+
+void TMainDialogs::SaveCodeLines(const QString& fileName, const QStringList& lines) {
+    TSafeFileStream stream(fileName);
+    for (const QString& line : lines) {
+        const QByteArray bytes = line.toLatin1() + "\r\n";
+        stream.WriteBuffer(bytes.constData(), bytes.size());
+    }
+    stream.Commit();
 }
 
 void TMainFrm::BindDialogCommands() {
@@ -151,6 +163,31 @@ void TMainFrm::BindDialogCommands() {
     BindCommand(QStringLiteral("主题(&T)"), [d] {
         const QString help = TMainDialogs::HelpFile(QCoreApplication::applicationDirPath() + u'/');
         if (QFileInfo::exists(help)) d->OpenDocument(help);
+    });
+    BindCommand(QStringLiteral("查看代码(&V)"), [this, d] {
+        if (!HasProgram() || !d->CodeLines) return;
+        {
+            TBusyCursor busy(Ui);
+            d->Code->Memo1->clear();
+            d->Code->SetLines(d->CodeLines());
+        }
+        d->Code->show();
+        d->Code->raise();
+    });
+    BindCommand(QStringLiteral("编码另存为"), [this, d] {
+        if (!HasProgram() || !d->CodeLines) return;
+        const QString name =
+            Ui->SaveFileName(QStringLiteral("编码另存为"), QStringLiteral("文本文件(*.txt)|*.txt"), QString(),
+                             QStringLiteral("txt"));
+        if (name.isEmpty()) return;
+        TBusyCursor busy(Ui);
+        const QStringList lines = d->CodeLines();
+        repaint();
+        try {
+            TMainDialogs::SaveCodeLines(name, lines);
+        } catch (const std::exception& e) {
+            Ui->MessageBox(QString::fromUtf8(e.what()), QStringLiteral("错误"), TMsgIcon::Error);
+        }
     });
     BindCommand(QStringLiteral("节拍亮度调整"), [this, d] {
         if (!HasProgram()) return;

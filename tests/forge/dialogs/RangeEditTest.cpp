@@ -208,5 +208,8 @@ TEST(RangeEdit, PasteRefusalsChangeNothing) {
     EXPECT_EQ(RangeEdit::Paste(e.Layer, e.Undo, many, CellRect(0, 0, 1, 0), o),
               RangeEdit::TPasteOutcome::TooLarge);
     EXPECT_EQ(e.Layer.FrameCount(), 2);
+    // Doubling is held to the same limit.
+    EXPECT_FALSE(RangeEdit::DoubleBeats(e.Layer, e.Undo, 0, 1, 500000));
+    EXPECT_EQ(e.Layer.FrameCount(), 2);
     EXPECT_EQ(e.Undo.Count(), 0);
 }
