@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -116,4 +117,38 @@ TEST(TextDialog, EditsAGridAndAppendsItsBeats) {
         EXPECT_EQ(w.Ui.LastText(), QStringLiteral("字体的高度太大,请从新输入字体高度"));
     });
     EXPECT_EQ(w.Layer().FrameCount(), 1);
+}
+
+TEST(TextDialog, OpensTheFirstBeatOfAProgramAsItsGrid) {
+    QTemporaryDir dir;
+    // One 2 x 3 beat: beat count, rows, columns, cell height, cell width (big-endian 16-bit), base
+    // colours, scan type, then 7-bit cells; the first cell full red.
+    QByteArray bytes("\x00\x00\x00\x01\x00\x02\x00\x03\x00\x0a\x00\x0a\x03\x01", 14);
+    bytes += QByteArray("\x7f\x00\x00", 3) + QByteArray(15, '\0');
+    QFile f(dir.filePath("t.tol"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    QFile bad(dir.filePath("bad.tol"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write(QByteArray("\x00\x00\x00\x01\x00\x00\x00\x00\x00\x0a\x00\x0a\x03\x01", 14));
+    bad.close();
+
+    Window w(4, 4);
+    RunModal<TFontFrm>(w.Frm.Action("字"), [&](TFontFrm* d) {
+        w.Ui.FileAnswers.push_back({dir.filePath("bad.tol")});
+        d->OpenButtonClick();
+        EXPECT_EQ(w.Ui.LastText(), QStringLiteral("文件格式错误"));
+        EXPECT_FALSE(d->OkButton->isEnabled());
+        w.Ui.FileAnswers.push_back({dir.filePath("t.tol")});
+        d->OpenButtonClick();
+        ASSERT_EQ(d->Grid().Rows(), 2);
+        ASSERT_EQ(d->Grid().Cols(), 3);
+        EXPECT_EQ(d->Grid().GetCell(0, 0), RGB(255, 0, 0));
+        EXPECT_TRUE(d->OkButton->isEnabled());
+        d->OkButtonClick();
+    });
+    // Three grid columns and four layer columns.
+    EXPECT_EQ(w.Layer().FrameCount(), 7);
+    EXPECT_EQ(w.Layer().GetFrame(0).GetCell(1, 3), RGB(255, 0, 0));
 }
