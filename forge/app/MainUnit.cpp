@@ -1154,7 +1154,7 @@ void TMainFrm::TagPaletteSlot(int index) {
 
 void TMainFrm::PaletteStripClick(QMouseEvent* event) {
     if (event->button() == Qt::RightButton) {
-        NotYet(QStringLiteral("调色板"));
+        ShowPaletteWindow();
         return;
     }
     if (Palette.empty()) return;

@@ -91,6 +91,19 @@ public:
 
     // ---- beat range dialogs, small commands and other windows (MainDialogs.cpp)
     void BindDialogCommands();
+    /// Where the dialogs' messages go.
+    HostUi* DialogUi() const { return Ui; }
+    /// The range, paste and other dialogs, made at start-up (MainDialogs.h).
+    class TMainDialogs* Dialogs = nullptr;
+    /// "块动作": the vertical block-action window beside the screen's right edge, while a block
+    /// exists.
+    void BlockActionCommand();
+    /// Shows the block-action window of that layout and hides the other.
+    void ShowBlockActionWindow(bool horizontal);
+    /// The palette window, not modal (a right click on the palette strip).
+    void ShowPaletteWindow();
+    /// Makes a colour of the palette window the current colour.
+    void SetPaletteColour(TColor colour);
 
     // ---- program lifecycle
     /// A new program of one blank beat (the new-program dialog's "确定").
