@@ -1,6 +1,7 @@
 #include "studio/vector/GraphicBaseFactory.h"
 
 #include "studio/vector/GraphicBaseList.h"
+#include "studio/vector/GraphicBitmap.h"
 
 namespace {
 
@@ -38,6 +39,9 @@ std::unique_ptr<TGraphicBase> ReadNewForm(const TShapeHeader& h, TStream& s, TLa
     case tcPolyLine:
         shape = Make<TPolyLine>(lc, h);
         break;
+    case tcGraphicBitmap:
+        shape = Make<TGraphicBitmap>(lc, h);
+        break;
     default:
         return nullptr; // picture, group, text, LED panel and light shapes come with their classes
     }
@@ -66,6 +70,11 @@ std::unique_ptr<TGraphicBase> ReadLegacyForm(const TShapeHeader& h, TStream& s, 
     }
     case tcPolyLine:
         return Make<TPolyLine>(lc, h); // no body
+    case tcGraphicBitmap: {
+        auto shape = Make<TGraphicBitmap>(lc, h);
+        shape->LoadOldBody(s);
+        return shape;
+    }
     case tcLine:
     case tcRectangle:
     case tcEllipse:
