@@ -1,6 +1,7 @@
 #include "studio/vector/GraphicBaseFactory.h"
 
 #include "studio/vector/GraphicBaseList.h"
+#include "studio/vector/FontGraphic.h"
 #include "studio/vector/GraphicBitmap.h"
 
 namespace {
@@ -42,6 +43,9 @@ std::unique_ptr<TGraphicBase> ReadNewForm(const TShapeHeader& h, TStream& s, TLa
     case tcGraphicBitmap:
         shape = Make<TGraphicBitmap>(lc, h);
         break;
+    case tcFontGraphic:
+        shape = Make<TFontGraphic>(lc, h);
+        break;
     default:
         return nullptr; // picture, group, text, LED panel and light shapes come with their classes
     }
@@ -73,6 +77,17 @@ std::unique_ptr<TGraphicBase> ReadLegacyForm(const TShapeHeader& h, TStream& s, 
     case tcGraphicBitmap: {
         auto shape = Make<TGraphicBitmap>(lc, h);
         shape->LoadOldBody(s);
+        return shape;
+    }
+    case tcFontGraphic: {
+        auto shape = Make<TFontGraphic>(lc, h);
+        shape->LoadOldBody(s);
+        return shape;
+    }
+    case tcTypedPath: {
+        auto shape = std::make_unique<TFontGraphic>(lc);
+        shape->ApplyHeader(h);
+        shape->ReadLegacyPath(s);
         return shape;
     }
     case tcLine:
