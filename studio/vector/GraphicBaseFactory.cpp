@@ -3,6 +3,7 @@
 #include "studio/vector/GraphicBaseList.h"
 #include "studio/vector/FontGraphic.h"
 #include "studio/vector/GraphicBitmap.h"
+#include "studio/vector/LEDGraphic.h"
 
 namespace {
 
@@ -46,8 +47,14 @@ std::unique_ptr<TGraphicBase> ReadNewForm(const TShapeHeader& h, TStream& s, TLa
     case tcFontGraphic:
         shape = Make<TFontGraphic>(lc, h);
         break;
+    case tcLEDGraphic:
+        shape = Make<TLEDGraphic>(lc, h);
+        break;
+    case tcLightGraphic:
+        shape = Make<TLightGraphic>(lc, h);
+        break;
     default:
-        return nullptr; // picture, group, text, LED panel and light shapes come with their classes
+        return nullptr; // the group comes with its class
     }
     shape->LoadFromStream(s);
     return shape;
@@ -84,6 +91,10 @@ std::unique_ptr<TGraphicBase> ReadLegacyForm(const TShapeHeader& h, TStream& s, 
         shape->LoadOldBody(s);
         return shape;
     }
+    case tcLEDGraphic:
+        return Make<TLEDGraphic>(lc, h); // header alone: an empty panel
+    case tcLightGraphic:
+        return Make<TLightGraphic>(lc, h); // header alone: an empty picture
     case tcTypedPath: {
         auto shape = std::make_unique<TFontGraphic>(lc);
         shape->ApplyHeader(h);
@@ -107,8 +118,7 @@ std::unique_ptr<TGraphicBase> ReadLegacyForm(const TShapeHeader& h, TStream& s, 
         return shape;
     }
     default:
-        return nullptr; // picture, group, text, typed path, LED panel and light shapes come with their
-                        // classes
+        return nullptr; // the group comes with its class
     }
 }
 
