@@ -305,3 +305,16 @@ TEST(ShapeLightTest, RotationPointBoundsAndDrawing) {
     EXPECT_EQ(canvas.Pixel(299, 220), clBlack32);
     EXPECT_EQ(moved.Picture.Pixel(0, 0), 0xFF00FF00u);
 }
+
+TEST(ShapeLedTest, EveryCutRecordIsRefused) {
+    const Bytes panel = PanelRecord(PanelFields(0, 0, 2, 1, 4, 4, 1, 1));
+    const Bytes light = LightRecord(2, 1, {0x10, 0x20, 0x30, 0x40, 0x01, 0x02, 0x03, 0xFF});
+    for (const Bytes& record : {panel, light}) {
+        for (size_t cut = TShapeHeader::Size; cut < record.v.size(); ++cut) {
+            SCOPED_TRACE(cut);
+            Bytes part;
+            part.v.assign(record.v.begin(), record.v.begin() + std::ptrdiff_t(cut));
+            EXPECT_THROW(ReadRecord(part, true), EVexoError);
+        }
+    }
+}

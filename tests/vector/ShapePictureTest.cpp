@@ -327,3 +327,43 @@ TEST(ShapePictureTest, MemMapDrawModes) {
     EXPECT_EQ(target.Pixel(1, 0), bg);
     EXPECT_THROW(map.SetSize(40000, 1), ERefused);
 }
+
+TEST(ShapePictureTest, EveryCutRecordIsRefused) {
+    const Bytes bmp = TwoPixelBmp();
+    Bytes legacy = Header(7);
+    legacy.i32(5).i32(6).i32(2).i32(1).i32(int32_t(bmp.v.size())).add(bmp).i32(0xFF0000).u8(1);
+    const Bytes v6 = PictureRecord(2, 1, {0x10, 0x20, 0x30, 0x80, 0x01, 0x02, 0x03, 0xFF}, 0, 0, 1);
+    for (const auto& [record, newForm] : {std::pair{v6, true}, std::pair{legacy, false}}) {
+        for (size_t cut = TShapeHeader::Size; cut < record.v.size(); ++cut) {
+            SCOPED_TRACE(cut);
+            Bytes part;
+            part.v.assign(record.v.begin(), record.v.begin() + std::ptrdiff_t(cut));
+            EXPECT_THROW(ReadRecord(part, newForm), EVexoError);
+        }
+    }
+}
+
+TEST(ShapePictureTest, BakingARotatedPictureKeepsItsPlace) {
+    TGraphicBitmap pic;
+    pic.SetPicture(Plain(4, 2, 0xFF0000FFu));
+    pic.Width = 4, pic.Height = 2;
+    pic.SetPivot({2, 1});
+    pic.SetPosition({10, 10});
+    pic.SetAngle(90);
+    TFixedRect before;
+    pic.GetBounds(before);
+    pic.BakePicture();
+    EXPECT_EQ(pic.Angle, 0);
+    EXPECT_EQ(pic.Scale, (TSinglePoint{1, 1}));
+    EXPECT_EQ(pic.Picture.Width(), 2);
+    EXPECT_EQ(pic.Picture.Height(), 4);
+    EXPECT_EQ(pic.Width, 2);
+    EXPECT_EQ(pic.Height, 4);
+    EXPECT_EQ(pic.Position, (TSinglePoint{11, 9}));
+    EXPECT_TRUE(pic.ViewMapped);
+    TFixedRect after;
+    pic.GetBounds(after);
+    EXPECT_EQ(after, before);
+    // Inside pixels keep the colour; the faded border ring keeps it too, at alpha 0.
+    EXPECT_EQ(pic.Picture.Pixel(0, 1) & 0x00FFFFFFu, 0x000000FFu);
+}

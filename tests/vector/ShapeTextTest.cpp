@@ -220,3 +220,23 @@ TEST(ShapeTextTest, TextOutlineGivesClosedFigures) {
     const int cx = RoundInt(t.Position.X + t.Width / 2), cy = RoundInt(t.Position.Y + t.Height / 2);
     EXPECT_FALSE(t.HitTest(cx, cy));
 }
+
+TEST(ShapeTextTest, EveryCutRecordIsRefused) {
+    Bytes v6 = Header(10);
+    v6.add(CommonPart(30, 40, 5, 2.5f, 10, 5)).add(TextBody());
+    Bytes legacy = Header(10);
+    legacy.i32(2).i32(1000).i32(2000).i32(3000).i32(2000).i32(2).raw({6, 2}).i32(3).raw({1, 2, 3});
+    Bytes typed = Header(8);
+    for (int i = 0; i < 63; ++i)
+        typed.u8(0);
+    typed.i32(2).i32(10).i32(20).i32(30).i32(20).raw({6, 2});
+    for (const auto& [record, newForm] :
+         {std::pair{v6, true}, std::pair{legacy, false}, std::pair{typed, false}}) {
+        for (size_t cut = TShapeHeader::Size; cut < record.v.size(); ++cut) {
+            SCOPED_TRACE(cut);
+            Bytes part;
+            part.v.assign(record.v.begin(), record.v.begin() + std::ptrdiff_t(cut));
+            EXPECT_THROW(ReadRecord(part, newForm), EVexoError);
+        }
+    }
+}
