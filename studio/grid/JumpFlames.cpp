@@ -5,9 +5,14 @@
 TJumpFlames::TJumpFlames(TRandom& random, std::vector<TColor> palette, TColor capColor)
     : FRandom(random), FPalette(std::move(palette)), FCapColor(capColor) {}
 
-bool TJumpFlames::Begin(const TGridRect& area, int beats, bool byRow, bool isNew, bool cap) {
+bool TJumpFlames::Begin(const IBeatSequence& target, const TGridRect& wanted, int beats, bool byRow,
+                        bool isNew, bool cap) {
     FCursors.clear();
     FLineCursor.clear();
+    // Only the part of the area inside the grid carries flames.
+    const TGridRect area{std::max(wanted.Left, 0), std::max(wanted.Top, 0),
+                         std::min(wanted.Right, target.Cols() - 1),
+                         std::min(wanted.Bottom, target.Rows() - 1)};
     if (FPalette.empty() || area.IsEmpty() || beats <= 0) return false;
     FArea = area;
     FBeats = beats;
@@ -114,21 +119,21 @@ int TJumpFlames::Append(IBeatSequence& target) {
 
 int TJumpFlames::FlamesByColumn(IBeatSequence& target, const TGridRect& area, int beats, bool isNew, bool cap,
                                 bool allLines) {
-    if (!Begin(area, beats, false, isNew, cap)) return 0;
+    if (!Begin(target, area, beats, false, isNew, cap)) return 0;
     AlternateLines(allLines);
     return Append(target);
 }
 
 int TJumpFlames::FlamesByRow(IBeatSequence& target, const TGridRect& area, int beats, bool isNew, bool cap,
                              bool allLines) {
-    if (!Begin(area, beats, true, isNew, cap)) return 0;
+    if (!Begin(target, area, beats, true, isNew, cap)) return 0;
     AlternateLines(allLines);
     return Append(target);
 }
 
 int TJumpFlames::CustomFlamesByColumn(IBeatSequence& target, const TGridRect& area, int beats, int unlit,
                                       int lit, bool isNew, bool cap) {
-    if (!Begin(area, beats, false, isNew, cap)) return 0;
+    if (!Begin(target, area, beats, false, isNew, cap)) return 0;
     // One seed for every column of the run.
     if (ReseedFromClock) FRandom.Randomize();
     CopiedGroups(unlit, lit, false);
@@ -137,7 +142,7 @@ int TJumpFlames::CustomFlamesByColumn(IBeatSequence& target, const TGridRect& ar
 
 int TJumpFlames::CustomFlamesByRow(IBeatSequence& target, const TGridRect& area, int beats, int unlit,
                                    int lit, bool isNew, bool cap) {
-    if (!Begin(area, beats, true, isNew, cap)) return 0;
+    if (!Begin(target, area, beats, true, isNew, cap)) return 0;
     CopiedGroups(unlit, lit, true);
     return Append(target);
 }
@@ -159,14 +164,14 @@ void TJumpFlames::CopiedGroups(int unlit, int lit, bool reseedEach) {
 
 int TJumpFlames::IndependentGroupsByColumn(IBeatSequence& target, const TGridRect& area, int beats, int unlit,
                                            int lit, bool isNew, bool cap) {
-    if (!Begin(area, beats, false, isNew, cap)) return 0;
+    if (!Begin(target, area, beats, false, isNew, cap)) return 0;
     IndependentGroups(unlit, lit);
     return Append(target);
 }
 
 int TJumpFlames::IndependentGroupsByRow(IBeatSequence& target, const TGridRect& area, int beats, int unlit,
                                         int lit, bool isNew, bool cap) {
-    if (!Begin(area, beats, true, isNew, cap)) return 0;
+    if (!Begin(target, area, beats, true, isNew, cap)) return 0;
     IndependentGroups(unlit, lit);
     return Append(target);
 }

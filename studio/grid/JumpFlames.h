@@ -66,8 +66,10 @@ private:
         bool Cap = false;
     };
 
-    /// Sets up the geometry of a run; false when nothing can be generated.
-    bool Begin(const TGridRect& area, int beats, bool byRow, bool isNew, bool cap);
+    /// Sets up the geometry of a run over the area clipped to the target's grid; false when
+    /// nothing can be generated.
+    bool Begin(const IBeatSequence& target, const TGridRect& wanted, int beats, bool byRow, bool isNew,
+               bool cap);
     /// Gives line p a flame of its own, drawn from the generator as it stands (after a clock
     /// reseed when `reseed` and `ReseedFromClock` are set).
     void GenerateLine(int p, bool reseed);

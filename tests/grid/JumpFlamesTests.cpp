@@ -321,3 +321,20 @@ TEST(JumpFlames, StudioBeatsReceiveTheFlames) {
     }
     EXPECT_TRUE(two);
 }
+
+TEST(JumpFlames, AreaIsClippedToTheGrid) {
+    TRandom rng(6);
+    TJumpFlames flames(rng, {P0, P1}, Cap);
+    flames.ReseedFromClock = false;
+    TPlainBeats seq(3, 3);
+    EXPECT_EQ(flames.FlamesByColumn(seq, TGridRect{1, 1, 1000000, 1000000}, 20, false, true, true), 20);
+    TReference ref{2, 2, 20, false, false, true, {P0, P1}, {}};
+    const TScratch expected = ref.Run(6, {0, 1});
+    const TScratch got = Beats(seq);
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t f = 0; f < got.size(); ++f)
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                EXPECT_EQ(got[f][size_t(r)][size_t(c)],
+                          r >= 1 && c >= 1 ? expected[f][size_t(r - 1)][size_t(c - 1)] : 0u);
+}
