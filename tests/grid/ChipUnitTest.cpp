@@ -347,8 +347,9 @@ TEST(ChipUnit, ChosenAddressOrderIsUndoneByTheImportsInverse) {
 }
 
 TEST_F(ChipFiles, Kind2And3ImagesRestoreThroughTheInverse) {
-    // Two beats, eight channels on two cells; undoing the address order gives the repeating image.
-    auto layer = MakeLayer(1, 2, 2);
+    // Three beats (the third black), eight channels on two cells; undoing the address order gives
+    // the repeating image. A period that does not divide the 16-byte pieces shows the rearranging.
+    auto layer = MakeLayer(1, 2, 3);
     SetStored(Beat(*layer, 0), 0, 0, 127, 64, 8);
     SetStored(Beat(*layer, 0), 0, 1, 0, 32, 127);
     SetStored(Beat(*layer, 1), 0, 0, 16, 127, 0);
@@ -360,10 +361,13 @@ TEST_F(ChipFiles, Kind2And3ImagesRestoreThroughTheInverse) {
         MakeHelper(&Ui, 2, *layer)->WriteImages(Path("c2.obj"));
         const Bytes file = Read("c2/c2_001.obj");
         ASSERT_EQ(file.size(), 131072u);
-        // 16 levels: beat 0 levels 15 8 8 1 | 15 15 4 0, beat 1 levels 2 15 15 0 | 6 6 0 12.
-        const Bytes block = {0xF8, 0x81, 0xFF, 0x40, 0x2F, 0xF0, 0x66, 0x0C};
-        EXPECT_EQ(Unpermute(file, ChipConstants::AddressLineOrder), Repeat(block, 16384));
-        EXPECT_NE(file, Repeat(block, 16384));
+        // 16 levels: beat 0 levels 15 8 8 1 | 15 15 4 0, beat 1 levels 2 15 15 0 | 6 6 0 12, beat 2
+        // all 0. 32768 beats: 10922 repetitions of the three, then beats 0 and 1 again.
+        const Bytes block = {0xF8, 0x81, 0xFF, 0x40, 0x2F, 0xF0, 0x66, 0x0C, 0, 0, 0, 0};
+        Bytes expected = Repeat(block, 10922);
+        expected.insert(expected.end(), block.begin(), block.begin() + 8);
+        EXPECT_EQ(Unpermute(file, ChipConstants::AddressLineOrder), expected);
+        EXPECT_NE(file, expected);
     }
     {
         auto h = std::make_unique<TChipHelper>(&Ui);
@@ -381,9 +385,14 @@ TEST_F(ChipFiles, Kind2And3ImagesRestoreThroughTheInverse) {
         ASSERT_EQ(file.size(), 131072u);
         // Steps (component >> 4) through the default tables:
         // beat 0: R15 110, G8 44, G8 44, B1 11 | B15 127, B15 127, G4 27, R0 0
-        // beat 1: R2 17, G15 127, G15 127, B0 0 | B6 39, B6 39, G0 0, R12 75
-        const Bytes block = {110, 44, 44, 11, 127, 127, 27, 0, 17, 127, 127, 0, 39, 39, 0, 75};
-        EXPECT_EQ(Unpermute(file, ChipConstants::AddressLineOrder), Repeat(block, 8192));
+        // beat 1: R2 17, G15 127, G15 127, B0 0 | B6 39, B6 39, G0 0, R12 75; beat 2 all 0.
+        // 16384 beats: 5461 repetitions of the three, then beat 0 again.
+        const Bytes block = {110, 44, 44, 11, 127, 127, 27, 0,  17, 127, 127, 0,
+                             39,  39, 0,  75, 0,   0,   0,  0,  0,  0,   0,   0};
+        Bytes expected = Repeat(block, 5461);
+        expected.insert(expected.end(), block.begin(), block.begin() + 8);
+        EXPECT_EQ(Unpermute(file, ChipConstants::AddressLineOrder), expected);
+        EXPECT_NE(file, expected);
     }
     EXPECT_TRUE(Ui.Messages.empty());
 }
@@ -476,4 +485,117 @@ TEST(ChipUnit, BeatStringsOfALaterRunAndOfBeatsOfAnotherSize) {
     ASSERT_EQ(s.Length, 8);
     EXPECT_EQ(Bytes(s.Beat(0), s.Beat(0) + 8), (Bytes{64, 127, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(Bytes(s.Beat(1), s.Beat(1) + 8), (Bytes{0, 0, 127, 0, 0, 0, 0, 0}));
+}
+
+TEST_F(ChipFiles, EveryKindMatchesTheLayoutsOnAMixedWiring) {
+    // Runs of cells in colour order, reversed orders, lines driven twice, a cell outside the grid
+    // and a record without colours, over beats of varied colours. The expected files are built
+    // here channel by channel from the chip layouts.
+    const int rows = 4, cols = 5, beats = 7;
+    auto layer = MakeLayer(rows, cols, beats);
+    uint32_t seed = 12345;
+    for (int b = 0; b < beats; ++b)
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c) {
+                seed = seed * 1103515245u + 12345u;
+                TColor colour = TColor(seed >> 8) & 0xFEFEFE;
+                if ((b + r + c) % 5 == 0) colour |= 0xFEFEFE; // some cells at full level
+                Beat(*layer, b).SetColor(r, c, colour);
+            }
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            if (r == 2)
+                AddRecord(*layer, r, cols - 1 - c, 7, 6, 1, 1, 1); // blue, green, red backwards
+            else
+                AddRecord(*layer, r, c, 7, 1, 1, 1, 1);
+    AddRecord(*layer, 1, 1, 5, 2, 2, 0, 3);
+    AddRecord(*layer, 9, 0, 7, 1, 1, 1, 1); // outside the grid
+    AddRecord(*layer, 0, 0, 0, 1, 1, 1, 1); // no colour
+    AddRecord(*layer, 3, 4, 2, 3, 0, 2, 0);
+
+    std::vector<TLineData> channels;
+    for (const TLineData* record : layer->Wiring)
+        TChipHelper::ExpandChannels(*record, channels);
+    const auto component = [&](const TLineData& ch, int b) -> int {
+        if (ch.Row >= rows || ch.Col >= cols) return -1;
+        const TColor c = Beat(*layer, b).GetColor(ch.Row, ch.Col);
+        return ch.Flags == 1 ? int(c & 0xFF) : ch.Flags == 2 ? int(c >> 8 & 0xFF) : int(c >> 16 & 0xFF);
+    };
+    const auto level = [&](int kind, size_t i, int b) -> int {
+        if (i >= channels.size()) return 0;
+        const int c = component(channels[i], b);
+        if (c < 0) return 0;
+        switch (kind) {
+        case 0:
+            return c / 254;
+        case 1:
+        case 2:
+            return c >> 4;
+        case 3: {
+            const auto& t = channels[i].Flags == 1   ? ChipConstants::DefaultRedLevels
+                            : channels[i].Flags == 2 ? ChipConstants::DefaultGreenLevels
+                                                     : ChipConstants::DefaultBlueLevels;
+            return t[size_t(c >> 4)];
+        }
+        default:
+            return c >> 1;
+        }
+    };
+    const struct {
+        int MaxBeats, ImageSize, PerFile;
+    } kinds[] = {{8192, 8192, 8}, {16384, 65536, 8}, {32768, 131072, 8}, {16384, 131072, 8}, {2645, 8192, 3}};
+    for (int kind = 0; kind < 5; ++kind) {
+        const auto& k = kinds[kind];
+        auto h = std::make_unique<TChipHelper>(&Ui);
+        h->RedLevels.assign(ChipConstants::DefaultRedLevels.begin(), ChipConstants::DefaultRedLevels.end());
+        h->GreenLevels.assign(ChipConstants::DefaultGreenLevels.begin(), ChipConstants::DefaultGreenLevels.end());
+        h->BlueLevels.assign(ChipConstants::DefaultBlueLevels.begin(), ChipConstants::DefaultBlueLevels.end());
+        h->SelectChip(kind);
+        h->Chip->Layer = layer.get();
+        h->Chip->Wiring = &layer->Wiring;
+        const QString name = QStringLiteral("mix%1").arg(kind);
+        h->WriteImages(Path(name + QStringLiteral(".obj")));
+        const int files = int((channels.size() + size_t(k.PerFile) - 1) / size_t(k.PerFile));
+        for (int f = 1; f <= files; ++f) {
+            // The packed bytes of each beat of this file's channels.
+            std::vector<Bytes> packed(beats);
+            for (int b = 0; b < beats; ++b) {
+                const size_t g = size_t(f - 1) * size_t(k.PerFile);
+                Bytes& p = packed[size_t(b)];
+                if (kind == 0) {
+                    uint8_t byte = 0;
+                    for (int j = 0; j < 8; ++j)
+                        if (level(kind, g + size_t(j), b) != 0) byte |= uint8_t(0x80 >> j);
+                    p.push_back(byte);
+                } else if (kind <= 2) {
+                    for (int j = 0; j < 8; j += 2)
+                        p.push_back(uint8_t(level(kind, g + size_t(j), b) << 4 | level(kind, g + size_t(j) + 1, b)));
+                } else {
+                    for (int j = 0; j < k.PerFile; ++j)
+                        p.push_back(uint8_t(level(kind, g + size_t(j), b)));
+                }
+            }
+            Bytes expected(size_t(k.ImageSize), 0);
+            if (kind == 4) {
+                const Bytes head = {0x55, 0xAA, 0, uint8_t(f), 1, 0, 0, uint8_t(beats)};
+                std::copy(head.begin(), head.end(), expected.begin());
+                expected[252] = 0x55;
+                expected[253] = 0xAA;
+                expected[255] = uint8_t(f);
+                for (int b = 0; b < beats; ++b)
+                    std::copy(packed[size_t(b)].begin(), packed[size_t(b)].end(),
+                              expected.begin() + 256 + b * 3);
+            } else {
+                const size_t bpb = packed[0].size();
+                for (int t = 0; t < k.MaxBeats && size_t(t + 1) * bpb <= expected.size(); ++t)
+                    std::copy(packed[size_t(t % beats)].begin(), packed[size_t(t % beats)].end(),
+                              expected.begin() + std::ptrdiff_t(size_t(t) * bpb));
+            }
+            const Bytes file = Read(QStringLiteral("%1/%1_%2.obj").arg(name, TChipHelper::FileNumber(f)));
+            const Bytes actual = kind == 2 || kind == 3 ? Unpermute(file, ChipConstants::AddressLineOrder) : file;
+            EXPECT_EQ(actual, expected) << "kind " << kind << " file " << f;
+        }
+        EXPECT_FALSE(QFile::exists(Path(QStringLiteral("%1/%1_%2.obj").arg(name, TChipHelper::FileNumber(files + 1)))));
+    }
+    EXPECT_TRUE(Ui.Messages.empty());
 }
