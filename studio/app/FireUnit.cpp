@@ -13,10 +13,10 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "platform/Errors.h"
 #include "platform/ui/DialogKit.h"
 #include "studio/app/ProgramUnit.h"
 #include "studio/grid/FrameDataLayer.h"
-#include "studio/grid/FrameLayerBeats.h"
 #include "studio/grid/JumpFlames.h"
 
 namespace {
@@ -126,22 +126,26 @@ void TFireFrm::BtnOKClick() {
     const bool byRow = RadioGroup3->checkedId() == 0;
     TJumpFlames flames(Random, palette, CapColor());
     flames.ReseedFromClock = ReseedFromClock;
-    TFrameLayerBeats target(layer);
-    if (RadioGroup1->checkedId() == 2) {
-        const int lit = SpinEdit2->value(), unlit = SpinEdit3->value();
-        if (byRow)
-            flames.CustomFlamesByRow(target, area, beats, unlit, lit, isNew, cap);
-        else
-            flames.CustomFlamesByColumn(target, area, beats, unlit, lit, isNew, cap);
-    } else {
-        const bool all = RadioGroup1->checkedId() == 1;
-        if (byRow)
-            flames.FlamesByRow(target, area, beats, isNew, cap, all);
-        else
-            flames.FlamesByColumn(target, area, beats, isNew, cap, all);
+    TFrameArray frames;
+    try {
+        if (RadioGroup1->checkedId() == 2) {
+            const int lit = SpinEdit2->value(), unlit = SpinEdit3->value();
+            if (byRow)
+                flames.CustomFlamesByRow(area, beats, unlit, lit, isNew, cap, frames);
+            else
+                flames.CustomFlamesByColumn(area, beats, unlit, lit, isNew, cap, frames);
+        } else {
+            const bool all = RadioGroup1->checkedId() == 1;
+            if (byRow)
+                flames.FlamesByRow(area, beats, isNew, cap, all, frames);
+            else
+                flames.FlamesByColumn(area, beats, isNew, cap, all, frames);
+        }
+    } catch (const ERefused& e) {
+        // An area too large for the frames of the run: the dialog stays open for fewer beats.
+        FHost->Ui()->MessageBox(e.Message(), QStringLiteral("警告"), TMsgIcon::Warning);
+        return;
     }
-    layer->RebuildFrameList();
-    FHost->UpdateBeatRange();
-    FHost->RedrawGrid();
+    FHost->AddFrames(frames, area);
     accept();
 }

@@ -5,16 +5,13 @@
 TJumpFlames::TJumpFlames(TRandom& random, std::vector<TColor> palette, TColor capColor)
     : FRandom(random), FPalette(std::move(palette)), FCapColor(capColor) {}
 
-bool TJumpFlames::Begin(const IBeatSequence& target, const TGridRect& wanted, int beats, bool byRow,
-                        bool isNew, bool cap) {
+bool TJumpFlames::Begin(const TGridRect& area, int beats, bool byRow, bool isNew, bool cap,
+                        TFrameArray& frames) {
     FCursors.clear();
     FLineCursor.clear();
-    // Only the part of the area inside the grid carries flames.
-    const TGridRect area{std::max(wanted.Left, 0), std::max(wanted.Top, 0),
-                         std::min(wanted.Right, target.Cols() - 1),
-                         std::min(wanted.Bottom, target.Rows() - 1)};
+    frames.clear();
     if (FPalette.empty() || area.IsEmpty() || beats <= 0) return false;
-    FArea = area;
+    TAutoProgram::SizeFrames(frames, beats, area.Height(), area.Width());
     FBeats = beats;
     FByRow = byRow;
     FNew = isNew;
@@ -88,7 +85,7 @@ void TJumpFlames::EveryLine(bool reseedEach) {
         GenerateLine(p, reseedEach);
 }
 
-int TJumpFlames::Append(IBeatSequence& target) {
+void TJumpFlames::Paint(TFrameArray& frames) {
     for (int f = 0; f < WarmUp; ++f)
         for (TFlameCursor& c : FCursors)
             NextFrame(c);
@@ -96,7 +93,7 @@ int TJumpFlames::Append(IBeatSequence& target) {
     for (int f = 0; f < FBeats; ++f) {
         for (size_t i = 0; i < FCursors.size(); ++i)
             now[i] = NextFrame(FCursors[i]);
-        auto beat = target.NewBeat();
+        auto& frame = frames[size_t(f)];
         for (int p = 0; p < FLines; ++p) {
             const int ci = FLineCursor[size_t(p)];
             if (ci < 0) continue;
@@ -104,47 +101,45 @@ int TJumpFlames::Append(IBeatSequence& target) {
             // Cell i of line p (i counts from the top of a column or the left of a row).
             auto set = [&](int i, TColor colour) {
                 if (FByRow)
-                    beat->SetColor(FArea.Top + p, FArea.Left + i, colour);
+                    frame[size_t(p)][size_t(i)] = colour;
                 else
-                    beat->SetColor(FArea.Top + i, FArea.Left + p, colour);
+                    frame[size_t(i)][size_t(p)] = colour;
             };
             for (int j = 0; j < fr.Height; ++j)
                 set(FLength - fr.Height + j, FPalette[size_t(j)]);
             if (fr.Cap) set(FLength - fr.Height - 2, FCapColor);
         }
-        target.InsertAfter(target.BeatCount() - 1, std::move(beat));
     }
-    return FBeats;
 }
 
-int TJumpFlames::FlamesByColumn(IBeatSequence& target, const TGridRect& area, int beats, bool isNew, bool cap,
-                                bool allLines) {
-    if (!Begin(target, area, beats, false, isNew, cap)) return 0;
+void TJumpFlames::FlamesByColumn(const TGridRect& area, int beats, bool isNew, bool cap, bool allLines,
+                                 TFrameArray& frames) {
+    if (!Begin(area, beats, false, isNew, cap, frames)) return;
     AlternateLines(allLines);
-    return Append(target);
+    Paint(frames);
 }
 
-int TJumpFlames::FlamesByRow(IBeatSequence& target, const TGridRect& area, int beats, bool isNew, bool cap,
-                             bool allLines) {
-    if (!Begin(target, area, beats, true, isNew, cap)) return 0;
+void TJumpFlames::FlamesByRow(const TGridRect& area, int beats, bool isNew, bool cap, bool allLines,
+                              TFrameArray& frames) {
+    if (!Begin(area, beats, true, isNew, cap, frames)) return;
     AlternateLines(allLines);
-    return Append(target);
+    Paint(frames);
 }
 
-int TJumpFlames::CustomFlamesByColumn(IBeatSequence& target, const TGridRect& area, int beats, int unlit,
-                                      int lit, bool isNew, bool cap) {
-    if (!Begin(target, area, beats, false, isNew, cap)) return 0;
+void TJumpFlames::CustomFlamesByColumn(const TGridRect& area, int beats, int unlit, int lit, bool isNew,
+                                       bool cap, TFrameArray& frames) {
+    if (!Begin(area, beats, false, isNew, cap, frames)) return;
     // One seed for every column of the run.
     if (ReseedFromClock) FRandom.Randomize();
     CopiedGroups(unlit, lit, false);
-    return Append(target);
+    Paint(frames);
 }
 
-int TJumpFlames::CustomFlamesByRow(IBeatSequence& target, const TGridRect& area, int beats, int unlit,
-                                   int lit, bool isNew, bool cap) {
-    if (!Begin(target, area, beats, true, isNew, cap)) return 0;
+void TJumpFlames::CustomFlamesByRow(const TGridRect& area, int beats, int unlit, int lit, bool isNew,
+                                    bool cap, TFrameArray& frames) {
+    if (!Begin(area, beats, true, isNew, cap, frames)) return;
     CopiedGroups(unlit, lit, true);
-    return Append(target);
+    Paint(frames);
 }
 
 void TJumpFlames::CopiedGroups(int unlit, int lit, bool reseedEach) {
@@ -162,18 +157,18 @@ void TJumpFlames::CopiedGroups(int unlit, int lit, bool reseedEach) {
     }
 }
 
-int TJumpFlames::IndependentGroupsByColumn(IBeatSequence& target, const TGridRect& area, int beats, int unlit,
-                                           int lit, bool isNew, bool cap) {
-    if (!Begin(target, area, beats, false, isNew, cap)) return 0;
+void TJumpFlames::IndependentGroupsByColumn(const TGridRect& area, int beats, int unlit, int lit, bool isNew,
+                                            bool cap, TFrameArray& frames) {
+    if (!Begin(area, beats, false, isNew, cap, frames)) return;
     IndependentGroups(unlit, lit);
-    return Append(target);
+    Paint(frames);
 }
 
-int TJumpFlames::IndependentGroupsByRow(IBeatSequence& target, const TGridRect& area, int beats, int unlit,
-                                        int lit, bool isNew, bool cap) {
-    if (!Begin(target, area, beats, true, isNew, cap)) return 0;
+void TJumpFlames::IndependentGroupsByRow(const TGridRect& area, int beats, int unlit, int lit, bool isNew,
+                                         bool cap, TFrameArray& frames) {
+    if (!Begin(area, beats, true, isNew, cap, frames)) return;
     IndependentGroups(unlit, lit);
-    return Append(target);
+    Paint(frames);
 }
 
 void TJumpFlames::IndependentGroups(int unlit, int lit) {

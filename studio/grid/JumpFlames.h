@@ -4,14 +4,15 @@
 #include <vector>
 
 #include "platform/Random.h"
-#include "studio/grid/BeatSequence.h"
+#include "studio/grid/AutoProgram.h"
 #include "studio/grid/FrameDataUnit.h"
 
 /// Jumping flames: in every chosen line of an area (a column or a row of cells) a bar of palette
 /// colours rises and falls at random heights, like the bars of a sound level meter. Column
 /// flames stand in the columns and grow from the bottom edge upward; row flames lie in the rows
-/// and grow from the right edge to the left. The beats are appended at the end of a run of beats
-/// of either editor.
+/// and grow from the right edge to the left. The result is a frame array of the area's size,
+/// one frame per beat, which the editor appends as beats inside the area (`AppendFrames` over
+/// either editor's beats, or the editor's own `AddFrames`).
 ///
 /// Every line runs through `beats` + 50 frames; the first 50 are a warm-up, so that the lines are
 /// already out of step in the first beat appended. A frame of a line shows a flame of height k:
@@ -29,28 +30,29 @@ public:
     bool ReseedFromClock = true;
 
     /// Every second line (0, 2, 4, ...) or, with allLines, afterwards also lines 1, 3, 5, ...
-    /// The "new" kinds only fall, the "old" kinds rise and fall; cap adds the cap. Appends
-    /// `beats` beats to the sequence and returns how many it appended (0 for an empty palette,
-    /// an empty area or no beats).
-    int FlamesByColumn(IBeatSequence& target, const TGridRect& area, int beats, bool isNew, bool cap,
-                       bool allLines);
-    int FlamesByRow(IBeatSequence& target, const TGridRect& area, int beats, bool isNew, bool cap,
-                    bool allLines);
+    /// The "new" kinds only fall, the "old" kinds rise and fall; cap adds the cap. `frames`
+    /// receives `beats` frames of the area's size, or none for an empty palette, an empty area
+    /// or no beats; an array above `TAutoProgram::kMaxCells` cells raises ERefused before
+    /// anything is generated.
+    void FlamesByColumn(const TGridRect& area, int beats, bool isNew, bool cap, bool allLines,
+                        TFrameArray& frames);
+    void FlamesByRow(const TGridRect& area, int beats, bool isNew, bool cap, bool allLines,
+                     TFrameArray& frames);
     /// Groups of `lit` lines carrying one flame (the first line's, copied) followed by `unlit`
     /// black lines. A lit count below 1 counts as 1; with unlit < 0 every line gets its own
     /// flame (columns in order, rows even ones first). The column kind seeds the generator once
     /// for all lines, the row kind once per line.
-    int CustomFlamesByColumn(IBeatSequence& target, const TGridRect& area, int beats, int unlit, int lit,
-                             bool isNew, bool cap);
-    int CustomFlamesByRow(IBeatSequence& target, const TGridRect& area, int beats, int unlit, int lit,
-                          bool isNew, bool cap);
+    void CustomFlamesByColumn(const TGridRect& area, int beats, int unlit, int lit, bool isNew, bool cap,
+                              TFrameArray& frames);
+    void CustomFlamesByRow(const TGridRect& area, int beats, int unlit, int lit, bool isNew, bool cap,
+                           TFrameArray& frames);
     /// Groups whose lit lines jump independently: every line p with p mod (lit + unlit) < lit
     /// gets a flame of its own, each line seeded afresh; with unlit = 0 (or less) every line
     /// gets its own, columns in order, rows even ones first.
-    int IndependentGroupsByColumn(IBeatSequence& target, const TGridRect& area, int beats, int unlit, int lit,
-                                  bool isNew, bool cap);
-    int IndependentGroupsByRow(IBeatSequence& target, const TGridRect& area, int beats, int unlit, int lit,
-                               bool isNew, bool cap);
+    void IndependentGroupsByColumn(const TGridRect& area, int beats, int unlit, int lit, bool isNew, bool cap,
+                                   TFrameArray& frames);
+    void IndependentGroupsByRow(const TGridRect& area, int beats, int unlit, int lit, bool isNew, bool cap,
+                                TFrameArray& frames);
 
 private:
     /// One line's flame, frame by frame: the generator's state and the position in the cycle.
@@ -66,10 +68,9 @@ private:
         bool Cap = false;
     };
 
-    /// Sets up the geometry of a run over the area clipped to the target's grid; false when
-    /// nothing can be generated.
-    bool Begin(const IBeatSequence& target, const TGridRect& wanted, int beats, bool byRow, bool isNew,
-               bool cap);
+    /// Sets up the geometry of a run and sizes the frames; false (and no frames) when nothing
+    /// can be generated.
+    bool Begin(const TGridRect& area, int beats, bool byRow, bool isNew, bool cap, TFrameArray& frames);
     /// Gives line p a flame of its own, drawn from the generator as it stands (after a clock
     /// reseed when `reseed` and `ReseedFromClock` are set).
     void GenerateLine(int p, bool reseed);
@@ -77,8 +78,8 @@ private:
     void CopyLine(int from, int to);
     /// The frame the cursor shows now, and the cursor moved on to the next frame.
     TFlameFrame NextFrame(TFlameCursor& cursor) const;
-    /// Runs the warm-up and appends one beat per kept frame.
-    int Append(IBeatSequence& target);
+    /// Runs the warm-up and paints the kept frames.
+    void Paint(TFrameArray& frames);
     /// Every second line, then the others with allLines.
     void AlternateLines(bool allLines);
     /// Each line its own flame: in order for columns, even ones first for rows.
@@ -93,7 +94,6 @@ private:
     TColor FCapColor;
 
     // The run being generated.
-    TGridRect FArea;
     int FBeats = 0;
     bool FByRow = false;
     bool FNew = false;

@@ -148,7 +148,9 @@ TEST_F(FireDialog, BlockRunAppendsTheGeneratorsBeatsInsideTheBlock) {
     TJumpFlames flames(rng, {Red, Green, Blue}, 0xFFFFFF);
     flames.ReseedFromClock = false;
     TStudioBeats expected(4, 5);
-    flames.FlamesByColumn(expected, TGridRect{1, 1, 3, 3}, 30, false, true, false);
+    TFrameArray frames;
+    flames.FlamesByColumn(TGridRect{1, 1, 3, 3}, 30, false, true, false, frames);
+    AppendFrames(expected, frames, RectLTRB(1, 1, 3, 3));
     for (int i = 0; i < 30; ++i)
         for (int r = 0; r < 4; ++r)
             for (int c = 0; c < 5; ++c)
@@ -198,6 +200,21 @@ TEST_F(FireDialog, CapTakesTheChosenColour) {
         EXPECT_EQ(Section().GetFrame(1)->GetRaw(r, 4), dark);
         EXPECT_EQ(Section().GetFrame(1)->GetRaw(r, 3), red);
     }
+}
+
+TEST_F(FireDialog, RunTooLargeForItsFramesIsRefusedWithTheDialogOpen) {
+    // 1000 beats of 1000 x 1000 cells fit a section, but not one frame array.
+    layer = frm.Engine->NewLayer(1000, 1000);
+    frm.SetPalette({Red});
+    int result = -1;
+    Run([&](TFireFrm& d) {
+        result = Generate(d, 1, 3, 1, 1000, 1);
+        d.BtnCancel->click();
+        return d.result();
+    });
+    EXPECT_EQ(result, QDialog::Rejected);
+    EXPECT_EQ(ui.LastText(), QStringLiteral("花样的节拍太多,无法生成"));
+    EXPECT_EQ(layer->CurrentSection()->Count(), 0);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "EffectBeats.h"
 
+#include "platform/Errors.h"
 #include "studio/grid/JumpFlames.h"
 
 using namespace EffectBeats;
@@ -84,14 +85,13 @@ TScratch Beats(TPlainBeats& seq, int first = 0) {
     return out;
 }
 
-// Column c of every beat, top to bottom, as letters: '.' black, 'C' cap, 'a'.. palette 0...
-std::vector<std::string> ColumnText(TPlainBeats& seq, int c) {
+// Column c of every frame, top to bottom, as letters: '.' black, 'C' cap, 'a'.. palette 0...
+std::vector<std::string> ColumnText(const TFrameArray& frames, int c) {
     std::vector<std::string> out;
-    for (int i = 0; i < seq.BeatCount(); ++i) {
-        auto beat = seq.Beat(i);
+    for (const auto& frame : frames) {
         std::string s;
-        for (int r = 0; r < beat->Rows(); ++r) {
-            const uint32_t v = beat->GetColor(r, c);
+        for (const auto& row : frame) {
+            const uint32_t v = row[size_t(c)];
             s += v == 0 ? '.' : v == Cap ? 'C' : char('a' + (v >> 4) - 1);
         }
         out.push_back(s);
@@ -117,18 +117,19 @@ TEST(JumpFlames, EveryKindAndDirectionMatchesTheScratchPattern) {
                     TRandom rng(1234);
                     TJumpFlames flames(rng, palette, Cap);
                     flames.ReseedFromClock = false;
-                    TPlainBeats seq(6, 5);
-                    const TGridRect area{0, 0, 4, 5};
-                    const int added = byRow ? flames.FlamesByRow(seq, area, 30, isNew, cap, all)
-                                            : flames.FlamesByColumn(seq, area, 30, isNew, cap, all);
-                    EXPECT_EQ(added, 30);
+                    const TGridRect area{3, 2, 7, 7}; // 6 rows x 5 columns; only its size counts
+                    TFrameArray frames;
+                    if (byRow)
+                        flames.FlamesByRow(area, 30, isNew, cap, all, frames);
+                    else
+                        flames.FlamesByColumn(area, 30, isNew, cap, all, frames);
                     TReference ref{6, 5, 30, byRow, isNew, cap, palette, {}};
                     const int n = byRow ? 6 : 5;
                     std::vector<int> lines = Range(0, n, 2);
                     if (all)
                         for (int p : Range(1, n, 2))
                             lines.push_back(p);
-                    EXPECT_EQ(Beats(seq), ref.Run(1234, lines))
+                    EXPECT_EQ(frames, ref.Run(1234, lines))
                         << "row " << byRow << " new " << isNew << " cap " << cap << " all " << all;
                 }
 }
@@ -152,28 +153,30 @@ TEST(JumpFlames, OneColourFlamesFollowTheCycleExactly) {
         TRandom rng(7);
         TJumpFlames flames(rng, {P0}, Cap);
         flames.ReseedFromClock = false;
-        TPlainBeats seq(4, 1);
-        flames.FlamesByColumn(seq, TGridRect{0, 0, 0, 3}, int(c.Column.size()), c.New, c.CapKind, true);
-        EXPECT_EQ(ColumnText(seq, 0), c.Column) << c.New << c.CapKind;
+        TFrameArray frames;
+        flames.FlamesByColumn(TGridRect{0, 0, 0, 3}, int(c.Column.size()), c.New, c.CapKind, true, frames);
+        EXPECT_EQ(ColumnText(frames, 0), c.Column) << c.New << c.CapKind;
     }
 }
 
 TEST(JumpFlames, RowFlamesGrowFromTheRightEdgeWithTheTipColourFirst) {
     TRandom rng(99);
-    TJumpFlames flames(rng, {P0, P1, P2, P3}, Cap);
+    const std::vector<uint32_t> palette = {P0, P1, P2, P3};
+    TJumpFlames flames(rng, palette, Cap);
     flames.ReseedFromClock = false;
-    TPlainBeats seq(1, 6);
-    flames.FlamesByRow(seq, TGridRect{0, 0, 5, 0}, 200, true, false, true);
+    TFrameArray frames;
+    flames.FlamesByRow(TGridRect{0, 0, 5, 0}, 200, true, false, true, frames);
+    ASSERT_EQ(frames.size(), 200u);
     int tallest = 0;
-    for (int i = 0; i < seq.BeatCount(); ++i) {
-        auto beat = seq.Beat(i);
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const std::vector<uint32_t>& row = frames[i][0];
         int k = 0;
-        while (k < 6 && beat->GetColor(0, 5 - k) != 0)
+        while (k < 6 && row[size_t(5 - k)] != 0)
             ++k;
         for (int c = 0; c < 6 - k; ++c)
-            ASSERT_EQ(beat->GetColor(0, c), 0u) << "beat " << i;
+            ASSERT_EQ(row[size_t(c)], 0u) << "beat " << i;
         for (int j = 0; j < k; ++j)
-            ASSERT_EQ(beat->GetColor(0, 6 - k + j), (std::vector<uint32_t>{P0, P1, P2, P3})[size_t(j)]);
+            ASSERT_EQ(row[size_t(6 - k + j)], palette[size_t(j)]);
         tallest = std::max(tallest, k);
     }
     EXPECT_EQ(tallest, 4); // heights reach the palette size, never more
@@ -183,11 +186,11 @@ TEST(JumpFlames, PaletteShorterThanTheLineLimitsTheFlames) {
     TRandom rng(5);
     TJumpFlames flames(rng, {P0, P1, P2}, Cap);
     flames.ReseedFromClock = false;
-    TPlainBeats seq(10, 4);
-    flames.FlamesByColumn(seq, TGridRect{0, 0, 3, 9}, 300, false, false, true);
+    TFrameArray frames;
+    flames.FlamesByColumn(TGridRect{0, 0, 3, 9}, 300, false, false, true, frames);
     int tallest = 0;
     for (int c = 0; c < 4; ++c)
-        for (const std::string& s : ColumnText(seq, c)) {
+        for (const std::string& s : ColumnText(frames, c)) {
             const size_t top = s.find_first_not_of('.');
             if (top != std::string::npos) tallest = std::max(tallest, int(10 - top));
         }
@@ -198,13 +201,13 @@ TEST(JumpFlames, NewKindsNeverRise) {
     TRandom rng(11);
     TJumpFlames flames(rng, {P0, P1, P2, P3}, Cap);
     flames.ReseedFromClock = false;
-    TPlainBeats seq(6, 3);
-    flames.FlamesByColumn(seq, TGridRect{0, 0, 2, 5}, 200, true, true, true);
+    TFrameArray frames;
+    flames.FlamesByColumn(TGridRect{0, 0, 2, 5}, 200, true, true, true, frames);
+    auto height = [](const std::string& s) {
+        return int(std::count_if(s.begin(), s.end(), [](char x) { return x >= 'a' && x <= 'z'; }));
+    };
     for (int c = 0; c < 3; ++c) {
-        const auto col = ColumnText(seq, c);
-        auto height = [](const std::string& s) {
-            return int(std::count_if(s.begin(), s.end(), [](char x) { return x >= 'a' && x <= 'z'; }));
-        };
+        const auto col = ColumnText(frames, c);
         for (size_t i = 1; i < col.size(); ++i) {
             const int before = height(col[i - 1]), now = height(col[i]);
             // Either one cell lower, or a new cycle after the empty frame.
@@ -217,11 +220,11 @@ TEST(JumpFlames, OddColumnsLeaveTheOthersBlack) {
     TRandom rng(3);
     TJumpFlames flames(rng, {P0, P1, P2}, Cap);
     flames.ReseedFromClock = false;
-    TPlainBeats seq(5, 5);
-    flames.FlamesByColumn(seq, TGridRect{0, 0, 4, 4}, 100, false, true, false);
+    TFrameArray frames;
+    flames.FlamesByColumn(TGridRect{0, 0, 4, 4}, 100, false, true, false, frames);
     for (int c = 0; c < 5; ++c) {
         bool lit = false;
-        for (const std::string& s : ColumnText(seq, c))
+        for (const std::string& s : ColumnText(frames, c))
             lit = lit || s != ".....";
         EXPECT_EQ(lit, c % 2 == 0) << "column " << c;
     }
@@ -231,16 +234,17 @@ TEST(JumpFlames, CustomGroupsCopyTheirFirstLine) {
     TRandom rng(42);
     TJumpFlames flames(rng, {P0, P1, P2}, Cap);
     flames.ReseedFromClock = false;
-    TPlainBeats seq(4, 7);
-    EXPECT_EQ(flames.CustomFlamesByColumn(seq, TGridRect{0, 0, 6, 3}, 100, 1, 2, false, false), 100);
-    EXPECT_EQ(ColumnText(seq, 0), ColumnText(seq, 1));
-    EXPECT_EQ(ColumnText(seq, 3), ColumnText(seq, 4));
-    EXPECT_NE(ColumnText(seq, 0), ColumnText(seq, 3));
+    TFrameArray frames;
+    flames.CustomFlamesByColumn(TGridRect{0, 0, 6, 3}, 100, 1, 2, false, false, frames);
+    ASSERT_EQ(frames.size(), 100u);
+    EXPECT_EQ(ColumnText(frames, 0), ColumnText(frames, 1));
+    EXPECT_EQ(ColumnText(frames, 3), ColumnText(frames, 4));
+    EXPECT_NE(ColumnText(frames, 0), ColumnText(frames, 3));
     for (int c : {2, 5})
-        EXPECT_EQ(ColumnText(seq, c), std::vector<std::string>(100, "....")) << c;
+        EXPECT_EQ(ColumnText(frames, c), std::vector<std::string>(100, "....")) << c;
     // Lines 0, 3 and 6 draw one after the other from one generator, then copies follow.
     TReference ref{4, 7, 100, false, false, false, {P0, P1, P2}, {}};
-    EXPECT_EQ(Beats(seq), ref.Run(42, {0, 3, 6}, {{0, 1}, {3, 4}}));
+    EXPECT_EQ(frames, ref.Run(42, {0, 3, 6}, {{0, 1}, {3, 4}}));
 }
 
 TEST(JumpFlames, CustomRowsAndTheDegenerateCounts) {
@@ -248,38 +252,40 @@ TEST(JumpFlames, CustomRowsAndTheDegenerateCounts) {
     TRandom rng(8);
     TJumpFlames flames(rng, {P0, P1}, Cap);
     flames.ReseedFromClock = false;
-    TPlainBeats seq(5, 4);
-    flames.CustomFlamesByRow(seq, TGridRect{0, 0, 3, 4}, 40, 1, 3, true, true);
+    TFrameArray frames;
+    flames.CustomFlamesByRow(TGridRect{0, 0, 3, 4}, 40, 1, 3, true, true, frames);
     TReference ref{5, 4, 40, true, true, true, {P0, P1}, {}};
-    EXPECT_EQ(Beats(seq), ref.Run(8, {0, 4}, {{0, 1}, {0, 2}}));
+    EXPECT_EQ(frames, ref.Run(8, {0, 4}, {{0, 1}, {0, 2}}));
 
     // A lit count below 1 counts as 1; a negative unlit count gives every line its own flame,
     // rows even ones first.
     TRandom rng2(8);
     TJumpFlames degenerate(rng2, {P0, P1}, Cap);
     degenerate.ReseedFromClock = false;
-    TPlainBeats seq2(5, 4);
-    degenerate.CustomFlamesByRow(seq2, TGridRect{0, 0, 3, 4}, 40, -1, 0, true, true);
-    EXPECT_EQ(Beats(seq2), ref.Run(8, {0, 2, 4, 1, 3}));
+    degenerate.CustomFlamesByRow(TGridRect{0, 0, 3, 4}, 40, -1, 0, true, true, frames);
+    EXPECT_EQ(frames, ref.Run(8, {0, 2, 4, 1, 3}));
 }
 
 TEST(JumpFlames, IndependentGroupsGiveEveryLitLineItsOwnFlame) {
     TRandom rng(21);
     TJumpFlames flames(rng, {P0, P1, P2}, Cap);
     flames.ReseedFromClock = false;
-    TPlainBeats seq(4, 6);
-    flames.IndependentGroupsByColumn(seq, TGridRect{0, 0, 5, 3}, 60, 1, 2, false, true);
+    TFrameArray frames;
+    flames.IndependentGroupsByColumn(TGridRect{0, 0, 5, 3}, 60, 1, 2, false, true, frames);
     TReference ref{4, 6, 60, false, false, true, {P0, P1, P2}, {}};
-    EXPECT_EQ(Beats(seq), ref.Run(21, {0, 1, 3, 4}));
+    EXPECT_EQ(frames, ref.Run(21, {0, 1, 3, 4}));
 }
 
-TEST(JumpFlames, BlockAreaAppendsAfterTheExistingBeats) {
+TEST(JumpFlames, BlockAreaFramesAppendAfterTheExistingBeats) {
     TRandom rng(2);
     TJumpFlames flames(rng, {P0, P1}, Cap);
     flames.ReseedFromClock = false;
     TPlainBeats seq(6, 6);
     AddBeat(seq, {"zzzzzz", "zzzzzz", "zzzzzz", "zzzzzz", "zzzzzz", "zzzzzz"});
-    EXPECT_EQ(flames.FlamesByColumn(seq, TGridRect{2, 1, 4, 4}, 25, false, true, true), 25);
+    const TGridRect area{2, 1, 4, 4};
+    TFrameArray frames;
+    flames.FlamesByColumn(area, 25, false, true, true, frames);
+    EXPECT_EQ(AppendFrames(seq, frames, RectLTRB(area.Left, area.Top, area.Right, area.Bottom)), 25);
     ASSERT_EQ(seq.BeatCount(), 26);
     EXPECT_EQ(GridOf(*seq.Beat(0))[0], "zzzzzz");
     TReference ref{4, 3, 25, false, false, true, {P0, P1}, {}};
@@ -297,13 +303,24 @@ TEST(JumpFlames, BlockAreaAppendsAfterTheExistingBeats) {
 
 TEST(JumpFlames, NothingForAnEmptyPaletteAreaOrBeatCount) {
     TRandom rng(1);
-    TPlainBeats seq(3, 3);
+    TFrameArray frames(1);
     TJumpFlames none(rng, {}, Cap);
-    EXPECT_EQ(none.FlamesByColumn(seq, TGridRect{0, 0, 2, 2}, 10, true, true, true), 0);
+    none.FlamesByColumn(TGridRect{0, 0, 2, 2}, 10, true, true, true, frames);
+    EXPECT_TRUE(frames.empty());
     TJumpFlames flames(rng, {P0}, Cap);
-    EXPECT_EQ(flames.FlamesByRow(seq, TGridRect{}, 10, true, true, true), 0);
-    EXPECT_EQ(flames.CustomFlamesByColumn(seq, TGridRect{0, 0, 2, 2}, 0, 0, 1, true, true), 0);
-    EXPECT_EQ(seq.BeatCount(), 0);
+    flames.FlamesByRow(TGridRect{}, 10, true, true, true, frames);
+    EXPECT_TRUE(frames.empty());
+    flames.CustomFlamesByColumn(TGridRect{0, 0, 2, 2}, 0, 0, 1, true, true, frames);
+    EXPECT_TRUE(frames.empty());
+}
+
+TEST(JumpFlames, TooLargeARunIsRefusedBeforeAnythingIsMade) {
+    TRandom rng(1);
+    TJumpFlames flames(rng, {P0}, Cap);
+    TFrameArray frames;
+    EXPECT_THROW(flames.FlamesByColumn(TGridRect{0, 0, 9999, 9999}, 1000, true, true, true, frames),
+                 ERefused);
+    EXPECT_TRUE(frames.empty());
 }
 
 TEST(JumpFlames, StudioBeatsReceiveTheFlames) {
@@ -311,7 +328,9 @@ TEST(JumpFlames, StudioBeatsReceiveTheFlames) {
     TJumpFlames flames(rng, {0x0000FE, 0x00FE00}, 0xFFFFFF);
     flames.ReseedFromClock = false;
     TStudioBeats seq(3, 2);
-    EXPECT_EQ(flames.FlamesByColumn(seq, TGridRect{0, 0, 1, 2}, 200, true, false, true), 200);
+    TFrameArray frames;
+    flames.FlamesByColumn(TGridRect{0, 0, 1, 2}, 200, true, false, true, frames);
+    EXPECT_EQ(AppendFrames(seq, frames, RectLTRB(0, 0, 1, 2)), 200);
     EXPECT_EQ(seq.Layer().CurrentSection()->Count(), 200);
     // Somewhere a flame of two cells stands with the tip colour above the edge colour.
     bool two = false;
@@ -320,21 +339,4 @@ TEST(JumpFlames, StudioBeatsReceiveTheFlames) {
         two = beat->GetColor(1, 0) == 0x0000FE && beat->GetColor(2, 0) == 0x00FE00;
     }
     EXPECT_TRUE(two);
-}
-
-TEST(JumpFlames, AreaIsClippedToTheGrid) {
-    TRandom rng(6);
-    TJumpFlames flames(rng, {P0, P1}, Cap);
-    flames.ReseedFromClock = false;
-    TPlainBeats seq(3, 3);
-    EXPECT_EQ(flames.FlamesByColumn(seq, TGridRect{1, 1, 1000000, 1000000}, 20, false, true, true), 20);
-    TReference ref{2, 2, 20, false, false, true, {P0, P1}, {}};
-    const TScratch expected = ref.Run(6, {0, 1});
-    const TScratch got = Beats(seq);
-    ASSERT_EQ(got.size(), expected.size());
-    for (size_t f = 0; f < got.size(); ++f)
-        for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 3; ++c)
-                EXPECT_EQ(got[f][size_t(r)][size_t(c)],
-                          r >= 1 && c >= 1 ? expected[f][size_t(r - 1)][size_t(c - 1)] : 0u);
 }
