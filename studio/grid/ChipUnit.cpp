@@ -9,6 +9,10 @@
 #include <mutex>
 #include <thread>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -193,9 +197,28 @@ void TCustomChip::PackGroup(const uint8_t* levels, int beats, uint8_t* out) cons
     const size_t per = size_t(ChannelsPerFile), bpb = size_t(BytesPerBeat());
     if constexpr (std::endian::native == std::endian::little) {
         if (per == 8 && Levels == 2) {
+            int b = 0;
+#if defined(__SSE2__)
+            // Two beats at a time: one bit per non-zero level, the first channel in bit 0, then
+            // each byte's bits reversed so that the first channel lands in bit 7.
+            static constexpr auto reversed = [] {
+                std::array<uint8_t, 256> t{};
+                for (int v = 0; v < 256; ++v)
+                    for (int k = 0; k < 8; ++k)
+                        if (v & (1 << k)) t[size_t(v)] |= uint8_t(0x80 >> k);
+                return t;
+            }();
+            const __m128i zero = _mm_setzero_si128();
+            for (; b + 2 <= beats; b += 2) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(levels + size_t(b) * 8));
+                const unsigned lit = ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
+                out[b] = reversed[lit & 0xFF];
+                out[b + 1] = reversed[(lit >> 8) & 0xFF];
+            }
+#endif
             // Each level byte folded to its lowest bit (set when any bit is), then the eight bits
             // gathered by one multiplication: byte k lands on bit 7 - k of the top byte.
-            for (int b = 0; b < beats; ++b) {
+            for (; b < beats; ++b) {
                 uint64_t x;
                 std::memcpy(&x, levels + size_t(b) * 8, 8);
                 x |= x >> 4;
