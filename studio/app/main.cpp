@@ -3,11 +3,14 @@
 #include <QFileInfo>
 
 #include "studio/app/ProgramUnit.h"
+#include "studio/vector/ProgramCursors.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VexoStudio"));
     QApplication::setOrganizationName(QStringLiteral("VexoShow"));
+    // Every program cursor exists before the first window.
+    InitProgramCursors();
 
     TProgramFrm program;
     program.showMaximized();
