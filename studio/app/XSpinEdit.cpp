@@ -154,8 +154,12 @@ void TXSpinEdit::keyPressEvent(QKeyEvent* event) {
     const QString typed = event->text();
     if (!typed.isEmpty() && event->key() != Qt::Key_Delete && typed[0] != QChar(0x7f) &&
         !IsValidChar(typed[0])) {
-        event->accept();
         Beep();
+        // Enter is refused here but still reaches the window, which may press its default button.
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+            event->ignore();
+        else
+            event->accept();
         return;
     }
     Locked([&] { QLineEdit::keyPressEvent(event); });

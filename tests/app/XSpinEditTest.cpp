@@ -178,6 +178,26 @@ TEST_F(XSpinEditTest, InvalidKeysAreDiscardedWithABeep) {
     EXPECT_EQ(edit.text(), "1");
 }
 
+// Records the keys that its children leave to it.
+class TKeyParent : public QWidget {
+public:
+    std::vector<int> Keys;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override { Keys.push_back(event->key()); }
+};
+
+TEST_F(XSpinEditTest, EnterIsRefusedButReachesTheWindow) {
+    TKeyParent parent;
+    auto* edit = new TCountingSpinEdit;
+    edit->setParent(&parent);
+    Key(edit, Qt::Key_Return, "\r");
+    Key(edit, Qt::Key_A, "a");
+    EXPECT_EQ(edit->text(), "0");
+    EXPECT_EQ(edit->Beeps, 2);
+    EXPECT_EQ(parent.Keys, std::vector<int>({Qt::Key_Return}));
+}
+
 TEST_F(XSpinEditTest, EditorOffRefusesTypingButTheArrowsStillStep) {
     TCountingSpinEdit edit;
     edit.SetEditorEnabled(false);
