@@ -125,6 +125,19 @@ TEST_F(XSpinEditTest, ReadsAndWritesTheLocalesDecimalSeparator) {
     EXPECT_FALSE(edit.IsValidChar('.'));
 }
 
+TEST_F(XSpinEditTest, EnteringSelectsAllTextOnlyWithAutoSelect) {
+    TXSpinEdit edit;
+    edit.setText("12.5");
+    edit.deselect();
+    QFocusEvent in(QEvent::FocusIn, Qt::OtherFocusReason);
+    QApplication::sendEvent(&edit, &in);
+    EXPECT_EQ(edit.selectedText(), "12.5");
+    edit.AutoSelect = false;
+    edit.deselect();
+    QApplication::sendEvent(&edit, &in);
+    EXPECT_EQ(edit.selectedText(), "");
+}
+
 TEST_F(XSpinEditTest, ArrowsStepByTheIncrement) {
     TXSpinEdit edit;
     edit.Increment = 0.5L;
