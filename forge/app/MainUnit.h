@@ -218,6 +218,10 @@ public:
     void WritePXNumberedFile(const QString& name);
     void AskPXSelfRunFile();
     void WritePXSelfRunFile(const QString& name);
+    /// Writes an RA32V256 file of the expanded wiring through `save`, unless there is no channel
+    /// or `limitOf` names a limit the program passes; file errors are shown.
+    void WritePXFile(const std::function<QString(const TLayer&, int)>& limitOf,
+                     const std::function<void(const TLayer&, const std::vector<TLineData>&)>& save);
     /// "2.0版芯片转成程序": the chip-import dialog, modal.
     void ShowChipImport();
     /// Replaces the selected layer's beats by the chip files' program (see `TForm3`).
