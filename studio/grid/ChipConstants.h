@@ -13,7 +13,9 @@ namespace ChipConstants {
 /// AddressLineOrder[k] is set for every k where bit (11 - k) of j is set. The chip import reads
 /// the same entries the other way round: bit AddressLineOrder[k] of a stored offset gives bit
 /// (11 - k) of the program offset.
-inline constexpr std::array<int, 12> AddressLineOrder = {7, 10, 1, 8, 11, 4, 2, 9, 0, 6, 3, 5};
+/// The board crosses the eight upper lines (bits 11..4 go to lines 9, 6, 11, 4, 10, 5, 8, 7) and
+/// carries the four lowest on their own lines, so an image is rearranged in 16-byte pieces.
+inline constexpr std::array<int, 12> AddressLineOrder = {9, 6, 11, 4, 10, 5, 8, 7, 3, 2, 1, 0};
 
 /// Bytes of one address-permuted block of a 29C010 image.
 inline constexpr int AddressBlockSize = 4096;

@@ -347,8 +347,9 @@ TEST(ChipUnit, ChosenAddressOrderIsUndoneByTheImportsInverse) {
 }
 
 TEST_F(ChipFiles, Kind2And3ImagesRestoreThroughTheInverse) {
-    // Two beats, eight channels on two cells; undoing the address order gives the repeating image.
-    auto layer = MakeLayer(1, 2, 2);
+    // Three beats (the third black), eight channels on two cells; undoing the address order gives
+    // the repeating image. A period that does not divide the 16-byte pieces shows the rearranging.
+    auto layer = MakeLayer(1, 2, 3);
     SetStored(Beat(*layer, 0), 0, 0, 127, 64, 8);
     SetStored(Beat(*layer, 0), 0, 1, 0, 32, 127);
     SetStored(Beat(*layer, 1), 0, 0, 16, 127, 0);
@@ -360,10 +361,13 @@ TEST_F(ChipFiles, Kind2And3ImagesRestoreThroughTheInverse) {
         MakeHelper(&Ui, 2, *layer)->WriteImages(Path("c2.obj"));
         const Bytes file = Read("c2/c2_001.obj");
         ASSERT_EQ(file.size(), 131072u);
-        // 16 levels: beat 0 levels 15 8 8 1 | 15 15 4 0, beat 1 levels 2 15 15 0 | 6 6 0 12.
-        const Bytes block = {0xF8, 0x81, 0xFF, 0x40, 0x2F, 0xF0, 0x66, 0x0C};
-        EXPECT_EQ(Unpermute(file, ChipConstants::AddressLineOrder), Repeat(block, 16384));
-        EXPECT_NE(file, Repeat(block, 16384));
+        // 16 levels: beat 0 levels 15 8 8 1 | 15 15 4 0, beat 1 levels 2 15 15 0 | 6 6 0 12, beat 2
+        // all 0. 32768 beats: 10922 repetitions of the three, then beats 0 and 1 again.
+        const Bytes block = {0xF8, 0x81, 0xFF, 0x40, 0x2F, 0xF0, 0x66, 0x0C, 0, 0, 0, 0};
+        Bytes expected = Repeat(block, 10922);
+        expected.insert(expected.end(), block.begin(), block.begin() + 8);
+        EXPECT_EQ(Unpermute(file, ChipConstants::AddressLineOrder), expected);
+        EXPECT_NE(file, expected);
     }
     {
         auto h = std::make_unique<TChipHelper>(&Ui);
@@ -381,9 +385,14 @@ TEST_F(ChipFiles, Kind2And3ImagesRestoreThroughTheInverse) {
         ASSERT_EQ(file.size(), 131072u);
         // Steps (component >> 4) through the default tables:
         // beat 0: R15 110, G8 44, G8 44, B1 11 | B15 127, B15 127, G4 27, R0 0
-        // beat 1: R2 17, G15 127, G15 127, B0 0 | B6 39, B6 39, G0 0, R12 75
-        const Bytes block = {110, 44, 44, 11, 127, 127, 27, 0, 17, 127, 127, 0, 39, 39, 0, 75};
-        EXPECT_EQ(Unpermute(file, ChipConstants::AddressLineOrder), Repeat(block, 8192));
+        // beat 1: R2 17, G15 127, G15 127, B0 0 | B6 39, B6 39, G0 0, R12 75; beat 2 all 0.
+        // 16384 beats: 5461 repetitions of the three, then beat 0 again.
+        const Bytes block = {110, 44, 44, 11, 127, 127, 27, 0,  17, 127, 127, 0,
+                             39,  39, 0,  75, 0,   0,   0,  0,  0,  0,   0,   0};
+        Bytes expected = Repeat(block, 5461);
+        expected.insert(expected.end(), block.begin(), block.begin() + 8);
+        EXPECT_EQ(Unpermute(file, ChipConstants::AddressLineOrder), expected);
+        EXPECT_NE(file, expected);
     }
     EXPECT_TRUE(Ui.Messages.empty());
 }
