@@ -1,6 +1,8 @@
 #include "platform/Stream.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -289,12 +291,26 @@ void TFileStream::Sync() {
 
 // ---------------------------------------------------------------- TSafeFileStream
 
-TSafeFileStream::TSafeFileStream(const QString& fileName) {
+TSafeFileStream::TSafeFileStream(const QString& fileName, TSync sync) : Sync(sync) {
     Name = fileName;
     const QFileInfo info(fileName);
-    TempPath = NativePath(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-                          QStringLiteral(".XXXXXX"));
-    Fd = ::mkostemp(TempPath.data(), O_CLOEXEC);
+    const std::string prefix = NativePath(info.absolutePath() + QStringLiteral("/.") + info.fileName()) + ".";
+    // A hidden name beside the target that no other file has: created exclusively, with the
+    // permissions a new file gets (0666 less the umask), so the rename needs no change of mode.
+    static std::atomic<uint64_t> next{uint64_t(::getpid()) << 32 ^
+                                      uint64_t(std::chrono::steady_clock::now().time_since_epoch().count())};
+    static constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        uint64_t v = next.fetch_add(0x9E3779B97F4A7C15ULL) * 0xBF58476D1CE4E5B9ULL;
+        std::string suffix(6, '0');
+        for (char& c : suffix) {
+            c = digits[v % 62];
+            v /= 62;
+        }
+        TempPath = prefix + suffix;
+        Fd = ::open(TempPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (Fd >= 0 || errno != EEXIST) break;
+    }
     if (Fd < 0) RaiseOpen(fileName, true);
 }
 
@@ -304,11 +320,7 @@ TSafeFileStream::~TSafeFileStream() {
 
 void TSafeFileStream::Commit() {
     if (Committed) return;
-    // New files get the usual permissions rather than mkstemp's private 0600.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(Fd, 0666 & ~mask);
-    const bool ok = ::fsync(Fd) == 0 && ::close(Fd) == 0;
+    const bool ok = (Sync == TSync::Deferred || ::fsync(Fd) == 0) && ::close(Fd) == 0;
     Fd = -1;
     if (!ok || ::rename(TempPath.c_str(), NativePath(Name).c_str()) != 0)
         throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2")

@@ -123,7 +123,12 @@ public:
 /// so a failed save never destroys the previous file.
 class TSafeFileStream : public THandleStream {
 public:
-    explicit TSafeFileStream(const QString& fileName);
+    /// Whether `Commit` waits for the data to reach the disk before the rename. Files that are
+    /// made again from a saved document on demand (exports of many small files) may skip the wait:
+    /// the rename still never leaves a half-written file in place of the previous one.
+    enum class TSync { Durable, Deferred };
+
+    explicit TSafeFileStream(const QString& fileName, TSync sync = TSync::Durable);
     ~TSafeFileStream() override;
 
     /// Flushes the temporary file and renames it over the target; raises `EWriteError` on failure.
@@ -132,6 +137,7 @@ public:
 
 private:
     std::string TempPath;
+    TSync Sync;
     bool Committed = false;
 };
 

@@ -1,10 +1,9 @@
 // Writing every chip image of a 10,000-beat 32 x 32 program whose cells are all wired (red,
 // green, blue, one line each: 3072 channels), for each chip kind, each run into a new folder.
 // Kinds 0 and 4 hold fewer beats (8192 and 2645), so their program is cut to the chip's limit.
-// Beside it, in the same run: the writer's own work into memory (no disk), fwrite of the same
-// files with the same byte counts, and the same fwrite done as a safe save does it (temporary
-// file, fsync, rename), which is what every image file costs on disk. The lines at the end give
-// the writer's speed as a fraction of each raw figure.
+// Beside it, in the same run: the writer's own work into memory (no disk) and fwrite of the same
+// files with the same byte counts. The lines at the end give the writer's speed as a fraction of
+// the raw figure.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -130,29 +129,19 @@ void BM_ChipImagesInMemory(benchmark::State& state) {
     helper.SelectChip(kind);
     helper.Chip->Layer = s.Layer.get();
     helper.Chip->Wiring = &s.Layer->Wiring;
-    TMemoryStream image;
     for (auto _ : state) {
         std::vector<TLineData> channels;
         for (const TLineData* record : s.Layer->Wiring)
             TChipHelper::ExpandChannels(*record, channels);
-        // The same runs of files as WriteImages, into one memory stream.
-        const int perFile = helper.Chip->ChannelsPerFile, l = int(channels.size());
-        TBeatStrings beats;
-        for (int first = 0; first < l; first += TChipHelper::FilesPerRun * perFile) {
-            const int count = std::min(TChipHelper::FilesPerRun * perFile, l - first);
-            helper.FillBeatStrings(channels, first, count, perFile, beats);
-            for (int g = first; g < first + count; g += perFile) {
-                helper.Chip->WriteImage(beats, image, g);
-                benchmark::DoNotOptimize(image.Memory());
-            }
-        }
+        helper.BuildImages(channels, [](int, const std::vector<uint8_t>& image) {
+            benchmark::DoNotOptimize(image.data());
+        });
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * s.Files * s.ImageSize);
 }
 
 /// The same files and byte counts written with fopen, fwrite and fclose into a new folder.
-/// With `durable` set, each file is written as a safe save is: a temporary file, fsync, rename.
-void RawFiles(benchmark::State& state, bool durable) {
+void BM_RawFwrite(benchmark::State& state) {
     const int kind = int(state.range(0));
     TKindSetup& s = Setup(kind);
     QTemporaryDir dir;
@@ -163,15 +152,9 @@ void RawFiles(benchmark::State& state, bool durable) {
         QDir().mkpath(folder);
         for (int f = 1; f <= s.Files; ++f) {
             const QString target = QStringLiteral("%1/prog_%2.obj").arg(folder, TChipHelper::FileNumber(f));
-            const QByteArray name = QFile::encodeName(durable ? target + QStringLiteral(".tmp") : target);
-            FILE* fp = std::fopen(name.constData(), "wb");
+            FILE* fp = std::fopen(QFile::encodeName(target).constData(), "wb");
             std::fwrite(image.data(), 1, image.size(), fp);
-            if (durable) {
-                std::fflush(fp);
-                ::fsync(fileno(fp));
-            }
             std::fclose(fp);
-            if (durable) std::rename(name.constData(), QFile::encodeName(target).constData());
         }
         state.PauseTiming();
         QDir(dir.filePath(QStringLiteral("run%1").arg(run))).removeRecursively();
@@ -180,12 +163,6 @@ void RawFiles(benchmark::State& state, bool durable) {
     state.SetBytesProcessed(int64_t(state.iterations()) * s.Files * s.ImageSize);
 }
 
-void BM_RawFwrite(benchmark::State& state) {
-    RawFiles(state, false);
-}
-void BM_RawFwriteFsyncRename(benchmark::State& state) {
-    RawFiles(state, true);
-}
 
 /// Prints the usual table, then the writer's bytes per second over the raw figure per kind.
 class TRatioReporter : public benchmark::ConsoleReporter {
@@ -202,24 +179,21 @@ public:
             if (bench == "BM_ChipImages") Chip[kind] = it->second.value;
             if (bench == "BM_ChipImagesInMemory") Memory[kind] = it->second.value;
             if (bench == "BM_RawFwrite") Raw[kind] = it->second.value;
-            if (bench == "BM_RawFwriteFsyncRename") Durable[kind] = it->second.value;
         }
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
         for (const auto& [kind, chip] : Chip) {
-            const double raw = Raw[kind], durable = Durable[kind], memory = Memory[kind];
-            if (raw <= 0 || durable <= 0) continue;
-            std::printf("kind %s: chip writer %.1f MB/s; raw fwrite %.1f MB/s, ratio %.2f; "
-                        "raw fwrite+fsync+rename %.1f MB/s, ratio %.2f; writer in memory %.1f MB/s, "
-                        "ratio to raw fwrite %.2f\n",
-                        kind.c_str(), chip / 1e6, raw / 1e6, chip / raw, durable / 1e6, chip / durable,
-                        memory / 1e6, memory / raw);
+            const double raw = Raw[kind], memory = Memory[kind];
+            if (raw <= 0) continue;
+            std::printf("kind %s: chip writer %.1f MB/s; raw fwrite %.1f MB/s, ratio %.2f (target 0.5); "
+                        "writer in memory %.1f MB/s, ratio to raw fwrite %.2f\n",
+                        kind.c_str(), chip / 1e6, raw / 1e6, chip / raw, memory / 1e6, memory / raw);
         }
     }
 
 private:
-    std::map<std::string, double> Chip, Memory, Raw, Durable;
+    std::map<std::string, double> Chip, Memory, Raw;
 };
 
 } // namespace
@@ -227,7 +201,6 @@ private:
 BENCHMARK(BM_ChipImages)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ChipImagesInMemory)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RawFwrite)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_RawFwriteFsyncRename)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
     // Colours only on a terminal and unless --benchmark_color=false asks for none.

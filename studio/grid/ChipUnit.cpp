@@ -1,7 +1,17 @@
 #include "studio/grid/ChipUnit.h"
 
 #include <algorithm>
+#include <bit>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <QDir>
 #include <QFileInfo>
@@ -32,6 +42,91 @@ int LocalGroup(const TCustomChip& chip, const TBeatStrings& beats, int groupStar
         throw ERefused("Channel group outside the beat strings");
     return int(local);
 }
+
+/// Writes image files, in the order given, on a thread of its own while the next images are
+/// built. The first failure stops the writing: files written before it stay, the next `Write`
+/// or `Finish` raises it. Destroyed without `Finish`, it still writes what it was given.
+class TImageFileWriter {
+public:
+    TImageFileWriter() : Thread([this] { Run(); }) {}
+    ~TImageFileWriter() {
+        if (!Thread.joinable()) return;
+        {
+            std::lock_guard lock(M);
+            Closing = true;
+        }
+        Cv.notify_all();
+        Thread.join();
+    }
+    TImageFileWriter(const TImageFileWriter&) = delete;
+    TImageFileWriter& operator=(const TImageFileWriter&) = delete;
+
+    /// Hands over a copy of the image; waits while several files are still to be written.
+    void Write(const QString& name, const std::vector<uint8_t>& image) {
+        std::unique_lock lock(M);
+        Cv.wait(lock, [&] { return Queue.size() < MaxQueued || Failure; });
+        if (Failure) std::rethrow_exception(Failure);
+        std::vector<uint8_t> bytes;
+        if (!Spare.empty()) {
+            bytes = std::move(Spare.back());
+            Spare.pop_back();
+        }
+        bytes.assign(image.begin(), image.end());
+        Queue.emplace_back(name, std::move(bytes));
+        lock.unlock();
+        Cv.notify_all();
+    }
+
+    /// Waits until every file is written; raises the failure that stopped the writing.
+    void Finish() {
+        {
+            std::lock_guard lock(M);
+            Closing = true;
+        }
+        Cv.notify_all();
+        Thread.join();
+        if (Failure) std::rethrow_exception(Failure);
+    }
+
+private:
+    static constexpr size_t MaxQueued = 8;
+
+    void Run() {
+        for (;;) {
+            std::unique_lock lock(M);
+            Cv.wait(lock, [&] { return Closing || !Queue.empty(); });
+            if (Queue.empty()) return;
+            auto [name, bytes] = std::move(Queue.front());
+            Queue.pop_front();
+            lock.unlock();
+            Cv.notify_all();
+            try {
+                // Images are derived from the program and made again on demand, so each is
+                // renamed into place without waiting for the disk.
+                TSafeFileStream file(name, TSafeFileStream::TSync::Deferred);
+                file.WriteBuffer(bytes.data(), int64_t(bytes.size()));
+                file.Commit();
+            } catch (...) {
+                lock.lock();
+                Failure = std::current_exception();
+                Queue.clear();
+                lock.unlock();
+                Cv.notify_all();
+                return;
+            }
+            lock.lock();
+            Spare.push_back(std::move(bytes));
+        }
+    }
+
+    std::mutex M;
+    std::condition_variable Cv;
+    std::deque<std::pair<QString, std::vector<uint8_t>>> Queue;
+    std::vector<std::vector<uint8_t>> Spare;
+    bool Closing = false;
+    std::exception_ptr Failure;
+    std::thread Thread; // last, so it starts once the rest is built
+};
 
 } // namespace
 
@@ -98,7 +193,82 @@ uint8_t TCustomChip::Level(const TLineData& channel, const TFrameData& beat) con
     }
 }
 
-void TCustomChip::WriteImage(const TBeatStrings&, TStream&, int) {}
+void TCustomChip::PackGroup(const uint8_t* levels, int beats, uint8_t* out) const {
+    const size_t per = size_t(ChannelsPerFile), bpb = size_t(BytesPerBeat());
+    if constexpr (std::endian::native == std::endian::little) {
+        if (per == 8 && Levels == 2) {
+            int b = 0;
+#if defined(__SSE2__)
+            // Two beats at a time: one bit per non-zero level, the first channel in bit 0, then
+            // each byte's bits reversed so that the first channel lands in bit 7.
+            static constexpr auto reversed = [] {
+                std::array<uint8_t, 256> t{};
+                for (int v = 0; v < 256; ++v)
+                    for (int k = 0; k < 8; ++k)
+                        if (v & (1 << k)) t[size_t(v)] |= uint8_t(0x80 >> k);
+                return t;
+            }();
+            const __m128i zero = _mm_setzero_si128();
+            for (; b + 2 <= beats; b += 2) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(levels + size_t(b) * 8));
+                const unsigned lit = ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
+                out[b] = reversed[lit & 0xFF];
+                out[b + 1] = reversed[(lit >> 8) & 0xFF];
+            }
+#endif
+            // Each level byte folded to its lowest bit (set when any bit is), then the eight bits
+            // gathered by one multiplication: byte k lands on bit 7 - k of the top byte.
+            for (; b < beats; ++b) {
+                uint64_t x;
+                std::memcpy(&x, levels + size_t(b) * 8, 8);
+                x |= x >> 4;
+                x |= x >> 2;
+                x |= x >> 1;
+                x &= 0x0101010101010101ULL;
+                out[b] = uint8_t((x * 0x8040201008040201ULL) >> 56);
+            }
+            return;
+        }
+        if (per == 8 && Levels == 16) {
+            // Bytes 0, 2, 4, 6 give the high nibbles, bytes 1, 3, 5, 7 the low ones.
+            for (int b = 0; b < beats; ++b) {
+                uint64_t x;
+                std::memcpy(&x, levels + size_t(b) * 8, 8);
+                const uint64_t y = (x & 0x000F000F000F000FULL) << 4 | ((x >> 8) & 0x000F000F000F000FULL);
+                const uint64_t z = y | y >> 8;
+                const uint16_t lo = uint16_t(z), hi = uint16_t(z >> 32);
+                std::memcpy(out + size_t(b) * 4, &lo, 2);
+                std::memcpy(out + size_t(b) * 4 + 2, &hi, 2);
+            }
+            return;
+        }
+    }
+    if (Levels != 2 && Levels != 16 && bpb == per) {
+        std::memcpy(out, levels, size_t(beats) * per);
+        return;
+    }
+    for (int b = 0; b < beats; ++b)
+        Pack(levels + size_t(b) * per, 0, out + size_t(b) * bpb, ChannelsPerFile);
+}
+
+void TCustomChip::CheckBeats(int beats) const {
+    if (beats > MaxBeats) throw ERefused(QStringLiteral("程序节拍必须小于%1拍").arg(MaxBeats));
+}
+
+const std::vector<uint8_t>& TCustomChip::GroupImage(const uint8_t*, int, int) {
+    Image.clear();
+    return Image;
+}
+
+void TCustomChip::WriteImage(const TBeatStrings& beats, TStream& stream, int groupStart) {
+    const int local = LocalGroup(*this, beats, groupStart);
+    const size_t per = size_t(ChannelsPerFile);
+    GroupLevels.resize(size_t(beats.Count) * per);
+    for (int b = 0; b < beats.Count; ++b)
+        std::memcpy(GroupLevels.data() + size_t(b) * per, beats.Beat(b) + local, per);
+    const std::vector<uint8_t>& image = GroupImage(GroupLevels.data(), beats.Count, groupStart);
+    if (!image.empty()) WriteWhole(stream, image);
+}
 
 void TCustomChip::WriteWhole(TStream& stream, const std::vector<uint8_t>& image) {
     stream.SetSize(int64_t(image.size()));
@@ -108,16 +278,18 @@ void TCustomChip::WriteWhole(TStream& stream, const std::vector<uint8_t>& image)
 
 // ---------------------------------------------------------------- TCustomVexoChip
 
-void TCustomVexoChip::FillImage(const TBeatStrings& beats, int groupStart,
-                                std::vector<uint8_t>& image) const {
-    const int local = LocalGroup(*this, beats, groupStart);
-    image.assign(size_t(ImageSize), 0);
-    const int n = beats.Count;
-    if (n <= 0) return;
+void TCustomVexoChip::FillImage(const uint8_t* levels, int beats, std::vector<uint8_t>& image) const {
+    CheckBeats(beats);
+    image.resize(size_t(ImageSize));
+    const int n = beats;
+    if (n <= 0) {
+        std::fill(image.begin(), image.end(), 0);
+        return;
+    }
     const size_t bpb = size_t(BytesPerBeat());
     const size_t block = size_t(n) * bpb;
-    for (int i = 0; i < n; ++i)
-        Pack(beats.Beat(i), local, image.data() + size_t(i) * bpb, ChannelsPerFile);
+    if (block > image.size()) throw ERefused("Program larger than the chip image");
+    PackGroup(levels, n, image.data());
     // The program repeated to fill the chip, the last repetition cut short. The filled part is
     // always whole blocks, so copying its start continues the repetition.
     size_t filled = block;
@@ -128,11 +300,12 @@ void TCustomVexoChip::FillImage(const TBeatStrings& beats, int groupStart,
         std::memcpy(image.data() + filled, image.data(), piece);
         filled += piece;
     }
+    std::fill(image.begin() + std::ptrdiff_t(filled), image.end(), 0);
 }
 
-void TCustomVexoChip::WriteImage(const TBeatStrings& beats, TStream& stream, int groupStart) {
-    FillImage(beats, groupStart, Image);
-    WriteWhole(stream, Image);
+const std::vector<uint8_t>& TCustomVexoChip::GroupImage(const uint8_t* levels, int beats, int) {
+    FillImage(levels, beats, Image);
+    return Image;
 }
 
 // ---------------------------------------------------------------- TCustom29010Vexo
@@ -153,6 +326,10 @@ void TCustom29010Vexo::BuildPermutation(const std::array<int, 12>& table) {
     }
     for (int j = 0; j < 4096; ++j)
         AddressOrder[size_t(j)] = MapAddress(AddressBits(j), table);
+    // The lowest offset bits that stay on their own lines keep runs of bytes together.
+    Piece = 1;
+    while (Piece < 4096 && table[size_t(11 - std::countr_zero(unsigned(Piece)))] == std::countr_zero(unsigned(Piece)))
+        Piece *= 2;
 }
 
 std::string TCustom29010Vexo::AddressBits(int j) {
@@ -170,21 +347,35 @@ int TCustom29010Vexo::MapAddress(const std::string& bits, const std::array<int, 
     return r;
 }
 
-void TCustom29010Vexo::PermuteImage(std::vector<uint8_t>& image) const {
+void TCustom29010Vexo::PermuteInto(const uint8_t* source, uint8_t* out, size_t size) const {
     constexpr size_t block = size_t(ChipConstants::AddressBlockSize);
-    std::array<uint8_t, block> source;
-    for (size_t base = 0; base + block <= image.size(); base += block) {
-        std::memcpy(source.data(), image.data() + base, block);
-        uint8_t* out = image.data() + base;
-        for (size_t j = 0; j < block; ++j)
-            out[AddressOrder[j]] = source[j];
+    size_t base = 0;
+    for (; base + block <= size; base += block) {
+        const uint8_t* in = source + base;
+        uint8_t* to = out + base;
+        if (Piece > 1) {
+            const size_t piece = size_t(Piece);
+            for (size_t j = 0; j < block; j += piece)
+                std::memcpy(to + AddressOrder[j], in + j, piece);
+        } else {
+            for (size_t j = 0; j < block; ++j)
+                to[AddressOrder[j]] = in[j];
+        }
     }
+    // Bytes after the last whole block stay where they are.
+    std::memcpy(out + base, source + base, size - base);
 }
 
-void TCustom29010Vexo::WriteImage(const TBeatStrings& beats, TStream& stream, int groupStart) {
-    FillImage(beats, groupStart, Image);
-    PermuteImage(Image);
-    WriteWhole(stream, Image);
+void TCustom29010Vexo::PermuteImage(std::vector<uint8_t>& image) const {
+    const std::vector<uint8_t> source = image;
+    PermuteInto(source.data(), image.data(), image.size());
+}
+
+const std::vector<uint8_t>& TCustom29010Vexo::GroupImage(const uint8_t* levels, int beats, int) {
+    FillImage(levels, beats, Linear);
+    Image.resize(Linear.size());
+    PermuteInto(Linear.data(), Image.data(), Linear.size());
+    return Image;
 }
 
 // ---------------------------------------------------------------- the five kinds
@@ -220,13 +411,13 @@ uint8_t T29010JB_128Vexo::Level(const TLineData& channel, const TFrameData& beat
 
 TJBR5M1_128::TJBR5M1_128() : TCustomChip(8192, 2645, 128, 3) {}
 
-void TJBR5M1_128::WriteImage(const TBeatStrings& beats, TStream& stream, int groupStart) {
-    const int local = LocalGroup(*this, beats, groupStart);
+const std::vector<uint8_t>& TJBR5M1_128::GroupImage(const uint8_t* levels, int beats, int groupStart) {
+    CheckBeats(beats);
     constexpr int header = 256;
     std::vector<uint8_t>& image = Image;
     image.assign(size_t(ImageSize), 0);
     const int f = groupStart / 3 + 1;
-    const int n = beats.Count;
+    const int n = beats;
     image[0] = 0x55;
     image[1] = 0xAA;
     image[2] = uint8_t(f >> 8);
@@ -239,10 +430,8 @@ void TJBR5M1_128::WriteImage(const TBeatStrings& beats, TStream& stream, int gro
     image[253] = 0xAA;
     image[254] = uint8_t(f >> 8);
     image[255] = uint8_t(f);
-    const size_t bpb = size_t(BytesPerBeat());
-    for (int i = 0; i < n; ++i)
-        Pack(beats.Beat(i), local, image.data() + header + size_t(i) * bpb, ChannelsPerFile);
-    WriteWhole(stream, image);
+    if (n > 0) PackGroup(levels, n, image.data() + header);
+    return image;
 }
 
 // ---------------------------------------------------------------- TChipHelper
@@ -332,57 +521,157 @@ void TChipHelper::FillBeatStrings(const std::vector<TLineData>& list, int first,
     if (!section || channelsPerFile <= 0 || first < 0 || count < 0 ||
         size_t(first) + size_t(count) > list.size())
         return;
-    const int l = count;
-    r.Length = int32_t((int64_t(l) + channelsPerFile - 1) / channelsPerFile * channelsPerFile);
+    r.Length = int32_t((int64_t(count) + channelsPerFile - 1) / channelsPerFile * channelsPerFile);
     r.Count = section->Count();
     r.Bytes.assign(size_t(r.Count) * size_t(r.Length), 0);
-    if (l == 0 || r.Count == 0) return;
+    FillLevels(list, first, count, channelsPerFile, size_t(r.Length), size_t(channelsPerFile), r.Bytes.data());
+}
 
-    // Every kind's level depends only on the stored byte of the channel's colour, so the chip's
-    // `Level` is asked once per colour and byte value, and the beats are read through that table.
-    std::array<std::array<uint8_t, 256>, 3> table{};
-    {
-        TFrameData probe(1, 1);
-        TLineData channel;
-        for (int k = 0; k < 3; ++k) {
-            channel.Flags = uint8_t(1 << k);
-            for (int v = 0; v < 256; ++v) {
-                uint8_t* cell = probe.CellPtr(0, 0);
-                cell[0] = cell[1] = cell[2] = 0;
-                cell[k] = uint8_t(v);
-                table[size_t(k)][size_t(v)] = Chip->Level(channel, probe);
-            }
+namespace {
+
+/// How a chip turns the stored byte of each colour (a 7-bit level) into a level: one table per
+/// colour, and the arithmetic the tables amount to when all three agree, which is done without a
+/// table look-up: on/off (lit at the top level), 16 steps, or the 7-bit level itself.
+struct TLevelRule {
+    enum class TForm { Tables, OneTable, Top, Steps16, Low7 };
+    std::array<std::array<uint8_t, 256>, 3> Table{};
+    TForm Form = TForm::Tables;
+};
+
+TLevelRule LevelRule(const TCustomChip& chip) {
+    TLevelRule rule;
+    TFrameData probe(1, 1);
+    TLineData channel;
+    for (int k = 0; k < 3; ++k) {
+        channel.Flags = uint8_t(1 << k);
+        for (int v = 0; v < 256; ++v) {
+            uint8_t* cell = probe.CellPtr(0, 0);
+            cell[0] = cell[1] = cell[2] = 0;
+            cell[k] = uint8_t(v);
+            rule.Table[size_t(k)][size_t(v)] = chip.Level(channel, probe);
         }
     }
+    if (rule.Table[0] != rule.Table[1] || rule.Table[0] != rule.Table[2]) return rule;
+    const auto matches = [&](auto f) {
+        for (int v = 0; v < 256; ++v)
+            if (rule.Table[0][size_t(v)] != f(v)) return false;
+        return true;
+    };
+    rule.Form = matches([](int v) { return (v & 0x7F) == 0x7F ? 1 : 0; }) ? TLevelRule::TForm::Top
+                : matches([](int v) { return (v & 0x7F) >> 3; })          ? TLevelRule::TForm::Steps16
+                : matches([](int v) { return v & 0x7F; })                 ? TLevelRule::TForm::Low7
+                                                                          : TLevelRule::TForm::OneTable;
+    return rule;
+}
+
+/// Channels that read consecutive bytes of a beat (or no byte at all: Offset < 0); Dest is the
+/// place of the first one's level in the beat's line of levels.
+struct TSegment {
+    int64_t Offset = -1;
+    int32_t Length = 0;
+    size_t Dest = 0;
+};
+
+/// Levels of `n` consecutive bytes of a beat from `src` into `dst`; `colour` is the colour of
+/// the first byte (bytes go red, green, blue).
+void SegmentLevels(const TLevelRule& rule, const uint8_t* src, uint8_t* dst, int n, int colour) {
+    switch (rule.Form) {
+    case TLevelRule::TForm::Top:
+        for (int i = 0; i < n; ++i)
+            dst[i] = uint8_t((src[i] & 0x7F) == 0x7F);
+        break;
+    case TLevelRule::TForm::Steps16:
+        for (int i = 0; i < n; ++i)
+            dst[i] = uint8_t((src[i] & 0x7F) >> 3);
+        break;
+    case TLevelRule::TForm::Low7:
+        for (int i = 0; i < n; ++i)
+            dst[i] = uint8_t(src[i] & 0x7F);
+        break;
+    case TLevelRule::TForm::OneTable: {
+        const uint8_t* t = rule.Table[0].data();
+        for (int i = 0; i < n; ++i)
+            dst[i] = t[src[i]];
+        break;
+    }
+    case TLevelRule::TForm::Tables: {
+        // Whole cells at a time once the run reaches a red byte.
+        int i = 0;
+        for (; i < n && (colour + i) % 3 != 0; ++i)
+            dst[i] = rule.Table[size_t((colour + i) % 3)][src[i]];
+        const uint8_t *r = rule.Table[0].data(), *g = rule.Table[1].data(), *b = rule.Table[2].data();
+        for (; i + 3 <= n; i += 3) {
+            dst[i] = r[src[i]];
+            dst[i + 1] = g[src[i + 1]];
+            dst[i + 2] = b[src[i + 2]];
+        }
+        for (; i < n; ++i)
+            dst[i] = rule.Table[size_t((colour + i) % 3)][src[i]];
+        break;
+    }
+    }
+}
+
+} // namespace
+
+void TChipHelper::FillLevels(const std::vector<TLineData>& list, int first, int count, int group,
+                             size_t beatStride, size_t fileStride, uint8_t* out) const {
+    const TSection* section = Chip && Chip->Layer ? Chip->Layer->CurrentSection() : nullptr;
+    if (!section || count <= 0 || section->Count() == 0) return;
+    const TLevelRule rule = LevelRule(*Chip);
     const TFrameData& beat0 = *section->GetFrame(0);
     const int rows = beat0.Rows(), cols = beat0.Cols();
-    // For each channel the byte of its colour in a beat of the first beat's size and the table
-    // that turns it into a level. A cell outside the grid or a channel without a colour reads
-    // byte 0 through a table of zeros (level 0).
-    static constexpr std::array<uint8_t, 256> dark{};
-    struct TSource {
-        int64_t Offset = 0;
-        const uint8_t* Table = dark.data();
-    };
-    std::vector<TSource> sources(size_t(l), TSource{});
-    for (int i = 0; i < l; ++i) {
+
+    // The channels as runs over consecutive bytes of a beat of the first beat's size. A cell
+    // outside the grid or a channel without a colour reads nothing and keeps level 0.
+    std::vector<TSegment> segments;
+    for (int i = 0; i < count; ++i) {
         const TLineData& ch = list[size_t(first + i)];
         const int k = (ch.Flags & RedBit) ? 0 : (ch.Flags & GreenBit) ? 1 : (ch.Flags & BlueBit) ? 2 : -1;
-        if (k < 0 || ch.Row < 0 || ch.Col < 0 || ch.Row >= rows || ch.Col >= cols) continue;
-        sources[size_t(i)] = {(int64_t(ch.Col) + int64_t(ch.Row) * cols) * 3 + k, table[size_t(k)].data()};
+        int64_t offset = -1;
+        if (k >= 0 && ch.Row >= 0 && ch.Col >= 0 && ch.Row < rows && ch.Col < cols)
+            offset = (int64_t(ch.Col) + int64_t(ch.Row) * cols) * 3 + k;
+        if (!segments.empty()) {
+            TSegment& last = segments.back();
+            if ((last.Offset < 0 && offset < 0) || (last.Offset >= 0 && offset == last.Offset + last.Length)) {
+                ++last.Length;
+                continue;
+            }
+        }
+        segments.push_back({offset, 1, size_t(i)});
     }
-    for (int b = 0; b < r.Count; ++b) {
+
+    // Levels of a beat go straight to their places when the groups of a beat follow one another;
+    // otherwise they are made in channel order and then dealt out group by group.
+    const bool direct = fileStride == size_t(group);
+    std::vector<uint8_t> row(direct ? 0 : size_t(count), 0);
+    const int groups = (count + group - 1) / group;
+    for (int b = 0; b < section->Count(); ++b) {
         const TFrameData& beat = *section->GetFrame(b);
-        uint8_t* s = r.Beat(b);
+        uint8_t* line = direct ? out + size_t(b) * beatStride : row.data();
         if (beat.Rows() != rows || beat.Cols() != cols || rows == 0 || cols == 0) {
             // A beat of another size: ask the chip channel by channel.
-            for (int i = 0; i < l; ++i)
-                s[i] = Chip->Level(list[size_t(first + i)], beat);
-            continue;
+            for (int i = 0; i < count; ++i)
+                line[i] = Chip->Level(list[size_t(first + i)], beat);
+        } else {
+            const uint8_t* cells = beat.Data();
+            for (const TSegment& seg : segments) {
+                if (seg.Offset >= 0)
+                    SegmentLevels(rule, cells + seg.Offset, line + seg.Dest, seg.Length, int(seg.Offset % 3));
+                else if (!direct)
+                    std::memset(line + seg.Dest, 0, size_t(seg.Length));
+            }
         }
-        const uint8_t* cells = beat.Data();
-        for (int i = 0; i < l; ++i)
-            s[i] = sources[size_t(i)].Table[cells[sources[size_t(i)].Offset]];
+        if (direct) continue;
+        uint8_t* base = out + size_t(b) * beatStride;
+        if (group == 8 && count % 8 == 0) {
+            for (int g = 0; g < groups; ++g)
+                std::memcpy(base + size_t(g) * fileStride, row.data() + size_t(g) * 8, 8);
+        } else {
+            for (int g = 0; g < groups; ++g)
+                std::memcpy(base + size_t(g) * fileStride, row.data() + size_t(g) * size_t(group),
+                            size_t(std::min(group, count - g * group)));
+        }
     }
 }
 
@@ -440,20 +729,38 @@ void TChipHelper::WriteImages(const QString& name) {
     if (!QDir().mkpath(folder))
         throw EFOpenError(
             QStringLiteral("Cannot create folder \"%1\"").arg(QDir::toNativeSeparators(folder)));
-    // The beat strings are built for a run of files at a time, so memory stays bounded however
-    // many channels the wiring has; each file gets the bytes it would get from the strings of
-    // all channels.
+    // The files are written while the next images are built.
+    TImageFileWriter writer;
+    BuildImages(channels, [&](int f, const std::vector<uint8_t>& image) {
+        writer.Write(QStringLiteral("%1/%2_%3.obj").arg(folder, base, FileNumber(f)), image);
+    });
+    writer.Finish();
+}
+
+void TChipHelper::BuildImages(const std::vector<TLineData>& channels,
+                              const std::function<void(int, const std::vector<uint8_t>&)>& sink) {
+    // The levels are built for a run of files at a time, so memory stays bounded however many
+    // channels the wiring has; each run holds, file after file, the levels of the file's
+    // channels beat after beat.
+    const TSection* section = Chip && Chip->Layer ? Chip->Layer->CurrentSection() : nullptr;
+    const int n = section ? section->Count() : 0;
+    if (n <= 0) return;
     const int perFile = Chip->ChannelsPerFile;
     const int l = int(channels.size());
     const int files = (l + perFile - 1) / perFile;
-    TMemoryStream image;
-    TBeatStrings beats;
+    const size_t groupBytes = size_t(n) * size_t(perFile);
+    std::vector<uint8_t> levels;
     for (int firstFile = 1; firstFile <= files; firstFile += FilesPerRun) {
         const int first = (firstFile - 1) * perFile;
-        FillBeatStrings(channels, first, std::min(FilesPerRun * perFile, l - first), perFile, beats);
-        for (int f = firstFile; f < firstFile + FilesPerRun && f <= files; ++f) {
-            Chip->WriteImage(beats, image, (f - 1) * perFile);
-            image.SaveToFile(QStringLiteral("%1/%2_%3.obj").arg(folder, base, FileNumber(f)));
+        const int count = std::min(FilesPerRun * perFile, l - first);
+        const int runFiles = (count + perFile - 1) / perFile;
+        levels.assign(size_t(runFiles) * groupBytes, 0);
+        FillLevels(channels, first, count, perFile, size_t(perFile), groupBytes, levels.data());
+        for (int k = 0; k < runFiles; ++k) {
+            const int f = firstFile + k;
+            const std::vector<uint8_t>& image =
+                Chip->GroupImage(levels.data() + size_t(k) * groupBytes, n, (f - 1) * perFile);
+            if (!image.empty()) sink(f, image);
         }
     }
 }

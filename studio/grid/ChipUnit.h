@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,7 +60,14 @@ public:
     virtual uint8_t Level(const TLineData& channel, const TFrameData& beat) const;
     /// Writes the whole image of the channel group starting at channel `groupStart` (0-based),
     /// which the beat strings must cover.
-    virtual void WriteImage(const TBeatStrings& beats, TStream& stream, int groupStart);
+    void WriteImage(const TBeatStrings& beats, TStream& stream, int groupStart);
+    /// The image of the channel group starting at channel `groupStart` from the group's levels:
+    /// `ChannelsPerFile` levels of every one of `beats` beats, beat after beat. The image is kept
+    /// in the chip until the next call; an empty image means the chip writes no file.
+    virtual const std::vector<uint8_t>& GroupImage(const uint8_t* levels, int beats, int groupStart);
+    /// Packs `beats` beats of group levels (`ChannelsPerFile` each) into `out`, `BytesPerBeat()`
+    /// bytes a beat, as `Pack` does beat by beat.
+    virtual void PackGroup(const uint8_t* levels, int beats, uint8_t* out) const;
 
     /// Bytes one beat takes in an image: one bit, one nibble or one byte per channel.
     int32_t BytesPerBeat() const;
@@ -70,9 +78,15 @@ protected:
     static int Component(const TLineData& channel, const TFrameData& beat);
     /// Replaces the stream's content with the image.
     static void WriteWhole(TStream& stream, const std::vector<uint8_t>& image);
+    /// Refuses more beats than the chip holds.
+    void CheckBeats(int beats) const;
 
     /// The image being built, kept between files so that its memory is reused.
     std::vector<uint8_t> Image;
+
+private:
+    /// The levels of one group gathered from beat strings.
+    std::vector<uint8_t> GroupLevels;
 };
 
 /// Chips whose image holds the program repeated until the chip is full.
@@ -80,12 +94,12 @@ class TCustomVexoChip : public TCustomChip {
 public:
     using TCustomChip::TCustomChip;
 
-    void WriteImage(const TBeatStrings& beats, TStream& stream, int groupStart) override;
+    const std::vector<uint8_t>& GroupImage(const uint8_t* levels, int beats, int groupStart) override;
 
 protected:
     /// The repeating image: every beat's packed bytes in beat order, the block repeated
     /// `MaxBeats` div N times, then cut to `ImageSize` bytes.
-    void FillImage(const TBeatStrings& beats, int groupStart, std::vector<uint8_t>& image) const;
+    void FillImage(const uint8_t* levels, int beats, std::vector<uint8_t>& image) const;
 };
 
 /// 29C010 chips: the repeating image with the byte offsets of every 4096-byte block
@@ -108,7 +122,17 @@ public:
     /// Rearranges every whole 4096-byte block of the image through `AddressOrder`.
     void PermuteImage(std::vector<uint8_t>& image) const;
 
-    void WriteImage(const TBeatStrings& beats, TStream& stream, int groupStart) override;
+    const std::vector<uint8_t>& GroupImage(const uint8_t* levels, int beats, int groupStart) override;
+
+private:
+    /// Rearranges the whole 4096-byte blocks of `size` bytes of `source` into `out`.
+    void PermuteInto(const uint8_t* source, uint8_t* out, size_t size) const;
+
+    /// Bytes that keep their order inside a block: 2^n when the table leaves the n lowest
+    /// offset bits on their own lines, so blocks are rearranged in pieces of that size.
+    int32_t Piece = 1;
+    /// The image in program order, before the address order.
+    std::vector<uint8_t> Linear;
 };
 
 /// Kind 0, "27C64(芯片)": on/off channels, eight to a byte.
@@ -151,7 +175,7 @@ class TJBR5M1_128 : public TCustomChip {
 public:
     TJBR5M1_128();
 
-    void WriteImage(const TBeatStrings& beats, TStream& stream, int groupStart) override;
+    const std::vector<uint8_t>& GroupImage(const uint8_t* levels, int beats, int groupStart) override;
 };
 
 /// Drives chip output: the chip kind, the target name, the channel expansion of the wiring,
@@ -182,6 +206,10 @@ public:
     void Export();
     /// Writes the images of the chip's layer under the chosen name; raises the file errors.
     void WriteImages(const QString& name);
+    /// Builds the image of every file of the expanded channels, in file order, and hands each
+    /// to `sink` with its file number (from 1).
+    void BuildImages(const std::vector<TLineData>& channels,
+                     const std::function<void(int, const std::vector<uint8_t>&)>& sink);
     /// Appends the record's output channels to the list, in the record's colour order.
     static void ExpandChannels(const TLineData& record, std::vector<TLineData>& list);
     /// One byte string per beat of the current section, padded to a multiple of the group size.
@@ -198,6 +226,11 @@ public:
 private:
     /// A warning box (caption "警告", OK button).
     void Warn(const QString& text);
+    /// The levels of `count` channels of the list from `first` for every beat of the current
+    /// section into `out`, which must hold zeros: the level of channel i in beat b goes to
+    /// out[(i div group) * fileStride + b * beatStride + i mod group].
+    void FillLevels(const std::vector<TLineData>& list, int first, int count, int group, size_t beatStride,
+                    size_t fileStride, uint8_t* out) const;
 
     HostUi* Ui;
 };

@@ -486,3 +486,116 @@ TEST(ChipUnit, BeatStringsOfALaterRunAndOfBeatsOfAnotherSize) {
     EXPECT_EQ(Bytes(s.Beat(0), s.Beat(0) + 8), (Bytes{64, 127, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(Bytes(s.Beat(1), s.Beat(1) + 8), (Bytes{0, 0, 127, 0, 0, 0, 0, 0}));
 }
+
+TEST_F(ChipFiles, EveryKindMatchesTheLayoutsOnAMixedWiring) {
+    // Runs of cells in colour order, reversed orders, lines driven twice, a cell outside the grid
+    // and a record without colours, over beats of varied colours. The expected files are built
+    // here channel by channel from the chip layouts.
+    const int rows = 4, cols = 5, beats = 7;
+    auto layer = MakeLayer(rows, cols, beats);
+    uint32_t seed = 12345;
+    for (int b = 0; b < beats; ++b)
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c) {
+                seed = seed * 1103515245u + 12345u;
+                TColor colour = TColor(seed >> 8) & 0xFEFEFE;
+                if ((b + r + c) % 5 == 0) colour |= 0xFEFEFE; // some cells at full level
+                Beat(*layer, b).SetColor(r, c, colour);
+            }
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            if (r == 2)
+                AddRecord(*layer, r, cols - 1 - c, 7, 6, 1, 1, 1); // blue, green, red backwards
+            else
+                AddRecord(*layer, r, c, 7, 1, 1, 1, 1);
+    AddRecord(*layer, 1, 1, 5, 2, 2, 0, 3);
+    AddRecord(*layer, 9, 0, 7, 1, 1, 1, 1); // outside the grid
+    AddRecord(*layer, 0, 0, 0, 1, 1, 1, 1); // no colour
+    AddRecord(*layer, 3, 4, 2, 3, 0, 2, 0);
+
+    std::vector<TLineData> channels;
+    for (const TLineData* record : layer->Wiring)
+        TChipHelper::ExpandChannels(*record, channels);
+    const auto component = [&](const TLineData& ch, int b) -> int {
+        if (ch.Row >= rows || ch.Col >= cols) return -1;
+        const TColor c = Beat(*layer, b).GetColor(ch.Row, ch.Col);
+        return ch.Flags == 1 ? int(c & 0xFF) : ch.Flags == 2 ? int(c >> 8 & 0xFF) : int(c >> 16 & 0xFF);
+    };
+    const auto level = [&](int kind, size_t i, int b) -> int {
+        if (i >= channels.size()) return 0;
+        const int c = component(channels[i], b);
+        if (c < 0) return 0;
+        switch (kind) {
+        case 0:
+            return c / 254;
+        case 1:
+        case 2:
+            return c >> 4;
+        case 3: {
+            const auto& t = channels[i].Flags == 1   ? ChipConstants::DefaultRedLevels
+                            : channels[i].Flags == 2 ? ChipConstants::DefaultGreenLevels
+                                                     : ChipConstants::DefaultBlueLevels;
+            return t[size_t(c >> 4)];
+        }
+        default:
+            return c >> 1;
+        }
+    };
+    const struct {
+        int MaxBeats, ImageSize, PerFile;
+    } kinds[] = {{8192, 8192, 8}, {16384, 65536, 8}, {32768, 131072, 8}, {16384, 131072, 8}, {2645, 8192, 3}};
+    for (int kind = 0; kind < 5; ++kind) {
+        const auto& k = kinds[kind];
+        auto h = std::make_unique<TChipHelper>(&Ui);
+        h->RedLevels.assign(ChipConstants::DefaultRedLevels.begin(), ChipConstants::DefaultRedLevels.end());
+        h->GreenLevels.assign(ChipConstants::DefaultGreenLevels.begin(), ChipConstants::DefaultGreenLevels.end());
+        h->BlueLevels.assign(ChipConstants::DefaultBlueLevels.begin(), ChipConstants::DefaultBlueLevels.end());
+        h->SelectChip(kind);
+        h->Chip->Layer = layer.get();
+        h->Chip->Wiring = &layer->Wiring;
+        const QString name = QStringLiteral("mix%1").arg(kind);
+        h->WriteImages(Path(name + QStringLiteral(".obj")));
+        const int files = int((channels.size() + size_t(k.PerFile) - 1) / size_t(k.PerFile));
+        for (int f = 1; f <= files; ++f) {
+            // The packed bytes of each beat of this file's channels.
+            std::vector<Bytes> packed(beats);
+            for (int b = 0; b < beats; ++b) {
+                const size_t g = size_t(f - 1) * size_t(k.PerFile);
+                Bytes& p = packed[size_t(b)];
+                if (kind == 0) {
+                    uint8_t byte = 0;
+                    for (int j = 0; j < 8; ++j)
+                        if (level(kind, g + size_t(j), b) != 0) byte |= uint8_t(0x80 >> j);
+                    p.push_back(byte);
+                } else if (kind <= 2) {
+                    for (int j = 0; j < 8; j += 2)
+                        p.push_back(uint8_t(level(kind, g + size_t(j), b) << 4 | level(kind, g + size_t(j) + 1, b)));
+                } else {
+                    for (int j = 0; j < k.PerFile; ++j)
+                        p.push_back(uint8_t(level(kind, g + size_t(j), b)));
+                }
+            }
+            Bytes expected(size_t(k.ImageSize), 0);
+            if (kind == 4) {
+                const Bytes head = {0x55, 0xAA, 0, uint8_t(f), 1, 0, 0, uint8_t(beats)};
+                std::copy(head.begin(), head.end(), expected.begin());
+                expected[252] = 0x55;
+                expected[253] = 0xAA;
+                expected[255] = uint8_t(f);
+                for (int b = 0; b < beats; ++b)
+                    std::copy(packed[size_t(b)].begin(), packed[size_t(b)].end(),
+                              expected.begin() + 256 + b * 3);
+            } else {
+                const size_t bpb = packed[0].size();
+                for (int t = 0; t < k.MaxBeats && size_t(t + 1) * bpb <= expected.size(); ++t)
+                    std::copy(packed[size_t(t % beats)].begin(), packed[size_t(t % beats)].end(),
+                              expected.begin() + std::ptrdiff_t(size_t(t) * bpb));
+            }
+            const Bytes file = Read(QStringLiteral("%1/%1_%2.obj").arg(name, TChipHelper::FileNumber(f)));
+            const Bytes actual = kind == 2 || kind == 3 ? Unpermute(file, ChipConstants::AddressLineOrder) : file;
+            EXPECT_EQ(actual, expected) << "kind " << kind << " file " << f;
+        }
+        EXPECT_FALSE(QFile::exists(Path(QStringLiteral("%1/%1_%2.obj").arg(name, TChipHelper::FileNumber(files + 1)))));
+    }
+    EXPECT_TRUE(Ui.Messages.empty());
+}
