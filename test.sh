@@ -31,22 +31,25 @@ if [ -n "$tsan_targets" ]; then
 fi
 
 status=0
-# ---- VexoView movie-reader fuzzing: a clang build of the reader with libFuzzer and AddressSanitizer,
-# run for a fixed number of inputs over the hand-built seed movies (VEXO_SKIP_FUZZ=1 skips it).
+# ---- VexoView reader fuzzing: a clang build of the movie and AVI readers with libFuzzer and
+# AddressSanitizer, each run for a fixed number of inputs over its hand-built seed files
+# (VEXO_SKIP_FUZZ=1 skips it).
 if [ "${VEXO_SKIP_FUZZ:-0}" != 1 ]; then
     CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEXO_FUZZ=ON \
           -DVEXO_SANITIZE=address -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link -DVEXO_BUILD_BENCH=OFF >/dev/null
-    cmake --build build/fuzz --target view_movie_fuzz -j "$jobs"
-    rm -rf build/fuzz/movie-corpus && mkdir -p build/fuzz/movie-corpus
-    cp tests/fixtures/view/movie-seeds/* build/fuzz/movie-corpus/
-    echo "== view_movie_fuzz"
-    if build/fuzz/tests/view/view_movie_fuzz -runs=50000 -seed=1 -max_len=4096 -rss_limit_mb=2048 -timeout=10 \
-        build/fuzz/movie-corpus >build/fuzz/movie-fuzz.log 2>&1; then
-        tail -n 1 build/fuzz/movie-fuzz.log
-    else
-        tail -n 60 build/fuzz/movie-fuzz.log
-        status=1
-    fi
+    cmake --build build/fuzz --target view_movie_fuzz view_avi_fuzz -j "$jobs"
+    for target in movie avi; do
+        rm -rf "build/fuzz/$target-corpus" && mkdir -p "build/fuzz/$target-corpus"
+        cp tests/fixtures/view/$target-seeds/* "build/fuzz/$target-corpus/"
+        echo "== view_${target}_fuzz"
+        if "build/fuzz/tests/view/view_${target}_fuzz" -runs=50000 -seed=1 -max_len=4096 -rss_limit_mb=2048 \
+            -timeout=10 "build/fuzz/$target-corpus" >"build/fuzz/$target-fuzz.log" 2>&1; then
+            tail -n 1 "build/fuzz/$target-fuzz.log"
+        else
+            tail -n 60 "build/fuzz/$target-fuzz.log"
+            status=1
+        fi
+    done
 fi
 # The ThreadSanitizer programs first, then every other test; ctest's summary of the whole
 # suite closes the output.

@@ -210,7 +210,13 @@ void TProgramFrm::N12Click() {
 
 void TProgramFrm::N18Click() {
     TFrameDataLayer* layer = CurrentLayer();
-    if (layer && ShowAutoPatterns) ShowAutoPatterns(layer->Rows(), layer->Cols());
+    if (!layer) return;
+    // The automatic patterns window lives in its own unit (AutoFrmunit).
+    void ShowAutoFrm(TProgramFrm * editor, int rows, int cols);
+    if (ShowAutoPatterns)
+        ShowAutoPatterns(layer->Rows(), layer->Cols());
+    else
+        ShowAutoFrm(this, layer->Rows(), layer->Cols());
 }
 
 void TProgramFrm::N19Click() {

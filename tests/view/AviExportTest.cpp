@@ -211,3 +211,28 @@ TEST_F(TExport, AGridProgramExportsItsGridFrames) {
     EXPECT_EQ(Pixel(frame, 21, 57, 15, 5), qRgb(0, 255, 0));
     EXPECT_EQ(Pixel(frame, 21, 57, 15, 40), qRgb(0, 0, 0));
 }
+
+TEST_F(TExport, TheExportPlaysBackInThePlayer) {
+    Frm.MediaPlayer().Clock = [] { return int64_t(0); };
+    for (bool trueColour : {false, true}) {
+        SCOPED_TRACE(trueColour);
+        Frm.OpenMovieFile(Dir.filePath("m.ctl"));
+        Frm.SeSkinSpeedButton3Click();
+        (trueColour ? Range.RadioGroup1Item1 : Range.RadioGroup1Item0)->setChecked(true);
+        Choose("1", "100");
+        const QString name = Dir.filePath(trueColour ? "true.avi" : "small.avi");
+        Output.LabeledEdit1->setText(name);
+        Output.Button2Click();
+        ASSERT_EQ(Ui.LastText(), QStringLiteral("AVI文件制作完成"));
+
+        Frm.OpenMovieFile(name);
+        ASSERT_TRUE(Frm.IsAviMode());
+        EXPECT_EQ(Frm.StatusText(1), QStringLiteral("总时间0分5秒")); // 100 frames at 20 per second
+        EXPECT_EQ(Frm.TimerInterval(), 50);
+        EXPECT_EQ(Frm.FrameBarMaximum(), 100);
+        EXPECT_EQ(Frm.AviPanelWidget()->size(), QSize(200, 147));
+        const QImage shown = Frm.AviPanelWidget()->grab().toImage();
+        EXPECT_GT(qRed(shown.pixel(40, 35)), 200); // the first frame's lit rectangle
+        EXPECT_EQ(shown.pixel(100, 120), qRgb(0, 0, 0));
+    }
+}

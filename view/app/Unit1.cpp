@@ -1,6 +1,7 @@
 #include "view/app/Unit1.h"
 
 #include <cstdio>
+#include <limits>
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -53,6 +54,39 @@ void TPaintBox::mousePressEvent(QMouseEvent*) {
     emit Clicked();
 }
 
+// ---------------------------------------------------------------- TAviPanel
+
+TAviPanel::TAviPanel(TMediaPlayer& player, QWidget* parent)
+    : QWidget(parent), Player(player), RefreshTimer(new QTimer(this)) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    connect(RefreshTimer, &QTimer::timeout, this, [this] {
+        update();
+        if (!Player.Playing()) RefreshTimer->stop();
+    });
+}
+
+void TAviPanel::Refresh(int interval) {
+    update();
+    if (Player.Playing())
+        RefreshTimer->start(std::max(interval, 1));
+    else
+        RefreshTimer->stop();
+}
+
+void TAviPanel::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QImage frame = Player.CurrentFrame();
+    if (frame.isNull()) {
+        p.fillRect(rect(), Qt::black);
+        return;
+    }
+    p.drawImage(rect(), frame);
+}
+
+void TAviPanel::mousePressEvent(QMouseEvent*) {
+    emit Clicked();
+}
+
 // ---------------------------------------------------------------- TMainFrm
 
 template <class F> void TMainFrm::Guard(F&& f) {
@@ -73,10 +107,13 @@ TMainFrm::TMainFrm(HostUi* ui, QWidget* parent) : QWidget(parent), Ui(ui) {
     OutputDlg = std::make_unique<TForm6>(Ui, *this, *RangeDlg, this);
     RangeDlg->Output = OutputDlg.get();
     Playback.OnPositionChange = [this](int p) { PositionChanged(p); };
+    MediaPlayer1.OnDisplay = [this] { AviPanel->Refresh(AviInterval); };
 }
 
 TMainFrm::~TMainFrm() {
     Timer1->stop();
+    MediaPlayer1.OnDisplay = nullptr;
+    MediaPlayer1.Close();
     Frames.ClearMovie();
 }
 
@@ -124,6 +161,9 @@ void TMainFrm::BuildComponents() {
     ClientPanel->installEventFilter(this);
     Box = new TPaintBox(Frames, ClientPanel);
     Box->resize(0, 0);
+    AviPanel = new TAviPanel(MediaPlayer1, ClientPanel);
+    AviPanel->resize(0, 0);
+    AviPanel->hide();
     Image2 = new QLabel(ClientPanel);
     Image2->resize(32, 32);
     Image2->hide();
@@ -204,8 +244,12 @@ void TMainFrm::BuildComponents() {
     Timer1 = new QTimer(this);
     Timer1->setInterval(30);
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
-    connect(FrameBar, &QScrollBar::valueChanged, this,
-            [this](int v) { Guard([&] { Playback.SetPosition(v); }); });
+    connect(FrameBar, &QScrollBar::valueChanged, this, [this](int v) {
+        if (AviMode)
+            FrameLabel->setText(QStringLiteral(" %1 帧").arg(v));
+        else
+            Guard([&] { Playback.SetPosition(v); });
+    });
     connect(StepEdit, &QSpinBox::valueChanged, this, [this](int v) {
         for (QAction* a : SpeedItems)
             a->setChecked(false);
@@ -219,6 +263,7 @@ void TMainFrm::BuildComponents() {
     });
     connect(FullButton, &QPushButton::clicked, this, [this] { SeSkinButton2Click(); });
     connect(Box, &TPaintBox::Clicked, this, [this] { RestoreWindow(); });
+    connect(AviPanel, &TAviPanel::Clicked, this, [this] { RestoreWindow(); });
     connect(LinkButton, &QPushButton::clicked, this, [this] { LinkClick(); });
     StopAction->setEnabled(false);
     StopButton->setEnabled(false);
@@ -234,6 +279,10 @@ void TMainFrm::FormCreate(const QStringList& arguments) {
 }
 
 void TMainFrm::ShowDocument(std::unique_ptr<TPlayerDocument> doc) {
+    // An AVI open in the media player is closed.
+    MediaPlayer1.Close();
+    AviPanel->hide();
+    Box->show();
     AviMode = false;
     MovieMode = doc->MovieMode;
     SetSpeedControlsVisible(true);
@@ -250,12 +299,32 @@ void TMainFrm::ShowDocument(std::unique_ptr<TPlayerDocument> doc) {
 }
 
 void TMainFrm::OpenMovieFile(const QString& name) {
+    // A file that does not open leaves the shown one, and Play keeps playing that one.
+    const QString previous = CurrentFile;
+    bool opened = false;
     Guard([&] {
         CurrentFile = name;
         update();
         const QString lower = name.toLower();
         if (lower.contains(QStringLiteral(".avi"))) {
-            LogDropped("not opened", "AVI videos are not played by this version");
+            // The video is read before anything changes, so a refused file leaves the shown one.
+            try {
+                OpenAviFile(name);
+                MediaPlayer1.FileName = name;
+                MediaPlayer1.Open();
+            } catch (const EAviOpenError& e) {
+                Ui->MessageBox(e.Message() + QStringLiteral("\n") + e.Detail(), QStringLiteral("错误"),
+                               TMsgIcon::Error);
+                return;
+            }
+            Timer1->stop();
+            SetSpeedControlsVisible(false);
+            AviMode = true;
+            update();
+            PlayClick();
+            AviButton->setEnabled(false);
+            AviItem->setEnabled(false);
+            opened = true;
             return;
         }
         std::unique_ptr<TPlayerDocument> doc;
@@ -273,7 +342,9 @@ void TMainFrm::OpenMovieFile(const QString& name) {
             doc = LoadGridProgram(name, screenSize);
         }
         ShowDocument(std::move(doc));
+        opened = true;
     });
+    if (!opened) CurrentFile = previous;
 }
 
 void TMainFrm::LoadEmbeddedMovie(const QString& exeName) {
@@ -312,9 +383,40 @@ void TMainFrm::SetPlaying(bool playing) {
     PlayButton->setEnabled(!playing);
 }
 
+void TMainFrm::OpenAviFile(const QString& name) {
+    const std::unique_ptr<TAviFile> file = TAviFile::Open(name);
+    const TAviFileInfo& info = file->Info();
+    AviWidth = info.Width;
+    AviHeight = info.Height;
+    AviInterval = info.FrameIntervalMs();
+    Timer1->setInterval(AviInterval);
+    const QSignalBlocker block(FrameBar);
+    const int64_t max = (info.LengthMs() + AviInterval / 2) / AviInterval;
+    FrameBar->setMaximum(int(std::clamp<int64_t>(max, FrameBar->minimum(), std::numeric_limits<int>::max())));
+    Status1->setText(AviTotalTimeText(info.LengthMs()));
+}
+
 void TMainFrm::PlayClick() {
     Guard([&] {
+        if (AviMode) {
+            Playback.Loop = false;
+            OpenAviFile(CurrentFile);
+            Box->hide();
+            AviPanel->show();
+            LayoutAviPanel();
+            MediaPlayer1.FileName = CurrentFile;
+            MediaPlayer1.Open();
+            MediaPlayer1.Play();
+            FrameBar->setValue(0);
+            Timer1->start(AviInterval);
+            SetPlaying(true);
+            resize(520, 300);
+            LayoutAviPanel();
+            return;
+        }
         if (!Doc) return;
+        AviPanel->hide();
+        Box->show();
         if (!MovieMode) Frames.SizeForGrid(*Doc);
         Playback.SetFrameCount(Doc->FrameCount());
         const QSignalBlocker block(FrameBar);
@@ -335,6 +437,7 @@ void TMainFrm::PlayClick() {
 }
 
 void TMainFrm::StopClick() {
+    if (AviMode) MediaPlayer1.Stop();
     Timer1->stop();
     Playback.Stop();
     SetPlaying(false);
@@ -357,16 +460,53 @@ void TMainFrm::CustomItem18Click(int tag) {
 }
 
 void TMainFrm::NextClick() {
-    Guard([&] { Playback.Next(); });
+    Guard([&] { AviMode ? AviNext() : Playback.Next(); });
 }
 void TMainFrm::priorClick() {
-    Guard([&] { Playback.Prior(); });
+    Guard([&] { AviMode ? AviPrior() : Playback.Prior(); });
 }
 void TMainFrm::FristClick() {
-    Guard([&] { Playback.First(); });
+    Guard([&] { AviMode ? AviFirst() : Playback.First(); });
 }
 void TMainFrm::lastClick() {
-    Guard([&] { Playback.Last(); });
+    Guard([&] { AviMode ? AviLast() : Playback.Last(); });
+}
+
+void TMainFrm::AviFirst() {
+    MediaPlayer1.Seek(0);
+    StopClick();
+}
+
+void TMainFrm::AviLast() {
+    MediaPlayer1.Seek(MediaPlayer1.Length());
+}
+
+void TMainFrm::AviNext() {
+    MediaPlayer1.Step();
+    if (MediaPlayer1.Position() < MediaPlayer1.Length()) {
+        MediaPlayer1.SetStartPos(MediaPlayer1.Position());
+        MediaPlayer1.Open();
+        MediaPlayer1.Play();
+    } else {
+        MediaPlayer1.Seek(MediaPlayer1.Length());
+    }
+}
+
+void TMainFrm::AviPrior() {
+    if (MediaPlayer1.Position() - MediaPlayer1.Frames() <= 0) {
+        MediaPlayer1.Seek(0);
+    } else {
+        MediaPlayer1.Back();
+        MediaPlayer1.SetStartPos(MediaPlayer1.Position());
+        MediaPlayer1.Play();
+    }
+}
+
+void TMainFrm::ReplayAvi() {
+    MediaPlayer1.SetStartPos(MediaPlayer1.Position());
+    MediaPlayer1.Open();
+    MediaPlayer1.Play();
+    Timer1->start(AviInterval);
 }
 
 void TMainFrm::SeSkinSpeedButton3Click() {
@@ -409,9 +549,32 @@ void TMainFrm::PositionChanged(int position) {
     FrameLabel->setText(QStringLiteral(" %1 帧").arg(position));
 }
 
+void TMainFrm::AviTick() {
+    const int64_t position = MediaPlayer1.Position();
+    if (position < MediaPlayer1.Length()) {
+        FrameBar->setValue(int(std::min<int64_t>(position / AviInterval, std::numeric_limits<int>::max())));
+        AviPanel->update();
+        return;
+    }
+    if (Playback.Loop) {
+        MediaPlayer1.Seek(0);
+        FrameBar->setValue(0);
+        MediaPlayer1.Play();
+        return;
+    }
+    FrameBar->setValue(FrameBar->maximum());
+    Timer1->stop();
+    RestoreWindow();
+    SetPlaying(false);
+}
+
 void TMainFrm::Timer1Timer() {
     Guard([&] {
-        if (AviMode || !Doc) return;
+        if (AviMode) {
+            AviTick();
+            return;
+        }
+        if (!Doc) return;
         if (Playback.Tick() != TPlaybackControl::TTick::Finished) return;
         Timer1->stop();
         SetPlaying(false);
@@ -436,8 +599,11 @@ void TMainFrm::SetSpeedControlsVisible(bool on) {
 }
 
 void TMainFrm::LayoutPicture() {
-    if (Laying || !Doc || isMaximized() || isFullScreen()) return;
-    Laying = true;
+    if (AviMode) {
+        LayoutAviPanel();
+        return;
+    }
+    if (!Doc) return;
     int w, h;
     if (MovieMode) {
         w = Doc->Right - Doc->Left;
@@ -446,8 +612,18 @@ void TMainFrm::LayoutPicture() {
         w = (Doc->CellWidth + 1) * Doc->Cols - 1;
         h = (Doc->CellHeight + 1) * Doc->Rows - 1;
     }
+    LayoutWidget(Box, w, h);
+}
+
+void TMainFrm::LayoutAviPanel() {
+    LayoutWidget(AviPanel, AviWidth, AviHeight);
+}
+
+void TMainFrm::LayoutWidget(QWidget* picture, int w, int h) {
+    if (Laying || isMaximized() || isFullScreen()) return;
+    Laying = true;
     w = std::max(w, 0), h = std::max(h, 0);
-    Box->resize(w, h);
+    picture->resize(w, h);
     int left, topPos;
     if (ClientPanel->width() < w + 50) {
         resize(w + 50, height());
@@ -461,7 +637,7 @@ void TMainFrm::LayoutPicture() {
     } else {
         topPos = (ClientPanel->height() - h) / 2;
     }
-    Box->move(left, topPos);
+    picture->move(left, topPos);
     Laying = false;
 }
 
@@ -476,6 +652,12 @@ void TMainFrm::SeSkinButton2Click() {
     TopPanel->hide();
     BottomPanel->hide();
     showFullScreen();
+    if (AviMode) {
+        AviPanel->move((ClientPanel->width() - AviPanel->width()) / 2,
+                       (ClientPanel->height() - AviPanel->height()) / 2);
+        Guard([&] { ReplayAvi(); });
+        return;
+    }
     const QSize s(Frames.Frame.Width(), Frames.Frame.Height());
     Box->setGeometry((ClientPanel->width() - s.width()) / 2, (ClientPanel->height() - s.height()) / 2,
                      s.width(), s.height());
@@ -490,7 +672,10 @@ void TMainFrm::RestoreWindow() {
     showNormal();
     resize(520, 300);
     CentreOnScreen();
-    Image2->hide();
+    if (AviMode)
+        Guard([&] { ReplayAvi(); });
+    else
+        Image2->hide();
     LayoutPicture();
 }
 
@@ -501,7 +686,9 @@ void TMainFrm::LinkClick() {
 void TMainFrm::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     if (isFullScreen()) {
-        Box->move((ClientPanel->width() - Box->width()) / 2, (ClientPanel->height() - Box->height()) / 2);
+        QWidget* picture = AviMode ? static_cast<QWidget*>(AviPanel) : Box;
+        picture->move((ClientPanel->width() - picture->width()) / 2,
+                      (ClientPanel->height() - picture->height()) / 2);
         return;
     }
     LayoutPicture();
@@ -515,9 +702,11 @@ void TMainFrm::keyPressEvent(QKeyEvent* e) {
 bool TMainFrm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ClientPanel && event->type() == QEvent::MouseButtonPress) RestoreWindow();
     if (watched == ClientPanel && event->type() == QEvent::Resize && !Laying) {
-        if (isFullScreen())
-            Box->move((ClientPanel->width() - Box->width()) / 2, (ClientPanel->height() - Box->height()) / 2);
-        else
+        if (isFullScreen()) {
+            QWidget* picture = AviMode ? static_cast<QWidget*>(AviPanel) : Box;
+            picture->move((ClientPanel->width() - picture->width()) / 2,
+                          (ClientPanel->height() - picture->height()) / 2);
+        } else
             LayoutPicture();
     }
     return QWidget::eventFilter(watched, event);

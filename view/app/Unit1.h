@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include "platform/HostUi.h"
+#include "view/MediaPlayer.h"
 #include "view/PlayerControl.h"
 #include "view/PlayerFiles.h"
 #include "view/PlayerRenderer.h"
@@ -41,6 +42,26 @@ private:
     TFrameRenderer& Renderer;
 };
 
+/// The panel that shows the AVI video: the media player's picture at its position.
+class TAviPanel : public QWidget {
+    Q_OBJECT
+public:
+    TAviPanel(TMediaPlayer& player, QWidget* parent);
+    /// Draws the picture again, and keeps drawing every `interval` ms while the video plays,
+    /// so it runs on by itself like a playing device.
+    void Refresh(int interval);
+signals:
+    void Clicked();
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+
+private:
+    TMediaPlayer& Player;
+    QTimer* RefreshTimer;
+};
+
 /// The player window: what to open (argument, open dialog with its play queue, or the movie
 /// appended to the player), the loaded frames and shapes, playback by one timer, speed, loop,
 /// stepping and full screen.
@@ -59,6 +80,10 @@ public:
     void OpenMovieFile(const QString& name);
     /// The movie appended to an executable (the player's own at start-up).
     void LoadEmbeddedMovie(const QString& exeName);
+    /// Reads an AVI video's information: its size, the frame interval (the timer's interval),
+    /// the frame scroll bar's maximum and the total time in the status bar. Raises
+    /// `EAviOpenError` and then changes nothing.
+    void OpenAviFile(const QString& name);
 
     // Commands of the menus and tool bar.
     void openClick();
@@ -88,6 +113,14 @@ public:
     bool PlayEnabled() const { return PlayAction->isEnabled(); }
     bool StopEnabled() const { return StopAction->isEnabled(); }
     QWidget* PaintBox() const { return Box; }
+    bool IsAviMode() const { return AviMode; }
+    TMediaPlayer& MediaPlayer() { return MediaPlayer1; }
+    QWidget* AviPanelWidget() const { return AviPanel; }
+    int FrameBarPosition() const { return FrameBar->value(); }
+    int FrameBarMaximum() const { return FrameBar->maximum(); }
+    int TimerInterval() const { return Timer1->interval(); }
+    bool SpeedControlsVisible() const { return !SpeedBar->isHidden(); }
+    bool ExportEnabled() const { return AviButton->isEnabled() && AviItem->isEnabled(); }
 
     // What the AVI export takes from the window.
     bool IsMovieMode() const { return MovieMode; }
@@ -115,6 +148,18 @@ private:
     void ShowDocument(std::unique_ptr<TPlayerDocument> doc);
     void PositionChanged(int position);
     void LayoutPicture();
+    void LayoutAviPanel();
+    /// Places a picture of `w` × `h` in the client panel, widening or heightening the window
+    /// when the panel is too small for it.
+    void LayoutWidget(QWidget* picture, int w, int h);
+    /// The media player plays the current file from its start point, with the timer on.
+    void ReplayAvi();
+    /// The AVI commands of the navigation buttons.
+    void AviFirst();
+    void AviLast();
+    void AviNext();
+    void AviPrior();
+    void AviTick();
     void CentreOnScreen();
     void SetSpeedControlsVisible(bool on);
     void SetPlaying(bool playing);
@@ -129,6 +174,10 @@ private:
     TPlaybackControl Playback;
     QString CurrentFile;
     bool AviMode = false;
+    TMediaPlayer MediaPlayer1;
+    int AviWidth = 0, AviHeight = 0;
+    /// Milliseconds of one AVI frame.
+    int AviInterval = 30;
     bool MovieMode = false;
     bool Laying = false;
 
@@ -136,6 +185,7 @@ private:
     QWidget* ClientPanel = nullptr;
     QWidget* BottomPanel = nullptr;
     TPaintBox* Box = nullptr;
+    TAviPanel* AviPanel = nullptr;
     QLabel* Image2 = nullptr;
     QMenuBar* Menu = nullptr;
     QToolBar* Tools = nullptr;

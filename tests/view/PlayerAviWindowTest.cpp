@@ -1,0 +1,194 @@
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "AviBytes.h"
+#include "MovieBytes.h"
+#include "platform/ScriptedHostUi.h"
+#include "support/TestFiles.h"
+#include "view/app/Unit1.h"
+
+using namespace view;
+
+namespace {
+
+// The player window with an AVI of 50 frames of 4 × 3 pixels at 25 frames per second (2 s);
+// frame i is red i. The media player runs on a clock the test moves.
+struct TAviWindow : ::testing::Test {
+    QTemporaryDir Dir;
+    ScriptedHostUi Ui;
+    TMainFrm Frm{&Ui};
+    int64_t Now = 5000;
+
+    void SetUp() override {
+        Frm.MediaPlayer().Clock = [this] { return Now; };
+    }
+
+    QString Avi(const QString& name, uint32_t compression = 0) {
+        AviBytes::TVideo s;
+        s.Width = 4, s.Height = 3, s.Scale = 40, s.Rate = 1000, s.Compression = compression;
+        for (int i = 0; i < 50; ++i) {
+            AviBytes::Bytes f;
+            for (int y = 0; y < 3; ++y)
+                for (int x = 0; x < 4; ++x)
+                    f.insert(f.end(), {0, 0, uint8_t(i)});
+            s.Frames.push_back(f);
+        }
+        const QString path = Dir.filePath(name);
+        TestFiles::WriteAll(path, AviBytes::Build(s));
+        return path;
+    }
+    QString Grid(const QString& name, int beats) {
+        std::vector<uint8_t> cells;
+        for (int i = 0; i < beats; ++i)
+            cells.insert(cells.end(), {127, 0, 0, 0, 127, 0});
+        const QString path = Dir.filePath(name);
+        TestFiles::WriteAll(path, MovieBytes::GridProgram(uint32_t(beats), 1, 2, 10, 10, cells));
+        return path;
+    }
+    int ShownRed() { return qRed(Frm.AviPanelWidget()->grab().toImage().pixel(1, 1)); }
+};
+
+} // namespace
+
+TEST_F(TAviWindow, OpensAnAviAndPlaysItToTheEnd) {
+    Frm.OpenMovieFile(Avi("clip.AVI"));
+    ASSERT_TRUE(Frm.IsAviMode());
+    EXPECT_TRUE(Ui.Messages.empty());
+    EXPECT_EQ(Frm.StatusText(1), QStringLiteral("总时间0分2秒"));
+    EXPECT_EQ(Frm.TimerInterval(), 40);
+    EXPECT_EQ(Frm.FrameBarMaximum(), 50);
+    EXPECT_FALSE(Frm.SpeedControlsVisible());
+    EXPECT_FALSE(Frm.ExportEnabled());
+    EXPECT_TRUE(Frm.TimerActive());
+    EXPECT_TRUE(Frm.StopEnabled());
+    EXPECT_FALSE(Frm.PlayEnabled());
+    EXPECT_TRUE(Frm.MediaPlayer().Playing());
+    EXPECT_EQ(Frm.AviPanelWidget()->size(), QSize(4, 3));
+    EXPECT_FALSE(Frm.AviPanelWidget()->isHidden());
+    EXPECT_TRUE(Frm.PaintBox()->isHidden());
+
+    Now += 400;
+    Frm.Timer1Timer();
+    EXPECT_EQ(Frm.FrameBarPosition(), 10);
+    EXPECT_EQ(Frm.FrameLabelText(), QStringLiteral(" 10 帧"));
+    EXPECT_EQ(ShownRed(), 10);
+
+    Now += 5000;
+    Frm.Timer1Timer();
+    EXPECT_EQ(Frm.FrameBarPosition(), 50);
+    EXPECT_FALSE(Frm.TimerActive());
+    EXPECT_TRUE(Frm.PlayEnabled());
+    EXPECT_FALSE(Frm.StopEnabled());
+    EXPECT_EQ(ShownRed(), 49);
+
+    // Play again starts from the beginning.
+    Frm.PlayClick();
+    EXPECT_EQ(Frm.MediaPlayer().Position(), 0);
+    EXPECT_TRUE(Frm.TimerActive());
+}
+
+TEST_F(TAviWindow, LoopRestartsAndStopHolds) {
+    Frm.OpenMovieFile(Avi("clip.avi"));
+    Frm.XunhuanClick();
+    Now += 3000;
+    Frm.Timer1Timer();
+    EXPECT_TRUE(Frm.TimerActive());
+    EXPECT_EQ(Frm.MediaPlayer().Position(), 0);
+    EXPECT_TRUE(Frm.MediaPlayer().Playing());
+    Now += 120;
+    Frm.StopClick();
+    Now += 1000;
+    EXPECT_EQ(Frm.MediaPlayer().Position(), 120);
+    EXPECT_FALSE(Frm.MediaPlayer().Playing());
+    EXPECT_FALSE(Frm.TimerActive());
+}
+
+TEST_F(TAviWindow, NavigationActsOnTheMediaPlayer) {
+    Frm.OpenMovieFile(Avi("clip.avi"));
+    TMediaPlayer& m = Frm.MediaPlayer();
+    EXPECT_EQ(m.Frames(), 200); // a tenth of the length
+    Now += 500;
+    Frm.NextClick(); // "快进": on by the step count and playing from there
+    EXPECT_EQ(m.Position(), 700);
+    EXPECT_TRUE(m.Playing());
+    Frm.priorClick(); // "快退": back by the step count, playing
+    EXPECT_EQ(m.Position(), 500);
+    EXPECT_TRUE(m.Playing());
+    m.Seek(150);
+    Frm.priorClick(); // not above 0 after the step: to the start
+    EXPECT_EQ(m.Position(), 0);
+    Frm.lastClick(); // "结束"
+    EXPECT_EQ(m.Position(), 2000);
+    m.Seek(1900);
+    Frm.NextClick(); // past the end: at the length
+    EXPECT_EQ(m.Position(), 2000);
+    EXPECT_FALSE(m.Playing());
+    Frm.FristClick(); // "开始": to 0 and stopped
+    EXPECT_EQ(m.Position(), 0);
+    EXPECT_FALSE(Frm.TimerActive());
+    EXPECT_TRUE(Frm.PlayEnabled());
+    // "快进" while stopped plays the video on its panel without the playback timer.
+    const QTimer* refresh = Frm.AviPanelWidget()->findChild<QTimer*>();
+    ASSERT_NE(refresh, nullptr);
+    EXPECT_FALSE(refresh->isActive());
+    Frm.NextClick();
+    EXPECT_TRUE(m.Playing());
+    EXPECT_TRUE(refresh->isActive());
+    EXPECT_EQ(refresh->interval(), 40);
+}
+
+TEST_F(TAviWindow, RefusedAviKeepsTheShownProgramAndOtherFilesCloseTheVideo) {
+    Frm.OpenMovieFile(Grid("a.tol", 3));
+    const TPlayerDocument* before = Frm.Document();
+    Frm.OpenMovieFile(Avi("xvid.avi", 0x44495658));
+    ASSERT_EQ(Ui.Messages.size(), 1u);
+    EXPECT_TRUE(Ui.Messages[0].Text.startsWith(QStringLiteral("Failed to create AVI video work file")));
+    EXPECT_TRUE(Ui.Messages[0].Text.contains(QStringLiteral("\"XVID\"")));
+    EXPECT_EQ(Ui.Messages[0].Caption, QStringLiteral("错误"));
+    EXPECT_EQ(Ui.Messages[0].Icon, TMsgIcon::Error);
+    EXPECT_FALSE(Frm.IsAviMode());
+    EXPECT_EQ(Frm.Document(), before);
+    EXPECT_EQ(Frm.StatusText(1), QStringLiteral("  3帧"));
+    EXPECT_TRUE(Frm.TimerActive());
+
+    Frm.OpenMovieFile(Avi("clip.avi"));
+    ASSERT_TRUE(Frm.IsAviMode());
+    // A refused file while the video plays leaves the video, and Play plays it again.
+    Frm.OpenMovieFile(Dir.filePath(QStringLiteral("missing.avi")));
+    EXPECT_EQ(Ui.Messages.size(), 2u);
+    Frm.StopClick();
+    Frm.PlayClick();
+    EXPECT_TRUE(Frm.MediaPlayer().Playing());
+    EXPECT_EQ(Frm.MediaPlayer().FileName, Dir.filePath(QStringLiteral("clip.avi")));
+
+    Frm.OpenMovieFile(Grid("b.tol", 3));
+    EXPECT_FALSE(Frm.IsAviMode());
+    EXPECT_FALSE(Frm.MediaPlayer().IsOpen());
+    EXPECT_TRUE(Frm.SpeedControlsVisible());
+    EXPECT_TRUE(Frm.ExportEnabled());
+    EXPECT_TRUE(Frm.AviPanelWidget()->isHidden());
+    EXPECT_FALSE(Frm.PaintBox()->isHidden());
+    EXPECT_EQ(Frm.StatusText(1), QStringLiteral("  3帧"));
+    EXPECT_EQ(Frm.TimerInterval(), 30);
+}
+
+TEST_F(TAviWindow, FullScreenAndRestoreKeepPlayingFromThePosition) {
+    Frm.show();
+    Frm.OpenMovieFile(Avi("clip.avi"));
+    Now += 600;
+    Frm.SeSkinButton2Click();
+    EXPECT_TRUE(Frm.isFullScreen());
+    EXPECT_TRUE(Frm.MediaPlayer().Playing());
+    EXPECT_EQ(Frm.MediaPlayer().Position(), 600);
+    Now += 200;
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(&Frm, &key);
+    EXPECT_FALSE(Frm.isFullScreen());
+    EXPECT_TRUE(Frm.MediaPlayer().Playing());
+    EXPECT_EQ(Frm.MediaPlayer().Position(), 800);
+    EXPECT_TRUE(Frm.TimerActive());
+}
