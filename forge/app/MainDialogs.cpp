@@ -1,8 +1,228 @@
 // VexoForge main window: the beat range dialogs, small commands and other windows.
+#include "forge/app/MainDialogs.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QUrl>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+
+#include "forge/app/BlockClearUnit.h"
+#include "forge/app/BlockCopyUnit.h"
+#include "forge/app/BlockCutUnit.h"
+#include "forge/app/BlockPasteUnit.h"
+#include "forge/app/CaoZuoUnit.h"
+#include "forge/app/ChangeColorUnit.h"
+#include "forge/app/CodeUnit.h"
+#include "forge/app/CuoWeiPaste.h"
+#include "forge/app/FontUnit.h"
+#include "platform/HostUi.h"
+#include "platform/Stream.h"
+#include "forge/app/OptionUnit.h"
+#include "forge/app/Unit1.h"
+#include "forge/app/FrameCopyUnit.h"
+#include "forge/app/FrameCutUnit.h"
+#include "forge/app/FrameDeleteUnit.h"
+#include "forge/app/FramePasteUnit.h"
+#include "forge/app/FramesUnit.h"
+#include "forge/app/JIOUUnit.h"
 #include "forge/app/MainUnit.h"
+#include "forge/app/QuColorUnit.h"
+#include "forge/app/ColorUnit.h"
+#include "forge/app/ForgeHosts.h"
+#include "studio/app/HBlockActionUnit.h"
 
 namespace forge {
 
-void TMainFrm::BindDialogCommands() {}
+TMainDialogs::TMainDialogs(TMainFrm* main)
+    : QObject(main), BlockCopy(new TBlockCopyFrm(main)), BlockCut(new TBlockCutFrm(main)),
+      BlockClear(new TBlockClearFrm(main)), FrameCopy(new TFrameCopyFrm(main)),
+      FrameCut(new TFrameCutFrm(main)), FrameDelete(new TFrameDeleteFrm(main)), Frames(new TFramesFrm(main)),
+      QuColor(new TQuColorFrm(main)), JIou(new TJIouFrm(main)), BlockPaste(new TBlockPasteFrm(main)),
+      FramePaste(new TFramePasteFrm(main)), BlockHost(std::make_unique<TForgeBlockHost>(main)),
+      PaletteHost(std::make_unique<TForgePaletteHost>(main)),
+      BlockAction(new ::TBlockActionFrm(BlockHost.get(), main)),
+      HBlockAction(new ::THBlockActionFrm(BlockHost.get(), main)),
+      Color(new TColorFrm(PaletteHost.get(), main->DialogUi(), main)), ChangeColor(new TChangeColorFrm(main)),
+      CuoWeiPaste(new TCuoWeiPasteFrm(main)), Caozuo(new TCaozuoFrm(main)), Option(new TOptionFrm(main)),
+      Brightness(new TForm1(main)), Code(new TCodeFrm(main)), Font(new TFontFrm(main)) {
+    RaiseWindow = [](const QString&) { return false; };
+    StartProgram = [](const QString& program) { QProcess::startDetached(program, {}); };
+    OpenDocument = [](const QString& document) { QDesktopServices::openUrl(QUrl::fromLocalFile(document)); };
+    // Both layouts live as long as the main window; closing one only hides it.
+    for (QWidget* w : {static_cast<QWidget*>(BlockAction), static_cast<QWidget*>(HBlockAction)})
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+    // "块扩张", "块收缩", "块移动" and "横列" are rounded, framed buttons.
+    for (::TBlockActionFrm* f : {BlockAction, static_cast<::TBlockActionFrm*>(HBlockAction)})
+        for (QWidget* b :
+             {static_cast<QWidget*>(f->GrowGroupButton), static_cast<QWidget*>(f->ShrinkGroupButton),
+              static_cast<QWidget*>(f->MoveGroupButton), static_cast<QWidget*>(f->LayoutButton)})
+            b->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #606060; border-radius: 6px; "
+                                            "padding: 3px 8px; }"));
+    Color->setModal(false);
+}
+
+TMainDialogs::~TMainDialogs() {
+    // The windows that reach the hosts go before them.
+    delete BlockAction;
+    delete HBlockAction;
+    delete Color;
+}
+
+QString TMainDialogs::DesignerProgram(const QString& folder) {
+    for (const char* name : {"VexoDesign", "VexoDesign.exe"}) {
+        const QFileInfo info(folder + QString::fromLatin1(name));
+        if (info.isFile() && info.isExecutable()) return info.absoluteFilePath();
+    }
+    return {};
+}
+
+QString TMainDialogs::HelpFile(const QString& folder) {
+    return folder + QStringLiteral("Help.chm");
+}
+
+void TMainDialogs::SaveCodeLines(const QString& fileName, const QStringList& lines) {
+    TSafeFileStream stream(fileName);
+    for (const QString& line : lines) {
+        const QByteArray bytes = line.toLatin1() + "\r\n";
+        stream.WriteBuffer(bytes.constData(), bytes.size());
+    }
+    stream.Commit();
+}
+
+void TMainFrm::BindDialogCommands() {
+    Dialogs = new TMainDialogs(this);
+    TMainDialogs* d = Dialogs;
+
+    // Range dialogs: prepared for the current beat, then shown modal or not.
+    const auto range = [this](const QString& caption, TBlockCopyFrm* dialog, bool modal) {
+        BindCommand(caption, [this, dialog, modal] {
+            if (!HasProgram()) return;
+            dialog->Prepare();
+            if (modal) {
+                dialog->exec();
+            } else {
+                dialog->show();
+                dialog->raise();
+            }
+        });
+    };
+    range(QStringLiteral("块复制"), d->BlockCopy, true);
+    range(QStringLiteral("块剪切"), d->BlockCut, true);
+    range(QStringLiteral("块清除"), d->BlockClear, true);
+    range(QStringLiteral("节拍复制"), d->FrameCopy, true);
+    range(QStringLiteral("节拍剪切"), d->FrameCut, true);
+    range(QStringLiteral("节拍删除"), d->FrameDelete, true);
+    range(QStringLiteral("节拍加倍"), d->Frames, true);
+    range(QStringLiteral("颜色去掉"), d->QuColor, false);
+    range(QStringLiteral("删除奇偶节拍"), d->JIou, false);
+
+    const auto paste = [this](const QString& caption, TBlockPasteFrm* dialog) {
+        BindCommand(caption, [this, dialog] {
+            if (!HasProgram()) return;
+            dialog->Prepare();
+            dialog->exec();
+        });
+    };
+    paste(QStringLiteral("块粘贴"), d->BlockPaste);
+    paste(QStringLiteral("节拍粘贴"), d->FramePaste);
+
+    BindCommand(QStringLiteral("块动作"), [this] { BlockActionCommand(); });
+
+    BindCommand(QStringLiteral("颜色替换"), [this, d] {
+        // Only when the clipboard it will use holds beats.
+        const bool block = !States.Enabled(QStringLiteral("块定义"));
+        if (!HasProgram() || (block ? BlockClipboard : BeatClipboard).empty()) return;
+        d->ChangeColor->Prepare();
+        d->ChangeColor->exec();
+    });
+    BindCommand(QStringLiteral("块错位粘贴"), [this, d] {
+        if (!HasProgram()) return;
+        d->CuoWeiPaste->Prepare();
+        d->CuoWeiPaste->show();
+        d->CuoWeiPaste->raise();
+    });
+    BindCommand(QStringLiteral("重复操作..."), [this, d] {
+        if (HasProgram()) d->Caozuo->exec();
+    });
+    BindCommand(QStringLiteral("选项..."), [d] { d->Option->exec(); });
+    BindCommand(QStringLiteral("字"), [this, d] {
+        if (!HasProgram()) return;
+        d->Font->Prepare();
+        d->Font->exec();
+    });
+    BindCommand(QStringLiteral("动画制作"), [d] {
+        if (d->RaiseWindow(QStringLiteral("VexoDesign"))) return;
+        const QString program = TMainDialogs::DesignerProgram(QCoreApplication::applicationDirPath() + u'/');
+        if (!program.isEmpty()) d->StartProgram(program);
+    });
+    BindCommand(QStringLiteral("主题(&T)"), [d] {
+        const QString help = TMainDialogs::HelpFile(QCoreApplication::applicationDirPath() + u'/');
+        if (QFileInfo::exists(help)) d->OpenDocument(help);
+    });
+    BindCommand(QStringLiteral("查看代码(&V)"), [this, d] {
+        if (!HasProgram() || !d->CodeLines) return;
+        {
+            TBusyCursor busy(Ui);
+            d->Code->Memo1->clear();
+            d->Code->SetLines(d->CodeLines());
+        }
+        d->Code->show();
+        d->Code->raise();
+    });
+    BindCommand(QStringLiteral("编码另存为"), [this, d] {
+        if (!HasProgram() || !d->CodeLines) return;
+        const QString name =
+            Ui->SaveFileName(QStringLiteral("编码另存为"), QStringLiteral("文本文件(*.txt)|*.txt"), QString(),
+                             QStringLiteral("txt"));
+        if (name.isEmpty()) return;
+        TBusyCursor busy(Ui);
+        const QStringList lines = d->CodeLines();
+        repaint();
+        try {
+            TMainDialogs::SaveCodeLines(name, lines);
+        } catch (const std::exception& e) {
+            Ui->MessageBox(QString::fromUtf8(e.what()), QStringLiteral("错误"), TMsgIcon::Error);
+        }
+    });
+    BindCommand(QStringLiteral("节拍亮度调整"), [this, d] {
+        if (!HasProgram()) return;
+        d->Brightness->show();
+        d->Brightness->raise();
+    });
+}
+
+void TMainFrm::BlockActionCommand() {
+    if (!HasProgram() || !States.BlockFlag) return;
+    ::TBlockActionFrm* w = Dialogs->BlockAction;
+    ShowBlockActionWindow(false);
+    w->adjustSize();
+    const QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect area = screen->geometry();
+    w->move(area.width() - w->frameGeometry().width() - 20,
+            (area.height() - w->frameGeometry().height()) / 2);
+}
+
+void TMainFrm::ShowBlockActionWindow(bool horizontal) {
+    QWidget* show = horizontal ? static_cast<QWidget*>(Dialogs->HBlockAction) : Dialogs->BlockAction;
+    QWidget* hide = horizontal ? static_cast<QWidget*>(Dialogs->BlockAction) : Dialogs->HBlockAction;
+    hide->hide();
+    show->show();
+    show->raise();
+}
+
+void TMainFrm::ShowPaletteWindow() {
+    Dialogs->Color->show();
+    Dialogs->Color->raise();
+}
+
+void TMainFrm::SetPaletteColour(TColor colour) {
+    SetCurrentColour(colour);
+}
 
 } // namespace forge

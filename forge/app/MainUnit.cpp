@@ -332,6 +332,7 @@ void TMainFrm::BuildCentre() {
     Canvas->SetBackground(Qt::black);
     auto layer = std::make_unique<TBeatViewLayer>();
     layer->Frame = [this]() -> const TFrameData* {
+        if (const TFrameData* wiring = WiringDisplay()) return wiring;
         const TLayer* l = CurrentLayer();
         if (!l || l->FrameCount() == 0) return nullptr;
         return &l->GetFrame(std::clamp(Position(), 0, l->FrameCount() - 1));
@@ -587,6 +588,7 @@ void TMainFrm::NewProgram(int rows, int cols, int cellWidth, int cellHeight, int
     layer.AddBlankFrame();
     Journals.Bind(&layer);
     Journals.InitUndoFiles();
+    Wiring.Steps.clear();
     BeatScroll->setValue(0);
     ShowProgram();
     setWindowTitle(QStringLiteral("网格编程"));
@@ -832,7 +834,11 @@ void TMainFrm::SaveBeatCommand() {
 }
 
 void TMainFrm::UndoCommand(bool redo) {
-    if (WiringMode || !HasProgram()) return;
+    if (WiringMode) {
+        if (!redo) WiringUndo();
+        return;
+    }
+    if (!HasProgram()) return;
     TUndo& journal = redo ? *Journals.Redo : *Journals.Undo;
     if (journal.Count() == 0) return;
     journal.PopRecord();
@@ -1065,6 +1071,7 @@ void TMainFrm::CanvasMouseMove(QMouseEvent* event) {
         DragEnd = p;
         DrawRubberBand();
     }
+    if (hit.OnCell && Wiring.Count() > 0) ShowWiringInfo(hit.Row, hit.Col);
     if (!QRect(0, 0, Geometry.DrawnWidth(), Geometry.DrawnHeight()).contains(p)) SetStatus(6, {});
 }
 
@@ -1077,7 +1084,7 @@ void TMainFrm::CanvasMouseUp(QMouseEvent* event) {
     if (WiringMode) {
         WiringRect = rect;
         ShowBeat(Position());
-        NotYet(QStringLiteral("线路定义(&A)"));
+        WiringRectChosen();
         return;
     }
     BlockRect = rect;
@@ -1147,7 +1154,7 @@ void TMainFrm::TagPaletteSlot(int index) {
 
 void TMainFrm::PaletteStripClick(QMouseEvent* event) {
     if (event->button() == Qt::RightButton) {
-        NotYet(QStringLiteral("调色板"));
+        ShowPaletteWindow();
         return;
     }
     if (Palette.empty()) return;

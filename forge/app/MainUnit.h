@@ -15,6 +15,7 @@
 #include "forge/PatternUnit.h"
 #include "forge/ProgramFiles.h"
 #include "forge/UndoUnit.h"
+#include "forge/WiringUnit.h"
 #include "platform/Random.h"
 
 class HostUi;
@@ -91,6 +92,19 @@ public:
 
     // ---- beat range dialogs, small commands and other windows (MainDialogs.cpp)
     void BindDialogCommands();
+    /// Where the dialogs' messages go.
+    HostUi* DialogUi() const { return Ui; }
+    /// The range, paste and other dialogs, made at start-up (MainDialogs.h).
+    class TMainDialogs* Dialogs = nullptr;
+    /// "块动作": the vertical block-action window beside the screen's right edge, while a block
+    /// exists.
+    void BlockActionCommand();
+    /// Shows the block-action window of that layout and hides the other.
+    void ShowBlockActionWindow(bool horizontal);
+    /// The palette window, not modal (a right click on the palette strip).
+    void ShowPaletteWindow();
+    /// Makes a colour of the palette window the current colour.
+    void SetPaletteColour(TColor colour);
 
     // ---- program lifecycle
     /// A new program of one blank beat (the new-program dialog's "确定").
@@ -113,6 +127,56 @@ public:
 
     // ---- wiring (MainWiring.cpp)
     void BindWiringCommands();
+    /// The wiring list, next line number, display frame, step stack and wiring blocks.
+    TWiring Wiring;
+    /// "线路定义(&A)": enters wiring mode with an empty wiring and a black display frame.
+    void LineDefineCommand();
+    /// "线路设置": the wiring dialog, modal, in wiring mode.
+    void LineSetCommand();
+    /// "线路确认(&O)": leaves wiring mode and opens the compile commands of the scan type.
+    void LineConfirmCommand();
+    /// "线路修改(&P)": discards the wiring and closes the compile commands.
+    void LineModifyCommand();
+    /// "线路保存", "线路加载", "线路多文件加载".
+    void LineSaveCommand();
+    void LineLoadCommand();
+    void LineMultiLoadCommand();
+    /// "定义线路块", "结束定义线路块", "线路块修改", "粘贴线路块", "线路移动".
+    void BeginLineBlockCommand();
+    void EndLineBlockCommand();
+    void LineBlockModifyCommand();
+    void PasteLineBlockCommand();
+    void LineMoveCommand();
+    /// One step of the wiring dialog over the wiring rectangle, lines from `from` on: "撤消"
+    /// enabled, the display frame redrawn, continuous wiring on while "线路连续设置" is ticked.
+    /// False (with a warning, nothing changed) when the step would pass the limits.
+    bool WiringStep(const TLineSetup& setup, int32_t from);
+    /// A drag in wiring mode ended on `WiringRect`: outlines it and, in continuous wiring,
+    /// numbers it at once with the dialog's settings.
+    void WiringRectChosen();
+    /// "撤消" in wiring mode.
+    void WiringUndo();
+    /// Pastes the wiring-block clipboard with its first record at (rows, cols).
+    void PasteLineBlock(int rows, int cols);
+    /// Moves the wiring and the display frame down by `rows` and right by `cols`.
+    void MoveWiring(int rows, int cols);
+    /// Paints a rectangle of the display frame and redraws it.
+    void FillWiringRect(const QRect& rect, TColor colour);
+    /// Lights every record's cell on the display frame with its wired primaries.
+    void ShowWiredCells();
+    /// Status panel 6 and, while "线路信息" is ticked, the floating window: the wiring of a cell.
+    void ShowWiringInfo(int row, int col);
+    /// "查看代码(&V)", "编译并输出(&O)", "渐变扫描", "普通扫描(&N)" and "编码另存为" disabled.
+    void DisableCompileMenus();
+    /// Enters wiring mode with a list read from wiring files (the end of "线路加载").
+    void EnterLoadedWiring(TLineList&& list);
+    /// The wiring display frame while wiring mode shows it.
+    const TFrameData* WiringDisplay() const { return WiringMode ? Wiring.Display.get() : nullptr; }
+    class TLineFrm* LineFrm = nullptr;
+    class TXianLuMoveFrm* XianLuMoveFrm = nullptr;
+    /// The shared wiring-block paste window ("线路块粘贴") and wiring information window.
+    QWidget* LineBlockPasteFrm = nullptr;
+    QWidget* Form2 = nullptr;
 
     /// Runs one command; an exception escaping it ends in the emergency save.
     void RunCommand(const std::function<void()>& command);

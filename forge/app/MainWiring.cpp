@@ -1,8 +1,328 @@
 // VexoForge main window: the wiring commands.
+#include <cstdio>
+
+#include <QAction>
+#include <QMenu>
+
+#include "forge/app/LineUnit.h"
 #include "forge/app/MainUnit.h"
+#include "forge/app/XianluMove.h"
+#include "platform/Errors.h"
+#include "platform/HostUi.h"
+#include "platform/Stream.h"
+#include "platform/ui/ImgView.h"
+#include "studio/app/LineBlockpaste.h"
+#include "studio/app/Unit2.h"
+#include "studio/app/WiringHost.h"
+#include "studio/grid/FrameDataUnit.h"
 
 namespace forge {
 
-void TMainFrm::BindWiringCommands() {}
+namespace {
+
+const QString LnfFilter = QStringLiteral("线路文件(*.lnf)|*.lnf");
+const QString ErrorCaption = QStringLiteral("错误");
+
+/// The main window as the shared wiring-block paste and wiring information windows see it.
+/// Those two only paste, report their closing and ask for the host UI; the level tables and
+/// the 128-level output belong to the chip output commands, which give the level-table dialog
+/// a host of their own.
+class TForgeWiringHost : public QObject, public IWiringHost {
+public:
+    TForgeWiringHost(TMainFrm* frm, HostUi* ui) : QObject(frm), Frm(frm), Ui(ui) {}
+
+    std::vector<uint8_t>& LevelTable(int colour) override {
+        return Unused[colour == 0 ? 0 : colour == 1 ? 1 : 2];
+    }
+    void Compile128Level() override {}
+    void PasteLineBlock(int rowOffset, int colOffset) override {
+        Frm->RunCommand([=, this] { Frm->PasteLineBlock(rowOffset, colOffset); });
+    }
+    void WiringInfoClosed() override { Frm->Action(QStringLiteral("线路信息"))->setChecked(false); }
+    HostUi* WiringUi() override { return Ui; }
+
+private:
+    TMainFrm* Frm;
+    HostUi* Ui;
+    std::vector<uint8_t> Unused[3];
+};
+
+} // namespace
+
+void TMainFrm::BindWiringCommands() {
+    // The submenus of the compile menu take part in the enabling rules of the wiring.
+    if (QMenu* output = Action(QStringLiteral("编译并输出(&O)"))->menu())
+        for (QAction* a : output->actions())
+            if (a->menu() && !Actions.count(a->text())) Actions[a->text()] = a;
+
+    auto* host = new TForgeWiringHost(this, Ui);
+    LineFrm = new TLineFrm(this);
+    XianLuMoveFrm = new TXianLuMoveFrm(this);
+    LineBlockPasteFrm = new ::TLineBlockPasteFrm(host, this);
+    auto* info = new ::TForm2(host, this);
+    info->setWindowTitle(QStringLiteral("线路信息"));
+    // It follows the mouse: showing it must not take the focus from the grid.
+    info->setAttribute(Qt::WA_ShowWithoutActivating);
+    info->setWindowFlag(Qt::Tool);
+    Form2 = info;
+
+    Action(QStringLiteral("线路连续设置"))->setCheckable(true);
+    BindCommand("线路定义(&A)", [this] { LineDefineCommand(); });
+    BindCommand("线路设置", [this] { LineSetCommand(); });
+    BindCommand("线路连续设置", [] {});
+    BindCommand("线路确认(&O)", [this] { LineConfirmCommand(); });
+    BindCommand("线路修改(&P)", [this] { LineModifyCommand(); });
+    BindCommand("线路保存", [this] { LineSaveCommand(); });
+    BindCommand("线路加载", [this] { LineLoadCommand(); });
+    BindCommand("线路多文件加载", [this] { LineMultiLoadCommand(); });
+    BindCommand("定义线路块", [this] { BeginLineBlockCommand(); });
+    BindCommand("结束定义线路块", [this] { EndLineBlockCommand(); });
+    BindCommand("线路块修改", [this] { LineBlockModifyCommand(); });
+    BindCommand("粘贴线路块", [this] { PasteLineBlockCommand(); });
+    BindCommand("线路移动", [this] { LineMoveCommand(); });
+    BindCommand("线路信息", [this] {
+        if (!Action(QStringLiteral("线路信息"))->isChecked()) Form2->hide();
+    });
+
+    DisableCompileMenus();
+}
+
+namespace {
+
+/// Commands that work on the wiring being defined, open from wiring mode on.
+const char* const WiringTools[] = {"线路连续设置", "定义线路块", "结束定义线路块", "粘贴线路块",
+                                   "线路移动",     "线路块修改", "线路保存"};
+
+} // namespace
+
+// ---------------------------------------------------------------- wiring mode
+
+void TMainFrm::LineDefineCommand() {
+    if (!HasProgram()) return;
+    const TFrameData& beat = CurrentLayer()->GetFrame(0);
+    WiringMode = true;
+    Wiring.Enter(beat.Rows(), beat.Cols());
+    WiringRect = QRect();
+    Canvas->Repaint();
+    States.Set("线路定义(&A)", false);
+    for (const char* c : {"线路修改(&P)", "线路确认(&O)", "线路设置"})
+        States.Set(c, true);
+    for (const char* c : WiringTools)
+        States.Set(c, true);
+    // The block goes as by "块取消".
+    SetBlockMode(false);
+    Timer2.stop();
+    ShowBeat(Position());
+    SetModified();
+    States.Set("节拍剪切", true);
+    States.Set("节拍复制", true);
+    States.Set("节拍粘贴", !BeatClipboard.empty());
+    EnableBlockActions(false);
+}
+
+void TMainFrm::LineSetCommand() {
+    // The dialog numbers the rectangle dragged in wiring mode; outside it there is none.
+    if (!WiringMode || !HasProgram()) return;
+    LineFrm->Execute();
+}
+
+bool TMainFrm::WiringStep(const TLineSetup& setup, int32_t from) {
+    if (!WiringMode || !HasProgram()) return false;
+    if (Wiring.DefineStep(WiringRect, setup, from, CurrentLayer()->BaseColors) == TStepResult::TooLarge) {
+        Ui->Warning(QStringLiteral("线路数超出范围"));
+        return false;
+    }
+    States.Set("撤消", true);
+    ApplyStates();
+    Canvas->Repaint();
+    if (Action(QStringLiteral("线路连续设置"))->isChecked()) Wiring.Continue = true;
+    return true;
+}
+
+void TMainFrm::WiringRectChosen() {
+    const QRect o = Geometry.Outline(WiringRect);
+    Canvas->DrawNotXorRect(Canvas->BitmapToViewPoint(o.topLeft()),
+                           Canvas->BitmapToViewPoint(o.bottomRight()));
+    if (!Action(QStringLiteral("线路连续设置"))->isChecked()) Wiring.Continue = false;
+    if (Wiring.Continue) WiringStep(LineFrm->Setup(), Wiring.NextLine);
+}
+
+void TMainFrm::WiringUndo() {
+    if (Wiring.UndoStep()) Canvas->Repaint();
+}
+
+void TMainFrm::LineConfirmCommand() {
+    if (!WiringMode) return;
+    WiringMode = false;
+    ShowBeat(Position());
+    States.Set("线路确认(&O)", false);
+    for (const char* c : {"查看代码(&V)", "编译并输出(&O)", "编码另存为"})
+        States.Set(c, true);
+    if (CurrentLayer()->ScanType == 1) {
+        States.Set("渐变扫描", true);
+        States.Set("新渐变", true);
+    } else {
+        States.Set("普通扫描(&N)", true);
+        States.Set("新渐变", false);
+    }
+    States.Set("线路设置", false);
+    States.Set("块定义", true);
+    Wiring.Confirm();
+    ApplyStates();
+}
+
+void TMainFrm::LineModifyCommand() {
+    States.Set("线路定义(&A)", true);
+    States.Set("线路确认(&O)", true);
+    DisableCompileMenus();
+    Wiring.Discard();
+    Canvas->Repaint();
+}
+
+void TMainFrm::DisableCompileMenus() {
+    for (const char* c : {"查看代码(&V)", "编译并输出(&O)", "渐变扫描", "普通扫描(&N)", "编码另存为"})
+        States.Set(c, false);
+    ApplyStates();
+}
+
+// ---------------------------------------------------------------- display frame and information
+
+void TMainFrm::FillWiringRect(const QRect& rect, TColor colour) {
+    Wiring.FillRect(rect, colour);
+    Canvas->Repaint();
+}
+
+void TMainFrm::ShowWiredCells() {
+    Wiring.ShowWiredCells();
+    Canvas->Repaint();
+}
+
+void TMainFrm::ShowWiringInfo(int row, int col) {
+    Wiring.InfoLines = Wiring.CellInfo(row, col);
+    SetStatus(6, Wiring.InfoPanel(Wiring.InfoLines));
+    if (!Action(QStringLiteral("线路信息"))->isChecked()) return;
+    auto* info = static_cast<::TForm2*>(Form2);
+    info->setWindowTitle(QStringLiteral("行数%1列数%2").arg(row + 1).arg(col + 1));
+    info->ShowList(Wiring.InfoLines);
+    info->show();
+}
+
+// ---------------------------------------------------------------- blocks and moves
+
+void TMainFrm::BeginLineBlockCommand() {
+    Wiring.BeginBlock();
+    States.Set("定义线路块", false);
+    ApplyStates();
+}
+
+void TMainFrm::EndLineBlockCommand() {
+    Wiring.EndBlock();
+    States.Set("结束定义线路块", false);
+    ApplyStates();
+}
+
+void TMainFrm::LineBlockModifyCommand() {
+    States.Set("定义线路块", true);
+    States.Set("结束定义线路块", true);
+    ApplyStates();
+}
+
+void TMainFrm::PasteLineBlockCommand() {
+    LineBlockPasteFrm->show();
+    LineBlockPasteFrm->raise();
+}
+
+void TMainFrm::PasteLineBlock(int rows, int cols) {
+    if (!Wiring.PasteBlock(rows, cols)) return;
+    States.Set("撤消", true);
+    ApplyStates();
+    Canvas->Repaint();
+}
+
+void TMainFrm::LineMoveCommand() {
+    XianLuMoveFrm->exec();
+}
+
+void TMainFrm::MoveWiring(int rows, int cols) {
+    Wiring.Move(rows, cols);
+    Canvas->Repaint();
+}
+
+// ---------------------------------------------------------------- wiring files
+
+void TMainFrm::LineSaveCommand() {
+    const QString name =
+        Ui->SaveFileName(QStringLiteral("线路保存"), LnfFilter, QString(), QStringLiteral("lnf"));
+    if (name.isEmpty()) return;
+    repaint();
+    // Only a confirmed, non-empty wiring is written; otherwise nothing is said.
+    if (!HasProgram() || States.Enabled("线路确认(&O)") || Wiring.Count() == 0) return;
+    try {
+        TSafeFileStream file(name);
+        Wiring.WriteLnf(file, Geometry.Rows, Geometry.Cols, CurrentLayer()->BaseColors);
+        file.Commit();
+    } catch (const EVexoError& e) {
+        // The old file stays as it was.
+        Ui->MessageBox(QString::fromUtf8(e.what()), ErrorCaption, TMsgIcon::Error);
+    }
+}
+
+namespace {
+
+/// Reads one wiring file into `list` (see `TWiring::LoadWiringFile`); a file that cannot be
+/// opened or read is reported like a bad one. False when the file was rejected.
+bool LoadOneFile(HostUi* ui, const QString& name, int rows, int cols, int baseColors, TLineList& list,
+                 int32_t& offset) {
+    QString message;
+    try {
+        TFileStream file(name, fmOpenRead | fmShareDenyWrite);
+        message = TWiring::LoadWiringFile(file, rows, cols, baseColors, list, offset);
+    } catch (const EVexoError& e) {
+        message = QString::fromUtf8(e.what());
+    }
+    if (message.isEmpty()) return true;
+    ui->MessageBox(message, ErrorCaption, TMsgIcon::Error);
+    return false;
+}
+
+} // namespace
+
+void TMainFrm::LineLoadCommand() {
+    if (!HasProgram()) return;
+    const QString name = Ui->OpenFileName(QStringLiteral("线路加载"), LnfFilter);
+    if (name.isEmpty()) return;
+    repaint();
+    TLineList list;
+    int32_t offset = 0;
+    // A rejected file leaves the wiring, and the next line number, as they were.
+    if (!LoadOneFile(Ui, name, Geometry.Rows, Geometry.Cols, CurrentLayer()->BaseColors, list, offset))
+        return;
+    EnterLoadedWiring(std::move(list));
+}
+
+void TMainFrm::LineMultiLoadCommand() {
+    if (!HasProgram()) return;
+    const QStringList names = Ui->OpenFileNames(QStringLiteral("线路多文件加载"), LnfFilter);
+    if (names.isEmpty()) return;
+    repaint();
+    TLineList list;
+    int32_t offset = 0;
+    for (const QString& name : names)
+        LoadOneFile(Ui, name, Geometry.Rows, Geometry.Cols, CurrentLayer()->BaseColors, list, offset);
+    EnterLoadedWiring(std::move(list));
+}
+
+void TMainFrm::EnterLoadedWiring(TLineList&& list) {
+    States.Set("线路定义(&A)", false);
+    for (const char* c : {"线路修改(&P)", "线路设置", "线路确认(&O)"})
+        States.Set(c, true);
+    for (const char* c : WiringTools)
+        States.Set(c, true);
+    ApplyStates();
+    WiringMode = true;
+    const TFrameData& beat = CurrentLayer()->GetFrame(0);
+    Wiring.TakeLoaded(std::move(list), beat.Rows(), beat.Cols());
+    Canvas->Repaint();
+}
 
 } // namespace forge

@@ -223,14 +223,19 @@ void TBlockActionFrm::Build() {
     }
 }
 
-bool TBlockActionFrm::GridSize(int& rows, int& cols) const {
+bool IBlockHost::BlockGridSize(int& rows, int& cols) {
     rows = cols = 0;
-    TFrameDesignHelper* engine = FHost ? FHost->BlockEngine() : nullptr;
+    TFrameDesignHelper* engine = BlockEngine();
     TFrameDataLayer* layer = engine ? engine->CurrentLayer() : nullptr;
     if (!layer) return false;
     rows = layer->Rows();
     cols = layer->Cols();
     return rows > 0 && cols > 0;
+}
+
+bool TBlockActionFrm::GridSize(int& rows, int& cols) const {
+    rows = cols = 0;
+    return FHost && FHost->BlockGridSize(rows, cols);
 }
 
 void TBlockActionFrm::ApplyMask(QToolButton* const* buttons, unsigned mask) {

@@ -30,4 +30,7 @@ public:
     /// Shows the block-action window of that layout (made when it does not exist) and closes
     /// the other one.
     virtual void ShowBlockActionWindow(bool horizontal) = 0;
+    /// Rows and columns of the grid the block lies in; false without one. By default those of
+    /// the engine's current layer.
+    virtual bool BlockGridSize(int& rows, int& cols);
 };

@@ -139,9 +139,9 @@ public:
     int Execute(int levelValue);
 
     /// `BaseColors` and `Library` rebuilt for the current layer.
-    void InitLibrary();
+    virtual void InitLibrary();
     /// The library image sized to the library.
-    void SizeLibrary();
+    virtual void SizeLibrary();
     /// The library painted into its image, without a pick indicator.
     void DrawLibrary();
     /// `InitLibrary`, `SizeLibrary`, `DrawLibrary`; the start and end colours shown in "自定义" only.
@@ -150,7 +150,7 @@ public:
     void FormShow();
 
     /// `EditPalette` drawn into `ImageColor`.
-    void DrawEditPalette();
+    virtual void DrawEditPalette();
     /// `EditPalette` replaced and drawn.
     void SetEditPalette(const std::vector<TColor>& colours);
     /// Reads a .col file for the current layer without touching `EditPalette`.
@@ -164,7 +164,7 @@ public:
     void ComboBox2Change();
     void ComboBox1Change();
     void LabelColorClick(QLabel* label);
-    void BtnOpenClick();
+    virtual void BtnOpenClick();
     void BtnSaveClick();
     void BtnHideClick();
     void BtnClearClick();

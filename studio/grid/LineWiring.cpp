@@ -160,20 +160,20 @@ void StartDefinition(TFrameDataLayer& layer) {
 
 // ---------------------------------------------------------------- wiring file
 
-namespace {
-
-QString FormatError() {
+QString LnfFormatError() {
     return QStringLiteral("文件格式错误");
 }
 
-} // namespace
+void WriteLnfHeader(TStream& stream, int32_t rows, int32_t cols, int32_t colours, int32_t count) {
+    stream.WriteBuffer("qvx", 3);
+    stream.WriteInt32LE(rows);
+    stream.WriteInt32LE(cols);
+    stream.WriteInt32LE(colours);
+    stream.WriteInt32LE(count);
+}
 
 void WriteLnf(const TFrameDataLayer& layer, TStream& stream) {
-    stream.WriteBuffer("qvx", 3);
-    stream.WriteInt32LE(layer.Rows());
-    stream.WriteInt32LE(layer.Cols());
-    stream.WriteInt32LE(layer.ColorCount);
-    stream.WriteInt32LE(layer.Wiring.Count());
+    WriteLnfHeader(stream, layer.Rows(), layer.Cols(), layer.ColorCount, layer.Wiring.Count());
     for (const TLineData* d : layer.Wiring)
         d->SaveToStream(stream);
 }
@@ -186,28 +186,45 @@ void SaveLnfFile(const TFrameDataLayer& layer, const QString& fileName) {
     f.Commit();
 }
 
-QString ReadLnf(TFrameDataLayer& layer, TStream& stream) {
+bool ReadLnfHeader(TStream& stream, TLnfHeader& header) {
     const int64_t size = stream.Remaining();
-    if (size < 3) return FormatError();
+    if (size < 3) return false;
     char signature[3];
     stream.ReadBuffer(signature, 3);
-    if (signature[0] != 'q' || signature[1] != 'v' || signature[2] != 'x') return FormatError();
-    if (size < LnfHeaderSize) return FormatError();
-    const int32_t rows = stream.ReadInt32LE();
-    const int32_t cols = stream.ReadInt32LE();
-    const int32_t colours = stream.ReadInt32LE();
-    if (rows != layer.Rows())
-        return QStringLiteral("线路文件的行数是:%1\r程序文件的行数是:%2").arg(rows).arg(layer.Rows());
-    if (cols != layer.Cols())
-        return QStringLiteral("线路文件的列数是:%1\r程序文件的列数是:%2").arg(cols).arg(layer.Cols());
-    if (colours != layer.ColorCount)
-        return QStringLiteral("线路文件的基色数是:%1\r程序文件的基色数是:%2")
-            .arg(colours)
-            .arg(layer.ColorCount);
+    if (signature[0] != 'q' || signature[1] != 'v' || signature[2] != 'x') return false;
+    if (size < LnfHeaderSize) return false;
+    header.Rows = stream.ReadInt32LE();
+    header.Cols = stream.ReadInt32LE();
+    header.Colours = stream.ReadInt32LE();
+    return true;
+}
+
+QString LnfMismatch(const TLnfHeader& file, int32_t rows, int32_t cols, int32_t colours) {
+    if (file.Rows != rows)
+        return QStringLiteral("线路文件的行数是:%1\r程序文件的行数是:%2").arg(file.Rows).arg(rows);
+    if (file.Cols != cols)
+        return QStringLiteral("线路文件的列数是:%1\r程序文件的列数是:%2").arg(file.Cols).arg(cols);
+    if (file.Colours != colours)
+        return QStringLiteral("线路文件的基色数是:%1\r程序文件的基色数是:%2").arg(file.Colours).arg(colours);
+    return {};
+}
+
+int32_t ReadLnfCount(TStream& stream) {
+    if (stream.Remaining() < 4) return -1;
     const int32_t n = stream.ReadInt32LE();
-    // The count is outside input: the records must all be there before the wiring changes.
+    // The count is outside input: the records must all be there before anything is made.
     // Bytes after them are allowed (a wiring file may carry more after its records).
-    if (n < 0 || int64_t(n) * TLineData::StreamSize > size - LnfHeaderSize) return FormatError();
+    if (n < 0 || int64_t(n) * TLineData::StreamSize > stream.Remaining()) return -1;
+    return n;
+}
+
+QString ReadLnf(TFrameDataLayer& layer, TStream& stream) {
+    TLnfHeader header;
+    if (!ReadLnfHeader(stream, header)) return LnfFormatError();
+    const QString mismatch = LnfMismatch(header, layer.Rows(), layer.Cols(), layer.ColorCount);
+    if (!mismatch.isEmpty()) return mismatch;
+    const int32_t n = ReadLnfCount(stream);
+    if (n < 0) return LnfFormatError();
     TCustomObjectList<TLineData> read;
     for (int32_t i = 0; i < n; ++i) {
         auto d = std::make_unique<TLineData>();

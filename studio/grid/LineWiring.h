@@ -57,8 +57,28 @@ void StartDefinition(TFrameDataLayer& layer);
 
 /// Bytes of the .lnf header ("qvx", rows, columns, base colours, record count).
 constexpr int LnfHeaderSize = 19;
+/// Writes the .lnf header for a grid of the given size and base colours and `count` records,
+/// which follow it in their 53-byte form.
+void WriteLnfHeader(TStream& stream, int32_t rows, int32_t cols, int32_t colours, int32_t count);
 /// Writes the layer's wiring in the .lnf form.
 void WriteLnf(const TFrameDataLayer& layer, TStream& stream);
+/// Grid size and base colours a wiring file was made for.
+struct TLnfHeader {
+    int32_t Rows = 0;
+    int32_t Cols = 0;
+    int32_t Colours = 0;
+};
+/// Reads the signature and the grid fields of a .lnf file; false when the signature is missing
+/// or the header with its record count is short (the stream is then left anywhere).
+bool ReadLnfHeader(TStream& stream, TLnfHeader& header);
+/// The message for a wiring file made for another grid (rows, then columns, then base colours
+/// compared, the file's value first); empty when all three agree.
+QString LnfMismatch(const TLnfHeader& file, int32_t rows, int32_t cols, int32_t colours);
+/// Reads the record count after the header and checks it against the bytes left; -1 for a
+/// count that is negative or promises more records than the stream holds.
+int32_t ReadLnfCount(TStream& stream);
+/// The message of a wiring file that is not one ("文件格式错误").
+QString LnfFormatError();
 /// `WriteLnf` into a file through a temporary file renamed over it.
 void SaveLnfFile(const TFrameDataLayer& layer, const QString& fileName);
 /// Reads a .lnf file's bytes into the layer's wiring. The signature, the grid size and base

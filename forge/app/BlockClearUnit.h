@@ -1,0 +1,17 @@
+#pragma once
+
+#include "forge/app/BlockCopyUnit.h"
+
+namespace forge {
+
+/// "块清除": makes the block rectangle of the range black.
+class TBlockClearFrm : public TBlockCopyFrm {
+    Q_OBJECT
+public:
+    explicit TBlockClearFrm(TMainFrm* main);
+
+protected:
+    bool RunRange(int first, int last) override;
+};
+
+} // namespace forge

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QDialog>
+
+class QPushButton;
+class QSpinBox;
+
+namespace forge {
+
+class TMainFrm;
+
+/// "重复操作": repeats the effect press of the last direction a number of times.
+class TCaozuoFrm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TCaozuoFrm(TMainFrm* main);
+
+    QSpinBox* SpinEdit1; ///< "重复操作次数", 1-1000
+    QPushButton* OkButton;
+    QPushButton* CancelButton;
+
+    /// Runs the presses, stopping early in overwrite mode once the last beat is reached; every
+    /// press journals what it changes.
+    void OkButtonClick();
+
+private:
+    TMainFrm* Main;
+};
+
+} // namespace forge

@@ -1,0 +1,76 @@
+#include "forge/app/ForgeHosts.h"
+
+#include <QAction>
+
+#include "forge/app/MainUnit.h"
+
+namespace forge {
+
+HostUi* TForgeBlockHost::BlockUi() {
+    return Main->DialogUi();
+}
+
+int TForgeBlockHost::BlockCurrentBeat() const {
+    return Main->Position();
+}
+
+TGridRect TForgeBlockHost::BlockArea() const {
+    const QRect& r = Main->BlockRect;
+    TGridRect g;
+    g.Left = r.left();
+    g.Top = r.top();
+    g.Right = r.right();
+    g.Bottom = r.bottom();
+    return g;
+}
+
+void TForgeBlockHost::SetBlockArea(const TGridRect& rect) {
+    Main->BlockRect = CellRect(rect.Left, rect.Top, rect.Right, rect.Bottom);
+}
+
+bool TForgeBlockHost::BlockDefinitionArmed() const {
+    return Main->States.BlockFlag || !Main->States.Enabled(QStringLiteral("块定义"));
+}
+
+void TForgeBlockHost::BeatsChanged() {
+    Main->UpdateBeatRange();
+}
+
+void TForgeBlockHost::GridChanged() {
+    Main->ShowBeat(Main->Position());
+}
+
+void TForgeBlockHost::ShowBlockActionWindow(bool horizontal) {
+    Main->ShowBlockActionWindow(horizontal);
+}
+
+bool TForgeBlockHost::BlockGridSize(int& rows, int& cols) {
+    const TLayer* layer = Main->CurrentLayer();
+    rows = layer ? layer->Rows() : 0;
+    cols = layer ? layer->Cols() : 0;
+    return Main->HasProgram() && rows > 0 && cols > 0;
+}
+
+TPaletteLayer TForgePaletteHost::PaletteLayer() const {
+    const TLayer* layer = Main->CurrentLayer();
+    TPaletteLayer out;
+    if (!layer || !Main->HasProgram()) return out;
+    out.Present = true;
+    out.ColorCount = layer->BaseColors;
+    out.Gradient = layer->ScanType == 1;
+    return out;
+}
+
+std::vector<::TColor> TForgePaletteHost::Palette() const {
+    return std::vector<::TColor>(Main->Palette.begin(), Main->Palette.end());
+}
+
+void TForgePaletteHost::SetPalette(const std::vector<::TColor>& colours) {
+    Main->SetPalette(std::vector<TColor>(colours.begin(), colours.end()));
+}
+
+void TForgePaletteHost::SetCurrentColor(::TColor color) {
+    Main->SetPaletteColour(color);
+}
+
+} // namespace forge

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "forge/app/BlockCopyUnit.h"
+
+namespace forge {
+
+/// "节拍复制": copies the beats of the range into the beat clipboard.
+class TFrameCopyFrm : public TBlockCopyFrm {
+    Q_OBJECT
+public:
+    explicit TFrameCopyFrm(TMainFrm* main);
+
+protected:
+    bool RunRange(int first, int last) override;
+};
+
+} // namespace forge

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "forge/app/BlockCopyUnit.h"
+
+namespace forge {
+
+/// "节拍删除": deletes the beats of the range; the beat scroll bar keeps its position.
+class TFrameDeleteFrm : public TBlockCopyFrm {
+    Q_OBJECT
+public:
+    explicit TFrameDeleteFrm(TMainFrm* main);
+
+protected:
+    bool RunRange(int first, int last) override;
+};
+
+} // namespace forge

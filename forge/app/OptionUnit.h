@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+class QPushButton;
+
+namespace forge {
+
+class TMainFrm;
+
+/// "选项": switches the undo journals on or off.
+class TOptionFrm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TOptionFrm(TMainFrm* main);
+
+    QCheckBox* CheckBox1; ///< "撤消功能"
+    QPushButton* OkButton;
+
+    /// Both journals on exactly when "撤消功能" is ticked; off empties them.
+    void OkButtonClick();
+
+private:
+    TMainFrm* Main;
+};
+
+} // namespace forge

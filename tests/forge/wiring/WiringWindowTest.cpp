@@ -1,0 +1,467 @@
+// VexoForge's wiring commands on the offscreen platform: wiring mode, the wiring dialog, undo,
+// confirmation and modification, continuous wiring, the information under the mouse, blocks,
+// moves and the wiring files.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QButtonGroup>
+
+#include "forge/app/LineUnit.h"
+#include "forge/app/MainUnit.h"
+#include "forge/app/NewUnit.h"
+#include "forge/app/XianluMove.h"
+#include "platform/ScriptedHostUi.h"
+#include "platform/ui/ImgView.h"
+#include "studio/app/LineBlockpaste.h"
+#include "studio/app/Unit2.h"
+#include "studio/grid/FrameDataUnit.h"
+
+namespace {
+
+using forge::RGB;
+using forge::TColor;
+using forge::TMainFrm;
+using Bytes = std::vector<uint8_t>;
+
+void SendMouse(QWidget* w, QEvent::Type type, const QPoint& pos, Qt::MouseButton button = Qt::LeftButton) {
+    const Qt::MouseButtons buttons =
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent e(type, QPointF(pos), w->mapToGlobal(QPointF(pos)),
+                  type == QEvent::MouseMove ? Qt::NoButton : button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+void PutLE(Bytes& b, int32_t v) {
+    for (int i = 0; i < 4; ++i)
+        b.push_back(uint8_t(uint32_t(v) >> (8 * i)));
+}
+
+/// One record in its 53-byte form, field by field in the order of the stream table.
+void PutRecord(Bytes& b, int row, int col, int flags, std::array<int, 6> lines) {
+    const auto [rf, rl, gf, gl, bf, bl] = lines;
+    for (int32_t v : {bl, bf, col, 3, 1, 1, 1, gl, gf, rl, rf, row, 1})
+        PutLE(b, v);
+    b.push_back(uint8_t(flags));
+}
+
+Bytes Header(int rows, int cols, int colours, int count) {
+    Bytes b = {'q', 'v', 'x'};
+    for (int32_t v : {rows, cols, colours, count})
+        PutLE(b, v);
+    return b;
+}
+
+void WriteFile(const QString& name, const Bytes& b) {
+    QFile f(name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(reinterpret_cast<const char*>(b.data()), qint64(b.size()));
+}
+
+Bytes ReadFile(const QString& name) {
+    QFile f(name);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QByteArray a = f.readAll();
+    return Bytes(a.begin(), a.end());
+}
+
+/// A window with a new program of rows x cols cells of 10 x 10 pixels, shown.
+struct Window {
+    ScriptedHostUi Ui;
+    TMainFrm Frm{&Ui};
+
+    explicit Window(int rows = 4, int cols = 5, int baseColors = 3, bool gradient = true) {
+        Frm.resize(900, 700);
+        Frm.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&Frm));
+        forge::TNewFrm* n = Frm.NewForm();
+        n->RowSpinEdit->setValue(rows);
+        n->ColSpinEdit->setValue(cols);
+        n->CelWSpinEdit->setValue(10);
+        n->CelHSpinEdit->setValue(10);
+        n->ColorsSpinEdit->setValue(baseColors);
+        n->ComboBox1->setCurrentIndex(gradient ? 1 : 0);
+        n->OkButtonClick();
+        QApplication::processEvents();
+    }
+    QWidget* Viewport() { return Frm.View()->viewport(); }
+    bool Enabled(const char* caption) { return Frm.Action(caption)->isEnabled(); }
+    void Trigger(const char* caption) { Frm.Action(caption)->trigger(); }
+    /// Drags from one cell to another in the grid.
+    void Drag(int row0, int col0, int row1, int col1) {
+        SendMouse(Viewport(), QEvent::MouseButtonPress, Frm.CellCentre(row0, col0));
+        SendMouse(Viewport(), QEvent::MouseMove, Frm.CellCentre(row1, col1));
+        SendMouse(Viewport(), QEvent::MouseButtonRelease, Frm.CellCentre(row1, col1));
+    }
+    void Move(int row, int col) { SendMouse(Viewport(), QEvent::MouseMove, Frm.CellCentre(row, col)); }
+    /// Colour shown on the canvas at a cell's centre.
+    TColor Shown(int row, int col) {
+        return forge::FromQColor(Frm.View()->Canvas().pixelColor(Frm.CellCentre(row, col)));
+    }
+    /// One dialog step as "确定" does it, after the dialog was prepared for showing.
+    void Step() {
+        Frm.LineFrm->FormShow();
+        Frm.LineFrm->Button1Click();
+    }
+};
+
+} // namespace
+
+TEST(ForgeWiringWindow, DefinitionDialogAndConfirmation) {
+    Window w;
+    // Without a wiring the compile commands are closed.
+    for (const char* c : {"查看代码(&V)", "编译并输出(&O)", "编码另存为", "普通扫描(&N)", "渐变扫描"})
+        EXPECT_FALSE(w.Enabled(c)) << c;
+    EXPECT_TRUE(w.Enabled("线路定义(&A)"));
+    EXPECT_FALSE(w.Enabled("线路确认(&O)"));
+    w.Frm.CurrentLayer()->GetFrame(0).SetCell(0, 0, RGB(0, 0, 200));
+
+    w.Trigger("线路定义(&A)");
+    EXPECT_TRUE(w.Frm.WiringMode);
+    EXPECT_FALSE(w.Enabled("线路定义(&A)"));
+    for (const char* c : {"线路修改(&P)", "线路确认(&O)", "线路设置"})
+        EXPECT_TRUE(w.Enabled(c)) << c;
+    EXPECT_EQ(w.Frm.Wiring.NextLine, 1);
+    // The canvas shows the black display frame instead of the beat.
+    EXPECT_EQ(w.Shown(0, 0), 0u);
+
+    w.Drag(2, 2, 1, 0); // rows 1..2, columns 0..2
+    EXPECT_EQ(w.Frm.WiringRect, forge::CellRect(0, 1, 2, 2));
+    forge::TLineFrm& dlg = *w.Frm.LineFrm;
+    dlg.FormShow();
+    EXPECT_TRUE(dlg.CheckRed->isChecked() && dlg.CheckGreen->isChecked() && dlg.CheckBlue->isChecked());
+    EXPECT_EQ(dlg.SpinEdit1->value(), 1);
+    EXPECT_EQ(dlg.SpinEdit2->value(), 18);
+    // Multipliers, doubling and "从" move the range.
+    dlg.SpinEdit4->setValue(2);
+    EXPECT_EQ(dlg.SpinEdit2->value(), 24);
+    EXPECT_FALSE(dlg.SpinEdit3->isVisibleTo(&dlg));
+    dlg.CheckDouble->setChecked(true);
+    EXPECT_TRUE(dlg.SpinEdit3->isVisibleTo(&dlg));
+    dlg.SpinEdit3->setValue(2);
+    EXPECT_EQ(dlg.SpinEdit2->value(), 48);
+    dlg.SpinEdit1->setValue(11);
+    EXPECT_EQ(dlg.SpinEdit2->value(), 58);
+    EXPECT_EQ(dlg.SpinEdit1->minimum(), 1);
+    // A colour change sets "从" back to the next line.
+    dlg.CheckGreen->setChecked(false);
+    EXPECT_EQ(dlg.SpinEdit1->value(), 1);
+    EXPECT_EQ(dlg.SpinEdit2->value(), 36);
+    dlg.CheckDouble->setChecked(false);
+    dlg.CheckGreen->setChecked(true);
+    dlg.SpinEdit4->setValue(1);
+
+    // "线路设置" shows the dialog modally; "确定" numbers the rectangle and closes it.
+    QTimer::singleShot(0, [&] {
+        EXPECT_TRUE(dlg.isVisible());
+        dlg.RadioGroup1->button(10)->setChecked(true);
+        dlg.Button1Click();
+    });
+    w.Trigger("线路设置");
+    EXPECT_FALSE(dlg.isVisible());
+    ASSERT_EQ(w.Frm.Wiring.Count(), 6);
+    // Order 10: columns right to left, rows top to bottom; first cell (1, 2).
+    const TLineData& first = w.Frm.Wiring.Lines.at(size_t(0));
+    EXPECT_EQ(QPoint(first.Col, first.Row), QPoint(2, 1));
+    EXPECT_EQ(first.RedFirst, 1);
+    EXPECT_EQ(w.Frm.Wiring.NextLine, 19);
+    EXPECT_TRUE(w.Enabled("撤消"));
+    EXPECT_EQ(w.Shown(2, 0), RGB(255, 255, 255));
+    EXPECT_EQ(w.Shown(0, 0), 0u);
+
+    w.Trigger("线路确认(&O)");
+    EXPECT_FALSE(w.Frm.WiringMode);
+    EXPECT_EQ(w.Shown(0, 0), RGB(0, 0, 200)); // the beat again
+    for (const char* c : {"查看代码(&V)", "编译并输出(&O)", "编码另存为", "渐变扫描", "新渐变", "块定义"})
+        EXPECT_TRUE(w.Enabled(c)) << c;
+    for (const char* c : {"线路确认(&O)", "线路设置", "普通扫描(&N)"})
+        EXPECT_FALSE(w.Enabled(c)) << c;
+    EXPECT_TRUE(w.Frm.Wiring.Steps.empty());
+
+    w.Trigger("线路修改(&P)");
+    EXPECT_EQ(w.Frm.Wiring.Count(), 0);
+    EXPECT_TRUE(w.Enabled("线路定义(&A)"));
+    EXPECT_TRUE(w.Enabled("线路确认(&O)"));
+    for (const char* c : {"查看代码(&V)", "编译并输出(&O)", "编码另存为", "渐变扫描", "普通扫描(&N)"})
+        EXPECT_FALSE(w.Enabled(c)) << c;
+}
+
+TEST(ForgeWiringWindow, NormalScanConfirmationAndBaseColours) {
+    for (int colours = 1; colours <= 3; ++colours) {
+        Window w(3, 3, colours, false);
+        w.Trigger("线路定义(&A)");
+        w.Drag(0, 0, 0, 1);
+        forge::TLineFrm& dlg = *w.Frm.LineFrm;
+        dlg.FormShow();
+        const QCheckBox* checks[3] = {dlg.CheckRed, dlg.CheckGreen, dlg.CheckBlue};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(checks[i]->isEnabled(), i < colours) << colours << i;
+            EXPECT_EQ(checks[i]->isChecked(), i < colours) << colours << i;
+        }
+        EXPECT_EQ(dlg.SpinEdit2->value(), 2 * colours);
+        dlg.Button1Click();
+        const TLineData& d = w.Frm.Wiring.Lines.at(size_t(0));
+        EXPECT_EQ(d.Flags, (1 << colours) - 1);
+        EXPECT_EQ(d.ColorCount, colours);
+        w.Trigger("线路确认(&O)");
+        EXPECT_TRUE(w.Enabled("普通扫描(&N)"));
+        EXPECT_FALSE(w.Enabled("新渐变"));
+        EXPECT_FALSE(w.Enabled("渐变扫描"));
+    }
+}
+
+TEST(ForgeWiringWindow, UndoTakesBackDialogStepsAndPastes) {
+    Window w;
+    w.Trigger("线路定义(&A)");
+    w.Drag(0, 0, 0, 1);
+    w.Step();
+    w.Trigger("定义线路块");
+    EXPECT_FALSE(w.Enabled("定义线路块"));
+    w.Drag(1, 0, 1, 2);
+    w.Step();
+    w.Trigger("结束定义线路块");
+    EXPECT_FALSE(w.Enabled("结束定义线路块"));
+    ASSERT_EQ(int(w.Frm.Wiring.Clipboard.size()), 3);
+
+    // The paste window pastes three times, one row lower each time, from row 3 column 1.
+    auto* paste = static_cast<TLineBlockPasteFrm*>(w.Frm.LineBlockPasteFrm);
+    w.Trigger("粘贴线路块");
+    EXPECT_TRUE(paste->isVisible());
+    paste->SpinEdit1->setValue(3);
+    paste->SpinEdit2->setValue(1);
+    paste->SpinEdit3->setValue(1);
+    paste->SpinEdit4->setValue(0);
+    paste->SpinEdit5->setValue(2);
+    paste->Button1Click();
+    paste->close();
+    ASSERT_EQ(w.Frm.Wiring.Count(), 11);
+    const TLineData& pasted = w.Frm.Wiring.Lines.at(size_t(5));
+    EXPECT_EQ(QPoint(pasted.Col, pasted.Row), QPoint(0, 2));
+    EXPECT_EQ(pasted.RedFirst, 16);
+    EXPECT_EQ(w.Frm.Wiring.NextLine, 34);
+    EXPECT_EQ(w.Shown(3, 2), RGB(255, 255, 255));
+
+    // "撤消" takes the pastes with the second step; then the first; then nothing.
+    w.Trigger("撤消");
+    EXPECT_EQ(w.Frm.Wiring.Count(), 2);
+    EXPECT_EQ(w.Frm.Wiring.NextLine, 7);
+    EXPECT_EQ(w.Shown(1, 1), 0u);
+    w.Trigger("撤消");
+    EXPECT_EQ(w.Frm.Wiring.Count(), 0);
+    EXPECT_EQ(w.Shown(0, 0), 0u);
+    w.Trigger("撤消");
+    EXPECT_EQ(w.Frm.Wiring.NextLine, 1);
+    // The beat journal was not touched.
+    EXPECT_EQ(w.Frm.Journals.Undo->Count(), 0);
+
+    w.Trigger("线路块修改");
+    EXPECT_TRUE(w.Enabled("定义线路块"));
+    EXPECT_TRUE(w.Enabled("结束定义线路块"));
+}
+
+TEST(ForgeWiringWindow, ContinuousWiringNumbersEachNewRectangle) {
+    Window w;
+    w.Trigger("线路定义(&A)");
+    w.Frm.Action("线路连续设置")->setChecked(true);
+    w.Drag(0, 0, 0, 4);
+    w.Frm.LineFrm->FormShow();
+    w.Frm.LineFrm->CheckBlue->setChecked(false);
+    w.Frm.LineFrm->Button1Click();
+    EXPECT_TRUE(w.Frm.Wiring.Continue);
+    w.Drag(1, 4, 1, 0);
+    ASSERT_EQ(w.Frm.Wiring.Count(), 10);
+    const TLineData& d = w.Frm.Wiring.Lines.at(size_t(9));
+    EXPECT_EQ(QPoint(d.Col, d.Row), QPoint(4, 1));
+    EXPECT_EQ(d.Flags, 3);
+    EXPECT_EQ(d.GreenLast, 20);
+    EXPECT_EQ(w.Shown(1, 2), RGB(255, 255, 0));
+    // Unticked, the next rectangle is only chosen.
+    w.Frm.Action("线路连续设置")->setChecked(false);
+    w.Drag(2, 0, 2, 0);
+    EXPECT_FALSE(w.Frm.Wiring.Continue);
+    EXPECT_EQ(w.Frm.Wiring.Count(), 10);
+}
+
+TEST(ForgeWiringWindow, InformationUnderTheMouse) {
+    Window w;
+    w.Trigger("线路定义(&A)");
+    w.Drag(1, 1, 1, 2);
+    w.Step();
+    w.Move(1, 2);
+    EXPECT_EQ(w.Frm.StatusPanel(6)->text(), "红路:4-4,绿路:5-5,蓝路:6-6  共6路 最后网格行:2,列:3");
+    auto* info = static_cast<TForm2*>(w.Frm.Form2);
+    EXPECT_FALSE(info->isVisible());
+
+    w.Frm.Action("线路信息")->trigger();
+    ASSERT_TRUE(w.Frm.Action("线路信息")->isChecked());
+    w.Move(0, 0);
+    EXPECT_EQ(w.Frm.StatusPanel(6)->text(), "红路:未定义,绿路:未定义,蓝路:未定义  共6路 最后网格行:2,列:3");
+    EXPECT_TRUE(info->isVisible());
+    EXPECT_EQ(info->windowTitle(), "行数1列数1");
+    w.Move(1, 1);
+    EXPECT_EQ(info->windowTitle(), "行数2列数2");
+    ASSERT_GE(info->Labels.size(), 1u);
+    EXPECT_EQ(info->Labels[0]->text(), "红路:1-1,绿路:2-2,蓝路:3-3     ");
+    // Closing the window unticks the item and only hides the window.
+    info->close();
+    EXPECT_FALSE(w.Frm.Action("线路信息")->isChecked());
+    EXPECT_FALSE(info->isVisible());
+    EXPECT_EQ(w.Frm.Form2, info);
+}
+
+TEST(ForgeWiringWindow, MoveDialogShiftsTheWiring) {
+    Window w;
+    w.Trigger("线路定义(&A)");
+    w.Drag(0, 0, 0, 0);
+    w.Step();
+    forge::TXianLuMoveFrm& dlg = *w.Frm.XianLuMoveFrm;
+    QTimer::singleShot(0, [&] {
+        dlg.SpinEdit1->setValue(3);
+        dlg.SpinEdit2->setValue(2);
+        dlg.OkButtonClick();
+    });
+    w.Trigger("线路移动");
+    const TLineData& d = w.Frm.Wiring.Lines.at(size_t(0));
+    EXPECT_EQ(QPoint(d.Col, d.Row), QPoint(1, 2));
+    EXPECT_EQ(w.Shown(2, 1), RGB(255, 255, 255));
+    EXPECT_EQ(w.Shown(0, 0), 0u);
+}
+
+TEST(ForgeWiringWindow, SaveWritesOnlyAConfirmedWiring) {
+    QTemporaryDir dir;
+    const QString name = dir.filePath("a.lnf");
+    Window w(2, 3, 2);
+    w.Trigger("线路定义(&A)");
+    w.Drag(0, 1, 0, 1);
+    w.Step(); // red 1, green 2 at (0, 1)
+    w.Ui.FileAnswers = {{name}};
+    w.Trigger("线路保存");
+    EXPECT_FALSE(QFile::exists(name)); // not confirmed: nothing written, nothing said
+    EXPECT_TRUE(w.Ui.Messages.empty());
+    w.Trigger("线路确认(&O)");
+    w.Ui.FileAnswers = {{name}};
+    w.Trigger("线路保存");
+    EXPECT_EQ(w.Ui.Filters.back(), "线路文件(*.lnf)|*.lnf");
+    Bytes expected = Header(2, 3, 2, 1);
+    for (int32_t v : {0, 0, 1, 2, 1, 1, 1, 2, 2, 1, 1, 0, 1})
+        PutLE(expected, v);
+    expected.push_back(3);
+    EXPECT_EQ(ReadFile(name), expected);
+
+    // After "线路修改(&P)" the list is empty: the file stays as it was.
+    w.Trigger("线路修改(&P)");
+    w.Ui.FileAnswers = {{name}};
+    w.Trigger("线路保存");
+    EXPECT_EQ(ReadFile(name), expected);
+}
+
+TEST(ForgeWiringWindow, LoadEntersWiringModeAndRejectsOtherGrids) {
+    QTemporaryDir dir;
+    Bytes good = Header(4, 5, 3, 2);
+    PutRecord(good, 0, 0, 7, {1, 1, 2, 2, 3, 3});
+    PutRecord(good, 3, 4, 2, {0, 0, 4, 9, 0, 0});
+    WriteFile(dir.filePath("good.lnf"), good);
+    WriteFile(dir.filePath("rows.lnf"), Header(5, 5, 3, 0));
+    WriteFile(dir.filePath("bad.lnf"), Bytes{'x', 'v', 'q', 0});
+
+    Window w;
+    w.Trigger("线路定义(&A)");
+    w.Drag(0, 0, 0, 0);
+    w.Step();
+    const int32_t next = w.Frm.Wiring.NextLine;
+
+    const std::pair<const char*, const char*> rejected[] = {
+        {"rows.lnf", "线路文件的行数是:5\r程序文件的行数是:4"},
+        {"bad.lnf", "文件格式错误"},
+        {"missing.lnf", nullptr},
+    };
+    for (const auto& [file, text] : rejected) {
+        w.Ui.FileAnswers = {{dir.filePath(file)}};
+        w.Ui.Messages.clear();
+        w.Trigger("线路加载");
+        ASSERT_EQ(w.Ui.Messages.size(), 1u) << file;
+        if (text) {
+            EXPECT_EQ(w.Ui.LastText(), QString::fromUtf8(text));
+        }
+        EXPECT_EQ(w.Ui.Messages[0].Caption, "错误");
+        EXPECT_EQ(w.Ui.Messages[0].Icon, TMsgIcon::Error);
+        // The wiring and its next line number stay.
+        EXPECT_EQ(w.Frm.Wiring.Count(), 1);
+        EXPECT_EQ(w.Frm.Wiring.NextLine, next);
+    }
+
+    w.Trigger("线路确认(&O)");
+    w.Ui.Messages.clear();
+    w.Ui.FileAnswers = {{dir.filePath("good.lnf")}};
+    w.Trigger("线路加载");
+    EXPECT_TRUE(w.Ui.Messages.empty());
+    EXPECT_TRUE(w.Frm.WiringMode);
+    EXPECT_EQ(w.Frm.Wiring.Count(), 2);
+    EXPECT_EQ(w.Frm.Wiring.NextLine, 10); // the last record's green last + 1
+    EXPECT_FALSE(w.Enabled("线路定义(&A)"));
+    for (const char* c : {"线路修改(&P)", "线路设置", "线路确认(&O)"})
+        EXPECT_TRUE(w.Enabled(c)) << c;
+    EXPECT_EQ(w.Shown(0, 0), RGB(255, 255, 255));
+    EXPECT_EQ(w.Shown(3, 4), RGB(0, 255, 0));
+    EXPECT_EQ(w.Shown(1, 1), 0u);
+}
+
+TEST(ForgeWiringWindow, MultiFileLoadRenumbersAndSkipsBadFiles) {
+    QTemporaryDir dir;
+    Bytes one = Header(4, 5, 3, 8);
+    for (int i = 0; i < 8; ++i)
+        PutRecord(one, 0, i % 5, 7, {3 * i + 1, 3 * i + 1, 3 * i + 2, 3 * i + 2, 3 * i + 3, 3 * i + 3});
+    Bytes two = Header(4, 5, 3, 16);
+    for (int i = 0; i < 16; ++i)
+        PutRecord(two, 1 + i / 5, i % 5, 1, {i + 1, i + 1, 0, 0, 0, 0});
+    WriteFile(dir.filePath("1.lnf"), one);
+    WriteFile(dir.filePath("2.lnf"), two);
+    WriteFile(dir.filePath("cols.lnf"), Header(4, 6, 3, 0));
+
+    Window w;
+    w.Ui.FileAnswers = {{dir.filePath("1.lnf"), dir.filePath("cols.lnf"), dir.filePath("2.lnf")}};
+    w.Trigger("线路多文件加载");
+    ASSERT_EQ(w.Ui.Messages.size(), 1u);
+    EXPECT_EQ(w.Ui.LastText(), "线路文件的列数是:6\r程序文件的列数是:5");
+    EXPECT_TRUE(w.Frm.WiringMode);
+    ASSERT_EQ(w.Frm.Wiring.Count(), 24);
+    EXPECT_EQ(w.Frm.Wiring.Lines.at(size_t(8)).RedFirst, 25);
+    EXPECT_EQ(w.Frm.Wiring.Lines.at(size_t(23)).RedLast, 40);
+    EXPECT_EQ(w.Frm.Wiring.NextLine, 41);
+    EXPECT_EQ(w.Shown(1, 0), RGB(255, 0, 0));
+}
+
+TEST(ForgeWiringWindow, WiringOutsideWiringModeOrBeyondTheDisplayFrame) {
+    Window w(2, 2);
+    // No wiring rectangle exists outside wiring mode: "线路设置" does nothing.
+    w.Trigger("线路设置");
+    EXPECT_FALSE(w.Frm.LineFrm->isVisible());
+    EXPECT_EQ(w.Frm.Wiring.Count(), 0);
+
+    // A larger program opened while wiring keeps the smaller display frame: a rectangle beyond
+    // it is wired, and nothing outside the frame is painted.
+    w.Trigger("线路定义(&A)");
+    forge::TNewFrm* n = w.Frm.NewForm();
+    n->RowSpinEdit->setValue(4);
+    n->ColSpinEdit->setValue(5);
+    n->OkButtonClick();
+    ASSERT_TRUE(w.Frm.WiringMode);
+    w.Drag(1, 1, 3, 4);
+    w.Step();
+    EXPECT_EQ(w.Frm.Wiring.Count(), 12);
+    EXPECT_EQ(w.Frm.Wiring.Display->Rows(), 2);
+    EXPECT_EQ(w.Shown(1, 1), RGB(255, 255, 255));
+    EXPECT_EQ(w.Shown(3, 4), 0u);
+    w.Trigger("撤消");
+    EXPECT_EQ(w.Frm.Wiring.Count(), 0);
+    EXPECT_EQ(w.Shown(1, 1), 0u);
+}
