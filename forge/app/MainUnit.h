@@ -31,6 +31,7 @@ class QSpinBox;
 class QToolBar;
 class QToolButton;
 class TImgView;
+class TLineData;
 
 namespace forge {
 
@@ -200,6 +201,42 @@ public:
 
     // ---- chip outputs and chip import (MainChips.cpp)
     void BindChipCommands();
+    /// The wiring records the outputs expand, in wiring order.
+    std::vector<TLineData>& WiringRecords();
+    /// The wiring expanded into channel entries; false (with the message) when it expands to
+    /// more channels than an output can take.
+    bool ExpandChannelList(std::vector<TLineData>& channels);
+    /// "27C64(芯片)" (two-entry filter) and "27C512(芯片)": the scan type decides the layout.
+    void Write27CImages(bool twoEntryFilter);
+    void Write29C010Images();
+    /// "128等级29C010": the level maps zeroed, the defaults loaded, the level dialog shown; its
+    /// "确定" runs `Write128LevelImages`.
+    void ShowLevelDialog();
+    void Write128LevelImages();
+    void WriteR5M1Images();
+    void Write128Images();
+    /// "序号连续" 0, "序号跳" 1, "序号循环" 2; "RA32V256自走格式".
+    void AskPXNumberedFile(int mode);
+    void WritePXNumberedFile(const QString& name);
+    void AskPXSelfRunFile();
+    void WritePXSelfRunFile(const QString& name);
+    /// "2.0版芯片转成程序": the chip-import dialog, modal.
+    void ShowChipImport();
+    /// Replaces the selected layer's beats by the chip files' program (see `TForm3`).
+    void ImportChipFiles(const QString& wiringName, const QStringList& chipNames);
+    /// The wiring file written beside 128-level images: the .lnf form, the display frame and the
+    /// next line number.
+    void SaveWiringWithFrame(const QString& name);
+    /// The level maps become the defaults of the level dialog's "默认值".
+    void DefaultLevelTables();
+    /// The level table of a colour (0 red, 1 green, 2 blue).
+    std::vector<uint8_t>& LevelTable(int colour);
+    HostUi* ChipUi() const { return Ui; }
+    /// The level dialog and the chip-import dialog (created with the window).
+    QWidget* LevelForm() const;
+    QWidget* ChipImportForm() const;
+    struct TChipParts;
+    std::shared_ptr<TChipParts> ChipParts;
 
     // ---- state (the window's fields)
     TLayers Layers;

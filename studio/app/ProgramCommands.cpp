@@ -22,10 +22,12 @@
 #include "studio/app/CaoZuoUnit.h"
 #include "studio/app/ChangeColorUnit.h"
 #include "studio/app/ChangeSizeUnit.h"
+#include "studio/app/FireUnit.h"
 #include "studio/app/FrameLayerUnit.h"
 #include "studio/app/FramesUnit.h"
 #include "studio/app/NewUnit.h"
 #include "studio/app/ScaleCelUnit.h"
+#include "studio/app/duijiMuUnit.h"
 #include "studio/grid/FrameDataLayer.h"
 #include "studio/grid/FrameDesign.h"
 #include "studio/grid/FrameLayerBeats.h"
@@ -205,7 +207,9 @@ void TProgramFrm::N3Click() {
 }
 
 void TProgramFrm::N12Click() {
-    if (ShowJumpFlames) ShowJumpFlames();
+    if (!CurrentLayer()) return;
+    TFireFrm dialog(this, this);
+    ExecDialog(dialog);
 }
 
 void TProgramFrm::N18Click() {
@@ -220,7 +224,9 @@ void TProgramFrm::N18Click() {
 }
 
 void TProgramFrm::N19Click() {
-    if (CurrentLayer() && ShowPaletteStacking) ShowPaletteStacking();
+    if (!CurrentLayer()) return;
+    TDuijiMUFrm dialog(this, this);
+    ExecDialog(dialog);
 }
 
 // ---------------------------------------------------------------- generated beats

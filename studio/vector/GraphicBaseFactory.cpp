@@ -1,6 +1,9 @@
 #include "studio/vector/GraphicBaseFactory.h"
 
 #include "studio/vector/GraphicBaseList.h"
+#include "studio/vector/FontGraphic.h"
+#include "studio/vector/GraphicBitmap.h"
+#include "studio/vector/LEDGraphic.h"
 
 namespace {
 
@@ -38,8 +41,20 @@ std::unique_ptr<TGraphicBase> ReadNewForm(const TShapeHeader& h, TStream& s, TLa
     case tcPolyLine:
         shape = Make<TPolyLine>(lc, h);
         break;
+    case tcGraphicBitmap:
+        shape = Make<TGraphicBitmap>(lc, h);
+        break;
+    case tcFontGraphic:
+        shape = Make<TFontGraphic>(lc, h);
+        break;
+    case tcLEDGraphic:
+        shape = Make<TLEDGraphic>(lc, h);
+        break;
+    case tcLightGraphic:
+        shape = Make<TLightGraphic>(lc, h);
+        break;
     default:
-        return nullptr; // picture, group, text, LED panel and light shapes come with their classes
+        return nullptr; // the group comes with its class
     }
     shape->LoadFromStream(s);
     return shape;
@@ -66,6 +81,26 @@ std::unique_ptr<TGraphicBase> ReadLegacyForm(const TShapeHeader& h, TStream& s, 
     }
     case tcPolyLine:
         return Make<TPolyLine>(lc, h); // no body
+    case tcGraphicBitmap: {
+        auto shape = Make<TGraphicBitmap>(lc, h);
+        shape->LoadOldBody(s);
+        return shape;
+    }
+    case tcFontGraphic: {
+        auto shape = Make<TFontGraphic>(lc, h);
+        shape->LoadOldBody(s);
+        return shape;
+    }
+    case tcLEDGraphic:
+        return Make<TLEDGraphic>(lc, h); // header alone: an empty panel
+    case tcLightGraphic:
+        return Make<TLightGraphic>(lc, h); // header alone: an empty picture
+    case tcTypedPath: {
+        auto shape = std::make_unique<TFontGraphic>(lc);
+        shape->ApplyHeader(h);
+        shape->ReadLegacyPath(s);
+        return shape;
+    }
     case tcLine:
     case tcRectangle:
     case tcEllipse:
@@ -83,8 +118,7 @@ std::unique_ptr<TGraphicBase> ReadLegacyForm(const TShapeHeader& h, TStream& s, 
         return shape;
     }
     default:
-        return nullptr; // picture, group, text, typed path, LED panel and light shapes come with their
-                        // classes
+        return nullptr; // the group comes with its class
     }
 }
 

@@ -1,0 +1,138 @@
+#include "forge/ChipImportUnit.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "forge/ChannelUnit.h"
+#include "platform/Errors.h"
+
+namespace forge {
+
+QString ReadWiringHeader(TStream& stream, TWiringFile& file) {
+    const QString bad = QStringLiteral("文件格式错误");
+    char sig[3] = {};
+    if (stream.Read(sig, 3) != 3 || sig[0] != 'q' || sig[1] != 'v' || sig[2] != 'x') return bad;
+    if (stream.Remaining() < 16) return bad;
+    TWiringFile r;
+    r.Rows = stream.ReadInt32LE();
+    r.Cols = stream.ReadInt32LE();
+    r.BaseColors = stream.ReadInt32LE();
+    const int32_t count = stream.ReadInt32LE();
+    // The count is checked against the bytes present before anything is allocated.
+    if (count < 0 || int64_t(count) * TLineData::StreamSize > stream.Remaining()) return bad;
+    r.Records.resize(size_t(count));
+    for (TLineData& record : r.Records)
+        record.LoadFromStream(stream);
+    file = std::move(r);
+    return {};
+}
+
+QString LoadWiringHeader(const QString& name, TWiringFile& file) {
+    TFileStream stream(name, fmOpenRead | fmShareDenyWrite);
+    return ReadWiringHeader(stream, file);
+}
+
+void ApplyChipLevel(const TLineData& entry, TFrameData& beat, uint8_t byte, const TLevelMaps& maps) {
+    const int primary = ChannelPrimary(entry);
+    if (primary < 0) return;
+    const auto& map = maps.Map(primary);
+    int value = 0;
+    for (int x = 0; x < 16; ++x)
+        if (map[size_t(x)] == byte) {
+            value = x * 17;
+            break;
+        }
+    beat.SetChannel(entry.Row, entry.Col, TChannel(primary), value);
+}
+
+TChipData UnmapChipImage(const std::vector<uint8_t>& file) {
+    TChipData data;
+    data.Bytes.assign(ChipImageSize, 0);
+    data.Present.assign(ChipImageSize, 0);
+    const size_t n = std::min<size_t>(file.size(), ChipImageSize);
+    for (size_t at = 0; at < n; ++at) {
+        const size_t block = at & ~size_t(4095);
+        const size_t to = block + size_t(UnmapAddress(int(at & 4095)));
+        data.Bytes[to] = file[at];
+        data.Present[to] = 1;
+    }
+    return data;
+}
+
+std::vector<uint8_t> ReadChipFile(const QString& name) {
+    TFileStream stream(name, fmOpenRead | fmShareDenyWrite);
+    std::vector<uint8_t> bytes(size_t(std::min<int64_t>(stream.GetSize(), ChipImageSize)));
+    bytes.resize(size_t(stream.Read(bytes.data(), int64_t(bytes.size()))));
+    return bytes;
+}
+
+namespace {
+
+/// The import with the chip files fetched one at a time, so only one is held in memory.
+TChipImport Import(const TWiringFile& wiring, size_t files,
+                   const std::function<std::vector<uint8_t>(size_t)>& chip, const TLevelMaps& maps,
+                   TLayer& layer) {
+    TChipImport r;
+    // The grid comes from a file: refuse sizes that no beat can have or that would not fit.
+    if (wiring.Rows < 1 || wiring.Cols < 1) {
+        r.Message = QStringLiteral("文件格式错误");
+        return r;
+    }
+    if (int64_t(wiring.Rows) * wiring.Cols > MaxImportCells) {
+        r.Message = QStringLiteral("网格太大,无法转换芯片文件");
+        return r;
+    }
+    if (!ExpandWiring(wiring.Records, r.Channels)) {
+        r.Message = TooManyChannelsMessage();
+        r.Channels.clear();
+        return r;
+    }
+    TFrameList beats;
+    beats.reserve(ChipImageBeats);
+    for (int i = 0; i < ChipImageBeats; ++i)
+        beats.push_back(std::make_unique<TFrameData>(wiring.Rows, wiring.Cols));
+    for (size_t k = 0; k < files; ++k) {
+        const TChipData data = UnmapChipImage(chip(k));
+        for (int j = 0; j < 8; ++j) {
+            const size_t channel = 8 * k + size_t(j);
+            if (channel >= r.Channels.size()) break;
+            const TLineData& entry = r.Channels[channel];
+            for (int i = 0; i < ChipImageBeats; ++i) {
+                const size_t at = 8 * size_t(i) + size_t(j);
+                if (data.Present[at]) ApplyChipLevel(entry, *beats[size_t(i)], data.Bytes[at], maps);
+            }
+        }
+    }
+    layer.ClearFrames();
+    layer.SetRows(wiring.Rows);
+    layer.SetCols(wiring.Cols);
+    layer.AddBlankFrame();
+    for (auto& beat : beats)
+        layer.AddFrame(std::move(beat));
+    layer.CellHeight = 20;
+    layer.CellWidth = 20;
+    layer.BaseColors = 3;
+    layer.ScanType = 1;
+    return r;
+}
+
+} // namespace
+
+TChipImport ImportChipImages(const TWiringFile& wiring, const std::vector<std::vector<uint8_t>>& chips,
+                             const TLevelMaps& maps, TLayer& layer) {
+    return Import(
+        wiring, chips.size(), [&](size_t k) { return chips[k]; }, maps, layer);
+}
+
+TChipImport ImportChipFiles(const QString& wiringName, const QStringList& chipNames, const TLevelMaps& maps,
+                            TLayer& layer) {
+    TWiringFile wiring;
+    TChipImport r;
+    r.Message = LoadWiringHeader(wiringName, wiring);
+    if (!r.Message.isEmpty()) return r;
+    return Import(
+        wiring, size_t(chipNames.size()), [&](size_t k) { return ReadChipFile(chipNames[qsizetype(k)]); },
+        maps, layer);
+}
+
+} // namespace forge

@@ -1,0 +1,72 @@
+#include "forge/app/Unit3.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "forge/app/MainUnit.h"
+#include "platform/HostUi.h"
+
+namespace forge {
+
+TForm3::TForm3(TMainFrm* main, QWidget* parent) : QDialog(parent), Main(main) {
+    setWindowTitle(QStringLiteral("芯片文件转成程序"));
+    auto* grid = new QGridLayout;
+    Edit1 = new QLineEdit;
+    Edit2 = new QLineEdit;
+    auto* browse1 = new QPushButton(QStringLiteral("浏览"));
+    auto* browse2 = new QPushButton(QStringLiteral("浏览"));
+    grid->addWidget(new QLabel(QStringLiteral("线路文件    ")), 0, 0);
+    grid->addWidget(Edit1, 0, 1);
+    grid->addWidget(browse1, 0, 2);
+    grid->addWidget(new QLabel(QStringLiteral("芯片文件    ")), 1, 0);
+    grid->addWidget(Edit2, 1, 1);
+    grid->addWidget(browse2, 1, 2);
+    auto* ok = new QPushButton(QStringLiteral("确定"));
+    auto* cancel = new QPushButton(QStringLiteral("取消"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    auto* all = new QVBoxLayout(this);
+    all->addLayout(grid);
+    all->addLayout(buttons);
+    connect(browse1, &QPushButton::clicked, this, [this] { BrowseWiringClick(); });
+    connect(browse2, &QPushButton::clicked, this, [this] { BrowseChipsClick(); });
+    connect(ok, &QPushButton::clicked, this, [this] { Main->RunCommand([this] { OkClick(); }); });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TForm3::BrowseWiringClick() {
+    const QString name =
+        Main->ChipUi()->OpenFileName(QStringLiteral("线路文件"), QStringLiteral("线路文件(*.lnf)|*.lnf"));
+    if (!name.isEmpty()) Edit1->setText(name);
+}
+
+void TForm3::BrowseChipsClick() {
+    const QStringList names = Main->ChipUi()->OpenFileNames(
+        QStringLiteral("芯片文件"), QStringLiteral("芯片文件(*.obj,*.bin)|*.obj;*.bin"));
+    if (names.isEmpty()) return;
+    Edit2->setText(names.first());
+    ChipFiles = names;
+}
+
+void TForm3::OkClick() {
+    HostUi* ui = Main->ChipUi();
+    if (Edit1->text().isEmpty()) {
+        ui->MessageBox(QStringLiteral("请选择线路文件"), QStringLiteral("警告"), TMsgIcon::Warning);
+        return;
+    }
+    if (ChipFiles.isEmpty()) {
+        ui->MessageBox(QStringLiteral("请选择芯片文件"), QStringLiteral("警告"), TMsgIcon::Warning);
+        return;
+    }
+    Main->DefaultLevelTables();
+    Main->ImportChipFiles(Edit1->text(), ChipFiles);
+    accept();
+}
+
+} // namespace forge

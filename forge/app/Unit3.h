@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDialog>
+#include <QStringList>
+
+class QLineEdit;
+class QPushButton;
+
+namespace forge {
+
+class TMainFrm;
+
+/// "芯片文件转成程序": collects the wiring file and the chip files of a chip import and hands
+/// them to the main window.
+class TForm3 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TForm3(TMainFrm* main, QWidget* parent = nullptr);
+
+    /// "浏览" of the wiring file: the chosen name goes into `Edit1`.
+    void BrowseWiringClick();
+    /// "浏览" of the chip files: the first chosen name goes into `Edit2`, all into the list.
+    void BrowseChipsClick();
+    /// "确定": both names present, then the level maps back to their defaults and the import.
+    void OkClick();
+
+    QLineEdit* Edit1 = nullptr;
+    QLineEdit* Edit2 = nullptr;
+    /// The chosen chip files, in the dialog's order.
+    QStringList ChipFiles;
+
+private:
+    TMainFrm* Main;
+};
+
+} // namespace forge

@@ -1,0 +1,280 @@
+#include "studio/vector/FontGraphic.h"
+
+#include <QPainterPath>
+#include <QPainterPathStroker>
+#include <QRegion>
+
+#include "platform/ByteOrder.h"
+#include "platform/Errors.h"
+#include "studio/grid/FrameDataUnit.h"
+
+namespace {
+
+QRegion PathRegion(const QPainterPath& path, Qt::FillRule rule) {
+    return QRegion(path.toFillPolygon().toPolygon(), rule);
+}
+
+// int32 count, checked against what the stream still holds (each item `itemSize` bytes).
+int32_t ReadCount(TStream& s, int itemSize, const char* what) {
+    const int32_t n = s.ReadInt32LE();
+    if (n < 0 || int64_t(n) * itemSize > StreamBytesLeft(s))
+        throw EFormatError(std::string(what) + " beyond the record");
+    return n;
+}
+
+std::vector<uint8_t> ReadTypes(TStream& s, int32_t m) {
+    std::vector<uint8_t> types(static_cast<size_t>(m));
+    if (m > 0) s.ReadBuffer(types.data(), m);
+    return types;
+}
+
+void Skip(TStream& s, int64_t count) {
+    uint8_t buffer[4096];
+    while (count > 0) {
+        const int64_t chunk = std::min<int64_t>(count, sizeof buffer);
+        s.ReadBuffer(buffer, chunk);
+        count -= chunk;
+    }
+}
+
+} // namespace
+
+std::vector<uint8_t> RegionData(const QRegion& region) {
+    std::vector<QRect> rects(region.begin(), region.end());
+    const QRect b = region.boundingRect();
+    std::vector<uint8_t> data(32 + rects.size() * 16);
+    auto put = [&data](size_t at, int32_t v) { ByteOrder::StoreLE32(&data[at], uint32_t(v)); };
+    put(0, 32);
+    put(4, 1);
+    put(8, int32_t(rects.size()));
+    put(12, int32_t(rects.size() * 16));
+    if (!rects.empty()) {
+        put(16, b.left());
+        put(20, b.top());
+        put(24, b.left() + b.width());
+        put(28, b.top() + b.height());
+    }
+    size_t at = 32;
+    for (const QRect& r : rects) {
+        put(at, r.left());
+        put(at + 4, r.top());
+        put(at + 8, r.left() + r.width());
+        put(at + 12, r.top() + r.height());
+        at += 16;
+    }
+    return data;
+}
+
+TFontGraphic::TFontGraphic(TLayerCollection* lc) : TGraphicBase(lc), Points(this) {
+    SetTypeCode(tcFontGraphic);
+}
+
+TFontGraphic::~TFontGraphic() = default;
+
+void TFontGraphic::Assign(const TGraphicBase& source) {
+    if (&source == this) return;
+    if (auto* text = dynamic_cast<const TFontGraphic*>(&source)) {
+        TArrayOfPoint pts;
+        text->Points.GetIntPoints(pts);
+        SetIntPoints(pts);
+        SetPointTypes(text->PointTypes);
+    }
+    TGraphicBase::Assign(source);
+}
+
+std::unique_ptr<TGraphicBase> TFontGraphic::Clone() const {
+    auto copy = std::make_unique<TFontGraphic>();
+    copy->Assign(*this);
+    return copy;
+}
+
+QRect TFontGraphic::PathRegionBox(const TArrayOfPoint& points, const std::vector<uint8_t>& types) {
+    QPainterPath path;
+    DrawTypedPath(path, points, types);
+    return PathRegion(path, Qt::OddEvenFill).boundingRect();
+}
+
+bool TFontGraphic::HitTest(int x, int y) {
+    if (Points.Points.empty()) return false;
+    const TFloatPoint p = Transformation.ReverseTransform({double(x), double(y)});
+    TArrayOfPoint own;
+    Points.GetIntPoints(own);
+    QPainterPath path;
+    path.setFillRule(Qt::OddEvenFill);
+    DrawTypedPath(path, own, PointTypes);
+    return PathRegion(path, Qt::OddEvenFill).contains(QPoint(RoundInt(p.X), RoundInt(p.Y)));
+}
+
+void TFontGraphic::DrawPath(QPainterPath& path) {
+    TArrayOfPoint own;
+    Points.GetIntPoints(own);
+    DrawTypedPath(path, TransformIntPoints(own), PointTypes);
+}
+
+void TFontGraphic::Draw(TBitmap32* bitmap, uint32_t colour) {
+    TGraphicBase::Draw(bitmap, colour);
+    if (!Graphics->UseCache) {
+        if (ParentTransformation) {
+            RebuildMatrix();
+            TShapeTransformation view;
+            ApplyViewMapping(view);
+            ScreenPoints.clear();
+            ScreenPoints.reserve(Points.Points.size());
+            for (const TFixedPoint& q : Points.Points) {
+                TFloatPoint p = Transformation.Transform({FixedToFloat(q.X), FixedToFloat(q.Y)});
+                p = view.Transform(ParentTransformation->Transform(p));
+                const TFixedPoint f = FixedPoint(p.X, p.Y);
+                ScreenPoints.push_back(QPoint(FixedToIntRound(f.X), FixedToIntRound(f.Y)));
+            }
+        } else {
+            UpdateTransformation();
+            TArrayOfPoint own;
+            Points.GetIntPoints(own);
+            ScreenPoints = TransformIntPoints(own);
+        }
+    }
+    PrepareContext(bitmap, colour);
+    if (GetFilled())
+        Graphics->PolyDrawFill(ScreenPoints, PointTypes);
+    else
+        Graphics->PolyDrawOutline(ScreenPoints, PointTypes);
+}
+
+void TFontGraphic::GetBounds(TFixedRect& rect) {
+    RebuildMatrix();
+    QPainterPath path;
+    DrawPath(path);
+    const QRect b = PathRegion(path, Qt::OddEvenFill).boundingRect();
+    if (b.isEmpty()) {
+        rect = TFixedRect{};
+        return;
+    }
+    rect = TFixedRect{FixedFromInt(b.left()), FixedFromInt(b.top()), FixedFromInt(b.left() + b.width()),
+                      FixedFromInt(b.top() + b.height())};
+}
+
+void TFontGraphic::AddToPolygon(TArrayOfArrayOfFixedPoint& polygon) {
+    TArrayOfPoint own;
+    Points.GetIntPoints(own);
+    ScreenPoints = TransformIntPoints(own);
+    QPainterPath path;
+    DrawTypedPath(path, ScreenPoints, PointTypes);
+    for (const QPolygonF& poly : path.toSubpathPolygons()) {
+        TArrayOfFixedPoint contour;
+        contour.reserve(size_t(poly.size()));
+        for (const QPointF& p : poly)
+            contour.push_back(FixedPoint(p.x(), p.y()));
+        polygon.push_back(std::move(contour));
+    }
+}
+
+void TFontGraphic::LoadFromStream(TStream& s) {
+    TGraphicBase::LoadFromStream(s);
+    Points.ReadPoints(s);
+    const int32_t m = ReadCount(s, 1, "point types");
+    if (m > 0) PointTypes = ReadTypes(s, m);
+}
+
+void TFontGraphic::SaveToStream(TStream& s) {
+    TGraphicBase::SaveToStream(s);
+    Points.WritePoints(s);
+    s.WriteInt32LE(int32_t(PointTypes.size()));
+    if (!PointTypes.empty()) s.WriteBuffer(PointTypes.data(), int64_t(PointTypes.size()));
+}
+
+void TFontGraphic::SetCanvasPath(const TArrayOfFixedPoint& points, const std::vector<uint8_t>& types) {
+    PointTypes = types;
+    const QRect r = PathRegionBox(FixedToIntPoints(points), types);
+    const int left = r.isEmpty() ? 0 : r.left(), top = r.isEmpty() ? 0 : r.top();
+    Width = r.isEmpty() ? 0.0f : float(r.width());
+    Height = r.isEmpty() ? 0.0f : float(r.height());
+    EnsureMinSize();
+    TArrayOfFixedPoint own = points;
+    OffsetFixedPoints(own, -FixedFromInt(left), -FixedFromInt(top));
+    Points.SetFixedPoints(own);
+    SetPosition({float(left), float(top)});
+    SetPivot({Width / 2, Height / 2});
+    UpdateTransformation();
+}
+
+void TFontGraphic::LoadOldBody(TStream& s) {
+    const int32_t n = ReadCount(s, 8, "points");
+    TArrayOfPoint hundredths(static_cast<size_t>(n));
+    for (QPoint& p : hundredths) {
+        const int x = s.ReadInt32LE();
+        p = QPoint(x, s.ReadInt32LE());
+    }
+    TArrayOfFixedPoint points;
+    ScaleIntPointsToFixed(hundredths, points, 0.01f);
+    const int32_t m = ReadCount(s, 1, "point types");
+    std::vector<uint8_t> types = ReadTypes(s, m);
+    const int32_t k = ReadCount(s, 1, "region data");
+    Skip(s, k);
+    SetCanvasPath(points, types);
+}
+
+void TFontGraphic::ReadLegacyPath(TStream& s) {
+    if (StreamBytesLeft(s) < TLegacyOutline::Size) throw EFormatError("outline record beyond the record");
+    Skip(s, TLegacyOutline::Size);
+    const int32_t n = ReadCount(s, 9, "points");
+    TArrayOfPoint ints(static_cast<size_t>(n));
+    for (QPoint& p : ints) {
+        const int x = s.ReadInt32LE();
+        p = QPoint(x, s.ReadInt32LE());
+    }
+    std::vector<uint8_t> types = ReadTypes(s, n);
+    SetCanvasPath(IntToFixedPoints(ints), types);
+    SetTypeCode(tcFontGraphic);
+}
+
+void TFontGraphic::SaveOldRecord(TStream& s) {
+    TGraphicBase::SaveOldRecord(s);
+    if (StateKind == skPolyLineGroup) {
+        State->SaveOldParts(s);
+        return;
+    }
+    WriteLegacyPoints(*this, Points.Points, s);
+    s.WriteInt32LE(int32_t(PointTypes.size()));
+    if (!PointTypes.empty()) s.WriteBuffer(PointTypes.data(), int64_t(PointTypes.size()));
+    // The outline drawn with a 2-pixel pen, as a region.
+    RebuildMatrix();
+    QPainterPath path;
+    DrawPath(path);
+    QPainterPathStroker stroker;
+    stroker.setWidth(2);
+    const std::vector<uint8_t> data = RegionData(PathRegion(stroker.createStroke(path), Qt::WindingFill));
+    s.WriteInt32LE(int32_t(data.size()));
+    s.WriteBuffer(data.data(), int64_t(data.size()));
+}
+
+void TFontGraphic::TextOutline(const QString& text, const QFont& font, TArrayOfPoint& points,
+                               std::vector<uint8_t>& types) {
+    points.clear();
+    types.clear();
+    QPainterPath path;
+    path.addText(QPointF(0, 0), font, text);
+    // The last point of each figure carries the close flag.
+    auto closeFigure = [&types] {
+        if (!types.empty() && (types.back() == 2 || types.back() == 4))
+            types.back() = uint8_t(types.back() + 1);
+    };
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        const QPoint p(RoundInt(e.x), RoundInt(e.y));
+        switch (e.type) {
+        case QPainterPath::MoveToElement:
+            closeFigure();
+            types.push_back(6);
+            break;
+        case QPainterPath::LineToElement:
+            types.push_back(2);
+            break;
+        case QPainterPath::CurveToElement:
+        case QPainterPath::CurveToDataElement:
+            types.push_back(4);
+            break;
+        }
+        points.push_back(p);
+    }
+    closeFigure();
+}

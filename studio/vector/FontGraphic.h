@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <QFont>
+#include <QRect>
+#include <QString>
+
+#include "studio/vector/GraphicsExt.h"
+
+/// A text shape: the outlines of typed glyphs kept as a typed path, one path point type per point
+/// (6 move to, 2 line to, 3 line to and close, 4 Bezier point in triples, 5 last point of a triple
+/// that closes the figure). It holds outlines, not characters or a font.
+class TFontGraphic : public TGraphicBase {
+public:
+    explicit TFontGraphic(TLayerCollection* layerCollection = nullptr);
+    ~TFontGraphic() override;
+
+    std::vector<uint8_t> PointTypes;
+    /// The points in own coordinates, the box starting at (0, 0).
+    TInterPoints Points;
+
+    void Assign(const TGraphicBase& source) override;
+    std::unique_ptr<TGraphicBase> Clone() const override;
+    /// Inside a glyph's outline (alternate fill: the hole of an "O" is outside).
+    bool HitTest(int x, int y) override;
+    void DrawPath(QPainterPath& path) override;
+    /// Filled: the glyphs in the colour; otherwise their outlines.
+    void Draw(TBitmap32* bitmap, uint32_t colour) override;
+    /// The box of the outline's area (no minimum size).
+    void GetBounds(TFixedRect& rect) override;
+    void AddToPolygon(TArrayOfArrayOfFixedPoint& polygon) override;
+    void LoadFromStream(TStream& stream) override;
+    void SaveToStream(TStream& stream) override;
+    void LoadOldBody(TStream& stream) override;
+    void SaveOldRecord(TStream& stream) override;
+    void Normalize() override { Points.Normalize(); }
+
+    /// A legacy typed-path record (type code 8): the outline record skipped, then int32 n, n whole
+    /// pixel points and n type bytes. The shape takes type code 10.
+    void ReadLegacyPath(TStream& stream);
+    /// `Points` := the integer points × 65536.
+    void SetIntPoints(const TArrayOfPoint& points) { Points.SetIntPoints(points); }
+    void SetPointTypes(const std::vector<uint8_t>& types) { PointTypes = types; }
+    /// Canvas points and their types become the shape's path: the box of the outline's area moves to
+    /// `Position`, the points into the box, the pivot to its centre.
+    void SetCanvasPath(const TArrayOfFixedPoint& points, const std::vector<uint8_t>& types);
+
+    /// The area (alternate fill) of integer points replayed with their types, as a pixel region's
+    /// bounding box; empty for no area.
+    static QRect PathRegionBox(const TArrayOfPoint& points, const std::vector<uint8_t>& types);
+    /// The outlines of a text in a font as integer points and path point types, the baseline of the
+    /// first line at y = 0 and the text starting at x = 0.
+    static void TextOutline(const QString& text, const QFont& font, TArrayOfPoint& points,
+                            std::vector<uint8_t>& types);
+};
+
+/// A region as the platform's region data block: a 32-byte header (size 32, type 1, rectangle
+/// count, byte size of the rectangles, bounding rectangle) and the rectangles, each as left, top,
+/// right, bottom (int32, right and bottom exclusive).
+std::vector<uint8_t> RegionData(const QRegion& region);

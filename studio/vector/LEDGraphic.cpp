@@ -1,0 +1,393 @@
+#include "studio/vector/LEDGraphic.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Errors.h"
+#include "studio/grid/FrameDataLayer.h"
+
+namespace {
+
+// The five corners (0, 0), (w, 0), (w, h), (0, h), (0, 0) of a bitmap's box.
+TArrayOfPoint Corners(const TBitmap32& b) {
+    const int w = b.Width(), h = b.Height();
+    return {QPoint(0, 0), QPoint(w, 0), QPoint(w, h), QPoint(0, h), QPoint(0, 0)};
+}
+
+bool InsideBox(const TGraphicBase& shape, const TBitmap32& b, int x, int y) {
+    const TFloatPoint p = shape.Transformation.ReverseTransform({double(x), double(y)});
+    const int ix = RoundInt(p.X), iy = RoundInt(p.Y);
+    return ix >= 0 && iy >= 0 && ix < b.Width() && iy < b.Height();
+}
+
+void BoxPath(TGraphicBase& shape, const TBitmap32& b, QPainterPath& path) {
+    QPolygonF poly;
+    for (const QPoint& p : shape.TransformIntPoints(Corners(b)))
+        poly << QPointF(p);
+    path.addPolygon(poly);
+}
+
+void BoxBounds(TGraphicBase& shape, const TBitmap32& b, TFixedRect& rect) {
+    shape.RebuildMatrix();
+    PointsBounds(shape.TransformFloatPoints(Corners(b)), rect);
+}
+
+std::unique_ptr<TByteMap> MaskOf(const TBitmap32* mask) {
+    if (!mask || mask->Empty()) return nullptr;
+    auto map = std::make_unique<TByteMap>();
+    map->Width = mask->Width();
+    map->Height = mask->Height();
+    map->Bytes.resize(size_t(map->Width) * size_t(map->Height));
+    for (int y = 0; y < map->Height; ++y)
+        for (int x = 0; x < map->Width; ++x)
+            map->Bytes[size_t(y) * size_t(map->Width) + size_t(x)] = AlphaComponent(mask->Pixel(x, y));
+    return map;
+}
+
+bool Rotated(const TFloatMatrix& m) {
+    return m[1] != 0 || m[3] != 0;
+}
+
+TPictureBitmap NewPanelBitmap() {
+    TPictureBitmap b;
+    b.Resampler = TResamplerKind::Linear;
+    b.DrawMode = dmBlend;
+    return b;
+}
+
+void SetSource(TGraphicBase& shape, const TBitmap32& b) {
+    shape.Transformation.SrcRect = {0, 0, double(b.Width() - 1), double(b.Height() - 1)};
+}
+
+} // namespace
+
+void DrawMaskedBitmap(TGraphicBase& shape, TBitmap32& source, const TByteMap& mask, TBitmap32& target) {
+    shape.UpdateTransformation();
+    SetSource(shape, source);
+    if (source.Empty()) return;
+    SetBorderTransparent(source);
+    const QRect d = TransformedPixelBounds(shape.Transformation, source.Width(), source.Height()) &
+                    QRect(0, 0, mask.Width, mask.Height) & target.BoundsRect();
+    if (d.isEmpty()) return;
+    for (int y = d.top(); y <= d.bottom(); ++y) {
+        TColor32* row = target.ScanLine(y);
+        for (int x = d.left(); x <= d.right(); ++x) {
+            const uint8_t m = mask.Value(x, y);
+            if (m == 0) continue;
+            const TFloatPoint s = shape.Transformation.ReverseTransform({x + 0.5, y + 0.5});
+            const TColor32 c = source.PixelX(Fixed(s.X - 0.5), Fixed(s.Y - 0.5), TEdgeMode::Clamp);
+            CombinePixel(row[x], c, dmBlend, m, 0, 0);
+        }
+    }
+}
+
+// ---- LED panel
+
+TLEDGraphic::TLEDGraphic(TLayerCollection* lc) : TGraphicBase(lc), LedBitmap(NewPanelBitmap()) {
+    SetTypeCode(tcLEDGraphic);
+}
+
+TLEDGraphic::~TLEDGraphic() = default;
+
+void TLEDGraphic::Assign(const TGraphicBase& source) {
+    if (&source == this) return;
+    if (auto* led = dynamic_cast<const TLEDGraphic*>(&source)) {
+        LedBitmap.AssignPicture(led->LedBitmap);
+        FirstCol = led->FirstCol;
+        FirstRow = led->FirstRow;
+        LastCol = led->LastCol;
+        LastRow = led->LastRow;
+        CellWidth = led->CellWidth;
+        CellHeight = led->CellHeight;
+        GapX = led->GapX;
+        GapY = led->GapY;
+        SpareByte = led->SpareByte;
+        SpareBlock = led->SpareBlock;
+    }
+    TGraphicBase::Assign(source);
+}
+
+std::unique_ptr<TGraphicBase> TLEDGraphic::Clone() const {
+    auto copy = std::make_unique<TLEDGraphic>();
+    copy->Assign(*this);
+    return copy;
+}
+
+bool TLEDGraphic::HitTest(int x, int y) {
+    return InsideBox(*this, LedBitmap, x, y);
+}
+
+void TLEDGraphic::DrawPath(QPainterPath& path) {
+    BoxPath(*this, LedBitmap, path);
+}
+
+void TLEDGraphic::GetBounds(TFixedRect& rect) {
+    BoxBounds(*this, LedBitmap, rect);
+}
+
+void TLEDGraphic::Draw(TBitmap32* bitmap, uint32_t colour) {
+    TGraphicBase::Draw(bitmap, colour);
+    if (bitmap) DrawBitmap(*bitmap);
+}
+
+void TLEDGraphic::SizeLedBitmap(TColor32 fill) {
+    const int64_t cols = int64_t(LastCol) - FirstCol + 1, rows = int64_t(LastRow) - FirstRow + 1;
+    if (cols < 1 || rows < 1 || CellWidth < 1 || CellHeight < 1 || GapX < 0 || GapY < 0)
+        throw EFormatError("LED panel has no cells");
+    const int64_t w = cols * (int64_t(CellWidth) + GapX) + 2, h = rows * (int64_t(CellHeight) + GapY) + 2;
+    if (w > TBitmap32::MaxSide || h > TBitmap32::MaxSide || w * h > MaxPixels)
+        throw EFormatError("LED panel too large");
+    LedBitmap.SetSize(int(w), int(h));
+    LedBitmap.Clear(fill);
+}
+
+QRect TLEDGraphic::DotRect(int c, int r) const {
+    return QRect((c - FirstCol) * (CellWidth + GapX) + 1, (r - FirstRow) * (CellHeight + GapY) + 1, CellWidth,
+                 CellHeight);
+}
+
+bool TLEDGraphic::IsRotated() const {
+    return Rotated(Transformation.Matrix);
+}
+
+void TLEDGraphic::DrawFrame(const TFrameDataLayers* gridLayers, int beat, TBitmap32* bitmap) {
+    const int dataLayer = GetDataLayer();
+    if (!gridLayers || gridLayers->Count() == 0 || dataLayer < 0 || dataLayer >= gridLayers->Count()) {
+        DrawWithState(bitmap);
+        return;
+    }
+    const TFrameDataLayer* layer = gridLayers->GetLayer(dataLayer);
+    // A beat the layer does not hold shows the panel as in the editor.
+    if (beat < 0 || beat >= layer->FrameList.Count() || LedBitmap.Empty()) {
+        DrawWithState(bitmap);
+        return;
+    }
+    const TFrameData* frame = layer->FrameList.GetFrame(beat);
+    LedBitmap.Clear(0xFF000000u);
+    const QRect box = LedBitmap.BoundsRect();
+    for (int c = FirstCol; c <= LastCol; ++c)
+        for (int r = FirstRow; r <= LastRow; ++r) {
+            // Cells beyond the beat's grid stay black.
+            if (!frame || !frame->ContainsCell(r, c)) continue;
+            const TColor32 dot = Color32FromWinColor(CellColour(frame->GetRaw(r, c)));
+            const QRect d = DotRect(c, r) & box;
+            for (int y = d.top(); y <= d.bottom(); ++y)
+                std::fill_n(LedBitmap.ScanLine(y) + d.left(), d.width(), dot);
+        }
+    SetBorderTransparent(LedBitmap);
+    if (!bitmap) return;
+    if (MaskMap)
+        DrawMasked(*bitmap);
+    else
+        DrawBitmap(*bitmap);
+}
+
+void TLEDGraphic::DrawBitmap(TBitmap32& target) {
+    UpdateTransformation();
+    SetSource(*this, LedBitmap);
+    if (LedBitmap.Empty()) return;
+    SetBorderTransparent(LedBitmap);
+    if (IsRotated()) {
+        TransformPicture(target, LedBitmap, Transformation, TResamplerKind::Linear, dmBlend,
+                         LedBitmap.MasterAlpha, LedBitmap.CombineMode, target.BoundsRect());
+        return;
+    }
+    const QRect dest = TransformedPixelBounds(Transformation, LedBitmap.Width(), LedBitmap.Height());
+    const bool flipX = Scale.X < 0, flipY = Scale.Y < 0;
+    if (!flipX && !flipY) {
+        StretchPicture(target, dest, LedBitmap, LedBitmap.Resampler, LedBitmap.DrawMode,
+                       LedBitmap.MasterAlpha, LedBitmap.CombineMode, target.BoundsRect());
+        return;
+    }
+    // A mirrored panel is drawn from a mirrored copy; the panel itself stays as it is.
+    const int w = LedBitmap.Width(), h = LedBitmap.Height();
+    TBitmap32 mirrored(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            mirrored.SetPixel(flipX ? w - 1 - x : x, flipY ? h - 1 - y : y, LedBitmap.Pixel(x, y));
+    StretchPicture(target, dest, mirrored, LedBitmap.Resampler, LedBitmap.DrawMode, LedBitmap.MasterAlpha,
+                   LedBitmap.CombineMode, target.BoundsRect());
+}
+
+void TLEDGraphic::DrawMasked(TBitmap32& target) {
+    if (MaskMap) DrawMaskedBitmap(*this, LedBitmap, *MaskMap, target);
+}
+
+void TLEDGraphic::SetMask(const TBitmap32* mask) {
+    if (auto map = MaskOf(mask)) MaskMap = std::move(map);
+}
+
+void TLEDGraphic::SetCached(bool on, TBitmap32* bitmap) {
+    TGraphicBase::SetCached(on, bitmap);
+    if (!on) MaskMap.reset();
+}
+
+void TLEDGraphic::LoadFromStream(TStream& s) {
+    TGraphicBase::LoadFromStream(s);
+    FirstCol = s.ReadInt32LE();
+    FirstRow = s.ReadInt32LE();
+    LastCol = s.ReadInt32LE();
+    LastRow = s.ReadInt32LE();
+    CellWidth = s.ReadInt32LE();
+    CellHeight = s.ReadInt32LE();
+    GapX = s.ReadInt32LE();
+    GapY = s.ReadInt32LE();
+    SpareByte = s.ReadByte();
+    s.ReadBuffer(SpareBlock.data(), int64_t(SpareBlock.size()));
+    SizeLedBitmap(0xFFFF0000u);
+    UpdateTransformation();
+}
+
+void TLEDGraphic::SaveToStream(TStream& s) {
+    TGraphicBase::SaveToStream(s);
+    for (int32_t v : {FirstCol, FirstRow, LastCol, LastRow, CellWidth, CellHeight, GapX, GapY})
+        s.WriteInt32LE(v);
+    s.WriteByte(SpareByte);
+    s.WriteBuffer(SpareBlock.data(), int64_t(SpareBlock.size()));
+}
+
+// ---- light
+
+TLightGraphic::TLightGraphic(TLayerCollection* lc) : TGraphicBase(lc), Picture(NewPanelBitmap()) {
+    SetTypeCode(tcLightGraphic);
+}
+
+TLightGraphic::~TLightGraphic() = default;
+
+void TLightGraphic::Assign(const TGraphicBase& source) {
+    if (&source == this) return;
+    if (auto* light = dynamic_cast<const TLightGraphic*>(&source)) {
+        Picture.AssignPicture(light->Picture);
+        StartAngle = light->StartAngle;
+        EndAngle = light->EndAngle;
+        StepCount = light->StepCount;
+        Speed = light->Speed;
+        SetRotationPoint(light->RotationPoint);
+    }
+    TGraphicBase::Assign(source);
+}
+
+std::unique_ptr<TGraphicBase> TLightGraphic::Clone() const {
+    auto copy = std::make_unique<TLightGraphic>();
+    copy->Assign(*this);
+    return copy;
+}
+
+bool TLightGraphic::HitTest(int x, int y) {
+    return InsideBox(*this, Picture, x, y);
+}
+
+void TLightGraphic::DrawPath(QPainterPath& path) {
+    BoxPath(*this, Picture, path);
+}
+
+void TLightGraphic::GetBounds(TFixedRect& rect) {
+    BoxBounds(*this, Picture, rect);
+}
+
+void TLightGraphic::Draw(TBitmap32* bitmap, uint32_t colour) {
+    TGraphicBase::Draw(bitmap, colour);
+    UpdateTransformation();
+    SetSource(*this, Picture);
+    if (!bitmap || Picture.Empty()) return;
+    // The faded border belongs to the drawing, not to the picture the user imported.
+    const TBitmap32 work = WithTransparentBorder(Picture);
+    TransformPicture(*bitmap, work, Transformation, Picture.Resampler, dmBlend, Picture.MasterAlpha,
+                     Picture.CombineMode, bitmap->BoundsRect());
+}
+
+float TLightGraphic::SwingOffset() const {
+    const float step = StepCount >= 1 ? (EndAngle - StartAngle) / float(StepCount) : 0.0f;
+    return StartAngle + float(SwingStep) * step;
+}
+
+void TLightGraphic::DrawFrame(const TFrameDataLayers*, int, TBitmap32* bitmap) {
+    if (SwingStep > StepCount) SwingUp = 0;
+    if (SwingStep < 0) SwingUp = 1;
+    if (SwingTick > Speed) {
+        SwingTick = 0;
+        SwingStep += SwingUp ? 1 : -1;
+    }
+    ++SwingTick;
+    const float savedAngle = Angle;
+    const TSinglePoint savedScale = Scale;
+    SetAngle(Angle + SwingOffset());
+    if (bitmap) {
+        if (MaskMap)
+            DrawMasked(*bitmap);
+        else
+            Draw(bitmap, 255);
+    }
+    SetAngle(savedAngle);
+    SetScale(savedScale);
+}
+
+void TLightGraphic::DrawMasked(TBitmap32& target) {
+    if (!MaskMap || Picture.Empty()) return;
+    TBitmap32 work = Picture;
+    DrawMaskedBitmap(*this, work, *MaskMap, target);
+}
+
+void TLightGraphic::SetMask(const TBitmap32* mask) {
+    if (auto map = MaskOf(mask)) MaskMap = std::move(map);
+}
+
+void TLightGraphic::SetCached(bool on, TBitmap32* bitmap) {
+    TGraphicBase::SetCached(on, bitmap);
+    if (!on) MaskMap.reset();
+}
+
+void TLightGraphic::SetRotationPoint(int index) {
+    RotationPoint = index;
+    TSinglePoint p{Width / 2, Height / 2};
+    switch (index) {
+    case 0:
+        p = {0, 0};
+        break;
+    case 1:
+        p = {0, Height / 2};
+        break;
+    case 2:
+        p = {0, Height};
+        break;
+    case 3:
+        p = {Width / 2, 0};
+        break;
+    case 5:
+        p = {Width / 2, Height};
+        break;
+    case 6:
+        p = {Width, 0};
+        break;
+    case 7:
+        p = {Width, Height / 2};
+        break;
+    case 8:
+        p = {Width, Height};
+        break;
+    default:
+        break;
+    }
+    SetPivot(p);
+}
+
+void TLightGraphic::LoadFromStream(TStream& s) {
+    TGraphicBase::LoadFromStream(s);
+    ReadPicturePixels(s, Picture, MaxPixels);
+    StartAngle = s.ReadFloatLE();
+    EndAngle = s.ReadFloatLE();
+    StepCount = s.ReadInt32LE();
+    Speed = s.ReadInt32LE();
+    RotationPoint = s.ReadInt32LE();
+    UpdateTransformation();
+}
+
+void TLightGraphic::SaveToStream(TStream& s) {
+    TGraphicBase::SaveToStream(s);
+    WritePicturePixels(s, Picture);
+    s.WriteFloatLE(StartAngle);
+    s.WriteFloatLE(EndAngle);
+    s.WriteInt32LE(StepCount);
+    s.WriteInt32LE(Speed);
+    s.WriteInt32LE(RotationPoint);
+}

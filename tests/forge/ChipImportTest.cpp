@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include <QTemporaryDir>
+
+#include "forge/ChannelUnit.h"
+#include "forge/ChipImportUnit.h"
+#include "forge/ChipOutputUnit.h"
+#include "tests/forge/ChipTestUtil.h"
+#include "tests/support/TestFiles.h"
+
+using namespace forge;
+using ChipTestUtil::Blank;
+using ChipTestUtil::Channel;
+using ChipTestUtil::Record;
+
+using TBytes = std::vector<uint8_t>;
+
+namespace {
+
+/// A wiring file written out by hand: "qvx", rows, columns, base colours, count, records.
+TBytes WiringBytes(int rows, int cols, const std::vector<TLineData>& records, int count = INT32_MIN) {
+    TMemoryStream m;
+    m.WriteBuffer("qvx", 3);
+    m.WriteInt32LE(rows);
+    m.WriteInt32LE(cols);
+    m.WriteInt32LE(3);
+    m.WriteInt32LE(count == INT32_MIN ? int(records.size()) : count);
+    for (const TLineData& r : records)
+        r.SaveToStream(m);
+    return m.Data();
+}
+
+} // namespace
+
+TEST(ChipImport, ChipBytesBecomeLevelsThroughTheMaps) {
+    const TLevelMaps maps = TLevelMaps::Defaults();
+    forge::TFrameData beat(1, 1);
+    beat.SetCell(0, 0, RGB(1, 2, 3));
+    ApplyChipLevel(Channel(0, 0, 1), beat, 31, maps); // red entry 5
+    EXPECT_EQ(beat.GetCell(0, 0), RGB(85, 2, 3));
+    ApplyChipLevel(Channel(0, 0, 2), beat, 127, maps); // green entry 15
+    EXPECT_EQ(beat.GetCell(0, 0), RGB(85, 255, 3));
+    ApplyChipLevel(Channel(0, 0, 4), beat, 200, maps); // in no entry
+    EXPECT_EQ(beat.GetCell(0, 0), RGB(85, 255, 0));
+    ApplyChipLevel(Channel(0, 0, 6), beat, 0, maps); // green before blue
+    EXPECT_EQ(beat.GetCell(0, 0), RGB(85, 0, 0));
+    ApplyChipLevel(Channel(0, 0, 0), beat, 0, maps); // no primary
+    ApplyChipLevel(Channel(3, 3, 1), beat, 0, maps); // outside the beat
+    EXPECT_EQ(beat.GetCell(0, 0), RGB(85, 0, 0));
+}
+
+TEST(ChipImport, HandMadeImageWithAShortSecondFile) {
+    // 2 x 5 grid; ten red channels of cells (0,0)..(1,4): file 0 holds channels 1..8, file 1 the rest.
+    std::vector<TLineData> records;
+    for (int i = 0; i < 10; ++i)
+        records.push_back(Record(i / 5, i % 5, 1));
+    TWiringFile wiring;
+    TMemoryStream w(WiringBytes(2, 5, records));
+    ASSERT_TRUE(ReadWiringHeader(w, wiring).isEmpty());
+
+    // Program offset 16 (beat 2, channel 1) is stored at offset 128 (bit 4 on line 7), offset 18
+    // (beat 2, channel 3) at 130; offsets below 16 keep their place.
+    TBytes file0(ChipImageSize, 0);
+    file0[130] = 31;
+    file0[128] = 110;
+    file0[0] = 12;
+    // The second file ends after 2 bytes: only program offsets 0 and 1 (channels 9 and 10 of beat 0) exist.
+    TBytes file1 = {127, 0};
+    TLayer layer;
+    Blank(layer, 1, 1, 1, 0);
+    layer.GetFrame(0).SetCell(0, 0, RGB(9, 9, 9));
+    const TChipImport r = ImportChipImages(wiring, {file0, file1}, TLevelMaps::Defaults(), layer);
+    ASSERT_TRUE(r.Message.isEmpty());
+    EXPECT_EQ(r.Channels.size(), 10u);
+    ASSERT_EQ(layer.FrameCount(), ChipImageBeats);
+    EXPECT_EQ(layer.Rows(), 2);
+    EXPECT_EQ(layer.Cols(), 5);
+    EXPECT_EQ(layer.CellWidth, 20);
+    EXPECT_EQ(layer.CellHeight, 20);
+    EXPECT_EQ(layer.BaseColors, 3);
+    EXPECT_EQ(layer.ScanType, 1);
+    EXPECT_FALSE(layer.Placeholder());
+    // Beat 0: channel 1 at level 12 (red entry 1); channel 9 at 127, in no red entry: 0.
+    EXPECT_EQ(layer.GetFrame(0).GetCell(0, 0), RGB(17, 0, 0));
+    EXPECT_EQ(layer.GetFrame(0).GetCell(1, 3), RGB(0, 0, 0));
+    // Beat 2: channel 1 at 110 (entry 15), channel 3 at 31 (entry 5).
+    EXPECT_EQ(layer.GetFrame(2).GetCell(0, 0), RGB(255, 0, 0));
+    EXPECT_EQ(layer.GetFrame(2).GetCell(0, 2), RGB(85, 0, 0));
+    EXPECT_EQ(layer.GetFrame(1).GetCell(0, 0), RGB(0, 0, 0));
+}
+
+TEST(ChipImport, ExportedImagesComeBackAtSixteenSteps) {
+    // A gradient program of 2 beats and 16 channels (a red and a blue of 8 cells) written by the
+    // 128-level output with the default maps, then read back.
+    QTemporaryDir dir;
+    TLayer program;
+    Blank(program, 1, 8, 2, 1);
+    std::vector<TLineData> records;
+    for (int c = 0; c < 8; ++c) {
+        records.push_back(Record(0, c, 5, 1, 0, 1, 1));
+        program.GetFrame(0).SetCell(0, c, RGB(30 * c, 77, 255 - 30 * c));
+        program.GetFrame(1).SetCell(0, c, RGB(255 - 20 * c, 0, 20 * c));
+    }
+    std::vector<TLineData> channels;
+    ASSERT_TRUE(ExpandWiring(records, channels));
+    const TChipNames names = ChipNames(dir.filePath("show.obj"), false);
+    ASSERT_EQ(WriteChipImages(TChipKind::Level128, program, channels, names, TLevelMaps::Defaults()).Files,
+              2);
+    TestFiles::WriteAll(dir.filePath("show/show.lnf"), WiringBytes(1, 8, records));
+
+    TLayer layer;
+    const TChipImport r =
+        ImportChipFiles(dir.filePath("show/show.lnf"), {names.ImageName(1), names.ImageName(2)},
+                        TLevelMaps::Defaults(), layer);
+    ASSERT_TRUE(r.Message.isEmpty());
+    ASSERT_EQ(layer.FrameCount(), ChipImageBeats);
+    for (int i : {0, 1, 2, 3, 16382, 16383})
+        for (int c = 0; c < 8; ++c) {
+            const TColor want = program.GetFrame(i % 2).GetCell(0, c);
+            const int red = (want & 0xFF) >> 4, blue = ((want >> 16) & 0xFF) >> 4;
+            ASSERT_EQ(layer.GetFrame(i).GetCell(0, c), RGB(red * 17, 0, blue * 17)) << i << " " << c;
+        }
+}
+
+TEST(ChipImport, BadWiringFilesLeaveTheLayer) {
+    TLayer layer;
+    Blank(layer, 1, 1, 2, 0);
+    struct Case {
+        TBytes bytes;
+        const char* message;
+    };
+    TBytes noSig = WiringBytes(1, 1, {Record(0, 0, 1)});
+    noSig[0] = 'Q';
+    const Case cases[] = {
+        {noSig, "文件格式错误"},
+        {TBytes{'q', 'v'}, "文件格式错误"},
+        {WiringBytes(1, 1, {Record(0, 0, 1)}, 1000000), "文件格式错误"}, // more records than bytes
+        {WiringBytes(1, 1, {Record(0, 0, 1)}, -2), "文件格式错误"},
+        {WiringBytes(0, 4, {}), "文件格式错误"},
+        {WiringBytes(300, 300, {}), "网格太大,无法转换芯片文件"},
+        {WiringBytes(1, 1, {Record(0, 0, 1, 0x7fffffff)}), "输出线路数不能超过147456路"},
+    };
+    for (const Case& c : cases) {
+        TMemoryStream s(c.bytes);
+        TWiringFile wiring;
+        QString message = ReadWiringHeader(s, wiring);
+        if (message.isEmpty())
+            message = ImportChipImages(wiring, {TBytes(10, 0)}, TLevelMaps::Defaults(), layer).Message;
+        EXPECT_EQ(message, QString::fromUtf8(c.message));
+        EXPECT_EQ(layer.FrameCount(), 2);
+        EXPECT_EQ(layer.ScanType, 0);
+    }
+}
+
+TEST(ChipImport, WiringFileWithTheDisplayFrameReadsLikeAPlainOne) {
+    // The file written beside 128-level images: the plain file, then the display frame's rows,
+    // columns and raw cells, then the next line number.
+    TBytes b = WiringBytes(1, 2, {Record(0, 1, 1)});
+    const TBytes tail = {1, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0, 0, 0, 2, 0, 0, 0};
+    b.insert(b.end(), tail.begin(), tail.end());
+    TMemoryStream m(b);
+    TWiringFile wiring;
+    ASSERT_TRUE(ReadWiringHeader(m, wiring).isEmpty());
+    EXPECT_EQ(wiring.Rows, 1);
+    EXPECT_EQ(wiring.Cols, 2);
+    EXPECT_EQ(wiring.Records, std::vector<TLineData>{Record(0, 1, 1)});
+}
