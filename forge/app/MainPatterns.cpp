@@ -4,6 +4,7 @@
 #include <QInputDialog>
 
 #include "forge/BeatEditUnit.h"
+#include "forge/app/FireUnit.h"
 #include "platform/HostUi.h"
 
 namespace forge {
@@ -25,6 +26,12 @@ void TMainFrm::BindPatternCommands() {
     BindCommand(QStringLiteral("行列互换"), [this] { SwapRowsColsCommand(); });
     BindCommand(QStringLiteral("16等级转为64等级"), [this] { ConvertLevelsCommand(4); });
     BindCommand(QStringLiteral("16等级转为32等级"), [this] { ConvertLevelsCommand(2); });
+    FireFrm = new TFireFrm(this);
+    BindCommand(QStringLiteral("跳动火焰自动生成"), [this] {
+        if (!HasProgram()) return;
+        FireFrm->show();
+        FireFrm->raise();
+    });
 }
 
 void TMainFrm::AddFrames(const TFrameArray& frames, const QRect& r) {

@@ -35,6 +35,7 @@ class TLineData;
 
 namespace forge {
 
+class TFireFrm;
 class TNewFrm;
 class TchangeSizeFrm;
 class TPaletteStrip;
@@ -312,6 +313,11 @@ public:
     std::function<bool(const QString& caption, const QString& prompt, QString& value)> PatternInputHook;
     /// The pseudo-random generator of the pattern commands.
     TRandom PatternRandom;
+    /// "跳动火焰设置", made at start-up and kept.
+    TFireFrm* FireForm() const { return FireFrm; }
+    TFireFrm* FireFrm = nullptr;
+    /// The window's message boxes, for its pattern windows.
+    HostUi* PatternUi() const { return Ui; }
 
     /// Gives an existing menu or tool-bar command its handler; the command areas above bind
     /// theirs when the window is built.
