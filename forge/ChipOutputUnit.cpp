@@ -323,8 +323,10 @@ QString NoChannelsMessage() {
 
 namespace {
 
+/// Images are derived from the program and made again on demand, so each is renamed into place
+/// without waiting for the disk (an export writes hundreds of them).
 void SaveImage(const QString& name, const std::vector<uint8_t>& image) {
-    TSafeFileStream file(name);
+    TSafeFileStream file(name, TSafeFileStream::TSync::Deferred);
     file.WriteBuffer(image.data(), int64_t(image.size()));
     file.Commit();
 }
