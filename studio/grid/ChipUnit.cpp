@@ -61,10 +61,15 @@ public:
     TImageFileWriter(const TImageFileWriter&) = delete;
     TImageFileWriter& operator=(const TImageFileWriter&) = delete;
 
-    /// Hands over a copy of the image; waits while several files are still to be written.
+    /// Hands over a copy of the image; waits while many files are still to be written.
     void Write(const QString& name, const std::vector<uint8_t>& image) {
         std::unique_lock lock(M);
-        Cv.wait(lock, [&] { return Queue.size() < MaxQueued || Failure; });
+        if (Queue.size() >= MaxQueued && !Failure) {
+            // Waits until half the queue is written, not for each file.
+            WriterWaits = true;
+            Cv.wait(lock, [&] { return Queue.size() <= MaxQueued / 2 || Failure; });
+            WriterWaits = false;
+        }
         if (Failure) std::rethrow_exception(Failure);
         std::vector<uint8_t> bytes;
         if (!Spare.empty()) {
@@ -73,8 +78,10 @@ public:
         }
         bytes.assign(image.begin(), image.end());
         Queue.emplace_back(name, std::move(bytes));
+        // Only a waiting thread is woken: a wake-up per file costs more than writing a small file.
+        const bool wake = SaverWaits;
         lock.unlock();
-        Cv.notify_all();
+        if (wake) Cv.notify_all();
     }
 
     /// Waits until every file is written; raises the failure that stopped the writing.
@@ -89,17 +96,22 @@ public:
     }
 
 private:
-    static constexpr size_t MaxQueued = 8;
+    static constexpr size_t MaxQueued = 32;
 
     void Run() {
         for (;;) {
             std::unique_lock lock(M);
-            Cv.wait(lock, [&] { return Closing || !Queue.empty(); });
+            if (!Closing && Queue.empty()) {
+                SaverWaits = true;
+                Cv.wait(lock, [&] { return Closing || !Queue.empty(); });
+                SaverWaits = false;
+            }
             if (Queue.empty()) return;
             auto [name, bytes] = std::move(Queue.front());
             Queue.pop_front();
+            const bool wake = WriterWaits && Queue.size() <= MaxQueued / 2;
             lock.unlock();
-            Cv.notify_all();
+            if (wake) Cv.notify_all();
             try {
                 // Images are derived from the program and made again on demand, so each is
                 // renamed into place without waiting for the disk.
@@ -124,6 +136,8 @@ private:
     std::deque<std::pair<QString, std::vector<uint8_t>>> Queue;
     std::vector<std::vector<uint8_t>> Spare;
     bool Closing = false;
+    bool WriterWaits = false; ///< the building thread waits for room in the queue
+    bool SaverWaits = false;  ///< the saving thread waits for a file
     std::exception_ptr Failure;
     std::thread Thread; // last, so it starts once the rest is built
 };
@@ -328,7 +342,8 @@ void TCustom29010Vexo::BuildPermutation(const std::array<int, 12>& table) {
         AddressOrder[size_t(j)] = MapAddress(AddressBits(j), table);
     // The lowest offset bits that stay on their own lines keep runs of bytes together.
     Piece = 1;
-    while (Piece < 4096 && table[size_t(11 - std::countr_zero(unsigned(Piece)))] == std::countr_zero(unsigned(Piece)))
+    while (Piece < 4096 &&
+           table[size_t(11 - std::countr_zero(unsigned(Piece)))] == std::countr_zero(unsigned(Piece)))
         Piece *= 2;
 }
 
@@ -524,7 +539,8 @@ void TChipHelper::FillBeatStrings(const std::vector<TLineData>& list, int first,
     r.Length = int32_t((int64_t(count) + channelsPerFile - 1) / channelsPerFile * channelsPerFile);
     r.Count = section->Count();
     r.Bytes.assign(size_t(r.Count) * size_t(r.Length), 0);
-    FillLevels(list, first, count, channelsPerFile, size_t(r.Length), size_t(channelsPerFile), r.Bytes.data());
+    FillLevels(list, first, count, channelsPerFile, size_t(r.Length), size_t(channelsPerFile),
+               r.Bytes.data());
 }
 
 namespace {
@@ -620,7 +636,7 @@ void TChipHelper::FillLevels(const std::vector<TLineData>& list, int first, int 
     if (!section || count <= 0 || section->Count() == 0) return;
     const TLevelRule rule = LevelRule(*Chip);
     const TFrameData& beat0 = *section->GetFrame(0);
-    const int rows = beat0.Rows(), cols = beat0.Cols();
+    const int gridRows = beat0.Rows(), cols = beat0.Cols();
 
     // The channels as runs over consecutive bytes of a beat of the first beat's size. A cell
     // outside the grid or a channel without a colour reads nothing and keeps level 0.
@@ -629,11 +645,12 @@ void TChipHelper::FillLevels(const std::vector<TLineData>& list, int first, int 
         const TLineData& ch = list[size_t(first + i)];
         const int k = (ch.Flags & RedBit) ? 0 : (ch.Flags & GreenBit) ? 1 : (ch.Flags & BlueBit) ? 2 : -1;
         int64_t offset = -1;
-        if (k >= 0 && ch.Row >= 0 && ch.Col >= 0 && ch.Row < rows && ch.Col < cols)
+        if (k >= 0 && ch.Row >= 0 && ch.Col >= 0 && ch.Row < gridRows && ch.Col < cols)
             offset = (int64_t(ch.Col) + int64_t(ch.Row) * cols) * 3 + k;
         if (!segments.empty()) {
             TSegment& last = segments.back();
-            if ((last.Offset < 0 && offset < 0) || (last.Offset >= 0 && offset == last.Offset + last.Length)) {
+            if ((last.Offset < 0 && offset < 0) ||
+                (last.Offset >= 0 && offset == last.Offset + last.Length)) {
                 ++last.Length;
                 continue;
             }
@@ -642,18 +659,25 @@ void TChipHelper::FillLevels(const std::vector<TLineData>& list, int first, int 
     }
 
     // Levels of a beat go straight to their places when the groups of a beat follow one another;
-    // otherwise they are made in channel order and then dealt out group by group.
+    // otherwise they are made in channel order for a block of beats and then dealt out group by
+    // group, so that each group's levels are written one after another.
     const bool direct = fileStride == size_t(group);
-    std::vector<uint8_t> row(direct ? 0 : size_t(count), 0);
+    const int beats = section->Count();
+    const int block = direct ? 1 : std::clamp(int((size_t(256) << 10) / size_t(count)), 1, 64);
+    std::vector<uint8_t> lines(direct ? 0 : size_t(count) * size_t(block), 0);
     const int groups = (count + group - 1) / group;
-    for (int b = 0; b < section->Count(); ++b) {
-        const TFrameData& beat = *section->GetFrame(b);
-        uint8_t* line = direct ? out + size_t(b) * beatStride : row.data();
-        if (beat.Rows() != rows || beat.Cols() != cols || rows == 0 || cols == 0) {
-            // A beat of another size: ask the chip channel by channel.
-            for (int i = 0; i < count; ++i)
-                line[i] = Chip->Level(list[size_t(first + i)], beat);
-        } else {
+    for (int b0 = 0; b0 < beats; b0 += block) {
+        const int b1 = std::min(beats, b0 + block);
+        for (int b = b0; b < b1; ++b) {
+            const TFrameData& beat = *section->GetFrame(b);
+            uint8_t* line =
+                direct ? out + size_t(b) * beatStride : lines.data() + size_t(b - b0) * size_t(count);
+            if (beat.Rows() != gridRows || beat.Cols() != cols || gridRows == 0 || cols == 0) {
+                // A beat of another size: ask the chip channel by channel.
+                for (int i = 0; i < count; ++i)
+                    line[i] = Chip->Level(list[size_t(first + i)], beat);
+                continue;
+            }
             const uint8_t* cells = beat.Data();
             for (const TSegment& seg : segments) {
                 if (seg.Offset >= 0)
@@ -663,14 +687,17 @@ void TChipHelper::FillLevels(const std::vector<TLineData>& list, int first, int 
             }
         }
         if (direct) continue;
-        uint8_t* base = out + size_t(b) * beatStride;
-        if (group == 8 && count % 8 == 0) {
-            for (int g = 0; g < groups; ++g)
-                std::memcpy(base + size_t(g) * fileStride, row.data() + size_t(g) * 8, 8);
-        } else {
-            for (int g = 0; g < groups; ++g)
-                std::memcpy(base + size_t(g) * fileStride, row.data() + size_t(g) * size_t(group),
-                            size_t(std::min(group, count - g * group)));
+        for (int g = 0; g < groups; ++g) {
+            uint8_t* to = out + size_t(g) * fileStride + size_t(b0) * beatStride;
+            const uint8_t* from = lines.data() + size_t(g) * size_t(group);
+            const size_t n = size_t(std::min(group, count - g * group));
+            if (n == 8) {
+                for (int b = b0; b < b1; ++b, to += beatStride, from += count)
+                    std::memcpy(to, from, 8);
+            } else {
+                for (int b = b0; b < b1; ++b, to += beatStride, from += count)
+                    std::memcpy(to, from, n);
+            }
         }
     }
 }
@@ -739,9 +766,8 @@ void TChipHelper::WriteImages(const QString& name) {
 
 void TChipHelper::BuildImages(const std::vector<TLineData>& channels,
                               const std::function<void(int, const std::vector<uint8_t>&)>& sink) {
-    // The levels are built for a run of files at a time, so memory stays bounded however many
-    // channels the wiring has; each run holds, file after file, the levels of the file's
-    // channels beat after beat.
+    // The levels are built for a run of files at a time (at most `RunBytes`); each run holds,
+    // file after file, the levels of the file's channels beat after beat.
     const TSection* section = Chip && Chip->Layer ? Chip->Layer->CurrentSection() : nullptr;
     const int n = section ? section->Count() : 0;
     if (n <= 0) return;
@@ -749,17 +775,21 @@ void TChipHelper::BuildImages(const std::vector<TLineData>& channels,
     const int l = int(channels.size());
     const int files = (l + perFile - 1) / perFile;
     const size_t groupBytes = size_t(n) * size_t(perFile);
+    // Files' levels a cache line further apart than their size, so that the levels of one beat,
+    // dealt out to every file, do not all fall into the same cache sets.
+    const size_t fileStride = groupBytes + 64;
     std::vector<uint8_t> levels;
-    for (int firstFile = 1; firstFile <= files; firstFile += FilesPerRun) {
+    const int filesPerRun = int(std::clamp<size_t>(RunBytes / fileStride, 1, size_t(files)));
+    for (int firstFile = 1; firstFile <= files; firstFile += filesPerRun) {
         const int first = (firstFile - 1) * perFile;
-        const int count = std::min(FilesPerRun * perFile, l - first);
+        const int count = int(std::min<int64_t>(int64_t(filesPerRun) * perFile, l - first));
         const int runFiles = (count + perFile - 1) / perFile;
-        levels.assign(size_t(runFiles) * groupBytes, 0);
-        FillLevels(channels, first, count, perFile, size_t(perFile), groupBytes, levels.data());
+        levels.assign(size_t(runFiles) * fileStride, 0);
+        FillLevels(channels, first, count, perFile, size_t(perFile), fileStride, levels.data());
         for (int k = 0; k < runFiles; ++k) {
             const int f = firstFile + k;
             const std::vector<uint8_t>& image =
-                Chip->GroupImage(levels.data() + size_t(k) * groupBytes, n, (f - 1) * perFile);
+                Chip->GroupImage(levels.data() + size_t(k) * fileStride, n, (f - 1) * perFile);
             if (!image.empty()) sink(f, image);
         }
     }

@@ -184,8 +184,10 @@ class TChipHelper {
 public:
     /// Most output channels one output may expand to: beyond this a wiring is refused.
     static constexpr int MaxChannels = 16384;
-    /// Image files whose beat strings are built together.
-    static constexpr int FilesPerRun = 64;
+    /// Most bytes of levels built together: the files of a run share one pass over the beats,
+    /// so the program is read once when its levels fit; memory stays bounded however many
+    /// channels the wiring has.
+    size_t RunBytes = size_t(16) << 20;
 
     /// An empty chip exporter; `ui` answers the file dialog and shows the messages.
     explicit TChipHelper(HostUi* ui);

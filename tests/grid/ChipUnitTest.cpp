@@ -289,12 +289,15 @@ TEST_F(ChipFiles, R5M1HeaderCarriesBigEndianCounts) {
 
 TEST_F(ChipFiles, ManyFilesKeepTheirChannels) {
     // 200 channels on R5M1 give 67 files; channel i reads cell i, whose blue level is i mod 128.
+    // Runs of 64 files: the last run starts with file 65.
     auto layer = MakeLayer(1, 200, 1);
     for (int i = 0; i < 200; ++i) {
         SetStored(Beat(*layer, 0), 0, i, 0, 0, i % 128);
         AddRecord(*layer, 0, i, 4, 1, 0, 0, 1);
     }
-    MakeHelper(&Ui, 4, *layer)->WriteImages(Path("many.obj"));
+    auto helper = MakeHelper(&Ui, 4, *layer);
+    helper->RunBytes = 64 * (3 + 64);
+    helper->WriteImages(Path("many.obj"));
     EXPECT_EQ(QDir(Path("many")).entryList(QDir::Files).size(), 67);
     const struct {
         const char* Name;
