@@ -2,12 +2,20 @@
 #include <QApplication>
 #include <QFileInfo>
 
+#include "platform/ui/SkinData.h"
 #include "studio/app/ProgramUnit.h"
+#include "studio/app/SkinSetupUnit.h"
+#include "studio/vector/ProgramCursors.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VexoStudio"));
     QApplication::setOrganizationName(QStringLiteral("VexoShow"));
+    // Every program cursor exists before the first window.
+    InitProgramCursors();
+    // The skin chosen last time draws the windows from the start.
+    TSkinData skin;
+    LoadSkinSettings(*OpenSkinSettings(), skin);
 
     TProgramFrm program;
     program.showMaximized();

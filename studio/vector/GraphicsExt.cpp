@@ -11,6 +11,7 @@
 #include "platform/Errors.h"
 #include "studio/grid/FrameDataLayer.h"
 #include "studio/grid/Functs.h"
+#include "studio/vector/GraphicLayers.h"
 
 namespace {
 
@@ -415,9 +416,12 @@ void TGraphicBase::ResizeBy(float dsx, float dsy) {
     SetPosition({float(Position.X + (a * c + b * s)), float(Position.Y + (-a * s + b * c))});
 }
 
-void TGraphicBase::AttachToLayer(TLayer*) {
-    // A mask shape hands itself to its drawing layer; without drawing layers there is no layer to
-    // take it, so nothing changes.
+void TGraphicBase::AttachToLayer(TLayer* layer) {
+    // Only a mask shape hands itself to its drawing layer; it comes back with a fresh mask state.
+    if (StateKind != skMask || !layer) return;
+    SetStateKind(skPlain);
+    layer->SetMaskShape(this);
+    SetStateKind(skMask);
 }
 
 void TGraphicBase::RebuildMatrix() {
@@ -485,37 +489,31 @@ void TGraphicBase::GetBoundsRect(QRect& rect) {
                  QPoint(FixedToIntRound(b.Right) - 1, FixedToIntRound(b.Bottom) - 1));
 }
 
-void TGraphicBase::RotateAbout(int anchor, float angle) {
-    TSinglePoint p{Width / 2, Height / 2};
+TSinglePoint TGraphicBase::AnchorPoint(int anchor) const {
     switch (anchor) {
     case 0:
-        p = {0, 0};
-        break;
+        return {0, 0};
     case 1:
-        p = {0, Height / 2};
-        break;
+        return {0, Height / 2};
     case 2:
-        p = {0, Height};
-        break;
+        return {0, Height};
     case 3:
-        p = {Width / 2, 0};
-        break;
+        return {Width / 2, 0};
     case 5:
-        p = {Width / 2, Height};
-        break;
+        return {Width / 2, Height};
     case 6:
-        p = {Width, 0};
-        break;
+        return {Width, 0};
     case 7:
-        p = {Width, Height / 2};
-        break;
+        return {Width, Height / 2};
     case 8:
-        p = {Width, Height};
-        break;
+        return {Width, Height};
     default:
-        break;
+        return {Width / 2, Height / 2};
     }
-    SetPivot(p);
+}
+
+void TGraphicBase::RotateAbout(int anchor, float angle) {
+    SetPivot(AnchorPoint(anchor));
     RotateBy(angle);
 }
 

@@ -237,6 +237,9 @@ public:
     void GetBoundsRect(QRect& rect);
     /// Moves `Pivot` to one of nine anchors of the box and rotates by the angle.
     void RotateAbout(int anchor, float angle);
+    /// The point of the box (0, 0)-(Width, Height) that anchor 0-8 names (column by column:
+    /// 0-2 the left edge top to bottom, 3-5 the middle, 6-8 the right edge); the centre otherwise.
+    TSinglePoint AnchorPoint(int anchor) const;
     /// A width not above 0 becomes 1.0; a height below 1.0 becomes 1.0.
     void EnsureMinSize();
     static TSinglePoint SizeOfFixedRect(const TFixedRect& rect);

@@ -339,36 +339,7 @@ void TLightGraphic::SetCached(bool on, TBitmap32* bitmap) {
 
 void TLightGraphic::SetRotationPoint(int index) {
     RotationPoint = index;
-    TSinglePoint p{Width / 2, Height / 2};
-    switch (index) {
-    case 0:
-        p = {0, 0};
-        break;
-    case 1:
-        p = {0, Height / 2};
-        break;
-    case 2:
-        p = {0, Height};
-        break;
-    case 3:
-        p = {Width / 2, 0};
-        break;
-    case 5:
-        p = {Width / 2, Height};
-        break;
-    case 6:
-        p = {Width, 0};
-        break;
-    case 7:
-        p = {Width, Height / 2};
-        break;
-    case 8:
-        p = {Width, Height};
-        break;
-    default:
-        break;
-    }
-    SetPivot(p);
+    SetPivot(AnchorPoint(index));
 }
 
 void TLightGraphic::LoadFromStream(TStream& s) {
