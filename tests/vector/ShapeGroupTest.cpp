@@ -317,3 +317,52 @@ TEST(ShapeProjectiveGroupTest, WrapKeepsMembersInPlaceUntilTheCornersMove) {
     wrapper.Wrap({});
     EXPECT_EQ(wrapper.GetMemberCount(), 0);
 }
+
+TEST(ShapeGroupTest, CachingDrawsEveryMemberOnceAndSetsItsCache) {
+    TGroup group;
+    group.SetSelected(false);
+    group.AddChild(Rect(2, 2, 8, 8));
+    group.AddChild(Rect(12, 2, 18, 8));
+    group.UpdateTransformation();
+    TBitmap32 bmp(20, 10, clBlack32);
+    group.SetCached(true, &bmp);
+    EXPECT_TRUE(group.Graphics->UseCache);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_TRUE(group.GetChild(i)->Graphics->UseCache);
+    EXPECT_GT(RedComponent(bmp.Pixel(2, 5)), 100);
+    EXPECT_GT(RedComponent(bmp.Pixel(12, 5)), 100);
+    EXPECT_EQ(GreenComponent(bmp.Pixel(12, 5)), 0);
+    group.SetCached(false, &bmp);
+    EXPECT_FALSE(group.GetChild(1)->Graphics->UseCache);
+}
+
+TEST(ShapeGroupTest, NormalizeAfterAPerspectiveKeepsTheBakedPlaces) {
+    auto group = std::make_unique<TGroup>();
+    group->AddChild(Rect(0, 0, 10, 10));
+    group->AddChild(Rect(20, 10, 30, 20));
+    group->SetPosition({10, 20});
+    group->UpdateTransformation();
+    ASSERT_EQ(Bounds(*group), FR(10, 20, 40, 40));
+    TGroup* raw = group.get();
+
+    TProjectiveGroup wrapper;
+    std::vector<std::unique_ptr<TGraphicBase>> shapes;
+    shapes.push_back(std::move(group));
+    wrapper.Wrap(std::move(shapes));
+    EXPECT_EQ(Bounds(*raw), FR(10, 20, 40, 40));
+    wrapper.SetCorners({10, 20, 70, 40}); // twice as wide
+    wrapper.BindMembers();
+    EXPECT_EQ(Bounds(*raw), FR(10, 20, 70, 40));
+
+    // Baking the projection in: the group becomes the stretched members' box.
+    raw->Normalize();
+    raw->SetParent(nullptr);
+    raw->UpdateTransformation();
+    EXPECT_EQ(raw->Position, (TSinglePoint{10, 20}));
+    EXPECT_EQ(raw->Width, 60);
+    EXPECT_EQ(raw->Height, 20);
+    EXPECT_EQ(Bounds(*raw->GetChild(1)), FR(50, 30, 70, 40));
+    EXPECT_EQ(Bounds(*raw), FR(10, 20, 70, 40));
+    auto back = wrapper.ReleaseMembers();
+    EXPECT_EQ(back.size(), 1u);
+}
