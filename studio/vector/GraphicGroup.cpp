@@ -340,7 +340,10 @@ void TGroup::ReadMembers(TStream& stream, bool newForm) {
     for (int32_t i = 0; i < n; ++i) {
         TShapeHeader header;
         header.Read(stream);
-        AddChild(TGraphicBaseFactory::CreateGraphic(header, stream, newForm, LayerCollection));
+        auto member = TGraphicBaseFactory::CreateGraphic(header, stream, newForm, LayerCollection);
+        // A record of no shape class has no known length: the members after it cannot be found.
+        if (!member) throw EFormatError("unknown shape type in group");
+        AddChild(std::move(member));
     }
 }
 

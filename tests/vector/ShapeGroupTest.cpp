@@ -161,6 +161,14 @@ TEST(ShapeGroupTest, BadMemberCountsAndNestingAreRefused) {
         EXPECT_THROW(TGraphicBaseFactory::CreateGraphic(h, in, false, nullptr), EFormatError);
     }
 
+    // A member of no shape class cannot be skipped: the record is refused rather than misread.
+    for (uint8_t code : {uint8_t(13), uint8_t(tcProjectiveGroup)}) {
+        TMemoryStream in = Stream(Bytes(base).i32(2).add(Header(code)).i32(0).add(NewRect(0, 0, 2, 2)));
+        TShapeHeader h;
+        h.Read(in);
+        EXPECT_THROW(TGraphicBaseFactory::CreateGraphic(h, in, true, nullptr), EFormatError);
+    }
+
     // Groups inside groups: a modest depth reads, an absurd one is refused in both forms.
     auto nestedRecord = [&](int depth, bool newForm) {
         Bytes r = newForm ? NewRect(0, 0, 2, 2) : LegacyRect(0, 0, 2, 2);
