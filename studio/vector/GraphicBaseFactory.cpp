@@ -3,6 +3,7 @@
 #include "studio/vector/GraphicBaseList.h"
 #include "studio/vector/FontGraphic.h"
 #include "studio/vector/GraphicBitmap.h"
+#include "studio/vector/GraphicGroup.h"
 #include "studio/vector/LEDGraphic.h"
 
 namespace {
@@ -53,8 +54,11 @@ std::unique_ptr<TGraphicBase> ReadNewForm(const TShapeHeader& h, TStream& s, TLa
     case tcLightGraphic:
         shape = Make<TLightGraphic>(lc, h);
         break;
+    case tcGroup:
+        shape = Make<TGroup>(lc, h);
+        break;
     default:
-        return nullptr; // the group comes with its class
+        return nullptr;
     }
     shape->LoadFromStream(s);
     return shape;
@@ -95,6 +99,11 @@ std::unique_ptr<TGraphicBase> ReadLegacyForm(const TShapeHeader& h, TStream& s, 
         return Make<TLEDGraphic>(lc, h); // header alone: an empty panel
     case tcLightGraphic:
         return Make<TLightGraphic>(lc, h); // header alone: an empty picture
+    case tcGroup: {
+        auto shape = Make<TGroup>(lc, h);
+        shape->LoadOldBody(s);
+        return shape;
+    }
     case tcTypedPath: {
         auto shape = std::make_unique<TFontGraphic>(lc);
         shape->ApplyHeader(h);
@@ -118,7 +127,7 @@ std::unique_ptr<TGraphicBase> ReadLegacyForm(const TShapeHeader& h, TStream& s, 
         return shape;
     }
     default:
-        return nullptr; // the group comes with its class
+        return nullptr;
     }
 }
 

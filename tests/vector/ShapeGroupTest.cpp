@@ -1,0 +1,376 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "ShapeTestUtil.h"
+#include "platform/Errors.h"
+#include "studio/vector/GraphicBaseFactory.h"
+#include "studio/vector/GraphicGroup.h"
+
+using namespace shapetest;
+
+namespace {
+
+TFixedRect FR(double l, double t, double r, double b) {
+    return {Fixed(l), Fixed(t), Fixed(r), Fixed(b)};
+}
+
+std::unique_ptr<TRectangle> Rect(double l, double t, double r, double b) {
+    auto rect = std::make_unique<TRectangle>();
+    rect->SetBounds(FR(l, t, r, b));
+    rect->SetSelected(false);
+    return rect;
+}
+
+// A legacy rectangle record: five corners in 1/100 pixel.
+Bytes LegacyRect(int l, int t, int r, int b) {
+    Bytes out = Header(tcRectangle).i32(5);
+    for (auto [x, y] : {std::pair{l, t}, {r, t}, {r, b}, {l, b}, {l, t}})
+        out.i32(x * 100).i32(y * 100);
+    return out;
+}
+
+// A version-6 rectangle record of size w × h at (px, py).
+Bytes NewRect(float px, float py, int w, int h) {
+    Bytes out = Header(tcRectangle).add(CommonPart(px, py, w / 2.f, h / 2.f, float(w), float(h))).i32(5);
+    for (auto [x, y] : {std::pair{0, 0}, {w, 0}, {w, h}, {0, h}, {0, 0}})
+        out.i32(x << 16).i32(y << 16);
+    return out;
+}
+
+std::unique_ptr<TGraphicBase> ReadRecord(const Bytes& record, bool newForm) {
+    TMemoryStream in = Stream(record);
+    TShapeHeader h;
+    h.Read(in);
+    auto shape = TGraphicBaseFactory::CreateGraphic(h, in, newForm, nullptr);
+    EXPECT_EQ(in.Remaining(), 0);
+    return shape;
+}
+
+TFixedRect Bounds(TGraphicBase& s) {
+    TFixedRect b;
+    s.GetBounds(b);
+    return b;
+}
+
+} // namespace
+
+TEST(ShapeGroupTest, EmptyGroupHasNoAreaAndLeavesBoundsAlone) {
+    TGroup group;
+    EXPECT_EQ(group.GetTypeCode(), tcGroup);
+    TFixedRect b = FR(1, 2, 3, 4);
+    group.GetBounds(b);
+    EXPECT_EQ(b, FR(1, 2, 3, 4));
+    QRect box(5, 6, 7, 8);
+    group.GetRegionBox(box);
+    EXPECT_EQ(box, QRect(5, 6, 7, 8));
+    EXPECT_TRUE(group.CreateRegion().isEmpty());
+    EXPECT_FALSE(group.HitTest(0, 0));
+    EXPECT_FALSE(group.IntersectsRect(QRect(-100, -100, 200, 200)));
+    group.AddChild(nullptr);
+    EXPECT_EQ(group.GetChildCount(), 0);
+}
+
+TEST(ShapeGroupTest, LegacyGroupIsPlacedAtItsMembersBox) {
+    const Bytes record =
+        Header(tcGroup).i32(2).add(LegacyRect(10, 10, 20, 20)).add(LegacyRect(50, 30, 60, 40));
+    auto shape = ReadRecord(record, false);
+    auto* group = dynamic_cast<TGroup*>(shape.get());
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->GetChildCount(), 2);
+    EXPECT_EQ(group->Position, (TSinglePoint{10, 10}));
+    EXPECT_EQ(group->Width, 50);
+    EXPECT_EQ(group->Height, 30);
+    EXPECT_EQ(group->Pivot, (TSinglePoint{25, 15}));
+    EXPECT_EQ(group->GetChild(0)->Position, (TSinglePoint{0, 0}));
+    EXPECT_EQ(group->GetChild(1)->Position, (TSinglePoint{40, 20}));
+
+    // The members stay where they were on the canvas.
+    EXPECT_EQ(Bounds(*group->GetChild(1)), FR(50, 30, 60, 40));
+    EXPECT_EQ(Bounds(*group), FR(10, 10, 60, 40));
+    EXPECT_TRUE(group->HitTest(55, 35));
+    EXPECT_TRUE(group->HitTest(15, 15));
+    EXPECT_FALSE(group->HitTest(35, 25));
+    TBitmap32 bmp(70, 50, clBlack32);
+    group->SetSelected(false);
+    group->DrawWithState(&bmp);
+    EXPECT_GT(RedComponent(bmp.Pixel(55, 30)), 100);
+    EXPECT_GT(RedComponent(bmp.Pixel(10, 15)), 100);
+    EXPECT_EQ(bmp.Pixel(35, 25), clBlack32);
+
+    // Written back: the group's legacy header, the count, then each member at its canvas place.
+    TMemoryStream out;
+    group->SaveOldRecord(out);
+    const std::vector<uint8_t> head = Header(tcGroup, 1).i32(2).add(Header(tcRectangle, 1)).i32(5).v;
+    ASSERT_GT(out.Data().size(), head.size());
+    EXPECT_TRUE(std::equal(head.begin(), head.end(), out.Data().begin()));
+    out.SetPosition(0);
+    TShapeHeader h;
+    h.Read(out);
+    auto again = TGraphicBaseFactory::CreateGraphic(h, out, false, nullptr);
+    ASSERT_NE(again, nullptr);
+    const TFixedRect b = Bounds(*again);
+    EXPECT_NEAR(FixedToFloat(b.Left), 10, 0.02);
+    EXPECT_NEAR(FixedToFloat(b.Bottom), 40, 0.02);
+}
+
+TEST(ShapeGroupTest, VersionSixRecordsNestAndWriteBackUnchanged) {
+    // A group at (100, 50) holding a 10 × 4 rectangle at (0, 0) and a group at (20, 10) that holds
+    // a 6 × 6 rectangle at (1, 2).
+    const Bytes inner = Header(tcGroup).add(CommonPart(20, 10, 3, 3, 6, 6)).i32(1).add(NewRect(1, 2, 6, 6));
+    const Bytes record =
+        Header(tcGroup).add(CommonPart(100, 50, 15, 10, 30, 20)).i32(2).add(NewRect(0, 0, 10, 4)).add(inner);
+    auto shape = ReadRecord(record, true);
+    auto* group = dynamic_cast<TGroup*>(shape.get());
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->GetChildCount(), 2);
+    auto* nested = dynamic_cast<TGroup*>(group->GetChild(1));
+    ASSERT_NE(nested, nullptr);
+    ASSERT_EQ(nested->GetChildCount(), 1);
+    EXPECT_NE(dynamic_cast<TRectangle*>(nested->GetChild(0)), nullptr);
+
+    // Transformations compose: own placement, then each enclosing group's.
+    EXPECT_EQ(Bounds(*group->GetChild(0)), FR(100, 50, 110, 54));
+    EXPECT_EQ(Bounds(*nested), FR(121, 62, 127, 68));
+    EXPECT_EQ(Bounds(*group), FR(100, 50, 127, 68));
+    EXPECT_TRUE(group->HitTest(124, 65));
+    EXPECT_TRUE(group->IntersectsRect(QRect(122, 63, 2, 2))); // wholly inside a member
+    EXPECT_FALSE(group->IntersectsRect(QRect(112, 56, 5, 5)));
+    TArrayOfArrayOfFixedPoint polygon{{}, {}, {}};
+    group->AddToPolygon(polygon);
+    EXPECT_EQ(polygon.size(), 2u);
+
+    TMemoryStream out;
+    group->SaveToStream(out);
+    EXPECT_EQ(out.Data(), record.v);
+}
+
+TEST(ShapeGroupTest, BadMemberCountsAndNestingAreRefused) {
+    const Bytes base = Header(tcGroup).add(CommonPart(0, 0, 0, 0, 1, 1));
+    for (int32_t n : {-1, 2, 1000000000}) {
+        SCOPED_TRACE(n);
+        TMemoryStream in = Stream(Bytes(base).i32(n).add(NewRect(0, 0, 2, 2)));
+        TShapeHeader h;
+        h.Read(in);
+        EXPECT_THROW(TGraphicBaseFactory::CreateGraphic(h, in, true, nullptr), EVexoError);
+    }
+    {
+        TMemoryStream in = Stream(Header(tcGroup).i32(1 << 30).i32(0));
+        TShapeHeader h;
+        h.Read(in);
+        EXPECT_THROW(TGraphicBaseFactory::CreateGraphic(h, in, false, nullptr), EFormatError);
+    }
+
+    // A member of no shape class cannot be skipped: the record is refused rather than misread.
+    for (uint8_t code : {uint8_t(13), uint8_t(tcProjectiveGroup)}) {
+        TMemoryStream in = Stream(Bytes(base).i32(2).add(Header(code)).i32(0).add(NewRect(0, 0, 2, 2)));
+        TShapeHeader h;
+        h.Read(in);
+        EXPECT_THROW(TGraphicBaseFactory::CreateGraphic(h, in, true, nullptr), EFormatError);
+    }
+
+    // Groups inside groups: a modest depth reads, an absurd one is refused in both forms.
+    auto nestedRecord = [&](int depth, bool newForm) {
+        Bytes r = newForm ? NewRect(0, 0, 2, 2) : LegacyRect(0, 0, 2, 2);
+        for (int i = 0; i < depth; ++i)
+            r = (newForm ? Bytes(base) : Header(tcGroup)).i32(1).add(r);
+        return r;
+    };
+    for (bool newForm : {true, false}) {
+        SCOPED_TRACE(newForm);
+        auto ok = ReadRecord(nestedRecord(MaxGroupNesting, newForm), newForm);
+        EXPECT_EQ(Bounds(*ok), FR(0, 0, 2, 2));
+        TMemoryStream in = Stream(nestedRecord(1000, newForm));
+        TShapeHeader h;
+        h.Read(in);
+        EXPECT_THROW(TGraphicBaseFactory::CreateGraphic(h, in, newForm, nullptr), EFormatError);
+        // The failure leaves nothing behind: a fresh read still works.
+        EXPECT_NE(ReadRecord(nestedRecord(3, newForm), newForm), nullptr);
+    }
+}
+
+TEST(ShapeGroupTest, SettingsPassToMembersAndClonesCopyThem) {
+    TGroup outer;
+    outer.AddChild(Rect(0, 0, 10, 10));
+    auto inner = std::make_unique<TGroup>();
+    inner->AddChild(Rect(20, 0, 30, 10));
+    TGroup* innerRaw = inner.get();
+    outer.AddChild(std::move(inner));
+    outer.SetPenColor(0x123456);
+    outer.SetGridRow(4);
+    EXPECT_EQ(outer.GetChild(0)->GetPenColor(), 0x123456u);
+    EXPECT_EQ(innerRaw->GetChild(0)->GetPenColor(), 0x123456u);
+    EXPECT_EQ(innerRaw->GetChild(0)->GetGridRow(), 4);
+
+    outer.SetDataLayer(3);
+    outer.GetChild(0)->SetDataLayer(5);
+    outer.DataLayerDeleted(1);
+    EXPECT_EQ(outer.GetDataLayer(), 3);
+    EXPECT_EQ(outer.GetChild(0)->GetDataLayer(), 4);
+    EXPECT_EQ(innerRaw->GetChild(0)->GetDataLayer(), 2);
+
+    TLayerCollection view;
+    outer.LayerCollection = &view;
+    auto copy = outer.Clone();
+    auto* group = dynamic_cast<TGroup*>(copy.get());
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->GetChildCount(), 2);
+    EXPECT_NE(group->GetChild(0), outer.GetChild(0));
+    EXPECT_NE(group->GetChild(1), outer.GetChild(1));
+    auto* innerCopy = dynamic_cast<TGroup*>(group->GetChild(1));
+    ASSERT_NE(innerCopy, nullptr);
+    EXPECT_NE(innerCopy->GetChild(0), innerRaw->GetChild(0));
+    EXPECT_EQ(group->GetChild(0)->LayerCollection, &view);
+    EXPECT_EQ(Bounds(*group), FR(0, 0, 30, 10));
+
+    // Ungrouping hands the members over.
+    auto members = outer.ReleaseChildren();
+    EXPECT_EQ(members.size(), 2u);
+    EXPECT_EQ(outer.GetChildCount(), 0);
+}
+
+TEST(ShapeGroupTest, GroupTransformationMovesItsMembers) {
+    TGroup group;
+    group.AddChild(Rect(0, 0, 10, 10));
+    group.SetPosition({100, 100});
+    group.SetScale({2, 2});
+    group.UpdateTransformation();
+    EXPECT_EQ(Bounds(group), FR(100, 100, 120, 120));
+    TLayerCollection view{1, 1, 5, 7};
+    group.LayerCollection = &view;
+    group.GetChild(0)->LayerCollection = &view;
+    group.UpdateTransformation();
+    EXPECT_EQ(group.Transformation.Transform({0, 0}).X, 105);
+    EXPECT_TRUE(group.HitTest(110, 112));
+    EXPECT_FALSE(group.HitTest(103, 103));
+
+    // Normalize makes the group the members' canvas box with a plain placement.
+    group.Normalize();
+    EXPECT_EQ(group.Scale, (TSinglePoint{1, 1}));
+    EXPECT_EQ(group.Position, (TSinglePoint{100, 100}));
+    EXPECT_EQ(group.Width, 20);
+}
+
+TEST(ShapeProjectiveGroupTest, ProjectionMapsTheRectangleOntoTheCorners) {
+    TProjectiveTransformation p;
+    p.SrcRect = {0, 0, 100, 50};
+    p.X0 = 10, p.Y0 = 10, p.X1 = 200, p.Y1 = 30, p.X2 = 180, p.Y2 = 150, p.X3 = 0, p.Y3 = 90;
+    const TFloatPoint src[4] = {{0, 0}, {100, 0}, {100, 50}, {0, 50}};
+    const TFloatPoint dst[4] = {{10, 10}, {200, 30}, {180, 150}, {0, 90}};
+    for (int i = 0; i < 4; ++i) {
+        const TFloatPoint d = p.Transform(src[i]);
+        EXPECT_NEAR(d.X, dst[i].X, 1e-6);
+        EXPECT_NEAR(d.Y, dst[i].Y, 1e-6);
+    }
+    const TFloatPoint back = p.ReverseTransform(p.Transform({37, 21}));
+    EXPECT_NEAR(back.X, 37, 1e-6);
+    EXPECT_NEAR(back.Y, 21, 1e-6);
+
+    // Degenerate set-ups give a point, never NaN.
+    TProjectiveTransformation flat;
+    flat.SrcRect = {0, 0, 0, 10};
+    EXPECT_EQ(flat.Transform({5, 5}).X, 0);
+    flat.SrcRect = {0, 0, 10, 10};
+    const TFloatPoint r = flat.ReverseTransform({3, 3}); // all corners in one point
+    EXPECT_FALSE(std::isnan(r.X));
+}
+
+TEST(ShapeProjectiveGroupTest, WrapKeepsMembersInPlaceUntilTheCornersMove) {
+    TProjectiveGroup wrapper;
+    EXPECT_EQ(wrapper.GetTypeCode(), tcProjectiveGroup);
+    std::vector<std::unique_ptr<TGraphicBase>> shapes;
+    shapes.push_back(Rect(10, 20, 30, 40));
+    shapes.push_back(Rect(50, 20, 60, 30));
+    shapes[1]->SetSelected(true);
+    wrapper.Wrap(std::move(shapes));
+    ASSERT_EQ(wrapper.GetMemberCount(), 2);
+    EXPECT_EQ(wrapper.Origin, (TSinglePoint{10, 20}));
+    EXPECT_EQ(wrapper.GetMember(0)->Position, (TSinglePoint{0, 0}));
+    EXPECT_FALSE(wrapper.GetMember(1)->GetSelected());
+    EXPECT_EQ(wrapper.GetMember(1)->ParentTransformation, wrapper.Projection.get());
+    EXPECT_EQ(wrapper.Projection->SrcRect.Right, 50);
+    EXPECT_EQ(wrapper.Projection->X2, 60);
+    EXPECT_EQ(Bounds(*wrapper.GetMember(0)), FR(10, 20, 30, 40));
+    EXPECT_EQ(Bounds(*wrapper.GetMember(1)), FR(50, 20, 60, 30));
+
+    // Never hit, no bounds, region box untouched.
+    EXPECT_FALSE(wrapper.HitTest(15, 25));
+    TFixedRect b = FR(1, 1, 2, 2);
+    wrapper.GetBounds(b);
+    EXPECT_EQ(b, TFixedRect{});
+    QRect box(1, 2, 3, 4);
+    wrapper.GetRegionBox(box);
+    EXPECT_EQ(box, QRect(1, 2, 3, 4));
+    EXPECT_EQ(wrapper.Clone(), nullptr);
+
+    // Selected: four white corner squares (right and bottom edges excluded), no box handles.
+    TBitmap32 bmp(80, 60, clBlack32);
+    wrapper.SetSelected(true);
+    wrapper.DrawWithState(&bmp);
+    EXPECT_EQ(bmp.Pixel(7, 17), 0xFFFFFFFFu);
+    EXPECT_EQ(bmp.Pixel(12, 22), 0xFFFFFFFFu);
+    EXPECT_EQ(bmp.Pixel(13, 22), clBlack32);
+    EXPECT_EQ(bmp.Pixel(57, 37), 0xFFFFFFFFu);
+    EXPECT_EQ(bmp.Pixel(35, 17), clBlack32);         // no handle at the top edge's middle
+    EXPECT_GT(RedComponent(bmp.Pixel(20, 40)), 100); // a member's bottom edge
+
+    // Stretching the right-hand corners to twice the width doubles the members' places.
+    wrapper.SetCorners({10, 20, 110, 40});
+    wrapper.BindMembers();
+    EXPECT_EQ(Bounds(*wrapper.GetMember(1)), FR(90, 20, 110, 30));
+
+    auto back = wrapper.ReleaseMembers();
+    EXPECT_EQ(back.size(), 2u);
+    EXPECT_EQ(wrapper.GetMemberCount(), 0);
+    wrapper.Wrap({});
+    EXPECT_EQ(wrapper.GetMemberCount(), 0);
+}
+
+TEST(ShapeGroupTest, CachingDrawsEveryMemberOnceAndSetsItsCache) {
+    TGroup group;
+    group.SetSelected(false);
+    group.AddChild(Rect(2, 2, 8, 8));
+    group.AddChild(Rect(12, 2, 18, 8));
+    group.UpdateTransformation();
+    TBitmap32 bmp(20, 10, clBlack32);
+    group.SetCached(true, &bmp);
+    EXPECT_TRUE(group.Graphics->UseCache);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_TRUE(group.GetChild(i)->Graphics->UseCache);
+    EXPECT_GT(RedComponent(bmp.Pixel(2, 5)), 100);
+    EXPECT_GT(RedComponent(bmp.Pixel(12, 5)), 100);
+    EXPECT_EQ(GreenComponent(bmp.Pixel(12, 5)), 0);
+    group.SetCached(false, &bmp);
+    EXPECT_FALSE(group.GetChild(1)->Graphics->UseCache);
+}
+
+TEST(ShapeGroupTest, NormalizeAfterAPerspectiveKeepsTheBakedPlaces) {
+    auto group = std::make_unique<TGroup>();
+    group->AddChild(Rect(0, 0, 10, 10));
+    group->AddChild(Rect(20, 10, 30, 20));
+    group->SetPosition({10, 20});
+    group->UpdateTransformation();
+    ASSERT_EQ(Bounds(*group), FR(10, 20, 40, 40));
+    TGroup* raw = group.get();
+
+    TProjectiveGroup wrapper;
+    std::vector<std::unique_ptr<TGraphicBase>> shapes;
+    shapes.push_back(std::move(group));
+    wrapper.Wrap(std::move(shapes));
+    EXPECT_EQ(Bounds(*raw), FR(10, 20, 40, 40));
+    wrapper.SetCorners({10, 20, 70, 40}); // twice as wide
+    wrapper.BindMembers();
+    EXPECT_EQ(Bounds(*raw), FR(10, 20, 70, 40));
+
+    // Baking the projection in: the group becomes the stretched members' box.
+    raw->Normalize();
+    raw->SetParent(nullptr);
+    raw->UpdateTransformation();
+    EXPECT_EQ(raw->Position, (TSinglePoint{10, 20}));
+    EXPECT_EQ(raw->Width, 60);
+    EXPECT_EQ(raw->Height, 20);
+    EXPECT_EQ(Bounds(*raw->GetChild(1)), FR(50, 30, 70, 40));
+    EXPECT_EQ(Bounds(*raw), FR(10, 20, 70, 40));
+    auto back = wrapper.ReleaseMembers();
+    EXPECT_EQ(back.size(), 1u);
+}
