@@ -1,0 +1,167 @@
+#include "studio/vector/DesignUndo.h"
+
+#include "studio/vector/GraphicLayers.h"
+#include "studio/vector/GraphicsExt.h"
+
+namespace Design {
+
+namespace {
+
+// The current layer of the engine when it exists.
+TLayer* CurrentLayer(TUndoEngine* engine, int index) {
+    TControlLayer* controlLayer = engine->GetControlLayer();
+    if (!controlLayer || index < 0 || index >= controlLayer->GetCount()) return nullptr;
+    return controlLayer->GetLayer(index);
+}
+
+} // namespace
+
+TUndo::TUndo(TUndoEngine* engine) : Engine(engine) {
+    LayerIndex = engine->GetCurrentLayerIndex();
+    TLayer* layer = CurrentLayer(engine, LayerIndex);
+    if (!layer) return;
+    // One index per selected shape, in layer order. The flags and the selection list normally
+    // agree; when they do not, only shapes that really carry the flag are recorded, and never more
+    // than the selection holds.
+    const size_t wanted = engine->GetSelectionList().size();
+    for (int i = 0; i < layer->GetCount() && SelectedIndices.size() < wanted; ++i)
+        if (layer->GetItem(i)->GetSelected()) SelectedIndices.push_back(i);
+}
+
+void TUndo::PushInverse(TUndoHelper*) {}
+
+void TUndo::Apply(TControlLayer*) {}
+
+TLayer* TUndo::RecordedLayer(TControlLayer* controlLayer) const {
+    if (!controlLayer || LayerIndex < 0 || LayerIndex >= controlLayer->GetCount()) return nullptr;
+    return controlLayer->GetLayer(LayerIndex);
+}
+
+TUndoMove::TUndoMove(TUndoEngine* engine) : TUndo(engine) {
+    TLayer* layer = CurrentLayer(engine, LayerIndex);
+    if (!layer) return;
+    Positions.reserve(SelectedIndices.size());
+    for (int32_t index : SelectedIndices)
+        Positions.push_back(layer->GetItem(index)->Position);
+}
+
+void TUndoMove::PushInverse(TUndoHelper* partner) {
+    if (partner) partner->PushMove();
+}
+
+void TUndoMove::Apply(TControlLayer* controlLayer) {
+    TLayer* layer = RecordedLayer(controlLayer);
+    if (!layer) return;
+    for (size_t i = 0; i < SelectedIndices.size() && i < Positions.size(); ++i) {
+        const int32_t index = SelectedIndices[i];
+        if (index >= 0 && index < layer->GetCount()) layer->GetItem(index)->SetPosition(Positions[i]);
+    }
+}
+
+TUndoScale::TUndoScale(TUndoEngine* engine) : TUndo(engine) {
+    TLayer* layer = CurrentLayer(engine, LayerIndex);
+    if (!layer || SelectedIndices.size() != 1 || engine->GetSelectionList().size() != 1) return;
+    const TGraphicBase* shape = layer->GetItem(SelectedIndices[0]);
+    Angle = shape->Angle;
+    Pivot = shape->Pivot;
+    Position = shape->Position;
+    Scale = shape->Scale;
+    Skew = shape->Skew;
+    Empty = false;
+}
+
+void TUndoScale::PushInverse(TUndoHelper* partner) {
+    if (partner) partner->PushScale();
+}
+
+void TUndoScale::Apply(TControlLayer* controlLayer) {
+    TLayer* layer = RecordedLayer(controlLayer);
+    if (!layer || Empty || SelectedIndices.empty()) return;
+    const int32_t index = SelectedIndices[0];
+    if (index < 0 || index >= layer->GetCount()) return;
+    TGraphicBase* shape = layer->GetItem(index);
+    shape->SetPosition(Position);
+    shape->SetPivot(Pivot);
+    shape->SetAngle(Angle);
+    shape->SetScale(Scale);
+    shape->SetSkew(Skew);
+}
+
+TUndoChange::TUndoChange(TUndoEngine* engine) : TUndo(engine) {
+    TLayer* layer = CurrentLayer(engine, LayerIndex);
+    if (!layer) return;
+    for (TGraphicBase* shape : layer->Shapes)
+        Shapes.Add(shape->Clone());
+    Masked = layer->Masked ? 1 : 0;
+    if (layer->Masked) MaskIndex = layer->IndexOf(layer->MaskShape);
+}
+
+void TUndoChange::PushInverse(TUndoHelper* partner) {
+    if (partner) partner->PushChange();
+}
+
+void TUndoChange::Apply(TControlLayer* controlLayer) {
+    TLayer* layer = RecordedLayer(controlLayer);
+    if (!layer) return;
+    // The selection refers to shapes about to be freed: drop it before freeing them.
+    std::vector<TGraphicBase*>& selection = Engine->GetSelectionList();
+    selection.clear();
+    Engine->BindSelectionFrame(nullptr);
+    layer->FreeAll();
+    for (auto& shape : Shapes.Clear())
+        layer->Add(std::move(shape));
+    layer->SetMasked(Masked != 0);
+    if (Masked != 0 && MaskIndex >= 0 && MaskIndex < layer->GetCount())
+        layer->SetMaskShape(layer->GetItem(MaskIndex));
+    for (int32_t index : SelectedIndices)
+        if (index >= 0 && index < layer->GetCount()) selection.push_back(layer->GetItem(index));
+    Engine->BindSelectionFrame(selection.empty() ? nullptr : selection.front());
+}
+
+void TUndoList::Add(std::unique_ptr<TUndo> record) {
+    if (Count() > Limit) Delete(0);
+    TCustomObjectList::Add(std::move(record));
+}
+
+TUndoHelper::TUndoHelper(TUndoEngine* engine) : Engine(engine) {}
+
+void TUndoHelper::PushChange() {
+    Push(std::make_unique<TUndoChange>(Engine));
+}
+
+void TUndoHelper::PushMove() {
+    Push(std::make_unique<TUndoMove>(Engine));
+}
+
+void TUndoHelper::PushScale() {
+    Push(std::make_unique<TUndoScale>(Engine));
+}
+
+void TUndoHelper::Push(std::unique_ptr<TUndo> record) {
+    List.Add(std::move(record));
+    ReportState();
+}
+
+void TUndoHelper::Pop() {
+    if (List.Count() == 0) return;
+    std::unique_ptr<TUndo> record = List.Remove(List.GetItem(List.Count() - 1));
+    record->PushInverse(Partner);
+    record->Apply(Engine->GetControlLayer());
+    record.reset();
+    ReportState();
+}
+
+void TUndoHelper::Clear() {
+    List.FreeAll();
+    ReportState();
+}
+
+void TUndoHelper::ReportState() {
+    if (!OnStateChange) return;
+    const bool state = List.Count() > 0;
+    if (state == LastState) return;
+    LastState = state;
+    OnStateChange(state);
+}
+
+} // namespace Design

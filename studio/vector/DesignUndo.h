@@ -1,0 +1,130 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "studio/grid/CustomObjectList.h"
+#include "studio/vector/GraphicBaseList.h"
+#include "studio/vector/ShapeTransform.h"
+
+class TControlLayer;
+class TLayer;
+class TGraphicBase;
+
+// The designer's undo and redo. The grid editor has a class of the same name (`TUndo`), so the
+// designer's records live in a namespace of their own.
+namespace Design {
+
+/// What the undo stacks need from the designer's editing engine: the current drawing layer, the
+/// control layer holding the drawing layers, the selection list and the selection frame.
+class TUndoEngine {
+public:
+    virtual ~TUndoEngine() = default;
+    /// Index of the current drawing layer in the control layer; -1 when there is none.
+    virtual int GetCurrentLayerIndex() = 0;
+    virtual TControlLayer* GetControlLayer() = 0;
+    /// The selected shapes (not owned).
+    virtual std::vector<TGraphicBase*>& GetSelectionList() = 0;
+    /// Binds the selection frame to the shape; null unbinds it.
+    virtual void BindSelectionFrame(TGraphicBase* shape) = 0;
+};
+
+class TUndoHelper;
+
+/// One undo record: the drawing layer it belongs to and the indices, within that layer, of the
+/// shapes that were selected when it was taken (layer order).
+class TUndo {
+public:
+    explicit TUndo(TUndoEngine* engine);
+    virtual ~TUndo() = default;
+    TUndo(const TUndo&) = delete;
+    TUndo& operator=(const TUndo&) = delete;
+
+    TUndoEngine* Engine = nullptr;
+    int32_t LayerIndex = -1;
+    std::vector<int32_t> SelectedIndices;
+
+    /// Records the present state of the partner kind on the partner stack.
+    virtual void PushInverse(TUndoHelper* partner);
+    /// Puts the recorded state back.
+    virtual void Apply(TControlLayer* controlLayer);
+
+protected:
+    /// The recorded layer when it still exists, otherwise null.
+    TLayer* RecordedLayer(TControlLayer* controlLayer) const;
+};
+
+/// The positions of the selected shapes (a frame drag inside the frame, the move panel).
+class TUndoMove : public TUndo {
+public:
+    explicit TUndoMove(TUndoEngine* engine);
+    std::vector<TSinglePoint> Positions;
+    void PushInverse(TUndoHelper* partner) override;
+    void Apply(TControlLayer* controlLayer) override;
+};
+
+/// The geometry of the single selected shape (handles, skew, rotation, the rotate panel); empty
+/// when not exactly one shape was selected.
+class TUndoScale : public TUndo {
+public:
+    explicit TUndoScale(TUndoEngine* engine);
+    float Angle = 0;
+    TSinglePoint Pivot;
+    TSinglePoint Position;
+    TSinglePoint Scale;
+    TSinglePoint Skew;
+    bool Empty = true;
+    void PushInverse(TUndoHelper* partner) override;
+    void Apply(TControlLayer* controlLayer) override;
+};
+
+/// A snapshot of the whole current layer: clones of its shapes, its masked flag and mask shape.
+class TUndoChange : public TUndo {
+public:
+    explicit TUndoChange(TUndoEngine* engine);
+    TGraphicBaseList Shapes;
+    uint8_t Masked = 0;
+    int32_t MaskIndex = -1;
+    void PushInverse(TUndoHelper* partner) override;
+    void Apply(TControlLayer* controlLayer) override;
+};
+
+/// The records of one stack, oldest first (owned).
+class TUndoList : public TCustomObjectList<TUndo> {
+public:
+    int32_t Limit = 10;
+    /// Beyond the limit the oldest record is freed first, so the list keeps at most limit + 1.
+    void Add(std::unique_ptr<TUndo> record);
+};
+
+/// One stack (undo or redo) and its partner.
+class TUndoHelper {
+public:
+    explicit TUndoHelper(TUndoEngine* engine);
+    TUndoHelper(const TUndoHelper&) = delete;
+    TUndoHelper& operator=(const TUndoHelper&) = delete;
+
+    TUndoList List;
+    TUndoEngine* Engine = nullptr;
+    /// Called with true when the stack stops being empty and false when it becomes empty.
+    std::function<void(bool)> OnStateChange;
+    bool LastState = false;
+    /// The other stack (not owned).
+    TUndoHelper* Partner = nullptr;
+
+    void PushChange();
+    void PushMove();
+    void PushScale();
+    /// Records the present state on the partner, then applies and frees the newest record.
+    void Pop();
+    void Clear();
+    int GetCount() const { return List.Count(); }
+
+private:
+    void Push(std::unique_ptr<TUndo> record);
+    void ReportState();
+};
+
+} // namespace Design
