@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -7,6 +8,8 @@
 
 #include "platform/ScriptedHostUi.h"
 #include "studio/app/PlayUnit.h"
+#include "studio/app/ProgramUnit.h"
+#include "studio/grid/FrameDesign.h"
 #include "studio/grid/FrameDataLayer.h"
 #include "studio/vector/G32_Interface.h"
 #include "studio/vector/GraphicLayers.h"
@@ -212,4 +215,33 @@ TEST(PlayWindowTest, RefusesWithoutShapesOrBeats) {
         EXPECT_TRUE(shape->ViewMapped);
         EXPECT_FALSE(shape->Graphics->UseCache);
     }
+}
+
+TEST(PlayWindowTest, GridEditorF6PlaysAndReturnBringsItBack) {
+    ScriptedHostUi ui;
+    TProgramFrm program;
+    program.SetHostUi(&ui);
+    TFrameDataLayer* grid = program.Engine->NewLayer(1, 1);
+    auto frame = TFrameData::Create(1, 1);
+    frame->SetRaw(0, 0, Green);
+    grid->CurrentSection()->Add(std::move(frame));
+
+    TControlLayer control;
+    control.NewLayer(QString())->Add(Square(0));
+    TPlayFrm play;
+    play.BindProgramFrm(program);
+    play.GetControlLayer = [&control] { return &control; };
+    play.GetCanvasSize = [] { return QSize(60, 40); };
+    program.ActionByCaption(QStringLiteral("播放动画"))->trigger();
+    EXPECT_TRUE(ui.Messages.empty());
+    ASSERT_TRUE(play.Playing);
+    EXPECT_TRUE(play.isVisible());
+    EXPECT_EQ(Lit(play.DemoBitmap, 20, 20), 'g');
+
+    program.hide();
+    play.BackToGrid->click();
+    EXPECT_FALSE(play.isVisible());
+    EXPECT_FALSE(play.Playing);
+    EXPECT_TRUE(program.isVisible());
+    EXPECT_EQ(grid->FrameList.Count(), 0);
 }
