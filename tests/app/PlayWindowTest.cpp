@@ -245,3 +245,25 @@ TEST(PlayWindowTest, GridEditorF6PlaysAndReturnBringsItBack) {
     EXPECT_TRUE(program.isVisible());
     EXPECT_EQ(grid->FrameList.Count(), 0);
 }
+
+TEST(PlayWindowTest, MaskedLayerShowsOnlyInsideItsMask) {
+    Scene s;
+    TBitmap32 maskBitmap(60, 40);
+    s.control.MaskBitmap = &maskBitmap;
+    TLayer* masked = s.control.NewLayer(QString());
+    masked->Add(Square(0, 5));
+    auto mask = std::make_unique<TRectangle>();
+    mask->SetBounds(TFixedRect{0, 0, 15 * One, 40 * One});
+    mask->SetStateKind(skMask);
+    TGraphicBase* maskShape = masked->GetItem(masked->Add(std::move(mask)));
+    masked->SetMaskShape(maskShape);
+    masked->LayerBitmap = &maskBitmap;
+    s.grid.Add(GridLayer({Red, Blue}));
+    s.Start();
+    EXPECT_EQ(s.At(8), 'r');
+    EXPECT_EQ(s.At(20), '0');
+    s.frm.Timer1Timer();
+    EXPECT_EQ(s.At(8), 'b');
+    EXPECT_EQ(s.At(20), '0');
+    s.frm.StopPlayback();
+}
