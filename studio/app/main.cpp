@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "platform/ui/SkinData.h"
+#include "studio/app/PlayUnit.h"
 #include "studio/app/ProgramUnit.h"
 #include "studio/app/SkinSetupUnit.h"
 #include "studio/vector/ProgramCursors.h"
@@ -19,6 +20,9 @@ int main(int argc, char** argv) {
 
     TProgramFrm program;
     program.showMaximized();
+    // F6 plays the document in the play window, made at start-up and kept to the end.
+    TPlayFrm play;
+    play.BindProgramFrm(program);
     const QStringList args = QApplication::arguments();
     if (args.size() > 1) {
         program.ReplaceLayer = true;

@@ -1,0 +1,257 @@
+#include "studio/app/PlayUnit.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTimer>
+
+#include "studio/app/ProgramUnit.h"
+#include "studio/grid/FrameDataLayer.h"
+#include "studio/grid/FrameDesign.h"
+#include "studio/vector/GraphicLayers.h"
+#include "studio/vector/GraphicsExt.h"
+
+namespace {
+
+QString FrameText(int position) {
+    return QStringLiteral("当前帧数 %1    ").arg(position);
+}
+
+QString SpeedText(int ms) {
+    return QStringLiteral("当前速度 %1 ms    ").arg(ms);
+}
+
+} // namespace
+
+TPlayFrm::TPlayFrm(QWidget* parent) : QWidget(parent, Qt::Dialog) {
+    setWindowTitle(QStringLiteral("演示窗口"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::black);
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    Panel = new QWidget(this);
+    Panel->setAutoFillBackground(true);
+    Panel->setPalette(QApplication::palette());
+    auto* row = new QHBoxLayout(Panel);
+    Label1 = new QLabel(FrameText(0), Panel);
+    ScrollBar1 = new QScrollBar(Qt::Horizontal, Panel);
+    ScrollBar1->setPageStep(10);
+    ScrollBar1->setRange(1, 1);
+    ScrollBar1->setMinimumWidth(200);
+    Label2 = new QLabel(SpeedText(30), Panel);
+    ScrollBar2 = new QScrollBar(Qt::Horizontal, Panel);
+    ScrollBar2->setRange(1, 100);
+    ScrollBar2->setValue(3);
+    ScrollBar2->setMinimumWidth(120);
+    BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_MediaStop), QStringLiteral("停止"), Panel);
+    BackToDesign = new QPushButton(QStringLiteral("返回设计区"), Panel);
+    BackToGrid = new QPushButton(QStringLiteral("返回网格区"), Panel);
+    for (QWidget* w :
+         {static_cast<QWidget*>(Label1), static_cast<QWidget*>(ScrollBar1), static_cast<QWidget*>(Label2),
+          static_cast<QWidget*>(ScrollBar2), static_cast<QWidget*>(BitBtn1),
+          static_cast<QWidget*>(BackToDesign), static_cast<QWidget*>(BackToGrid)})
+        row->addWidget(w);
+    row->addStretch();
+    Panel->adjustSize();
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(30);
+    connect(Timer1, &QTimer::timeout, this, &TPlayFrm::Timer1Timer);
+    connect(ScrollBar1, &QScrollBar::valueChanged, this, &TPlayFrm::ScrollBar1Change);
+    connect(ScrollBar2, &QScrollBar::valueChanged, this, &TPlayFrm::ScrollBar2Change);
+    connect(BitBtn1, &QPushButton::clicked, this, &TPlayFrm::BitBtn1Click);
+    connect(BackToDesign, &QPushButton::clicked, this, [this] {
+        close();
+        emit ShowDesigner();
+    });
+    connect(BackToGrid, &QPushButton::clicked, this, [this] {
+        close();
+        emit ShowGrid();
+    });
+}
+
+TPlayFrm::~TPlayFrm() {
+    // The shapes outlive the window: they must not keep drawing through its demo bitmap.
+    StopPlayback();
+}
+
+void TPlayFrm::BindProgramFrm(TProgramFrm& program) {
+    GridLayers = &program.Engine->Layers;
+    SetHostUi(program.Ui());
+    connect(&program, &TProgramFrm::PlayDocument, this, [this] { StartPlayback(); });
+    connect(this, &TPlayFrm::ShowGrid, &program, [&program] {
+        program.show();
+        program.activateWindow();
+    });
+}
+
+void TPlayFrm::ComputeOffsets() {
+    const int panelHeight = Panel->height();
+    DrawOffset.setX((width() - DemoBitmap.Width()) / 2);
+    DrawOffset.setY((height() - panelHeight - DemoBitmap.Height()) / 2 + panelHeight);
+}
+
+bool TPlayFrm::PreparePlayback() {
+    ControlLayer = GetControlLayer ? GetControlLayer() : nullptr;
+    if (!ControlLayer || ControlLayer->GetCount() == 0) return false;
+    const QSize size = GetCanvasSize ? GetCanvasSize() : QSize();
+    DemoBitmap.SetSize(size.width(), size.height());
+    DemoBitmap.Clear(clBlack32);
+    ComputeOffsets();
+    ControlLayer->SetViewMapped(false);
+    for (int i = 0; i < ControlLayer->GetCount(); ++i) {
+        TLayer* layer = ControlLayer->GetLayer(i);
+        for (int j = 0; j < layer->GetCount(); ++j)
+            layer->GetItem(j)->SetSelected(false);
+    }
+    Prepared = true;
+    return true;
+}
+
+void TPlayFrm::StartPlayback(TControlLayer* controlLayer, TFrameDataLayers* gridLayers, QSize canvasSize) {
+    GetControlLayer = [controlLayer] { return controlLayer; };
+    GetCanvasSize = [canvasSize] { return canvasSize; };
+    GridLayers = gridLayers;
+    StartPlayback();
+}
+
+void TPlayFrm::StartPlayback() {
+    // A new start while playing first gives the shapes back their ordinary drawing.
+    if (Playing) StopPlayback();
+    if (!PreparePlayback()) {
+        FHost->MessageBox(QStringLiteral("没有图元"), QStringLiteral("警告"), TMsgIcon::Warning);
+        return;
+    }
+    int count = 0;
+    TFrameDataLayer* current = nullptr;
+    if (GridLayers) {
+        GridLayers->EqualizeFrameCounts();
+        current = GridLayers->CurrentLayer();
+        if (current) count = current->FrameList.Count();
+    }
+    if (count == 0) {
+        // The shapes were taken out of view mapping by the preparation: the designer gets them
+        // back as they were.
+        ControlLayer->SetViewMapped(true);
+        if (GridLayers)
+            for (int i = 0; i < GridLayers->Count(); ++i)
+                GridLayers->GetLayer(i)->ClearFrameList();
+        Prepared = false;
+        FHost->MessageBox(QStringLiteral("网格程序的节拍数为零,请增加节拍"), QStringLiteral("警告"),
+                          TMsgIcon::Warning);
+        return;
+    }
+    {
+        const QSignalBlocker block(ScrollBar1);
+        ScrollBar1->setRange(1, count);
+    }
+    ComputeOffsets();
+    ControlLayer->SetLiveDraw(false);
+    ControlLayer->SetCached(true, &DemoBitmap);
+    ControlLayer->PrepareMaskLayers();
+    Playing = true;
+    showMaximized();
+    Timer1->start();
+    // Beat 0 is rendered even when the bar already stands at its minimum.
+    if (ScrollBar1->value() == ScrollBar1->minimum())
+        ScrollBar1Change();
+    else
+        ScrollBar1->setValue(ScrollBar1->minimum());
+}
+
+void TPlayFrm::RenderFrame(int n) {
+    if (!ControlLayer) return;
+    QElapsedTimer clock;
+    clock.start();
+    if (Prepared) DemoBitmap.Clear(clBlack32);
+    for (int i = 0; i < ControlLayer->GetCount(); ++i) {
+        TLayer* layer = ControlLayer->GetLayer(i);
+        if (layer->Masked) {
+            if (!layer->LayerBitmap) continue;
+            if (!layer->Visible || layer->GetCount() == 0) continue;
+            if (layer->MaskShape) layer->MaskShape->UpdateTransformation();
+            layer->LayerBitmap->Clear(0);
+            for (int j = 0; j < layer->GetCount(); ++j) {
+                TGraphicBase* shape = layer->GetItem(j);
+                if (shape != layer->MaskShape) shape->DrawFrame(GridLayers, n, &DemoBitmap);
+            }
+        } else if (layer->Visible) {
+            for (int j = 0; j < layer->GetCount(); ++j)
+                layer->GetItem(j)->DrawFrame(GridLayers, n, &DemoBitmap);
+        }
+    }
+    setWindowTitle(QString::number(clock.elapsed()));
+}
+
+void TPlayFrm::ScrollBar1Change() {
+    const int position = ScrollBar1->value();
+    Label1->setText(FrameText(position));
+    if (!Playing) return;
+    RenderFrame(position - 1);
+    update();
+}
+
+void TPlayFrm::ScrollBar2Change() {
+    const int ms = ScrollBar2->value() * 10;
+    Timer1->setInterval(ms);
+    Label2->setText(SpeedText(ms));
+}
+
+void TPlayFrm::Timer1Timer() {
+    if (ScrollBar1->value() >= ScrollBar1->maximum()) ScrollBar1->setValue(ScrollBar1->minimum());
+    if (ScrollBar1->value() + 1 <= ScrollBar1->maximum()) ScrollBar1->setValue(ScrollBar1->value() + 1);
+}
+
+void TPlayFrm::BitBtn1Click() {
+    if (Timer1->isActive()) {
+        BitBtn1->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+        BitBtn1->setText(QStringLiteral("播放"));
+        Timer1->stop();
+    } else {
+        BitBtn1->setIcon(style()->standardIcon(QStyle::SP_MediaStop));
+        BitBtn1->setText(QStringLiteral("停止"));
+        Timer1->start();
+    }
+}
+
+void TPlayFrm::StopPlayback() {
+    if (Timer1) Timer1->stop();
+    if (!Playing) return;
+    Playing = false;
+    Prepared = false;
+    if (ControlLayer) {
+        ControlLayer->SetViewMapped(true);
+        ControlLayer->SetLiveDraw(true);
+        ControlLayer->SetCached(false, &DemoBitmap);
+    }
+    // Every grid layer's list was filled for the playback; the beats stay where they are.
+    if (GridLayers)
+        for (int i = 0; i < GridLayers->Count(); ++i)
+            GridLayers->GetLayer(i)->ClearFrameList();
+    ControlLayer = nullptr;
+}
+
+void TPlayFrm::closeEvent(QCloseEvent* event) {
+    StopPlayback();
+    event->accept();
+}
+
+void TPlayFrm::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::black);
+    if (!DemoBitmap.Empty()) painter.drawImage(DrawOffset, DemoBitmap.ToImage());
+}
+
+void TPlayFrm::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    Panel->setGeometry(0, 0, width(), Panel->sizeHint().height());
+    ComputeOffsets();
+}

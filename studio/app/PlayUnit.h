@@ -1,0 +1,90 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QSize>
+#include <QWidget>
+
+#include "platform/Bitmap32.h"
+#include "platform/ui/QtHostUi.h"
+
+class QLabel;
+class QPushButton;
+class QScrollBar;
+class QTimer;
+class TControlLayer;
+class TFrameDataLayers;
+class TProgramFrm;
+
+/// The play window: steps through the beats of the grid program and draws, for each beat, every
+/// shape of the drawing in the colour its grid cell has in that beat, so the user sees the light
+/// show on the designed fixture.
+class TPlayFrm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TPlayFrm(QWidget* parent = nullptr);
+    ~TPlayFrm() override;
+
+    /// Where the drawing and the grid program come from; asked anew at every start. The designer
+    /// window gives its control layer, its canvas size and the document's grid layers.
+    std::function<TControlLayer*()> GetControlLayer;
+    std::function<QSize()> GetCanvasSize;
+    TFrameDataLayers* GridLayers = nullptr;
+
+    /// The designer's entry: takes the control layer, the grid layers and the canvas size, then
+    /// `StartPlayback`.
+    void StartPlayback(TControlLayer* controlLayer, TFrameDataLayers* gridLayers, QSize canvasSize);
+    /// F6 in the main windows: prepares the drawing and plays from beat 0, or warns.
+    void StartPlayback();
+    /// Sizes and clears the demo bitmap and takes the shapes out of view mapping and selection;
+    /// false when the drawing has no layer.
+    bool PreparePlayback();
+    /// Renders beat n (0-based) into the demo bitmap.
+    void RenderFrame(int n);
+    /// Timer off; the shapes get back their view mapping, live drawing and uncached drawing; the
+    /// grid layers' beat lists are emptied. Closing the window does the same.
+    void StopPlayback();
+    void SetHostUi(HostUi* ui) { FHost = ui; }
+
+    /// The grid editor's F6 plays the document here; "返回网格区" shows the grid editor again.
+    void BindProgramFrm(TProgramFrm& program);
+
+    // ---- window state (read by tests)
+    TBitmap32 DemoBitmap;
+    QPoint DrawOffset;
+    bool Prepared = false;
+    bool Playing = false;
+    QLabel* Label1 = nullptr;
+    QScrollBar* ScrollBar1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QScrollBar* ScrollBar2 = nullptr;
+    QPushButton* BitBtn1 = nullptr;
+    QPushButton* BackToDesign = nullptr;
+    QPushButton* BackToGrid = nullptr;
+    QTimer* Timer1 = nullptr;
+
+    void Timer1Timer();
+    void ScrollBar1Change();
+    void ScrollBar2Change();
+    void BitBtn1Click();
+
+signals:
+    /// "返回设计区": the designer window is asked to show itself.
+    void ShowDesigner();
+    /// "返回网格区": the grid editor window is asked to show itself.
+    void ShowGrid();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void ComputeOffsets();
+
+    QWidget* Panel = nullptr;
+    TControlLayer* ControlLayer = nullptr;
+    QtHostUi FUi{this};
+    HostUi* FHost = &FUi;
+};

@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+
+#include "platform/ScriptedHostUi.h"
+#include "studio/app/PlayUnit.h"
+#include "studio/app/ProgramUnit.h"
+#include "studio/grid/FrameDesign.h"
+#include "studio/grid/FrameDataLayer.h"
+#include "studio/vector/G32_Interface.h"
+#include "studio/vector/GraphicLayers.h"
+#include "studio/vector/GraphicsExt.h"
+
+namespace {
+
+constexpr TFixed One = 65536;
+
+// A filled 20 x 20 square at (10, 10) mapped to cell (0, 0) of a grid layer.
+std::unique_ptr<TRectangle> Square(int dataLayer, int x = 10) {
+    auto r = std::make_unique<TRectangle>();
+    r->SetBounds(TFixedRect{x * One, 10 * One, (x + 20) * One, 30 * One});
+    r->SetFilled(true);
+    r->SetDataLayer(dataLayer);
+    r->SetGridRow(0);
+    r->SetGridCol(0);
+    return r;
+}
+
+// A 1 x 1 grid layer whose beats light the cell in the given colours.
+std::unique_ptr<TFrameDataLayer> GridLayer(const std::vector<TCellRGB>& beats) {
+    auto layer = std::make_unique<TFrameDataLayer>();
+    layer->SetRows(1);
+    layer->SetCols(1);
+    auto section = std::make_unique<TSection>();
+    for (const TCellRGB& c : beats) {
+        auto frame = TFrameData::Create(1, 1);
+        frame->SetRaw(0, 0, c);
+        section->Add(std::move(frame));
+    }
+    layer->AddSection(std::move(section));
+    return layer;
+}
+
+const TCellRGB Red{100, 0, 0}, Green{0, 100, 0}, Blue{0, 0, 100};
+
+// Which channel lights the pixel: 'r', 'g', 'b', '0' for black, '?' otherwise.
+char Lit(const TBitmap32& bmp, int x, int y) {
+    const TColor32 c = bmp.Pixel(x, y);
+    const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+    if (r == 0 && g == 0 && b == 0) return '0';
+    if (r > 0 && g == 0 && b == 0) return 'r';
+    if (g > 0 && r == 0 && b == 0) return 'g';
+    if (b > 0 && r == 0 && g == 0) return 'b';
+    return '?';
+}
+
+struct Scene {
+    TControlLayer control;
+    TFrameDataLayers grid;
+    ScriptedHostUi ui;
+    TPlayFrm frm;
+    TRectangle* shape = nullptr;
+    Scene() { frm.SetHostUi(&ui); }
+    void Start() { frm.StartPlayback(&control, &grid, QSize(60, 40)); }
+    char At(int x = 20) const { return Lit(frm.DemoBitmap, x, 20); }
+};
+
+} // namespace
+
+TEST(PlayWindowTest, PlaysTheBeatsInTheirColoursAndLoops) {
+    Scene s;
+    TLayer* layer = s.control.NewLayer(QString());
+    s.shape = static_cast<TRectangle*>(layer->GetItem(layer->Add(Square(0))));
+    s.shape->SetSelected(true);
+    s.grid.Add(GridLayer({Red, Green, Blue}));
+    s.Start();
+    ASSERT_TRUE(s.frm.Playing);
+    EXPECT_TRUE(s.ui.Messages.empty());
+    EXPECT_TRUE(s.frm.Timer1->isActive());
+    EXPECT_FALSE(s.shape->GetSelected());
+    EXPECT_FALSE(s.shape->ViewMapped);
+    EXPECT_FALSE(s.shape->LiveDraw);
+    EXPECT_EQ(s.frm.DemoBitmap.Width(), 60);
+    EXPECT_EQ(s.frm.ScrollBar1->minimum(), 1);
+    EXPECT_EQ(s.frm.ScrollBar1->maximum(), 3);
+    EXPECT_EQ(s.frm.ScrollBar1->value(), 1);
+    EXPECT_EQ(s.frm.Label1->text(), QStringLiteral("当前帧数 1    "));
+    EXPECT_EQ(s.At(), 'r');
+    EXPECT_EQ(s.At(50), '0');
+    bool ok = false;
+    s.frm.windowTitle().toInt(&ok);
+    EXPECT_TRUE(ok) << s.frm.windowTitle().toStdString();
+
+    // Positions run 1, 2, 3, then 1 and 2 within one tick.
+    const std::vector<std::pair<int, char>> ticks{{2, 'g'}, {3, 'b'}, {2, 'g'}, {3, 'b'}};
+    for (const auto& [position, colour] : ticks) {
+        s.frm.Timer1Timer();
+        EXPECT_EQ(s.frm.ScrollBar1->value(), position);
+        EXPECT_EQ(s.At(), colour) << position;
+    }
+
+    // Stop and play again.
+    s.frm.BitBtn1Click();
+    EXPECT_FALSE(s.frm.Timer1->isActive());
+    EXPECT_EQ(s.frm.BitBtn1->text(), QStringLiteral("播放"));
+    s.frm.BitBtn1Click();
+    EXPECT_TRUE(s.frm.Timer1->isActive());
+    EXPECT_EQ(s.frm.BitBtn1->text(), QStringLiteral("停止"));
+
+    // Speed: position × 10 ms.
+    s.frm.ScrollBar2->setValue(1);
+    EXPECT_EQ(s.frm.Timer1->interval(), 10);
+    EXPECT_EQ(s.frm.Label2->text(), QStringLiteral("当前速度 10 ms    "));
+    s.frm.ScrollBar2->setValue(100);
+    EXPECT_EQ(s.frm.Timer1->interval(), 1000);
+
+    // Closing gives the shapes back their drawing modes and releases caches and beat lists.
+    EXPECT_TRUE(s.shape->Graphics->UseCache);
+    s.frm.close();
+    EXPECT_FALSE(s.frm.Playing);
+    EXPECT_FALSE(s.frm.Timer1->isActive());
+    EXPECT_TRUE(s.shape->ViewMapped);
+    EXPECT_TRUE(s.shape->LiveDraw);
+    EXPECT_FALSE(s.shape->Graphics->UseCache);
+    EXPECT_EQ(s.grid.GetLayer(0)->FrameList.Count(), 0);
+    EXPECT_EQ(s.grid.GetLayer(0)->FrameCount(), 3);
+
+    // A new start plays from beat 0 again.
+    s.Start();
+    EXPECT_EQ(s.frm.ScrollBar1->value(), 1);
+    EXPECT_EQ(s.At(), 'r');
+    s.frm.StopPlayback();
+}
+
+TEST(PlayWindowTest, OneBeatStaysOnIt) {
+    Scene s;
+    s.control.NewLayer(QString())->Add(Square(0));
+    s.grid.Add(GridLayer({Green}));
+    s.Start();
+    for (int i = 0; i < 3; ++i) {
+        s.frm.Timer1Timer();
+        EXPECT_EQ(s.frm.ScrollBar1->value(), 1);
+        EXPECT_EQ(s.At(), 'g');
+    }
+    s.frm.StopPlayback();
+}
+
+TEST(PlayWindowTest, ShorterGridLayersRepeatToTheLongest) {
+    Scene s;
+    TLayer* layer = s.control.NewLayer(QString());
+    layer->Add(Square(0, 5));
+    layer->Add(Square(1, 35));
+    s.grid.Add(GridLayer({Red, Green, Blue, Green}));
+    std::vector<TCellRGB> ten(10, Blue);
+    ten[4] = Red;
+    s.grid.Add(GridLayer(ten));
+    s.Start();
+    EXPECT_EQ(s.frm.ScrollBar1->maximum(), 10);
+    // Beat 4 (position 5): the 4-beat layer is back at its first beat.
+    s.frm.ScrollBar1->setValue(5);
+    EXPECT_EQ(s.At(10), 'r');
+    EXPECT_EQ(s.At(40), 'r');
+    s.frm.ScrollBar1->setValue(6);
+    EXPECT_EQ(s.At(10), 'g');
+    EXPECT_EQ(s.At(40), 'b');
+    s.frm.close();
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(s.grid.GetLayer(i)->FrameList.Count(), 0) << i;
+}
+
+TEST(PlayWindowTest, HiddenMaskedLayerDoesNotStopTheLayersAbove) {
+    Scene s;
+    TBitmap32 maskBitmap(60, 40);
+    s.control.MaskBitmap = &maskBitmap;
+    TLayer* masked = s.control.NewLayer(QString());
+    masked->Add(Square(0, 5));
+    masked->SetMasked(true);
+    masked->LayerBitmap = &maskBitmap;
+    masked->Visible = false;
+    s.control.NewLayer(QString())->Add(Square(0, 35));
+    s.grid.Add(GridLayer({Blue}));
+    s.Start();
+    EXPECT_EQ(s.At(10), '0');
+    EXPECT_EQ(s.At(40), 'b');
+    s.frm.StopPlayback();
+}
+
+TEST(PlayWindowTest, RefusesWithoutShapesOrBeats) {
+    {
+        Scene s;
+        s.grid.Add(GridLayer({Red}));
+        s.Start();
+        ASSERT_EQ(s.ui.Messages.size(), 1u);
+        EXPECT_EQ(s.ui.Messages[0].Text, QStringLiteral("没有图元"));
+        EXPECT_EQ(s.ui.Messages[0].Caption, QStringLiteral("警告"));
+        EXPECT_EQ(s.ui.Messages[0].Icon, TMsgIcon::Warning);
+        EXPECT_FALSE(s.frm.Playing);
+        EXPECT_FALSE(s.frm.isVisible());
+    }
+    {
+        Scene s;
+        TLayer* layer = s.control.NewLayer(QString());
+        TGraphicBase* shape = layer->GetItem(layer->Add(Square(0)));
+        s.grid.Add(GridLayer({}));
+        s.Start();
+        ASSERT_EQ(s.ui.Messages.size(), 1u);
+        EXPECT_EQ(s.ui.Messages[0].Text, QStringLiteral("网格程序的节拍数为零,请增加节拍"));
+        EXPECT_FALSE(s.frm.Playing);
+        EXPECT_FALSE(s.frm.Timer1->isActive());
+        // The refused start leaves the designer's shapes as they were.
+        EXPECT_TRUE(shape->ViewMapped);
+        EXPECT_FALSE(shape->Graphics->UseCache);
+    }
+}
+
+TEST(PlayWindowTest, GridEditorF6PlaysAndReturnBringsItBack) {
+    ScriptedHostUi ui;
+    TProgramFrm program;
+    program.SetHostUi(&ui);
+    TFrameDataLayer* grid = program.Engine->NewLayer(1, 1);
+    auto frame = TFrameData::Create(1, 1);
+    frame->SetRaw(0, 0, Green);
+    grid->CurrentSection()->Add(std::move(frame));
+
+    TControlLayer control;
+    control.NewLayer(QString())->Add(Square(0));
+    TPlayFrm play;
+    play.BindProgramFrm(program);
+    play.GetControlLayer = [&control] { return &control; };
+    play.GetCanvasSize = [] { return QSize(60, 40); };
+    program.ActionByCaption(QStringLiteral("播放动画"))->trigger();
+    EXPECT_TRUE(ui.Messages.empty());
+    ASSERT_TRUE(play.Playing);
+    EXPECT_TRUE(play.isVisible());
+    EXPECT_EQ(Lit(play.DemoBitmap, 20, 20), 'g');
+
+    program.hide();
+    play.BackToGrid->click();
+    EXPECT_FALSE(play.isVisible());
+    EXPECT_FALSE(play.Playing);
+    EXPECT_TRUE(program.isVisible());
+    EXPECT_EQ(grid->FrameList.Count(), 0);
+}
+
+TEST(PlayWindowTest, MaskedLayerShowsOnlyInsideItsMask) {
+    Scene s;
+    TBitmap32 maskBitmap(60, 40);
+    s.control.MaskBitmap = &maskBitmap;
+    TLayer* masked = s.control.NewLayer(QString());
+    masked->Add(Square(0, 5));
+    auto mask = std::make_unique<TRectangle>();
+    mask->SetBounds(TFixedRect{0, 0, 15 * One, 40 * One});
+    mask->SetStateKind(skMask);
+    TGraphicBase* maskShape = masked->GetItem(masked->Add(std::move(mask)));
+    masked->SetMaskShape(maskShape);
+    masked->LayerBitmap = &maskBitmap;
+    s.grid.Add(GridLayer({Red, Blue}));
+    s.Start();
+    EXPECT_EQ(s.At(8), 'r');
+    EXPECT_EQ(s.At(20), '0');
+    s.frm.Timer1Timer();
+    EXPECT_EQ(s.At(8), 'b');
+    EXPECT_EQ(s.At(20), '0');
+    s.frm.StopPlayback();
+}
