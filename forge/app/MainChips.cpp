@@ -207,7 +207,8 @@ void TMainFrm::AskPXSelfRunFile() {
     WritePXSelfRunFile(name);
 }
 
-void TMainFrm::WritePXNumberedFile(const QString& name) {
+void TMainFrm::WritePXFile(const std::function<QString(const TLayer&, int)>& limitOf,
+                           const std::function<void(const TLayer&, const std::vector<TLineData>&)>& save) {
     std::vector<TLineData> channels;
     if (!ExpandChannelList(channels)) return;
     if (channels.empty()) {
@@ -216,39 +217,29 @@ void TMainFrm::WritePXNumberedFile(const QString& name) {
         return;
     }
     const TLayer& layer = *CurrentLayer();
-    const QString limit = PXNumberedLimitMessage(layer, int(channels.size()));
+    const QString limit = limitOf(layer, int(channels.size()));
     if (!limit.isEmpty()) {
         Ui->MessageBox(limit, WarnCaption, TMsgIcon::Warning);
         return;
     }
     TBusyCursor busy(Ui);
     try {
-        SavePXNumberedFile(name, layer, channels, TPXMode(ChipParts->PXMode));
+        save(layer, channels);
     } catch (const EIOError& e) {
         Ui->MessageBox(e.Message(), ErrorCaption, TMsgIcon::Error);
     }
 }
 
+void TMainFrm::WritePXNumberedFile(const QString& name) {
+    WritePXFile(PXNumberedLimitMessage, [&](const TLayer& layer, const std::vector<TLineData>& channels) {
+        SavePXNumberedFile(name, layer, channels, TPXMode(ChipParts->PXMode));
+    });
+}
+
 void TMainFrm::WritePXSelfRunFile(const QString& name) {
-    std::vector<TLineData> channels;
-    if (!ExpandChannelList(channels)) return;
-    if (channels.empty()) {
-        // A wiring without channels would give a file of empty records.
-        Ui->MessageBox(NoChannelsMessage(), WarnCaption, TMsgIcon::Warning);
-        return;
-    }
-    const TLayer& layer = *CurrentLayer();
-    const QString limit = PXSelfRunLimitMessage(layer, int(channels.size()));
-    if (!limit.isEmpty()) {
-        Ui->MessageBox(limit, WarnCaption, TMsgIcon::Warning);
-        return;
-    }
-    TBusyCursor busy(Ui);
-    try {
+    WritePXFile(PXSelfRunLimitMessage, [&](const TLayer& layer, const std::vector<TLineData>& channels) {
         SavePXSelfRunFile(name, layer, channels);
-    } catch (const EIOError& e) {
-        Ui->MessageBox(e.Message(), ErrorCaption, TMsgIcon::Error);
-    }
+    });
 }
 
 void TMainFrm::ShowChipImport() {

@@ -12,9 +12,11 @@
 
 #include "forge/FrameDataUnit.h"
 #include "forge/MainRules.h"
+#include "forge/PatternUnit.h"
 #include "forge/ProgramFiles.h"
 #include "forge/UndoUnit.h"
 #include "forge/WiringUnit.h"
+#include "platform/Random.h"
 
 class HostUi;
 class QAction;
@@ -33,6 +35,7 @@ class TLineData;
 
 namespace forge {
 
+class TFireFrm;
 class TNewFrm;
 class TchangeSizeFrm;
 class TPaletteStrip;
@@ -218,6 +221,10 @@ public:
     void WritePXNumberedFile(const QString& name);
     void AskPXSelfRunFile();
     void WritePXSelfRunFile(const QString& name);
+    /// Writes an RA32V256 file of the expanded wiring through `save`, unless there is no channel
+    /// or `limitOf` names a limit the program passes; file errors are shown.
+    void WritePXFile(const std::function<QString(const TLayer&, int)>& limitOf,
+                     const std::function<void(const TLayer&, const std::vector<TLineData>&)>& save);
     /// "2.0版芯片转成程序": the chip-import dialog, modal.
     void ShowChipImport();
     /// Replaces the selected layer's beats by the chip files' program (see `TForm3`).
@@ -288,6 +295,33 @@ public:
 
     // ---- automatic patterns and whole-program transforms (MainPatterns.cpp)
     void BindPatternCommands();
+    /// Appends one black beat per frame with the frame's cells inside the rectangle (row and
+    /// column relative to its top-left), then updates the beat range and redraws.
+    void AddFrames(const TFrameArray& frames, const QRect& r);
+    /// "节拍自动生成" (false) and "透明节拍自动生成" (true).
+    void PaletteBeatsCommand(bool transparent);
+    /// "跳动块" > "所有列" (true) / "奇数列" (false): asks for the beat count, then `JumpingBlocks`.
+    void JumpingBlocksCommand(bool allColumns);
+    /// Appends `beats` beats of jumping cells over the whole grid, journalled as one undo step.
+    void JumpingBlocks(int beats, bool allColumns);
+    /// "随机块": the block clipboard's first frame bouncing over the grid.
+    void RandomBlock();
+    /// "行列互换".
+    void SwapRowsColsCommand();
+    /// "16等级转为64等级" (4) and "16等级转为32等级" (2).
+    void ConvertLevelsCommand(int steps);
+    /// The generators' input box for a beat count: false (silently) when cancelled or not a
+    /// number, false with a message when the count cannot be generated.
+    bool AskBeatCount(int& beats);
+    /// Answers the input box instead of the user when set (tests).
+    std::function<bool(const QString& caption, const QString& prompt, QString& value)> PatternInputHook;
+    /// The pseudo-random generator of the pattern commands.
+    TRandom PatternRandom;
+    /// "跳动火焰设置", made at start-up and kept.
+    TFireFrm* FireForm() const { return FireFrm; }
+    TFireFrm* FireFrm = nullptr;
+    /// The window's message boxes, for its pattern windows.
+    HostUi* PatternUi() const { return Ui; }
 
     /// Gives an existing menu or tool-bar command its handler; the command areas above bind
     /// theirs when the window is built.

@@ -11,6 +11,7 @@
 #include "platform/Errors.h"
 #include "studio/grid/FrameDataLayer.h"
 #include "studio/grid/Functs.h"
+#include "studio/vector/GraphicLayers.h"
 
 namespace {
 
@@ -415,9 +416,12 @@ void TGraphicBase::ResizeBy(float dsx, float dsy) {
     SetPosition({float(Position.X + (a * c + b * s)), float(Position.Y + (-a * s + b * c))});
 }
 
-void TGraphicBase::AttachToLayer(TLayer*) {
-    // A mask shape hands itself to its drawing layer; without drawing layers there is no layer to
-    // take it, so nothing changes.
+void TGraphicBase::AttachToLayer(TLayer* layer) {
+    // Only a mask shape hands itself to its drawing layer; it comes back with a fresh mask state.
+    if (StateKind != skMask || !layer) return;
+    SetStateKind(skPlain);
+    layer->SetMaskShape(this);
+    SetStateKind(skMask);
 }
 
 void TGraphicBase::RebuildMatrix() {

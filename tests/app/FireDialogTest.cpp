@@ -10,6 +10,7 @@
 #include <QSpinBox>
 
 #include "grid/EffectBeats.h"
+#include "EditorDialogTest.h"
 #include "platform/ScriptedHostUi.h"
 #include "studio/app/FireUnit.h"
 #include "studio/app/ProgramUnit.h"
@@ -22,31 +23,11 @@ namespace {
 const TColor Red = 0x0000FE, Green = 0x00FE00, Blue = 0xFE0000;
 
 // The editor over one layer of 4 rows x 5 columns, and the jumping flames command.
-struct FireDialog : ::testing::Test {
-    ScriptedHostUi ui;
-    TProgramFrm frm;
-    TFrameDataLayer* layer = nullptr;
-    int shown = 0;
-
-    void SetUp() override {
-        frm.SetHostUi(&ui);
-        layer = frm.Engine->NewLayer(4, 5);
-        layer->CellWidth = layer->CellHeight = 10;
-        layer->ColorCount = 3;
-        frm.LayerGeometryChanged();
-    }
+struct FireDialog : EditorDialogTest<TFireFrm> {
+    void SetUp() override { OpenLayer(4, 5); }
     void Run(const std::function<int(TFireFrm&)>& answer) {
-        frm.DialogHook = [&](QDialog& dialog) {
-            ++shown;
-            auto* d = dynamic_cast<TFireFrm*>(&dialog);
-            EXPECT_NE(d, nullptr);
-            return d ? answer(*d) : 0;
-        };
-        QAction* action = frm.ActionByCaption(QStringLiteral("跳动火焰自动生成"));
-        ASSERT_NE(action, nullptr);
-        action->trigger();
+        RunCommand(QStringLiteral("跳动火焰自动生成"), answer);
     }
-    // Seeds the dialog's generator and runs it with the given choices.
     static int Generate(TFireFrm& d, int lines, int kind, int direction, int beats, uint32_t seed) {
         d.Random.SetSeed(seed);
         d.ReseedFromClock = false;
@@ -57,7 +38,6 @@ struct FireDialog : ::testing::Test {
         d.BtnOK->click();
         return d.result();
     }
-    TSection& Section() { return *layer->CurrentSection(); }
     std::vector<TCellRGB> Column(int beat, int c) {
         std::vector<TCellRGB> col;
         for (int r = 0; r < layer->Rows(); ++r)

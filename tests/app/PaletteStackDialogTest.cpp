@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include "EditorDialogTest.h"
 #include "platform/ScriptedHostUi.h"
 #include "studio/app/ProgramUnit.h"
 #include "studio/app/duijiMuUnit.h"
@@ -17,31 +18,10 @@ namespace {
 const TColor Red = 0x0000FE, Green = 0x00FE00, Blue = 0xFE0000;
 
 // The editor over one layer of 3 rows x 8 columns, and the palette stacking command.
-struct PaletteStackDialog : ::testing::Test {
-    ScriptedHostUi ui;
-    TProgramFrm frm;
-    TFrameDataLayer* layer = nullptr;
-    int shown = 0;
-
-    void SetUp() override {
-        frm.SetHostUi(&ui);
-        layer = frm.Engine->NewLayer(3, 8);
-        layer->CellWidth = layer->CellHeight = 10;
-        layer->ColorCount = 3;
-        frm.LayerGeometryChanged();
-    }
-    // Runs "调色板堆积木" from the menu; the dialog is answered by `answer`, whose result is the
-    // dialog's result after "确定" (or what the answer returns).
+struct PaletteStackDialog : EditorDialogTest<TDuijiMUFrm> {
+    void SetUp() override { OpenLayer(3, 8); }
     void Run(const std::function<int(TDuijiMUFrm&)>& answer) {
-        frm.DialogHook = [&](QDialog& dialog) {
-            ++shown;
-            auto* d = dynamic_cast<TDuijiMUFrm*>(&dialog);
-            EXPECT_NE(d, nullptr);
-            return d ? answer(*d) : 0;
-        };
-        QAction* action = frm.ActionByCaption(QStringLiteral("调色板堆积木"));
-        ASSERT_NE(action, nullptr);
-        action->trigger();
+        RunCommand(QStringLiteral("调色板堆积木"), answer);
     }
     static int Choose(TDuijiMUFrm& d, const QString& kind, int count) {
         const auto items = d.ListBox1->findItems(kind, Qt::MatchExactly);
@@ -51,7 +31,6 @@ struct PaletteStackDialog : ::testing::Test {
         d.Button1->click();
         return d.result();
     }
-    TSection& Section() { return *layer->CurrentSection(); }
 };
 
 TEST_F(PaletteStackDialog, StartsWithItsDefaultsAndNothingChosen) {

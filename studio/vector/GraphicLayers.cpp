@@ -1,0 +1,278 @@
+#include "studio/vector/GraphicLayers.h"
+
+#include <algorithm>
+
+#include "studio/vector/GraphicsExt.h"
+
+namespace {
+
+// Windows colour value of opaque red: the colour the mask outline is rasterised in.
+constexpr uint32_t MaskWinColour = 255;
+// The mask outline as a pixel of the layer bitmap: its alpha is the mask.
+constexpr TColor32 MaskPixel = 0xFFFF0000u;
+
+// The outline filled onto the bitmap in one colour, 8 × 8 samples per pixel, non-zero rule.
+void FillPolygonSolid(TBitmap32& bitmap, const TArrayOfArrayOfFixedPoint& polygon, TColor32 colour) {
+    TCoverageRows coverage;
+    RasterizeCoverage(polygon, TPolyFillMode::Winding, bitmap.BoundsRect(), coverage);
+    DrawCoverage(bitmap, coverage, colour);
+}
+
+QString NumberedName(int number) {
+    return QStringLiteral("第%1层").arg(number);
+}
+
+} // namespace
+
+void FillPolygonWithPattern(TBitmap32& target, const TArrayOfArrayOfFixedPoint& polygon,
+                            const TBitmap32& pattern) {
+    const QRect clip = target.BoundsRect() & pattern.BoundsRect();
+    if (clip.isEmpty()) return;
+    TCoverageRows coverage;
+    RasterizeCoverage(polygon, TPolyFillMode::Winding, clip, coverage);
+    const size_t n = std::min(coverage.Rows.size(), coverage.Coverage.size());
+    for (size_t k = 0; k < n; ++k) {
+        const QPoint start = coverage.Rows[k];
+        const std::vector<uint8_t>& bytes = coverage.Coverage[k];
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            const int x = start.x() + int(i), y = start.y();
+            if (bytes[i] == 0 || !clip.contains(x, y)) continue;
+            const TColor32 p = pattern.Pixel(x, y);
+            const uint32_t alpha = (uint32_t(AlphaComponent(p)) * bytes[i] + 127) / 255;
+            if (alpha == 0) continue;
+            target.SetPixel(x, y, BlendColor((p & 0x00FFFFFFu) | (alpha << 24), target.Pixel(x, y)));
+        }
+    }
+}
+
+// ---- TLayer
+
+TLayer::TLayer() = default;
+
+TLayer::~TLayer() {
+    MaskShape = nullptr;
+    Shapes.FreeAll();
+}
+
+int TLayer::Add(std::unique_ptr<TGraphicBase> shape) {
+    return Shapes.Add(std::move(shape));
+}
+
+void TLayer::Insert(int index, std::unique_ptr<TGraphicBase> shape) {
+    Shapes.Insert(index, std::move(shape));
+}
+
+void TLayer::Forget(const TGraphicBase* shape) {
+    if (shape && shape == MaskShape) MaskShape = nullptr;
+}
+
+std::unique_ptr<TGraphicBase> TLayer::Remove(const TGraphicBase* shape) {
+    std::unique_ptr<TGraphicBase> out = Shapes.Remove(shape);
+    if (out) Forget(out.get());
+    return out;
+}
+
+void TLayer::Delete(int index) {
+    if (index < 0 || index >= Shapes.Count()) return;
+    Forget(Shapes.GetItem(index));
+    Shapes.Delete(index);
+}
+
+void TLayer::RemoveAndFree(const TGraphicBase* shape) {
+    std::unique_ptr<TGraphicBase> gone = Remove(shape);
+}
+
+void TLayer::FreeAll() {
+    MaskShape = nullptr;
+    Shapes.FreeAll();
+}
+
+std::vector<std::unique_ptr<TGraphicBase>> TLayer::Clear() {
+    MaskShape = nullptr;
+    return Shapes.Clear();
+}
+
+QString TLayer::GetName() {
+    if (Name.isEmpty()) Name = NumberedName(Number + 1);
+    return Name;
+}
+
+TGraphicBase* TLayer::HitTest(int x, int y) {
+    for (int i = Shapes.Count() - 1; i >= 0; --i) {
+        TGraphicBase* shape = Shapes.GetItem(i);
+        if (shape->HitTest(x, y)) return shape;
+    }
+    return nullptr;
+}
+
+void TLayer::SetMasked(bool on) {
+    if (on == Masked) return;
+    Masked = on;
+    if (!on)
+        MaskPolygon.reset();
+    else if (!MaskPolygon)
+        MaskPolygon = std::make_unique<TArrayOfArrayOfFixedPoint>();
+}
+
+void TLayer::SetMaskShape(TGraphicBase* shape) {
+    if (!shape) return;
+    MaskShape = shape;
+    SetMasked(true);
+    MaskPolygon->clear();
+}
+
+void TLayer::Draw(TBitmap32& bitmap) {
+    if (!Masked) {
+        for (TGraphicBase* shape : Shapes)
+            shape->DrawWithState(&bitmap);
+        return;
+    }
+    if (!LayerBitmap || Shapes.Count() == 0) return;
+    TBitmap32& layerBitmap = *LayerBitmap;
+    layerBitmap.Clear(0);
+    for (TGraphicBase* shape : Shapes) {
+        shape->UpdateTransformation();
+        if (shape->StateKind != skMask) shape->DrawWithState(&layerBitmap);
+    }
+    if (!MaskPolygon) MaskPolygon = std::make_unique<TArrayOfArrayOfFixedPoint>();
+    MaskPolygon->clear();
+    // Without a mask shape the outline is empty and nothing of the layer shows.
+    if (!MaskShape) return;
+    MaskShape->UpdateTransformation();
+    MaskShape->PrepareContext(&layerBitmap, MaskWinColour);
+    MaskShape->AddToPolygon(*MaskPolygon);
+    FillPolygonWithPattern(bitmap, *MaskPolygon, layerBitmap);
+}
+
+void TLayer::SetContextBitmap(TBitmap32* bitmap) {
+    for (TGraphicBase* shape : Shapes)
+        shape->SetContextBitmap(bitmap);
+}
+
+void TLayer::SaveToStream(TStream& stream) {
+    stream.WriteByte(Masked ? 1 : 0);
+    stream.WriteInt32LE(Shapes.Count());
+    for (TGraphicBase* shape : Shapes)
+        shape->SaveToStream(stream);
+}
+
+// ---- TControlLayer
+
+TControlLayer::TControlLayer(TLayerCollection* layerCollection) : LayerCollection(layerCollection) {}
+
+TControlLayer::~TControlLayer() {
+    Layers.FreeAll();
+}
+
+int TControlLayer::AddLayer(std::unique_ptr<TLayer> layer) {
+    return Layers.Add(std::move(layer));
+}
+
+TLayer* TControlLayer::NewLayer(const QString& name) {
+    int number = 0;
+    for (TLayer* layer : Layers)
+        number = std::max(number, layer->Number);
+    // One more than the highest number; the first layer is number 1.
+    number = Layers.Count() == 0 ? 1 : number + 1;
+    for (TLayer* layer : Layers)
+        layer->Current = false;
+    auto layer = std::make_unique<TLayer>();
+    layer->Number = number;
+    layer->Name = name.isEmpty() ? NumberedName(number) : name;
+    layer->Current = true;
+    TLayer* out = layer.get();
+    Layers.Add(std::move(layer));
+    return out;
+}
+
+TLayer* TControlLayer::GetCurrentLayer() {
+    if (Layers.Count() == 0) Layers.Add(std::make_unique<TLayer>());
+    for (TLayer* layer : Layers)
+        if (layer->Current) return layer;
+    return nullptr;
+}
+
+void TControlLayer::Remove(const TLayer* layer) {
+    std::unique_ptr<TLayer> gone = Layers.Remove(layer);
+}
+
+void TControlLayer::GetBoundsRect(QRect& rect) const {
+    QRect acc(0, 0, 0, 0);
+    for (TLayer* layer : Layers)
+        for (TGraphicBase* shape : layer->Shapes) {
+            QRect box;
+            shape->GetBoundsRect(box);
+            if (acc.isEmpty())
+                acc = box;
+            else if (!box.isEmpty())
+                acc = QRect(QPoint(std::min(acc.left(), box.left()), std::min(acc.top(), box.top())),
+                            QPoint(std::max(acc.right(), box.right()), std::max(acc.bottom(), box.bottom())));
+        }
+    rect = acc;
+}
+
+void TControlLayer::MoveAll(float dx, float dy) {
+    for (TLayer* layer : Layers)
+        for (TGraphicBase* shape : layer->Shapes)
+            shape->MoveBy(dx, dy);
+}
+
+void TControlLayer::SetLiveDraw(bool on) {
+    for (TLayer* layer : Layers)
+        for (TGraphicBase* shape : layer->Shapes)
+            shape->SetLiveDraw(on);
+}
+
+void TControlLayer::SetViewMapped(bool on) {
+    for (TLayer* layer : Layers)
+        for (TGraphicBase* shape : layer->Shapes) {
+            shape->SetViewMapped(on);
+            shape->UpdateTransformation();
+        }
+}
+
+void TControlLayer::SetCached(bool on, TBitmap32* bitmap) {
+    for (TLayer* layer : Layers) {
+        // A masked layer rasterises into its layer bitmap, whose alpha later becomes the mask; a
+        // masked layer without one draws straight onto the given bitmap.
+        TBitmap32* target = layer->Masked && layer->LayerBitmap ? layer->LayerBitmap : bitmap;
+        for (TGraphicBase* shape : layer->Shapes) {
+            shape->State->Draw(target, 255);
+            shape->State->SetCached(on, target);
+        }
+    }
+}
+
+void TControlLayer::PrepareMaskLayers() {
+    for (TLayer* layer : Layers) {
+        if (!layer->Masked) continue;
+        if (!layer->MaskPolygon) layer->MaskPolygon = std::make_unique<TArrayOfArrayOfFixedPoint>();
+        layer->MaskPolygon->clear();
+        if (layer->LayerBitmap) {
+            TBitmap32& layerBitmap = *layer->LayerBitmap;
+            layerBitmap.Clear(0);
+            if (layer->MaskShape) {
+                layer->MaskShape->PrepareContext(&layerBitmap, MaskWinColour);
+                layer->MaskShape->AddToPolygon(*layer->MaskPolygon);
+                FillPolygonSolid(layerBitmap, *layer->MaskPolygon, MaskPixel);
+            }
+        }
+        for (TGraphicBase* shape : layer->Shapes)
+            shape->SetMask(MaskBitmap);
+    }
+}
+
+void TControlLayer::Paint(TBitmap32& bitmap) {
+    for (TLayer* layer : Layers)
+        if (layer->Visible) layer->Draw(bitmap);
+    if (OnPaintOver) OnPaintOver(bitmap);
+}
+
+void TControlLayer::Paint(QImage& buffer, const QTransform&) {
+    if (buffer.isNull()) return;
+    TBitmap32 bitmap;
+    bitmap.FromImage(buffer);
+    Paint(bitmap);
+    const QImage::Format format = buffer.format();
+    buffer = bitmap.ToImage().convertToFormat(format);
+}
