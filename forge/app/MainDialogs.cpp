@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "forge/CodeListUnit.h"
 #include "forge/app/BlockClearUnit.h"
 #include "forge/app/BlockCopyUnit.h"
 #include "forge/app/BlockCutUnit.h"
@@ -21,7 +22,6 @@
 #include "forge/app/CuoWeiPaste.h"
 #include "forge/app/FontUnit.h"
 #include "platform/HostUi.h"
-#include "platform/Stream.h"
 #include "forge/app/OptionUnit.h"
 #include "forge/app/Unit1.h"
 #include "forge/app/FrameCopyUnit.h"
@@ -83,15 +83,6 @@ QString TMainDialogs::DesignerProgram(const QString& folder) {
 
 QString TMainDialogs::HelpFile(const QString& folder) {
     return folder + QStringLiteral("Help.chm");
-}
-
-void TMainDialogs::SaveCodeLines(const QString& fileName, const QStringList& lines) {
-    TSafeFileStream stream(fileName);
-    for (const QString& line : lines) {
-        const QByteArray bytes = line.toLatin1() + "\r\n";
-        stream.WriteBuffer(bytes.constData(), bytes.size());
-    }
-    stream.Commit();
 }
 
 void TMainFrm::BindDialogCommands() {
@@ -164,27 +155,41 @@ void TMainFrm::BindDialogCommands() {
         const QString help = TMainDialogs::HelpFile(QCoreApplication::applicationDirPath() + u'/');
         if (QFileInfo::exists(help)) d->OpenDocument(help);
     });
+    // The code listing of the selected layer for the channels of the confirmed wiring.
+    d->CodeLines = [this](QStringList& lines) {
+        std::vector<TLineData> channels;
+        if (!ExpandChannelList(channels)) return false;
+        lines = BuildCodeListing(*CurrentLayer(), channels).Lines;
+        return true;
+    };
+    d->SaveCode = [this](const QString& name) {
+        std::vector<TLineData> channels;
+        if (!ExpandChannelList(channels)) return false;
+        repaint();
+        SaveCodeListing(name, *CurrentLayer(), channels);
+        return true;
+    };
     BindCommand(QStringLiteral("查看代码(&V)"), [this, d] {
         if (!HasProgram() || !d->CodeLines) return;
         {
             TBusyCursor busy(Ui);
             d->Code->Memo1->clear();
-            d->Code->SetLines(d->CodeLines());
+            QStringList lines;
+            if (!d->CodeLines(lines)) return;
+            d->Code->SetLines(lines);
         }
         d->Code->show();
         d->Code->raise();
     });
     BindCommand(QStringLiteral("编码另存为"), [this, d] {
-        if (!HasProgram() || !d->CodeLines) return;
+        if (!HasProgram() || !d->SaveCode) return;
         const QString name =
             Ui->SaveFileName(QStringLiteral("编码另存为"), QStringLiteral("文本文件(*.txt)|*.txt"), QString(),
                              QStringLiteral("txt"));
         if (name.isEmpty()) return;
         TBusyCursor busy(Ui);
-        const QStringList lines = d->CodeLines();
-        repaint();
         try {
-            TMainDialogs::SaveCodeLines(name, lines);
+            d->SaveCode(name);
         } catch (const std::exception& e) {
             Ui->MessageBox(QString::fromUtf8(e.what()), QStringLiteral("错误"), TMsgIcon::Error);
         }

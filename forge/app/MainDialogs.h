@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class TBlockActionFrm;
 class THBlockActionFrm;
@@ -82,12 +83,11 @@ public:
     std::function<void(const QString& program)> StartProgram;
     /// Opens a document with the program the desktop associates with it.
     std::function<void(const QString& document)> OpenDocument;
-    /// The code listing: one line of hexadecimal levels per beat, in the channel order of the
-    /// confirmed wiring. Given by the chip output area, which owns the channels and their levels;
-    /// until it is, "查看代码(&V)" and "编码另存为" have nothing to show.
-    std::function<QStringList()> CodeLines;
-    /// Writes the listing, one line per beat, through a temporary file.
-    static void SaveCodeLines(const QString& fileName, const QStringList& lines);
+    /// The code listing the code window shows, for the confirmed wiring's channels; false when
+    /// there is none to show (the reason was reported).
+    std::function<bool(QStringList& lines)> CodeLines;
+    /// Writes the whole listing, one line per beat, to a text file; false when nothing was written.
+    std::function<bool(const QString& fileName)> SaveCode;
 };
 
 } // namespace forge

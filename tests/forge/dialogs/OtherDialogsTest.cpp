@@ -222,25 +222,3 @@ TEST(OtherDialogs, DesignerAndHelpAreLookedUpBesideTheProgram) {
     w.Frm.Action("动画制作")->trigger();
     EXPECT_TRUE(started.isEmpty());
 }
-
-TEST(OtherDialogs, CodeListingIsShownAndSavedFromTheListingItIsGiven) {
-    Window w;
-    w.Dialogs().CodeLines = [] { return QStringList{QStringLiteral("0F1"), QStringLiteral("A00")}; };
-    for (const char* c : {"查看代码(&V)", "编码另存为"})
-        w.Frm.Action(c)->setEnabled(true); // as after the wiring is confirmed
-    w.Frm.Action("查看代码(&V)")->trigger();
-    TCodeFrm* code = w.Dialogs().Code;
-    ASSERT_TRUE(code->isVisible());
-    EXPECT_EQ(code->Memo1->toPlainText(), QStringLiteral("0F1\nA00"));
-    code->close();
-    EXPECT_TRUE(code->Memo1->toPlainText().isEmpty());
-
-    QTemporaryDir dir;
-    const QString name = dir.filePath("code.txt");
-    w.Ui.FileAnswers.push_back({name});
-    w.Frm.Action("编码另存为")->trigger();
-    QFile f(name);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("0F1\r\nA00\r\n"));
-    EXPECT_EQ(w.Ui.Filters.back(), QStringLiteral("文本文件(*.txt)|*.txt"));
-}

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTemporaryDir>
+
+#include "DialogTestUtil.h"
+#include "forge/ChannelUnit.h"
+#include "forge/ChipOutputUnit.h"
+#include "forge/app/CodeUnit.h"
+
+using DialogTestUtil::Window;
+
+TEST(CodeListingWindow, CodeListingOfTheWiredChannelsIsShownAndSaved) {
+    Window w(1, 2);
+    w.Layer().ScanType = 1;
+    w.Layer().GetFrame(0).SetCell(0, 0, forge::RGB(0xF0, 0x2F, 0x81));
+    w.Layer().GetFrame(0).SetCell(0, 1, forge::RGB(0x3C, 0, 0));
+    w.Layer().AddFrame(std::make_unique<forge::TFrameData>(1, 2));
+    w.Layer().GetFrame(1).SetCell(0, 1, forge::RGB(0xFE, 0, 0));
+    // Cell (0,1) red first, then cell (0,0) green and blue, then cell (0,0) red.
+    TLineData a;
+    a.Row = 0, a.Col = 1, a.Flags = 1, a.RedCount = 1, a.ColorOrder = 1;
+    TLineData b;
+    b.Row = 0, b.Col = 0, b.Flags = 7, b.RedCount = 1, b.GreenCount = 1, b.BlueCount = 1, b.ColorOrder = 4;
+    w.Frm.WiringRecords() = {a, b};
+    for (const char* c : {"查看代码(&V)", "编码另存为"})
+        w.Frm.Action(c)->setEnabled(true); // as after the wiring is confirmed
+    const int busy = w.Ui.BusyCount;
+    w.Frm.Action("查看代码(&V)")->trigger();
+    forge::TCodeFrm* code = w.Dialogs().Code;
+    ASSERT_TRUE(code->isVisible());
+    EXPECT_EQ(code->Memo1->toPlainText(), QStringLiteral("328F\nF000"));
+    EXPECT_EQ(w.Ui.BusyCount, busy + 1);
+    EXPECT_EQ(w.Ui.BusyDepth, 0);
+    code->close();
+    EXPECT_TRUE(code->Memo1->toPlainText().isEmpty());
+
+    // A normal-scan program lists 0 or 1 per channel; the file holds one line per beat.
+    w.Layer().ScanType = 0;
+    w.Layer().GetFrame(0).SetCell(0, 0, forge::RGB(0xFD, 0xFF, 0xFE));
+    QTemporaryDir dir;
+    const QString name = dir.filePath("code.txt");
+    w.Ui.FileAnswers.push_back({name});
+    w.Frm.Action("编码另存为")->trigger();
+    EXPECT_EQ(w.Ui.Filters.back(), QStringLiteral("文本文件(*.txt)|*.txt"));
+    EXPECT_EQ(w.Ui.BusyCount, busy + 2);
+    EXPECT_EQ(w.Ui.BusyDepth, 0);
+    QFile f(name);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("0110\r\n1000\r\n"));
+    f.close();
+
+    // Cancelling writes nothing; a file that cannot be written is reported.
+    w.Frm.Action("编码另存为")->trigger();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("code.txt")});
+    const int messages = int(w.Ui.Messages.size());
+    w.Ui.FileAnswers.push_back({dir.filePath("missing/code.txt")});
+    w.Frm.Action("编码另存为")->trigger();
+    ASSERT_EQ(int(w.Ui.Messages.size()), messages + 1);
+    EXPECT_EQ(w.Ui.BusyDepth, 0);
+}
+
+TEST(CodeListingWindow, CodeListingOfAnOversizedWiringIsRefused) {
+    Window w(1, 2);
+    TLineData r;
+    r.Row = 0, r.Col = 0, r.Flags = 1, r.RedCount = forge::MaxOutputChannels + 1, r.ColorOrder = 1;
+    w.Frm.WiringRecords() = {r};
+    for (const char* c : {"查看代码(&V)", "编码另存为"})
+        w.Frm.Action(c)->setEnabled(true);
+    w.Frm.Action("查看代码(&V)")->trigger();
+    EXPECT_FALSE(w.Dialogs().Code->isVisible());
+    ASSERT_FALSE(w.Ui.Messages.empty());
+    EXPECT_EQ(w.Ui.Messages.back().Text, forge::TooManyChannelsMessage());
+
+    QTemporaryDir dir;
+    const QString name = dir.filePath("code.txt");
+    w.Ui.FileAnswers.push_back({name});
+    w.Frm.Action("编码另存为")->trigger();
+    EXPECT_FALSE(QFile::exists(name));
+    EXPECT_EQ(w.Ui.BusyDepth, 0);
+}
