@@ -1348,30 +1348,20 @@ void TLine::GetScreenPoints(TArrayOfPoint& points) {
     points = TransformToIntPoints(Points.Points);
 }
 
-TRectangle::TRectangle(TLayerCollection* lc) : TGraphicBase(lc), Points(this) {
+TRectangle::TRectangle(TLayerCollection* lc) : TPointShape(lc) {
     SetTypeCode(tcRectangle);
     SetFilled(false);
 }
 
 void TRectangle::Assign(const TGraphicBase& source) {
     if (const auto* r = dynamic_cast<const TRectangle*>(&source)) Points.SetFixedPoints(r->Points.Points);
-    TGraphicBase::Assign(source);
+    TGraphicBase::Assign(source); // not the point shapes' copy, which rounds the points
 }
 
 std::unique_ptr<TGraphicBase> TRectangle::Clone() const {
     auto c = std::make_unique<TRectangle>();
     c->Assign(*this);
     return c;
-}
-
-void TRectangle::LoadFromStream(TStream& s) {
-    TGraphicBase::LoadFromStream(s);
-    Points.ReadPoints(s);
-}
-
-void TRectangle::SaveToStream(TStream& s) {
-    TGraphicBase::SaveToStream(s);
-    Points.WritePoints(s);
 }
 
 void TRectangle::LoadOldBody(TStream& s) {
@@ -1382,14 +1372,6 @@ void TRectangle::LoadOldBody(TStream& s) {
     PointsBounds(pts, b);
     TakeBox(*this, b, pts);
     Points.Points = std::move(pts);
-}
-
-void TRectangle::SaveOldRecord(TStream& s) {
-    TGraphicBase::SaveOldRecord(s);
-    if (StateKind == skPolyLineGroup)
-        State->SaveOldParts(s);
-    else
-        WriteLegacyPoints(*this, Points.Points, s);
 }
 
 void TRectangle::SetBounds(const TFixedRect& r) {
@@ -1407,17 +1389,8 @@ void TRectangle::SetCornerPoints() {
     SetPivot({Width / 2, Height / 2});
 }
 
-TEllipse::TEllipse(TLayerCollection* lc) : TGraphicBase(lc), Points(this) {
+TEllipse::TEllipse(TLayerCollection* lc) : TPointShape(lc) {
     SetTypeCode(tcEllipse);
-}
-
-void TEllipse::Assign(const TGraphicBase& source) {
-    if (const auto* e = dynamic_cast<const TEllipse*>(&source)) {
-        TArrayOfPoint pts;
-        e->Points.GetIntPoints(pts);
-        Points.SetIntPoints(pts);
-    }
-    TGraphicBase::Assign(source);
 }
 
 std::unique_ptr<TGraphicBase> TEllipse::Clone() const {
@@ -1426,27 +1399,9 @@ std::unique_ptr<TGraphicBase> TEllipse::Clone() const {
     return c;
 }
 
-void TEllipse::LoadFromStream(TStream& s) {
-    TGraphicBase::LoadFromStream(s);
-    Points.ReadPoints(s);
-}
-
-void TEllipse::SaveToStream(TStream& s) {
-    TGraphicBase::SaveToStream(s);
-    Points.WritePoints(s);
-}
-
 void TEllipse::LoadOldBody(TStream& s) {
     Points.ReadLegacyOutline(s, 3);
     SkipLegacyPath(s);
-}
-
-void TEllipse::SaveOldRecord(TStream& s) {
-    TGraphicBase::SaveOldRecord(s);
-    if (StateKind == skPolyLineGroup)
-        State->SaveOldParts(s);
-    else
-        WriteLegacyPoints(*this, Points.Points, s);
 }
 
 void SetEllipseBounds(TEllipse& shape, QPoint a, QPoint b) {

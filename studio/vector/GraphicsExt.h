@@ -441,64 +441,6 @@ private:
     TArrayOfFixedPoint DrawnPoints;
 };
 
-/// A rectangle: five corner points, the last repeating the first (any quadrilateral after node
-/// editing).
-class TRectangle : public TGraphicBase {
-public:
-    explicit TRectangle(TLayerCollection* layerCollection = nullptr);
-
-    TMetaPolygon Points;
-
-    void Assign(const TGraphicBase& source) override;
-    std::unique_ptr<TGraphicBase> Clone() const override;
-    bool HitTest(int x, int y) override { return Points.HitTest(x, y); }
-    void DrawPath(QPainterPath& path) override { Points.DrawPath(path); }
-    void Draw(TBitmap32* bitmap, uint32_t colour) override { Points.Draw(bitmap, colour); }
-    void GetFixedPoints(TArrayOfFixedPoint& points) override { Points.GetFixedPoints(points); }
-    void GetBounds(TFixedRect& rect) override { Points.GetBounds(rect); }
-    void GetRegionBox(QRect& rect) override { Points.GetRegionBox(rect); }
-    void AddToPolygon(TArrayOfArrayOfFixedPoint& polygon) override { Points.AddToPolygon(polygon); }
-    void LoadFromStream(TStream& stream) override;
-    void SaveToStream(TStream& stream) override;
-    void LoadOldBody(TStream& stream) override;
-    void SaveOldRecord(TStream& stream) override;
-    void Normalize() override { Points.Normalize(); }
-
-    /// Size and position from a canvas rectangle, then the corner points.
-    void SetBounds(const TFixedRect& rect);
-    /// The five corners of the box (0, 0)-(Width, Height); the pivot at its centre.
-    void SetCornerPoints();
-};
-
-/// An ellipse: 13 cubic Bezier control points.
-class TEllipse : public TGraphicBase {
-public:
-    explicit TEllipse(TLayerCollection* layerCollection = nullptr);
-
-    TMetaPoly Points;
-
-    void Assign(const TGraphicBase& source) override;
-    std::unique_ptr<TGraphicBase> Clone() const override;
-    bool HitTest(int x, int y) override { return Points.HitTest(x, y); }
-    void DrawPath(QPainterPath& path) override { Points.DrawPath(path); }
-    void Draw(TBitmap32* bitmap, uint32_t colour) override { Points.Draw(bitmap, colour); }
-    void GetFixedPoints(TArrayOfFixedPoint& points) override { Points.GetFixedPoints(points); }
-    void GetBounds(TFixedRect& rect) override { Points.GetBounds(rect); }
-    void GetRegionBox(QRect& rect) override { Points.GetRegionBox(rect); }
-    void AddToPolygon(TArrayOfArrayOfFixedPoint& polygon) override { Points.AddToPolygon(polygon); }
-    void LoadFromStream(TStream& stream) override;
-    void SaveToStream(TStream& stream) override;
-    /// The legacy ellipse outline; the shape is saved again as a Bezier curve (type code 6).
-    void LoadOldBody(TStream& stream) override;
-    void SaveOldRecord(TStream& stream) override;
-    void Normalize() override { Points.Normalize(); }
-
-    void SetIntPoints(const TArrayOfPoint& points) { Points.SetIntPoints(points); }
-};
-
-/// The ellipse inscribed in the canvas rectangle from a (top-left) to b (bottom-right).
-void SetEllipseBounds(TEllipse& shape, QPoint a, QPoint b);
-
 /// Shared operations of the shapes whose outline is a point list of one storage kind.
 template <class TStorage> class TPointShape : public TGraphicBase {
 public:
@@ -549,6 +491,36 @@ public:
         TGraphicBase::Assign(source);
     }
 };
+
+/// A rectangle: five corner points, the last repeating the first (any quadrilateral after node
+/// editing).
+class TRectangle : public TPointShape<TMetaPolygon> {
+public:
+    explicit TRectangle(TLayerCollection* layerCollection = nullptr);
+
+    /// From another rectangle: its corner points as they are (not rounded); then the base copy.
+    void Assign(const TGraphicBase& source) override;
+    std::unique_ptr<TGraphicBase> Clone() const override;
+    void LoadOldBody(TStream& stream) override;
+
+    /// Size and position from a canvas rectangle, then the corner points.
+    void SetBounds(const TFixedRect& rect);
+    /// The five corners of the box (0, 0)-(Width, Height); the pivot at its centre.
+    void SetCornerPoints();
+};
+
+/// An ellipse: 13 cubic Bezier control points.
+class TEllipse : public TPointShape<TMetaPoly> {
+public:
+    explicit TEllipse(TLayerCollection* layerCollection = nullptr);
+
+    std::unique_ptr<TGraphicBase> Clone() const override;
+    /// The legacy ellipse outline; the shape is saved again as a Bezier curve (type code 6).
+    void LoadOldBody(TStream& stream) override;
+};
+
+/// The ellipse inscribed in the canvas rectangle from a (top-left) to b (bottom-right).
+void SetEllipseBounds(TEllipse& shape, QPoint a, QPoint b);
 
 /// A regular polygon, closed.
 class TPolygon : public TPointShape<TMetaPolygon> {
