@@ -105,7 +105,11 @@ void BM_ChipImages(benchmark::State& state) {
     helper.SelectChip(kind);
     helper.Chip->Layer = s.Layer.get();
     helper.Chip->Wiring = &s.Layer->Wiring;
+    // One export before timing, as in a session that has exported before: the writer's buffers
+    // and its thread's first memory are in place, as fwrite's are in the raw figure.
     int run = 0;
+    helper.WriteImages(dir.filePath(QStringLiteral("run%1/prog.obj").arg(++run)));
+    QDir(dir.filePath(QStringLiteral("run%1").arg(run))).removeRecursively();
     for (auto _ : state) {
         // Every run writes into a new folder, as an export to a new name does.
         helper.WriteImages(dir.filePath(QStringLiteral("run%1/prog.obj").arg(++run)));
@@ -129,14 +133,17 @@ void BM_ChipImagesInMemory(benchmark::State& state) {
     helper.SelectChip(kind);
     helper.Chip->Layer = s.Layer.get();
     helper.Chip->Wiring = &s.Layer->Wiring;
-    for (auto _ : state) {
+    const auto build = [&] {
         std::vector<TLineData> channels;
         for (const TLineData* record : s.Layer->Wiring)
             TChipHelper::ExpandChannels(*record, channels);
         helper.BuildImages(channels, [](int, const std::vector<uint8_t>& image) {
             benchmark::DoNotOptimize(image.data());
         });
-    }
+    };
+    build(); // before timing, as for the files
+    for (auto _ : state)
+        build();
     state.SetBytesProcessed(int64_t(state.iterations()) * s.Files * s.ImageSize);
 }
 

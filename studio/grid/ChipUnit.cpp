@@ -778,18 +778,17 @@ void TChipHelper::BuildImages(const std::vector<TLineData>& channels,
     // Files' levels a cache line further apart than their size, so that the levels of one beat,
     // dealt out to every file, do not all fall into the same cache sets.
     const size_t fileStride = groupBytes + 64;
-    std::vector<uint8_t> levels;
     const int filesPerRun = int(std::clamp<size_t>(RunBytes / fileStride, 1, size_t(files)));
     for (int firstFile = 1; firstFile <= files; firstFile += filesPerRun) {
         const int first = (firstFile - 1) * perFile;
         const int count = int(std::min<int64_t>(int64_t(filesPerRun) * perFile, l - first));
         const int runFiles = (count + perFile - 1) / perFile;
-        levels.assign(size_t(runFiles) * fileStride, 0);
-        FillLevels(channels, first, count, perFile, size_t(perFile), fileStride, levels.data());
+        RunLevels.assign(size_t(runFiles) * fileStride, 0);
+        FillLevels(channels, first, count, perFile, size_t(perFile), fileStride, RunLevels.data());
         for (int k = 0; k < runFiles; ++k) {
             const int f = firstFile + k;
             const std::vector<uint8_t>& image =
-                Chip->GroupImage(levels.data() + size_t(k) * fileStride, n, (f - 1) * perFile);
+                Chip->GroupImage(RunLevels.data() + size_t(k) * fileStride, n, (f - 1) * perFile);
             if (!image.empty()) sink(f, image);
         }
     }

@@ -235,4 +235,6 @@ private:
                     size_t fileStride, uint8_t* out) const;
 
     HostUi* Ui;
+    /// The levels of a run of files, kept so that later exports reuse the memory.
+    std::vector<uint8_t> RunLevels;
 };
