@@ -137,9 +137,8 @@ void BM_ChipImagesInMemory(benchmark::State& state) {
         std::vector<TLineData> channels;
         for (const TLineData* record : s.Layer->Wiring)
             TChipHelper::ExpandChannels(*record, channels);
-        helper.BuildImages(channels, [](int, const std::vector<uint8_t>& image) {
-            benchmark::DoNotOptimize(image.data());
-        });
+        helper.BuildImages(channels,
+                           [](int, std::vector<uint8_t>& image) { benchmark::DoNotOptimize(image.data()); });
     };
     build(); // before timing, as for the files
     for (auto _ : state)
@@ -169,7 +168,6 @@ void BM_RawFwrite(benchmark::State& state) {
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * s.Files * s.ImageSize);
 }
-
 
 /// Prints the usual table, then the writer's bytes per second over the raw figure per kind.
 class TRatioReporter : public benchmark::ConsoleReporter {

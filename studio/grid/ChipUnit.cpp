@@ -61,8 +61,9 @@ public:
     TImageFileWriter(const TImageFileWriter&) = delete;
     TImageFileWriter& operator=(const TImageFileWriter&) = delete;
 
-    /// Hands over a copy of the image; waits while many files are still to be written.
-    void Write(const QString& name, const std::vector<uint8_t>& image) {
+    /// Takes the image (leaving a spare buffer in its place); waits while many files are still
+    /// to be written.
+    void Write(const QString& name, std::vector<uint8_t>& image) {
         std::unique_lock lock(M);
         if (Queue.size() >= MaxQueued && !Failure) {
             // Waits until half the queue is written, not for each file.
@@ -76,7 +77,7 @@ public:
             bytes = std::move(Spare.back());
             Spare.pop_back();
         }
-        bytes.assign(image.begin(), image.end());
+        bytes.swap(image);
         Queue.emplace_back(name, std::move(bytes));
         // Only a waiting thread is woken: a wake-up per file costs more than writing a small file.
         const bool wake = SaverWaits;
@@ -269,7 +270,7 @@ void TCustomChip::CheckBeats(int beats) const {
     if (beats > MaxBeats) throw ERefused(QStringLiteral("程序节拍必须小于%1拍").arg(MaxBeats));
 }
 
-const std::vector<uint8_t>& TCustomChip::GroupImage(const uint8_t*, int, int) {
+std::vector<uint8_t>& TCustomChip::GroupImage(const uint8_t*, int, int) {
     Image.clear();
     return Image;
 }
@@ -317,7 +318,7 @@ void TCustomVexoChip::FillImage(const uint8_t* levels, int beats, std::vector<ui
     std::fill(image.begin() + std::ptrdiff_t(filled), image.end(), 0);
 }
 
-const std::vector<uint8_t>& TCustomVexoChip::GroupImage(const uint8_t* levels, int beats, int) {
+std::vector<uint8_t>& TCustomVexoChip::GroupImage(const uint8_t* levels, int beats, int) {
     FillImage(levels, beats, Image);
     return Image;
 }
@@ -386,7 +387,7 @@ void TCustom29010Vexo::PermuteImage(std::vector<uint8_t>& image) const {
     PermuteInto(source.data(), image.data(), image.size());
 }
 
-const std::vector<uint8_t>& TCustom29010Vexo::GroupImage(const uint8_t* levels, int beats, int) {
+std::vector<uint8_t>& TCustom29010Vexo::GroupImage(const uint8_t* levels, int beats, int) {
     FillImage(levels, beats, Linear);
     Image.resize(Linear.size());
     PermuteInto(Linear.data(), Image.data(), Linear.size());
@@ -426,7 +427,7 @@ uint8_t T29010JB_128Vexo::Level(const TLineData& channel, const TFrameData& beat
 
 TJBR5M1_128::TJBR5M1_128() : TCustomChip(8192, 2645, 128, 3) {}
 
-const std::vector<uint8_t>& TJBR5M1_128::GroupImage(const uint8_t* levels, int beats, int groupStart) {
+std::vector<uint8_t>& TJBR5M1_128::GroupImage(const uint8_t* levels, int beats, int groupStart) {
     CheckBeats(beats);
     constexpr int header = 256;
     std::vector<uint8_t>& image = Image;
@@ -758,14 +759,14 @@ void TChipHelper::WriteImages(const QString& name) {
             QStringLiteral("Cannot create folder \"%1\"").arg(QDir::toNativeSeparators(folder)));
     // The files are written while the next images are built.
     TImageFileWriter writer;
-    BuildImages(channels, [&](int f, const std::vector<uint8_t>& image) {
+    BuildImages(channels, [&](int f, std::vector<uint8_t>& image) {
         writer.Write(QStringLiteral("%1/%2_%3.obj").arg(folder, base, FileNumber(f)), image);
     });
     writer.Finish();
 }
 
 void TChipHelper::BuildImages(const std::vector<TLineData>& channels,
-                              const std::function<void(int, const std::vector<uint8_t>&)>& sink) {
+                              const std::function<void(int, std::vector<uint8_t>&)>& sink) {
     // The levels are built for a run of files at a time (at most `RunBytes`); each run holds,
     // file after file, the levels of the file's channels beat after beat.
     const TSection* section = Chip && Chip->Layer ? Chip->Layer->CurrentSection() : nullptr;
@@ -787,7 +788,7 @@ void TChipHelper::BuildImages(const std::vector<TLineData>& channels,
         FillLevels(channels, first, count, perFile, size_t(perFile), fileStride, RunLevels.data());
         for (int k = 0; k < runFiles; ++k) {
             const int f = firstFile + k;
-            const std::vector<uint8_t>& image =
+            std::vector<uint8_t>& image =
                 Chip->GroupImage(RunLevels.data() + size_t(k) * fileStride, n, (f - 1) * perFile);
             if (!image.empty()) sink(f, image);
         }

@@ -63,8 +63,9 @@ public:
     void WriteImage(const TBeatStrings& beats, TStream& stream, int groupStart);
     /// The image of the channel group starting at channel `groupStart` from the group's levels:
     /// `ChannelsPerFile` levels of every one of `beats` beats, beat after beat. The image is kept
-    /// in the chip until the next call; an empty image means the chip writes no file.
-    virtual const std::vector<uint8_t>& GroupImage(const uint8_t* levels, int beats, int groupStart);
+    /// in the chip until the next call, which makes it anew: a caller may take its memory (swap
+    /// it out). An empty image means the chip writes no file.
+    virtual std::vector<uint8_t>& GroupImage(const uint8_t* levels, int beats, int groupStart);
     /// Packs `beats` beats of group levels (`ChannelsPerFile` each) into `out`, `BytesPerBeat()`
     /// bytes a beat, as `Pack` does beat by beat.
     virtual void PackGroup(const uint8_t* levels, int beats, uint8_t* out) const;
@@ -94,7 +95,7 @@ class TCustomVexoChip : public TCustomChip {
 public:
     using TCustomChip::TCustomChip;
 
-    const std::vector<uint8_t>& GroupImage(const uint8_t* levels, int beats, int groupStart) override;
+    std::vector<uint8_t>& GroupImage(const uint8_t* levels, int beats, int groupStart) override;
 
 protected:
     /// The repeating image: every beat's packed bytes in beat order, the block repeated
@@ -122,7 +123,7 @@ public:
     /// Rearranges every whole 4096-byte block of the image through `AddressOrder`.
     void PermuteImage(std::vector<uint8_t>& image) const;
 
-    const std::vector<uint8_t>& GroupImage(const uint8_t* levels, int beats, int groupStart) override;
+    std::vector<uint8_t>& GroupImage(const uint8_t* levels, int beats, int groupStart) override;
 
 private:
     /// Rearranges the whole 4096-byte blocks of `size` bytes of `source` into `out`.
@@ -175,7 +176,7 @@ class TJBR5M1_128 : public TCustomChip {
 public:
     TJBR5M1_128();
 
-    const std::vector<uint8_t>& GroupImage(const uint8_t* levels, int beats, int groupStart) override;
+    std::vector<uint8_t>& GroupImage(const uint8_t* levels, int beats, int groupStart) override;
 };
 
 /// Drives chip output: the chip kind, the target name, the channel expansion of the wiring,
@@ -209,9 +210,9 @@ public:
     /// Writes the images of the chip's layer under the chosen name; raises the file errors.
     void WriteImages(const QString& name);
     /// Builds the image of every file of the expanded channels, in file order, and hands each
-    /// to `sink` with its file number (from 1).
+    /// to `sink` with its file number (from 1); the sink may take the image's memory.
     void BuildImages(const std::vector<TLineData>& channels,
-                     const std::function<void(int, const std::vector<uint8_t>&)>& sink);
+                     const std::function<void(int, std::vector<uint8_t>&)>& sink);
     /// Appends the record's output channels to the list, in the record's colour order.
     static void ExpandChannels(const TLineData& record, std::vector<TLineData>& list);
     /// One byte string per beat of the current section, padded to a multiple of the group size.
