@@ -10,6 +10,7 @@
 #include "platform/Errors.h"
 #include "platform/Stream.h"
 #include "studio/grid/ChipConstants.h"
+#include "studio/grid/ChipUnit.h"
 
 namespace forge {
 
@@ -189,78 +190,55 @@ std::vector<uint8_t> BuildR5M1Image(const TBeatStrings& strings, int groupStart,
 
 // ---------------------------------------------------------------- address lines
 
-QString AddressBits(int j) {
-    QString bits(12, QLatin1Char('0'));
-    for (int t = 0; t < 12; ++t)
-        if (j & (1 << (11 - t))) bits[t] = QLatin1Char('1');
-    return bits;
-}
-
-int MapAddress(const QString& bits) {
-    if (bits.size() != 12) return 0;
-    int r = 0;
-    for (int t = 0; t < 12; ++t)
-        if (bits[t] == QLatin1Char('1')) r += 1 << ChipConstants::AddressLineOrder[size_t(t)];
-    return r;
-}
+// The board's address order is VexoStudio's 29C010 chip's; the chip import reads it back.
 
 namespace {
 
-struct TAddressTables {
-    std::array<uint16_t, 4096> Map{};
-    std::array<uint16_t, 4096> Unmap{};
-    /// True when the four lowest address bits keep their lines: blocks then move in 16-byte pieces.
-    bool LowLinesStraight = true;
-    TAddressTables() {
+/// A 29C010 chip of the board's address order, for its permutation table.
+const T29010JBVexo& Board() {
+    static const T29010JBVexo board;
+    return board;
+}
+
+/// The import's reading of the address order: bit (entry i) of a stored offset gives bit 11 - i.
+const std::array<uint16_t, 4096>& UnmapTable() {
+    static const auto table = [] {
+        std::array<uint16_t, 4096> t{};
         for (int j = 0; j < 4096; ++j) {
-            Map[size_t(j)] = uint16_t(MapAddress(AddressBits(j)));
-            // The import's own reading of the same table: bit (entry i) gives bit 11 - i.
             int u = 0;
             for (int i = 0; i < 12; ++i)
                 if (j & (1 << ChipConstants::AddressLineOrder[size_t(i)])) u |= 1 << (11 - i);
-            Unmap[size_t(j)] = uint16_t(u);
+            t[size_t(j)] = uint16_t(u);
         }
-        for (int j = 0; j < 4096; ++j)
-            if (Map[size_t(j)] != Map[size_t(j & ~15)] + (j & 15)) LowLinesStraight = false;
-    }
-};
-
-const TAddressTables& AddressTables() {
-    static const TAddressTables tables;
-    return tables;
+        return t;
+    }();
+    return table;
 }
 
 } // namespace
 
+QString AddressBits(int j) {
+    return QString::fromStdString(TCustom29010Vexo::AddressBits(j));
+}
+
+int MapAddress(const QString& bits) {
+    return TCustom29010Vexo::MapAddress(bits.toStdString(), ChipConstants::AddressLineOrder);
+}
+
 int MapAddress(int j) {
-    return AddressTables().Map[size_t(j & 4095)];
+    return Board().AddressOrder[size_t(j & 4095)];
 }
 
 int UnmapAddress(int j) {
-    return AddressTables().Unmap[size_t(j & 4095)];
+    return UnmapTable()[size_t(j & 4095)];
 }
 
 void PermuteAddresses(std::vector<uint8_t>& image) {
-    const auto& map = AddressTables().Map;
-    constexpr size_t block = ChipConstants::AddressBlockSize;
-    std::vector<uint8_t> source(block);
-    const bool pieces = AddressTables().LowLinesStraight;
-    for (size_t k = 0; k + block <= image.size(); k += block) {
-        std::memcpy(source.data(), image.data() + k, block);
-        if (pieces) {
-            for (size_t j = 0; j < block; j += 16)
-                std::memcpy(image.data() + k + map[j], source.data() + j, 16);
-        } else {
-            for (size_t j = 0; j < block; ++j)
-                image[k + map[j]] = source[j];
-        }
-    }
+    Board().PermuteImage(image);
 }
 
 QString FileNumber(int g) {
-    if (g <= 9) return QStringLiteral("00%1").arg(g);
-    if (g <= 99) return QStringLiteral("0%1").arg(g);
-    return QString::number(g);
+    return TChipHelper::FileNumber(g);
 }
 
 // ---------------------------------------------------------------- writing

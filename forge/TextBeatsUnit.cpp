@@ -25,7 +25,7 @@ std::vector<TCharacter> SplitCharacters(const QString& text) {
     return out;
 }
 
-QSize PictureSize(const std::vector<TCharacter>& chars, const TFontSpec& s) {
+QSize PictureSize(const std::vector<TCharacter>& chars, const TTextStyle& s) {
     int64_t sum = 1;
     for (const TCharacter& c : chars)
         sum += s.Horizontal ? (c.FullWidth ? s.Width : s.Width / 2) : int64_t(s.Height) + s.Spacing;
@@ -34,7 +34,7 @@ QSize PictureSize(const std::vector<TCharacter>& chars, const TFontSpec& s) {
     return s.Horizontal ? QSize(int(clamped), s.Height) : QSize(s.Width, int(clamped));
 }
 
-QImage RenderPicture(const std::vector<TCharacter>& chars, const TFontSpec& s) {
+QImage RenderPicture(const std::vector<TCharacter>& chars, const TTextStyle& s) {
     const QSize size = PictureSize(chars, s);
     if (size.width() > MaxPictureSide || size.height() > MaxPictureSide || s.Width < 1 || s.Height < 1)
         return {};

@@ -24,7 +24,7 @@ struct TCharacter {
 /// The characters of a text: a byte of 0x80 or more starts a two-byte character.
 std::vector<TCharacter> SplitCharacters(const QString& text);
 
-struct TFontSpec {
+struct TTextStyle {
     QString Name;
     bool Bold = false;
     int Width = 16;  ///< "字体宽"
@@ -37,10 +37,10 @@ struct TFontSpec {
 
 /// Width and height of the picture a text is drawn into: horizontally 1 + the characters'
 /// widths (W full, W div 2 half) + S by H; vertically W by 1 + the characters' (H + S).
-QSize PictureSize(const std::vector<TCharacter>& chars, const TFontSpec& spec);
+QSize PictureSize(const std::vector<TCharacter>& chars, const TTextStyle& style);
 /// The text drawn character by character into a black picture, each glyph made on a W x W bitmap
 /// and stretched into its place.
-QImage RenderPicture(const std::vector<TCharacter>& chars, const TFontSpec& spec);
+QImage RenderPicture(const std::vector<TCharacter>& chars, const TTextStyle& style);
 /// Each pixel a cell: each channel the colour's channel when the pixel's is greater than
 /// round(colour's channel / 3), else 0.
 std::unique_ptr<TFrameData> PictureToGrid(const QImage& picture, TColor colour);

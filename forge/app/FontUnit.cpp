@@ -132,18 +132,18 @@ void TFontFrm::EditButtonClick() {
         Main->DialogUi()->MessageBox(QStringLiteral("请输入文字"), QStringLiteral("警告"), TMsgIcon::Warning);
         return;
     }
-    TextBeats::TFontSpec spec;
-    spec.Name = ComboBoxFontName->currentText();
-    spec.Bold = ComboBox1->currentIndex() == 1;
-    spec.Width = SpinEditW->value();
-    spec.Height = SpinEditH->value();
-    spec.Spacing = SpinEdit1->value();
-    spec.Horizontal = RadioGroup1->ItemIndex() == 0;
-    spec.Colour = Main->CurrentColour;
+    TextBeats::TTextStyle style;
+    style.Name = ComboBoxFontName->currentText();
+    style.Bold = ComboBox1->currentIndex() == 1;
+    style.Width = SpinEditW->value();
+    style.Height = SpinEditH->value();
+    style.Spacing = SpinEdit1->value();
+    style.Horizontal = RadioGroup1->ItemIndex() == 0;
+    style.Colour = Main->CurrentColour;
     const QScreen* screen = QGuiApplication::primaryScreen();
-    spec.Dpi = screen ? int(screen->logicalDotsPerInchY()) : 96;
-    const QImage picture = TextBeats::RenderPicture(TextBeats::SplitCharacters(Edit1->text()), spec);
-    auto grid = TextBeats::PictureToGrid(picture, spec.Colour);
+    style.Dpi = screen ? int(screen->logicalDotsPerInchY()) : 96;
+    const QImage picture = TextBeats::RenderPicture(TextBeats::SplitCharacters(Edit1->text()), style);
+    auto grid = TextBeats::PictureToGrid(picture, style.Colour);
     if (!grid) {
         Main->DialogUi()->MessageBox(QString::fromUtf8(RangeEdit::TooManyBeatsText), QStringLiteral("警告"),
                                      TMsgIcon::Warning);

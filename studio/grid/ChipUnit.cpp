@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <exception>
@@ -497,23 +498,30 @@ void TChipHelper::Export() {
 }
 
 void TChipHelper::ExpandChannels(const TLineData& record, std::vector<TLineData>& list) {
+    ExpandChannels(record, list, INT64_MAX);
+}
+
+bool TChipHelper::ExpandChannels(const TLineData& record, std::vector<TLineData>& list, int64_t limit) {
     static constexpr uint8_t orders[6][3] = {{RedBit, GreenBit, BlueBit}, {RedBit, BlueBit, GreenBit},
                                              {GreenBit, RedBit, BlueBit}, {GreenBit, BlueBit, RedBit},
                                              {BlueBit, RedBit, GreenBit}, {BlueBit, GreenBit, RedBit}};
-    if (record.ColorOrder < 1 || record.ColorOrder > 6) return;
+    if (record.ColorOrder < 1 || record.ColorOrder > 6) return true;
     for (uint8_t bit : orders[record.ColorOrder - 1]) {
         if (!(record.Flags & bit)) continue;
         const int32_t count = bit == RedBit     ? record.RedCount
                               : bit == GreenBit ? record.GreenCount
                                                 : record.BlueCount;
-        for (int32_t i = 0; i < count; ++i) {
-            TLineData channel;
-            channel.Row = record.Row;
-            channel.Col = record.Col;
-            channel.Flags = bit;
-            list.push_back(channel);
-        }
+        if (count < 1) continue;
+        const int64_t room = std::max<int64_t>(0, limit - int64_t(list.size()));
+        const int64_t n = std::min<int64_t>(count, room);
+        TLineData channel;
+        channel.Row = record.Row;
+        channel.Col = record.Col;
+        channel.Flags = bit;
+        list.insert(list.end(), size_t(n), channel);
+        if (n < count) return false;
     }
+    return true;
 }
 
 TBeatStrings TChipHelper::BuildBeatStrings(const std::vector<TLineData>& list, int channelsPerFile) const {

@@ -215,6 +215,8 @@ public:
                      const std::function<void(int, std::vector<uint8_t>&)>& sink);
     /// Appends the record's output channels to the list, in the record's colour order.
     static void ExpandChannels(const TLineData& record, std::vector<TLineData>& list);
+    /// The same, never letting the list grow beyond `limit` entries; false when it stopped there.
+    static bool ExpandChannels(const TLineData& record, std::vector<TLineData>& list, int64_t limit);
     /// One byte string per beat of the current section, padded to a multiple of the group size.
     TBeatStrings BuildBeatStrings(const std::vector<TLineData>& list, int channelsPerFile) const;
     /// The beat strings of `count` channels of the list from `first`, padded the same way.

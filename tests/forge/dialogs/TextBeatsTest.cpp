@@ -21,14 +21,14 @@ TEST(TextBeats, CharactersAndPictureSizes) {
     ASSERT_EQ(chars.size(), 2u);
     EXPECT_FALSE(chars[0].FullWidth);
     EXPECT_TRUE(chars[1].FullWidth);
-    TextBeats::TFontSpec spec;
-    EXPECT_EQ(TextBeats::PictureSize(chars, spec), QSize(25, 16));
-    spec.Spacing = 3;
-    EXPECT_EQ(TextBeats::PictureSize(chars, spec), QSize(28, 16));
-    spec.Horizontal = false;
-    EXPECT_EQ(TextBeats::PictureSize(chars, spec), QSize(16, 1 + 2 * 19));
+    TextBeats::TTextStyle style;
+    EXPECT_EQ(TextBeats::PictureSize(chars, style), QSize(25, 16));
+    style.Spacing = 3;
+    EXPECT_EQ(TextBeats::PictureSize(chars, style), QSize(28, 16));
+    style.Horizontal = false;
+    EXPECT_EQ(TextBeats::PictureSize(chars, style), QSize(16, 1 + 2 * 19));
     // The rendered picture has that size and is black where nothing is drawn.
-    const QImage picture = TextBeats::RenderPicture(chars, spec);
+    const QImage picture = TextBeats::RenderPicture(chars, style);
     ASSERT_EQ(picture.size(), QSize(16, 39));
     EXPECT_EQ(picture.pixelColor(0, 0), QColor(Qt::black));
 }
