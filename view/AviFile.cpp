@@ -101,12 +101,9 @@ void TAviFile::Parse() {
     int64_t pos = 12;
     while (pos + 8 <= riffEnd) {
         uint8_t c[12];
-        Stream->SetPosition(pos);
-        Stream->ReadBuffer(c, 8);
-        const int64_t size = ByteOrder::LoadLE32(c + 4);
+        const int64_t size =
+            ReadChunkHeader(pos, riffEnd, c, "the chunk at offset %1 reaches past the end of the file");
         const int64_t end = pos + 8 + size;
-        if (end > riffEnd)
-            Refuse(QStringLiteral("the chunk at offset %1 reaches past the end of the file").arg(pos));
         if (Is(c, "LIST")) {
             if (size < 4) Refuse(QStringLiteral("the list at offset %1 is too short").arg(pos));
             Stream->ReadBuffer(c + 8, 4);
@@ -128,16 +125,21 @@ void TAviFile::Parse() {
     CheckFrames();
 }
 
+int64_t TAviFile::ReadChunkHeader(int64_t pos, int64_t end, uint8_t* id, const char* refusal) {
+    Stream->SetPosition(pos);
+    Stream->ReadBuffer(id, 8);
+    const int64_t size = ByteOrder::LoadLE32(id + 4);
+    if (pos + 8 + size > end) Refuse(QString::fromUtf8(refusal).arg(pos));
+    return size;
+}
+
 void TAviFile::ParseHeaders(int64_t pos, int64_t end) {
     int32_t mainWidth = 0, mainHeight = 0;
     int streamNumber = 0;
     while (pos + 8 <= end) {
         uint8_t c[12];
-        Stream->SetPosition(pos);
-        Stream->ReadBuffer(c, 8);
-        const int64_t size = ByteOrder::LoadLE32(c + 4);
+        const int64_t size = ReadChunkHeader(pos, end, c, "the header chunk at offset %1 is truncated");
         const int64_t chunkEnd = pos + 8 + size;
-        if (chunkEnd > end) Refuse(QStringLiteral("the header chunk at offset %1 is truncated").arg(pos));
         if (Is(c, "avih")) {
             if (size < 40) Refuse(QStringLiteral("the main header is too short"));
             uint8_t a[40];
@@ -166,11 +168,8 @@ void TAviFile::ParseStreamList(int64_t pos, int64_t end, int streamNumber) {
     int64_t strfPos = -1, strfSize = 0;
     while (pos + 8 <= end) {
         uint8_t c[8];
-        Stream->SetPosition(pos);
-        Stream->ReadBuffer(c, 8);
-        const int64_t size = ByteOrder::LoadLE32(c + 4);
+        const int64_t size = ReadChunkHeader(pos, end, c, "the stream header at offset %1 is truncated");
         const int64_t chunkEnd = pos + 8 + size;
-        if (chunkEnd > end) Refuse(QStringLiteral("the stream header at offset %1 is truncated").arg(pos));
         if (Is(c, "strh")) {
             if (size < 48) Refuse(QStringLiteral("a stream header is too short"));
             Stream->ReadBuffer(strh, 48);
@@ -278,11 +277,8 @@ void TAviFile::ParseIndex(int64_t pos, int64_t size) {
 void TAviFile::ScanMovi(int64_t pos, int64_t end, int depth) {
     while (pos + 8 <= end) {
         uint8_t c[12];
-        Stream->SetPosition(pos);
-        Stream->ReadBuffer(c, 8);
-        const int64_t size = ByteOrder::LoadLE32(c + 4);
+        const int64_t size = ReadChunkHeader(pos, end, c, "the data chunk at offset %1 is truncated");
         const int64_t chunkEnd = pos + 8 + size;
-        if (chunkEnd > end) Refuse(QStringLiteral("the data chunk at offset %1 is truncated").arg(pos));
         if (Is(c, "LIST") && size >= 4 && depth < 4)
             ScanMovi(pos + 12, chunkEnd, depth + 1);
         else if (IsVideoChunk(c))

@@ -77,6 +77,9 @@ private:
 
     explicit TAviFile(std::unique_ptr<TStream> stream) : Stream(std::move(stream)) {}
     void Parse();
+    /// Reads the 8-byte header of the chunk at `pos` into `id` and gives the chunk's size; a
+    /// chunk reaching past `end` is refused with `refusal` (its %1 the offset).
+    int64_t ReadChunkHeader(int64_t pos, int64_t end, uint8_t* id, const char* refusal);
     void ParseHeaders(int64_t pos, int64_t end);
     void ParseStreamList(int64_t pos, int64_t end, int streamNumber);
     void ParseIndex(int64_t pos, int64_t size);
