@@ -451,13 +451,16 @@ void TDesign::FinishArc() {
 }
 
 // ---- Bezier entry
+//
+// `PointEntry` holds from the first press until the curve is finished; `Drawing` only while a
+// pending segment follows the mouse (from a press to its release).
 
 void TDesign::BezierPress(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
     const QPoint p(x, y);
     LastMouse = p;
     const int n = PointList.GetCount();
     if (button == Qt::RightButton) {
-        if (!Drawing && n == 0) return;
+        if (!PointEntry && n == 0) return;
         PointEntry = false;
         Drawing = false;
         if (PointList.GetCount() > 4) {
@@ -474,7 +477,7 @@ void TDesign::BezierPress(Qt::MouseButton button, Qt::KeyboardModifiers shift, i
         // The last anchor's out-handle starts again from the anchor.
         PointList.Set(n - 1, PointList.Get(n - 2));
         HandleRedrag = true;
-        PointEntry = false;
+        Drawing = false;
         MarkChanged(*this);
         return;
     }
@@ -482,7 +485,7 @@ void TDesign::BezierPress(Qt::MouseButton button, Qt::KeyboardModifiers shift, i
         const int i = HitBezierPoint(*this, p);
         if (i >= 0) {
             BeginBezierEdit(*this, i, p);
-            PointEntry = false;
+            Drawing = false;
             return;
         }
     }
@@ -496,7 +499,7 @@ void TDesign::BezierPress(Qt::MouseButton button, Qt::KeyboardModifiers shift, i
     }
     if (n > 2 && NearPoint(*this, p, PointList.Get(n - 2))) {
         HandleRedrag = true;
-        PointEntry = false;
+        Drawing = false;
         return;
     }
     const int hit = HitBezierPoint(*this, p);
@@ -507,7 +510,7 @@ void TDesign::BezierPress(Qt::MouseButton button, Qt::KeyboardModifiers shift, i
         PointList.Delete(hit - 1);
         PointIndex = std::max(PointIndex - 3, 0);
         SkipRelease = true;
-        PointEntry = false;
+        Drawing = false;
         MarkChanged(*this);
         return;
     }
@@ -539,7 +542,7 @@ void TDesign::BezierMove(Qt::MouseButtons, Qt::KeyboardModifiers shift, int x, i
         return;
     }
     LastMouse = p;
-    if (!PointEntry) return;
+    if (!Drawing) return;
     XorBezierRubber(*this);
     if (n == 0) {
         BezierOut = p;
@@ -560,8 +563,9 @@ void TDesign::BezierRelease(Qt::MouseButton button, Qt::KeyboardModifiers, int, 
         MarkChanged(*this);
         return;
     }
-    if (button == Qt::RightButton || !PointEntry) return;
-    PointEntry = false;
+    if (button == Qt::RightButton || !Drawing) return;
+    // The entry pauses until the next press.
+    Drawing = false;
     if (PointList.GetCount() == 0) {
         PointList.Add(ViewToFixed(BezierAnchor));
         PointList.Add(ViewToFixed(BezierOut));
@@ -581,7 +585,7 @@ void TDesign::BezierRelease(Qt::MouseButton button, Qt::KeyboardModifiers, int, 
             FinishBezier();
             PointList.Clear();
             PointIndex = 0;
-            Drawing = false;
+            PointEntry = false;
         }
     }
     MarkChanged(*this);
