@@ -812,7 +812,7 @@ void TDesign::PaintPointEntry(TBitmap32& bitmap) {
         // The handles of the point in use.
         const QPoint anchor = FixedToView(PointList.Get(PointIndex));
         for (int h : {PointIndex - 1, PointIndex + 1}) {
-            if (h < 0 || h >= n) continue;
+            if (PointIndex < 0 || PointIndex >= n || h < 0 || h >= n) continue;
             const QPoint q = FixedToView(PointList.Get(h));
             if (q == anchor) continue;
             c.Line(anchor, q);

@@ -344,6 +344,34 @@ TEST_F(DesignToolsTest, BezierRubberIsErasedByTheNextMove) {
     EXPECT_EQ(View.Buffer, expected);
 }
 
+TEST_F(BezierTest, CursorsOverPoints) {
+    struct Case {
+        QPoint at;
+        int cursor;
+    } cases[] = {{{101, 99}, 248}, {{200, 102}, 249}, {{200, 62}, 342}, {{120, 100}, 342}, {{400, 400}, 0}};
+    for (const Case& c : cases) {
+        Design.MouseMove(Qt::NoButton, None, c.at.x(), c.at.y());
+        EXPECT_EQ(View.CursorId, c.cursor) << c.at.x() << "," << c.at.y();
+    }
+}
+
+TEST_F(BezierTest, PainterDrawsTheCurveAndTheHandlesOfThePointInUse) {
+    TBitmap32 bitmap(400, 300, clBlack32);
+    Design.PaintPointEntry(bitmap);
+    QImage expected(400, 300, QImage::Format_ARGB32);
+    expected.fill(0xFF000000);
+    TXorCanvas canvas(&expected);
+    // Point in use: anchor C (150, 200) with its in-handle (200, 200) and out-handle (100, 200).
+    canvas.Line({150, 200}, {200, 200});
+    canvas.Square({200, 200});
+    canvas.Line({150, 200}, {100, 200});
+    canvas.Square({100, 200});
+    canvas.Bezier({{100, 100}, {120, 100}, {200, 60}, {200, 100}, {200, 140}, {200, 200}, {150, 200}});
+    for (QPoint a : {QPoint(100, 100), QPoint(200, 100), QPoint(150, 200)})
+        canvas.Square(a);
+    EXPECT_EQ(bitmap.ToImage(), expected);
+}
+
 // ---- Polyline entry
 
 TEST_F(DesignToolsTest, PolylineEndedByTheRightButton) {
@@ -424,6 +452,27 @@ TEST_F(DesignToolsTest, PolylineShiftConstrainsAgainstTheLastPoint) {
     Click(200, 110, Qt::ShiftModifier);
     Click(150, 300, Qt::ShiftModifier);
     EXPECT_EQ(ListPoints(Design), (std::vector<TFixedPoint>{Px(100, 100), Px(200, 100), Px(200, 300)}));
+}
+
+TEST_F(DesignToolsTest, PolylinePainterShowsTheRubberTheMovesErase) {
+    Design.SetDrawKind(dkPolyLine);
+    Click(10, 10);
+    Click(60, 20);
+    Design.MouseMove(Qt::NoButton, None, 61, 21);
+    EXPECT_EQ(View.CursorId, 285);
+    Design.MouseMove(Qt::NoButton, None, 11, 9);
+    EXPECT_EQ(View.CursorId, 287);
+    Design.MouseMove(Qt::NoButton, None, 90, 70);
+    TBitmap32 bitmap(200, 100, clBlack32);
+    Design.PaintPointEntry(bitmap);
+    QImage expected(200, 100, QImage::Format_ARGB32);
+    expected.fill(0xFF000000);
+    TXorCanvas canvas(&expected);
+    canvas.Polyline({{10, 10}, {60, 20}});
+    canvas.Square({10, 10});
+    canvas.Square({60, 20});
+    canvas.Line({60, 20}, {90, 70});
+    EXPECT_EQ(bitmap.ToImage(), expected);
 }
 
 // ---- Node editing
