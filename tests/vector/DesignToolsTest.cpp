@@ -319,6 +319,15 @@ TEST_F(BezierTest, HandleAndAnchorEdits) {
     EXPECT_EQ(Design.PointList.Get(4), Px(200, 140));
 }
 
+TEST_F(BezierTest, AltOnTheLastAnchorStartsItsOutHandleAgain) {
+    Design.MouseDown(Qt::LeftButton, Qt::AltModifier, 151, 199);
+    EXPECT_EQ(Design.PointList.Last(), Px(150, 200));
+    Design.MouseMove(Qt::LeftButton, Qt::AltModifier, 150, 250);
+    Design.MouseUp(Qt::LeftButton, Qt::AltModifier, 150, 250);
+    EXPECT_EQ(Design.PointList.Last(), Px(150, 250));
+    EXPECT_EQ(Design.PointList.Get(5), Px(150, 150));
+}
+
 TEST_F(BezierTest, RedragOfTheLastHandleMirrorsTheInHandle) {
     Design.MouseDown(Qt::LeftButton, None, 150, 201);
     Design.MouseMove(Qt::LeftButton, None, 170, 230);
@@ -573,6 +582,11 @@ TEST_F(PerspectiveTest, BeginWrapsTheSelectionAndCopiesTheCorners) {
 }
 
 TEST_F(PerspectiveTest, CornerAndWholeDragsMoveTheProjection) {
+    for (auto [at, cursor] :
+         {std::pair{QPoint(102, 98), 288}, {QPoint(200, 150), 313}, {QPoint(50, 50), 0}}) {
+        Design.MouseMove(Qt::NoButton, None, at.x(), at.y());
+        EXPECT_EQ(View.CursorId, cursor);
+    }
     Drag(302, 201, 322, 211); // corner 2
     EXPECT_EQ(Design.PerspectiveCorner, -1);
     EXPECT_FLOAT_EQ(Group()->Projection->X2, 320);
