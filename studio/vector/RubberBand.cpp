@@ -123,9 +123,12 @@ void TRubberBandHelper::RebuildTransformation() {
 }
 
 void TRubberBandHelper::CheckGraphic() {
-    if (!Graphic || !Engine) return;
+    if (!Engine) return;
     TLayer* layer = Engine->GetCurrentLayer();
-    if (!layer || layer->IndexOf(Graphic) < 0) SetGraphic(nullptr);
+    // Only addresses are compared: a shape freed behind the engine's back is never read.
+    auto gone = [&](const TGraphicBase* s) { return !layer || layer->IndexOf(s) < 0; };
+    if (Selection) std::erase_if(*Selection, gone);
+    if (Graphic && gone(Graphic)) SetGraphic(nullptr);
 }
 
 QPoint TRubberBandHelper::HandlePoint(int zone) const {
