@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <numbers>
 
+#include <QPainter>
+
 #include "studio/vector/GraphicBitmap.h"
 #include "studio/vector/GraphicGroup.h"
 #include "studio/vector/GraphicsExt.h"
@@ -125,17 +127,25 @@ void TDesign::DataLayerDeleted(int index) {
 
 void TDesign::PaintCheckerboard(QImage& buffer) {
     if (buffer.isNull()) return;
-    buffer.fill(QColor::fromRgba(0xFFBFBFBFu));
     constexpr int side = 13;
-    const int columns = buffer.width() / side + 1, rows = buffer.height() / side + 1;
-    for (int row = 0; row < rows; ++row)
-        for (int col = 0; col < columns; ++col) {
-            const QRgb colour = (col % 2) == (row % 2) ? 0xFFB0B0B0u : 0xFFFFFFFFu;
-            const int y0 = row * side, x0 = col * side;
-            for (int y = y0; y < std::min(y0 + side, buffer.height()); ++y)
-                for (int x = x0; x < std::min(x0 + side, buffer.width()); ++x)
-                    buffer.setPixel(x, y, colour);
-        }
+    constexpr QRgb dark = 0xFFB0B0B0u, light = 0xFFFFFFFFu;
+    if (buffer.depth() != 32) {
+        // Other formats go through a painter; the squares cover the whole buffer.
+        buffer.fill(QColor::fromRgba(0xFFBFBFBFu));
+        QPainter painter(&buffer);
+        for (int row = 0; row <= buffer.height() / side; ++row)
+            for (int col = 0; col <= buffer.width() / side; ++col)
+                painter.fillRect(col * side, row * side, side, side,
+                                 QColor::fromRgba((col % 2) == (row % 2) ? dark : light));
+        return;
+    }
+    // Opaque colours are the same premultiplied or not, so the rows are written directly.
+    for (int y = 0; y < buffer.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(buffer.scanLine(y));
+        const int rowParity = (y / side) % 2;
+        for (int x = 0; x < buffer.width(); ++x)
+            line[x] = ((x / side) % 2) == rowParity ? dark : light;
+    }
 }
 
 void TDesign::AttachAllShapes() {

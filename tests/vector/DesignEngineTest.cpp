@@ -5,6 +5,7 @@
 
 #include "platform/ScriptedHostUi.h"
 #include "studio/vector/Design.h"
+#include "studio/vector/GraphicBitmap.h"
 #include "studio/vector/GraphicGroup.h"
 #include "studio/vector/GraphicsExt.h"
 #include "studio/vector/RubberBand.h"
@@ -84,6 +85,13 @@ TEST(DesignEngineTest, CreationBindingAndCheckerboard) {
                           Case{0, 13, 0xFFFFFFFFu}, Case{13, 13, 0xFFB0B0B0u}, Case{29, 26, 0xFFB0B0B0u},
                           Case{26, 13, 0xFFFFFFFFu}})
         EXPECT_EQ(buffer.pixel(c.x, c.y), c.colour) << c.x << "," << c.y;
+    // A 16-bit buffer gets the same squares in its own colours.
+    QImage rgb16(30, 27, QImage::Format_RGB16);
+    e.View.Background(rgb16);
+    EXPECT_EQ(rgb16.pixel(0, 0), rgb16.pixel(13, 13));
+    EXPECT_EQ(rgb16.pixel(29, 26), rgb16.pixel(0, 0));
+    EXPECT_EQ(rgb16.pixel(13, 0), 0xFFFFFFFFu);
+    EXPECT_NE(rgb16.pixel(0, 0), rgb16.pixel(13, 0));
 
     // Binding another view moves the control layer over.
     TFakeDesignView other;
@@ -546,4 +554,60 @@ TEST(DesignEngineTest, NodeModeLoadsThePointsOfOnePolyline) {
     e.D.SetEditMode(emPointer);
     EXPECT_EQ(e.D.NodeKind, 0);
     EXPECT_EQ(e.D.PointList.GetCount(), 0);
+}
+
+TEST(DesignEngineTest, MergePicturesDrawsTheOtherShapesIntoTheFirstPicture) {
+    Engine e(2, 0, 0);
+    auto picture = std::make_unique<TGraphicBitmap>(&e.View.Collection);
+    picture->SetPicture(TPictureBitmap(40, 40, 0xFF000000u));
+    picture->Width = 40;
+    picture->Height = 40;
+    picture->SetPosition({10, 10});
+    picture->SetPivot({20, 20});
+    picture->UpdateTransformation();
+    auto* pic = static_cast<TGraphicBitmap*>(e.D.AppendAndSelectOnly(std::move(picture)));
+    TRectangle* rect = e.AddRect(20, 20, 30, 30);
+    rect->SetFilled(true);
+    rect->SetBrushColor(0x00FF00);
+    TRectangle* marked = e.AddRect(40, 40, 45, 45);
+    e.D.MergePictures();
+    // The rectangle lands at its place inside the picture (canvas 20 … 30 is picture 10 … 20).
+    EXPECT_NE(pic->Picture.Pixel(15, 15), 0xFF000000u);
+    EXPECT_EQ(pic->Picture.Pixel(5, 5), 0xFF000000u);
+    EXPECT_EQ(pic->Picture.Pixel(25, 15), 0xFF000000u);
+    for (TRectangle* r : {rect, marked}) {
+        EXPECT_TRUE(r->ViewMapped);
+        EXPECT_TRUE(r->LiveDraw);
+    }
+    EXPECT_EQ(rect->Position, (TSinglePoint{20, 20}));
+    EXPECT_FALSE(rect->GetSelected());
+    EXPECT_TRUE(marked->GetSelected());
+    EXPECT_EQ(e.D.GetSelectionList(), std::vector<TGraphicBase*>{marked});
+    EXPECT_TRUE(rect->HitTest(50, 50)); // shown at view scale again
+
+    e.D.SelectAll();
+    e.D.SetAlphaPictures(true);
+    EXPECT_EQ(pic->PictureAlphaMode, 2);
+    EXPECT_EQ(rect->PictureAlphaMode, 0);
+    e.D.SetAlphaPictures(false);
+    EXPECT_EQ(pic->PictureAlphaMode, 0);
+
+    // Nothing happens when the first shape is no picture.
+    Engine plain;
+    plain.AddRect(0, 0, 10, 10);
+    plain.AddRect(5, 5, 10, 10);
+    plain.D.MergePictures();
+    EXPECT_EQ(plain.Count(), 2);
+}
+
+TEST(DesignEngineTest, DeletedGridLayersReachEveryShape) {
+    Engine e;
+    TRectangle* a = e.AddRect(0, 0, 10, 10);
+    a->SetDataLayer(3);
+    e.D.GetControlLayer()->NewLayer(QString());
+    TRectangle* b = e.AddRect(0, 0, 10, 10);
+    b->SetDataLayer(2);
+    e.D.DataLayerDeleted(1);
+    EXPECT_EQ(a->GetDataLayer(), 2);
+    EXPECT_EQ(b->GetDataLayer(), 1);
 }
