@@ -542,6 +542,8 @@ bool CutRegion(TDesign& design, bool deleteInside, HostUi* ui, const TGaugeCallb
     design.SaveUndo();
     const QPainterPath region = contour->CreateRegion();
     Report(gauge, 0);
+    // The frame lets go before any shape it may be bound to is freed.
+    design.BindSelectionFrame(nullptr);
     design.GetSelectionList().clear();
     const int count = layer->GetCount();
     for (int i = count - 1; i >= 0; --i) {
@@ -559,7 +561,6 @@ bool CutRegion(TDesign& design, bool deleteInside, HostUi* ui, const TGaugeCallb
         Report(gauge, i * 100 / count);
     }
     design.SetSelected(contour, true);
-    design.BindSelectionFrame(nullptr);
     Report(gauge, 100);
     MarkChanged(design);
     return true;
