@@ -487,18 +487,28 @@ TEST_F(DesignToolsTest, PolylinePainterShowsTheRubberTheMovesErase) {
 // ---- Node editing
 
 TEST_F(DesignToolsTest, NodeEditingAPolylineDownToOnePointDeletesIt) {
-    TPolyLine* poly = AddPolyline({Px(10, 10), Px(60, 20), Px(30, 80)});
-    Design.SetEditMode(emNodes);
-    ASSERT_EQ(Design.NodeKind, 1);
-    Click(60, 20);
-    ASSERT_EQ(Layer()->GetCount(), 1);
-    ExpectNear(NodePoints(poly), {Px(10, 10), Px(30, 80)});
-    Click(30, 80);
-    EXPECT_EQ(Layer()->GetCount(), 0);
-    EXPECT_TRUE(Design.GetSelectionList().empty());
-    // Nothing is left to edit; further presses find nothing.
-    Click(10, 10);
-    EXPECT_EQ(Layer()->GetCount(), 0);
+    // Points are hit on the screen, through the view's scale and shift.
+    for (float scale : {1.0f, 2.0f}) {
+        SCOPED_TRACE(scale);
+        Reset();
+        Design.SetEditMode(emPointer);
+        View.Collection = {scale, scale, 10, 10};
+        auto view = [&](int x, int y) { return QPoint(int(x * scale + 10), int(y * scale + 10)); };
+        TPolyLine* poly = AddPolyline({Px(10, 10), Px(60, 20), Px(30, 80)});
+        Design.ContourShape = poly;
+        Design.SetEditMode(emNodes);
+        ASSERT_EQ(Design.NodeKind, 1);
+        Click(view(60, 20).x(), view(60, 20).y());
+        ASSERT_EQ(Layer()->GetCount(), 1);
+        ExpectNear(NodePoints(poly), {Px(10, 10), Px(30, 80)});
+        Click(view(30, 80).x() + 2, view(30, 80).y() - 2);
+        EXPECT_EQ(Layer()->GetCount(), 0);
+        EXPECT_TRUE(Design.GetSelectionList().empty());
+        EXPECT_EQ(Design.ContourShape, nullptr);
+        // Nothing is left to edit; further presses find nothing.
+        Click(view(10, 10).x(), view(10, 10).y());
+        EXPECT_EQ(Layer()->GetCount(), 0);
+    }
 }
 
 TEST_F(DesignToolsTest, NodeEditKeepsTheCanvasPlaceOfARotatedPolyline) {
