@@ -322,17 +322,45 @@ void SetAllAlpha(TBitmap32& b, uint8_t alpha) {
         p[i] = (p[i] & 0x00FFFFFFu) | (TColor32(alpha) << 24);
 }
 
-// The picture of a file, shrunk by stretching when it is larger than 800 × 640.
+// The decoded picture of a file, refused before decoding when it is larger than the limits.
+QImage DecodePicture(const QString& file) {
+    if (!QFileInfo(file).isFile()) throw EFOpenError(QStringLiteral("Cannot open file \"%1\"").arg(file));
+    QImageReader reader(file);
+    reader.setAutoTransform(false);
+    if (!reader.canRead())
+        throw EFormatError(QStringLiteral("Cannot read picture \"%1\": %2").arg(file, reader.errorString()));
+    const QSize size = reader.size();
+    auto tooLarge = [&](QSize s) {
+        return s.width() > MaxPictureSide || s.height() > MaxPictureSide ||
+               int64_t(s.width()) * int64_t(s.height()) > MaxPicturePixels;
+    };
+    if (size.isValid() && tooLarge(size))
+        throw EFormatError(QStringLiteral("Picture \"%1\" is too large (%2 × %3 pixels)")
+                               .arg(file)
+                               .arg(size.width())
+                               .arg(size.height()));
+    const QImage image = reader.read();
+    if (image.isNull())
+        throw EFormatError(QStringLiteral("Cannot read picture \"%1\": %2").arg(file, reader.errorString()));
+    if (tooLarge(image.size()))
+        throw EFormatError(QStringLiteral("Picture \"%1\" is too large (%2 × %3 pixels)")
+                               .arg(file)
+                               .arg(image.width())
+                               .arg(image.height()));
+    return image;
+}
+
+// The picture of a file, shrunk by stretching when it is larger than 800 × 640 (before it is copied,
+// so that a large picture is held only once).
 TLoadedPicture ReadFittedPicture(const QString& file, bool& shrunk) {
-    TLoadedPicture pic = ReadPictureFile(file);
-    const int w = pic.Bitmap.Width(), h = pic.Bitmap.Height();
-    shrunk = w > FitWidth || h > FitHeight;
-    if (shrunk) {
-        const QSize fit = TDesign::FitPictureSize(w, h);
-        TBitmap32 small(fit.width(), fit.height());
-        pic.Bitmap.DrawTo(small, small.BoundsRect());
-        pic.Bitmap = std::move(small);
-    }
+    QImage image = DecodePicture(file);
+    TLoadedPicture pic;
+    pic.HasAlpha = image.hasAlphaChannel();
+    shrunk = image.width() > FitWidth || image.height() > FitHeight;
+    if (shrunk)
+        image = image.scaled(TDesign::FitPictureSize(image.width(), image.height()), Qt::IgnoreAspectRatio,
+                             Qt::FastTransformation);
+    pic.Bitmap.FromImage(image);
     return pic;
 }
 
@@ -980,29 +1008,7 @@ bool IsPngFile(const QString& file) {
 }
 
 TLoadedPicture ReadPictureFile(const QString& file) {
-    if (!QFileInfo(file).isFile()) throw EFOpenError(QStringLiteral("Cannot open file \"%1\"").arg(file));
-    QImageReader reader(file);
-    reader.setAutoTransform(false);
-    if (!reader.canRead())
-        throw EFormatError(QStringLiteral("Cannot read picture \"%1\": %2").arg(file, reader.errorString()));
-    const QSize size = reader.size();
-    auto tooLarge = [&](QSize s) {
-        return s.width() > MaxPictureSide || s.height() > MaxPictureSide ||
-               int64_t(s.width()) * int64_t(s.height()) > MaxPicturePixels;
-    };
-    if (size.isValid() && tooLarge(size))
-        throw EFormatError(QStringLiteral("Picture \"%1\" is too large (%2 × %3 pixels)")
-                               .arg(file)
-                               .arg(size.width())
-                               .arg(size.height()));
-    const QImage image = reader.read();
-    if (image.isNull())
-        throw EFormatError(QStringLiteral("Cannot read picture \"%1\": %2").arg(file, reader.errorString()));
-    if (tooLarge(image.size()))
-        throw EFormatError(QStringLiteral("Picture \"%1\" is too large (%2 × %3 pixels)")
-                               .arg(file)
-                               .arg(image.width())
-                               .arg(image.height()));
+    const QImage image = DecodePicture(file);
     TLoadedPicture pic;
     pic.HasAlpha = image.hasAlphaChannel();
     // Without an alpha channel the conversion gives alpha 255 everywhere.

@@ -826,6 +826,16 @@ TEST_F(PictureTest, LargePicturesShrinkOnImport) {
         EXPECT_EQ(bitmap.Height(), 300);
         EXPECT_EQ(bitmap.Pixel(799, 299), 0xFF0A141Eu);
     }
+    // A PNG keeps its alpha when it shrinks.
+    QImage clear(1000, 100, QImage::Format_ARGB32);
+    clear.fill(QColor(10, 20, 30, 100));
+    const QString alpha = Dir.filePath(QStringLiteral("alpha.png"));
+    ASSERT_TRUE(clear.save(alpha));
+    TBitmap32 bitmap;
+    Design.LoadPictureInto(alpha, bitmap);
+    EXPECT_EQ(bitmap.Width(), 800);
+    EXPECT_EQ(bitmap.Height(), 80);
+    EXPECT_EQ(bitmap.Pixel(400, 40), 0x640A141Eu);
     // The picture loader's own form: other pictures with alpha 0 everywhere.
     std::unique_ptr<TBitmap32> loaded = Design.LoadPicture(bmp);
     EXPECT_EQ(loaded->Width(), 800);
