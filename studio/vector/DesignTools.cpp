@@ -690,7 +690,8 @@ void TDesign::PolylinePress(Qt::MouseButton button, Qt::KeyboardModifiers shift,
     PointEntry = true;
     StartPoint = PointList.GetCount() > 0 ? FixedToView(PointList.Last()) : p;
     EndPoint = StartPoint;
-    XorPolylineRubber(*this);
+    // The rubber starts from the last point; an emptied list has none.
+    if (PointList.GetCount() > 0) XorPolylineRubber(*this);
     MarkChanged(*this);
 }
 
