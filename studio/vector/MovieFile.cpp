@@ -387,6 +387,7 @@ void TMovieFile::SaveToFileV1(const QString& path) {
     TMemoryStream plain;
     WriteBodyV1(plain);
     const auto& bytes = plain.Data();
+    if (bytes.size() > size_t(INT32_MAX)) throw ERefused("The movie body is too large for a version-1 file");
     uLongf packedSize = compressBound(uLong(bytes.size()));
     std::vector<uint8_t> packed(packedSize);
     if (compress2(packed.data(), &packedSize, bytes.data(), uLong(bytes.size()), Z_DEFAULT_COMPRESSION) !=

@@ -36,7 +36,7 @@ class TMovieFile;
 ///     // "打开输出动画"
 ///     QString in = ui->OpenFileName(..., "输出动画文件(*.exe)|*.exe"); if empty return;
 ///     TMovieFile movie; bind ControlLayer, GridLayers, LayerCollection, CanvasBitmap, Ui;
-///     movie.OnBeforeReplace = [&] { empty the selection, unbind the frame };
+///     movie.OnBeforeReplace = [&] { design.ClearSelection(); design.BindSelectionFrame(nullptr); };
 ///     try {
 ///         if (SelfPlaying::Import(in, movie)) { canvas := movie.Width x movie.Height, cleared to
 ///             opaque black; music path := movie.AttachedFile; refresh both layer lists }
