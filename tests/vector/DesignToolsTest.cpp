@@ -511,6 +511,17 @@ TEST_F(DesignToolsTest, NodeEditingAPolylineDownToOnePointDeletesIt) {
     }
 }
 
+TEST_F(DesignToolsTest, ChoosingAToolDuringNodeEditingMakesNoSecondShape) {
+    AddPolyline({Px(10, 10), Px(60, 20), Px(30, 80)});
+    Design.SetDrawKind(dkPolyLine);
+    Design.SetEditMode(emNodes);
+    ASSERT_EQ(Design.PointList.GetCount(), 3);
+    Design.SetDrawKind(dkPolyLine);
+    EXPECT_EQ(Layer()->GetCount(), 1);
+    EXPECT_EQ(Design.GetEditMode(), emDraw);
+    EXPECT_EQ(Design.PointList.GetCount(), 0);
+}
+
 TEST_F(DesignToolsTest, NodeEditKeepsTheCanvasPlaceOfARotatedPolyline) {
     TPolyLine* poly = AddPolyline({Px(100, 100), Px(200, 120), Px(150, 200), Px(120, 180)});
     poly->SetAngle(30);
