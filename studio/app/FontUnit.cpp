@@ -77,7 +77,7 @@ TFontFrm::TFontFrm(IDesignDialogHost* host, QWidget* parent) : QDialog(parent), 
     }
     ColorBox->setCurrentIndex(ColorBox->findData(QVariant::fromValue(uint32_t(0x0000FF))));
 
-    Memo = new QLineEdit(this);
+    Memo = new QLineEdit(Host->LastText(), this);
     QFont preview(QStringLiteral("宋体"));
     preview.setPixelSize(37);
     Memo->setFont(preview);

@@ -15,8 +15,8 @@ class QPushButton;
 QStringList SplitCharacters(const QString& text);
 
 /// The text dialog ("字体 "): turns a line of text into text shapes at the left of the canvas,
-/// as one shape or as one shape per character side by side ("分散"). The designer window puts
-/// its last text into `Memo` before showing it; the dialog frees itself when it closes.
+/// as one shape or as one shape per character side by side ("分散"). The text box starts with the
+/// designer window's last text; the dialog frees itself when it closes.
 class TFontFrm : public QDialog {
     Q_OBJECT
 public:
