@@ -27,6 +27,7 @@ const char* const kTooHigh = "竖直范围越界，无法平铺粘贴";
 const char* const kTooManyRows = "选中的行数必须小于两行";
 const char* const kNoSpacing = "线段数量过多，无法交叉平铺";
 const char* const kOutOfReach = "图元超出绘图范围，无法平铺";
+const char* const kTooMany = "图元数量过多，无法平铺";
 
 // Sizes and gaps a tiling takes: beyond them no block fits any canvas.
 constexpr int kMaxSize = 65536;
@@ -244,8 +245,10 @@ void TPingPuFrm::BlockClick(bool horizontal) {
         const TileLayout::TFit fit = horizontal ? TileLayout::Horizontal(p, FSelection, canvas, pieces)
                                                 : TileLayout::Vertical(p, FSelection, canvas, pieces);
         if (fit != TileLayout::TFit::Fits) {
-            Host->DialogUi()->Warning(
-                QString::fromUtf8(fit == TileLayout::TFit::HorizontalOverflow ? kTooWide : kTooHigh));
+            Host->DialogUi()->Warning(QString::fromUtf8(fit == TileLayout::TFit::HorizontalOverflow ? kTooWide
+                                                        : fit == TileLayout::TFit::VerticalOverflow
+                                                            ? kTooHigh
+                                                            : kTooMany));
             return;
         }
         if (!CheckReach(pieces)) return;

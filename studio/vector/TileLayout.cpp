@@ -51,6 +51,7 @@ TFit Block(const TBlockParams& p, int64_t nx, int64_t ny, QSize canvas, std::vec
            TCell cell) {
     if (Span(nx, p.Width, p.HGap) >= canvas.width()) return TFit::HorizontalOverflow;
     if (Span(ny, p.Height, p.VGap) >= canvas.height()) return TFit::VerticalOverflow;
+    if (nx * ny > MaxPieces) return TFit::TooMany;
     const int64_t left = (canvas.width() + p.HGap - nx * (p.Width + p.HGap)) / 2;
     const int64_t top = (canvas.height() + p.VGap - ny * (p.Height + p.VGap)) / 2;
     out.reserve(size_t(nx * ny));

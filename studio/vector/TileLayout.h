@@ -33,7 +33,16 @@ struct TTilePiece {
 namespace TileLayout {
 
 /// Outcome of a tiling that must fit the canvas.
-enum class TFit { Fits, HorizontalOverflow, VerticalOverflow };
+enum class TFit {
+    Fits,
+    HorizontalOverflow,
+    VerticalOverflow,
+    TooMany, ///< more shapes than one tiling makes (`MaxPieces`)
+};
+
+/// The most shapes one tiling makes: a block of tiny shapes over a large selection would
+/// otherwise ask for millions.
+constexpr int64_t MaxPieces = 65536;
 
 /// The fields of the horizontal and vertical pages.
 struct TBlockParams {

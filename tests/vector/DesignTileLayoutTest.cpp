@@ -155,6 +155,17 @@ TEST(TileLayoutTest, SingleCellAndOverflow) {
     EXPECT_TRUE(out.empty());
     p.Height = 199; // 599 < 600 just fits
     EXPECT_EQ(Horizontal(p, kSel, kCanvas, out), TFit::Fits);
+
+    // A block of one-pixel shapes over a large selection fits the canvas but holds too many.
+    TBlockParams tiny;
+    tiny.Width = tiny.Height = 1;
+    tiny.HGap = tiny.VGap = 0;
+    tiny.Count = 10;
+    EXPECT_EQ(Vertical(tiny, TGridRect{0, 0, 299, 299}, QSize(4000, 4000), out), TFit::TooMany);
+    EXPECT_TRUE(out.empty());
+    tiny.Count = 1;
+    EXPECT_EQ(Vertical(tiny, TGridRect{0, 0, 255, 255}, QSize(4000, 4000), out), TFit::Fits);
+    EXPECT_EQ(out.size(), size_t(MaxPieces));
 }
 
 TEST(TileLayoutTest, LedPanelCoversTheSelectionWithAMargin) {
