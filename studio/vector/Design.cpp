@@ -387,7 +387,9 @@ void TDesign::DrawPress(Qt::MouseButton button, Qt::KeyboardModifiers shift, int
     Drawing = true;
     PreviewKind = DrawKind;
     StartPoint = EndPoint = {x, y};
-    if (shift & Qt::AltModifier) CenterPoint = {x, y};
+    // The press point is the centre even when Alt is pressed only during the drag, so the shape
+    // never grows from a centre left over from an earlier gesture.
+    CenterPoint = {x, y};
 }
 
 void TDesign::ApplyDragConstraints(Qt::KeyboardModifiers shift) {
