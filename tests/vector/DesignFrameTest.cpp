@@ -288,6 +288,18 @@ TEST(DesignFrameTest, FreedShapesAreForgotten) {
     EXPECT_TRUE(f.D.GetSelectionList().empty());
     EXPECT_EQ(f.D.ContourShape, nullptr);
 
+    // A shape freed in the middle of a drag of two is dropped; the other one still moves.
+    Frame two;
+    two.AddRect(200, 200, 220, 230);
+    two.D.SelectAll();
+    two.D.MouseMove(Qt::NoButton, Qt::ControlModifier, 100, 75);
+    two.D.MouseDown(Qt::LeftButton, Qt::ControlModifier, 100, 75);
+    two.D.GetCurrentLayer()->Delete(1);
+    two.D.MouseMove(Qt::LeftButton, Qt::ControlModifier, 110, 85);
+    two.D.MouseUp(Qt::LeftButton, Qt::ControlModifier, 110, 85);
+    EXPECT_EQ(two.D.GetSelectionList(), std::vector<TGraphicBase*>{two.Rect});
+    EXPECT_EQ(two.Rect->Position, (TSinglePoint{60, 60}));
+
     // Undo of a change record rebinds the frame to a shape that exists.
     Frame g;
     g.D.SaveUndo();
