@@ -149,7 +149,8 @@ uint8_t TRubberBandHelper::HitTest(int x, int y, Qt::KeyboardModifiers shift) {
     // An unbound frame has nothing to move, resize or rotate.
     if (!Bound) return fzNone;
     const TFloatPoint local = Transformation.ReverseTransform({double(x), double(y)});
-    double tx = std::abs(RoundInt(3.0 / Scale.X)), ty = std::abs(RoundInt(3.0 / Scale.Y));
+    // In double: a zero scale gives an infinite tolerance, whose rounding is clamped to the int range.
+    double tx = std::fabs(double(RoundInt(3.0 / Scale.X))), ty = std::fabs(double(RoundInt(3.0 / Scale.Y)));
     if (HasViewScale()) {
         const TLayerCollection* c = View->GetLayerCollection();
         if (c->ScaleX != 0) tx = RoundInt(tx / c->ScaleX);

@@ -99,6 +99,12 @@ TEST(DesignFrameTest, AnUnboundFrameOrASingleLineHasNoZone) {
     EXPECT_EQ(f.Band().Width, 1);
     EXPECT_EQ(f.Band().Scale, (TSinglePoint{1, 1}));
 
+    // A shape of zero scale (as a stored record may hold) is tested without overflow.
+    f.Rect->SetScale({-0.0f, 0.0f});
+    f.Rect->UpdateTransformation();
+    f.D.SelectOnly(f.Rect);
+    f.Band().SetFlags(false);
+    EXPECT_LE(f.Band().HitTest(100, 75, None), fzTopLeft);
     f.D.AddLine(std::make_unique<TLine>(&f.View.Collection), {10, 10}, {100, 100});
     TGraphicBase* line = f.D.GetCurrentLayer()->GetItem(1);
     f.D.SelectOnly(line);
