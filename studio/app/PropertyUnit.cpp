@@ -554,6 +554,24 @@ void TPropertyFrm::FillLightStrip(TGraphicBase* shape) {
     Label22->SetColor(strip->BulbColor);
 }
 
+/// The type page of a shape type code, or -1; a picture has its page only when it is alone.
+static int TypePage(int code, bool alone) {
+    switch (code) {
+    case tcArc:
+        return TPropertyFrm::pgArc;
+    case tcPolygon:
+        return TPropertyFrm::pgPolygon;
+    case tcPolyStar:
+        return TPropertyFrm::pgStar;
+    case tcGraphicBitmap:
+        return alone ? TPropertyFrm::pgPicture : -1;
+    case tcLightGraphic:
+        return TPropertyFrm::pgLight;
+    default:
+        return -1;
+    }
+}
+
 void TPropertyFrm::FillFromSelection(const std::vector<TGraphicBase*>& selection) {
     Selection.clear();
     for (TGraphicBase* shape : selection)
@@ -572,39 +590,13 @@ void TPropertyFrm::FillFromSelection(const std::vector<TGraphicBase*>& selection
     CheckBox4Click();
 
     auto code = [](TGraphicBase* s) { return s->GetTypeCode() & 0x7F; };
-    auto all = [&](int typeCode) {
-        return std::all_of(Selection.begin(), Selection.end(),
-                           [&](TGraphicBase* s) { return code(s) == typeCode; });
-    };
     int typePage = -1;
     if (Selection.size() == 1) {
         GroupBoxIncrement->setVisible(dynamic_cast<TGroup*>(first) != nullptr);
-        switch (code(first)) {
-        case tcArc:
-            typePage = pgArc;
-            break;
-        case tcPolygon:
-            typePage = pgPolygon;
-            break;
-        case tcPolyStar:
-            typePage = pgStar;
-            break;
-        case tcGraphicBitmap:
-            typePage = pgPicture;
-            break;
-        case tcLightGraphic:
-            typePage = pgLight;
-            break;
-        default:
-            break;
-        }
-    } else {
-        for (int c : {int(tcArc), int(tcPolygon), int(tcPolyStar), int(tcLightGraphic)})
-            if (all(c))
-                typePage = c == tcArc        ? pgArc
-                           : c == tcPolygon  ? pgPolygon
-                           : c == tcPolyStar ? pgStar
-                                             : pgLight;
+        typePage = TypePage(code(first), true);
+    } else if (std::all_of(Selection.begin(), Selection.end(),
+                           [&](TGraphicBase* s) { return code(s) == code(first); })) {
+        typePage = TypePage(code(first), false);
     }
 
     // Each page is filled from the first shape, when it is of the page's class.
