@@ -931,10 +931,7 @@ void TPropertyFrm::Button11Click() {
         // Loaded into a copy first: a file that cannot be read leaves the picture as it was.
         TBitmap32 loaded;
         LoadPictureInto(file, loaded);
-        // The key colour belongs to the picture, not to the file.
-        const TColor32 key = picture->Picture.OuterColor;
         static_cast<TBitmap32&>(picture->Picture) = loaded;
-        picture->Picture.OuterColor = key;
     } catch (const std::exception& e) {
         Ui->Error(QString::fromUtf8(e.what()));
         return;

@@ -689,6 +689,7 @@ TEST_F(PropertyFrmTest, OpeningAPictureLoadsItOrKeepsTheOldOne) {
         if (file.endsWith("bad.png")) throw EFormatError("not a picture");
         bitmap.SetSize(5, 3);
         bitmap.Clear(Color32(9, 9, 9));
+        bitmap.OuterColor = Color32(7, 7, 7, 0);
     };
     Ui.FileAnswers.push_back({"/pics/bad.png"});
     Frm->Button11Click();
@@ -699,7 +700,9 @@ TEST_F(PropertyFrmTest, OpeningAPictureLoadsItOrKeepsTheOldOne) {
     Ui.FileAnswers.push_back({"/pics/good.png"});
     Frm->Button11Click();
     EXPECT_EQ(picture->Picture.Width(), 5);
-    EXPECT_EQ(picture->Picture.OuterColor, Color32(1, 2, 3, 0));
+    EXPECT_EQ(picture->Picture.Pixel(4, 2), Color32(9, 9, 9));
+    // The loader decides the key colour, as when the picture was imported.
+    EXPECT_EQ(picture->Picture.OuterColor, Color32(7, 7, 7, 0));
     EXPECT_EQ(Frm->Image1->Bitmap.Width(), 5);
 
     // Cancelled dialog: nothing loaded.
