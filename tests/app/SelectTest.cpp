@@ -8,7 +8,7 @@
 #include "studio/vector/GraphicsExt.h"
 #include "tests/app/DesignDialogTestHost.h"
 
-TEST(SelectTest, RunsOfShapesBySelectionMode0) {
+TEST(SelectTest, RunsOfShapesByPosition) {
     struct TCase {
         int Start, Run, Gap;
         std::vector<int> Selected; // 1-based
