@@ -345,6 +345,12 @@ TEST(DesignCommands, DeletingLayers) {
         // No selected item names no layer.
         EXPECT_EQ(DeleteLayer(f.Design, {}), -1);
         EXPECT_EQ(f.Control()->GetCount(), 2);
+        // A contour freed with its layer is forgotten.
+        TGraphicBase* contour = f.Rect(0, 0, 10, 10, second);
+        f.Select({contour});
+        ASSERT_EQ(ChooseContourShape(f.Design, true), contour);
+        DeleteLayer(f.Design, {1});
+        EXPECT_EQ(f.Design.ContourShape, nullptr);
     }
 }
 
@@ -566,6 +572,15 @@ TEST(DesignCommands, RegionCutKeepsOneSideAndLeavesUnselectedShapesAlone) {
         EXPECT_EQ(gauge.front(), 0);
         EXPECT_EQ(gauge.back(), 100);
         EXPECT_EQ(f.UndoCount(), 1);
+
+        // Undo puts clones back in place of the shapes: the contour chosen before is not used again.
+        f.Design.Undo();
+        EXPECT_EQ(ValidContourShape(f.Design), nullptr);
+        f.Ui.Messages.clear();
+        f.Design.SelectAll();
+        EXPECT_FALSE(CutRegion(f.Design, deleteInside, &f.Ui));
+        EXPECT_EQ(f.Ui.LastText(), QStringLiteral("请选择轮廓图形"));
+        EXPECT_EQ(f.Layer()->GetCount(), 6);
     }
 }
 
