@@ -354,6 +354,44 @@ TEST(DesignCommands, DeletingLayers) {
     }
 }
 
+TEST(DesignCommands, LayerChangesThatRenumberLayersEmptyTheUndoStacks) {
+    // An undo record of the first layer must never land in the second one after the first goes
+    // or moves.
+    struct Case {
+        const char* Name;
+        std::function<void(Fixture&)> Run;
+        bool Clears;
+    } cases[] = {
+        {"delete", [](Fixture& f) { DeleteLayer(f.Design, {0}); }, true},
+        {"raise", [](Fixture& f) { MoveCurrentLayer(f.Design, true); }, true},
+        {"merge", [](Fixture& f) { MergeCurrentLayer(f.Design, false); }, true},
+        {"new", [](Fixture& f) { AddNewLayer(f.Design); }, false},
+        {"click", [](Fixture& f) { SelectLayers(f.Design, {1}); }, false},
+    };
+    auto boxes = [](TLayer* layer) {
+        std::vector<QRect> out;
+        for (int i = 0; i < layer->GetCount(); ++i)
+            out.push_back(Box(layer->GetItem(i)));
+        return out;
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        TLayer* first = f.Layer();
+        TLayer* second = f.Control()->NewLayer(QString());
+        f.Rect(10, 10, 20, 20, second);
+        SelectLayers(f.Design, {0});
+        TGraphicBase* s = f.Rect(0, 0, 5, 5, first);
+        f.Select({s});
+        ConcentricCopy(f.Design, 2, true, 1);
+        ASSERT_EQ(f.UndoCount(), 1);
+        c.Run(f);
+        EXPECT_EQ(f.UndoCount(), c.Clears ? 0 : 1) << c.Name;
+        const std::vector<QRect> before = boxes(second);
+        f.Design.Undo();
+        EXPECT_EQ(boxes(second), before) << c.Name;
+    }
+}
+
 TEST(DesignCommands, LayerListClicksChecksNewAndOrder) {
     Fixture f;
     TLayer* a = f.Layer();
