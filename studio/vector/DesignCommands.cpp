@@ -103,6 +103,12 @@ int FirstCurrentLayerIndex(TControlLayer* control) {
     return -1;
 }
 
+// Undo records name their drawing layer by its index: once layers are freed or reordered, a
+// record would put its shapes back into another layer, so both stacks are emptied.
+void LayersRenumbered(TDesign& design) {
+    design.ClearUndo();
+}
+
 void MakeOnlyCurrent(TControlLayer* control, int index) {
     for (int i = 0; i < control->GetCount(); ++i)
         control->GetLayer(i)->Current = (i == index);
@@ -406,6 +412,7 @@ int DeleteLayer(TDesign& design, const std::vector<int>& selectedItems) {
         design.ContourShape = nullptr;
         control->Clear();
         control->NewLayer(QStringLiteral("第1层"));
+        LayersRenumbered(design);
         MarkChanged(design);
         return 0;
     }
@@ -416,6 +423,7 @@ int DeleteLayer(TDesign& design, const std::vector<int>& selectedItems) {
     if (victim < 0) return -1;
     ForgetContourIfIn(design, control->GetLayer(victim));
     control->Delete(victim);
+    LayersRenumbered(design);
     MakeOnlyCurrent(control, control->GetCount() - 1);
     MarkChanged(design);
     return control->GetCount() - 1;
@@ -429,6 +437,7 @@ void MoveCurrentLayer(TDesign& design, bool up) {
     const int cur = FirstCurrentLayerIndex(control);
     if (cur < 0) return;
     control->Exchange(cur, up ? cur + 1 : cur - 1);
+    LayersRenumbered(design);
     MarkChanged(design);
 }
 
@@ -457,6 +466,7 @@ void MergeCurrentLayer(TDesign& design, bool intoPrevious) {
     if (merged) into->Add(std::move(merged));
     MakeOnlyCurrent(control, target);
     control->Delete(cur);
+    LayersRenumbered(design);
     MarkChanged(design);
 }
 

@@ -109,18 +109,20 @@ void AddNewLayer(TDesign& design);
 /// "删除": `selectedItems` are the list's selected item indices. Without layers nothing happens.
 /// Otherwise the selection and the frame are emptied; a single layer is replaced by one empty
 /// layer "第1层"; of two or more, the layer of the highest selected item is freed and the last
-/// layer becomes the only current one. Returns the index of the item to select afterwards (-1
+/// layer becomes the only current one. A freed layer empties the undo and redo stacks (their
+/// records name layers by index). Returns the index of the item to select afterwards (-1
 /// when there is none).
 int DeleteLayer(TDesign& design, const std::vector<int>& selectedItems);
 
 /// "上浮一层" (up = towards the end of the list) and "下压一层": the first current layer trades
-/// places with its neighbour; nothing at the end of the list.
+/// places with its neighbour; nothing at the end of the list. The undo and redo stacks are emptied.
 void MoveCurrentLayer(TDesign& design, bool up);
 
 /// "向上合并" (into the layer before) and "向下合并" (into the layer after): the current layer's
 /// single shape, or a group of all its shapes, moves to the neighbour, which becomes current, and
-/// the emptied layer is freed. Nothing when the current layer is empty, there is one layer only or
-/// there is no neighbour on that side.
+/// the emptied layer is freed; the selection, the frame and the undo and redo stacks are emptied.
+/// Nothing when the current layer is empty, there is one layer only or there is no neighbour on
+/// that side.
 void MergeCurrentLayer(TDesign& design, bool intoPrevious);
 
 /// "全部显示": every layer's visible flag := `visible`.
