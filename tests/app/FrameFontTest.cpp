@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 #include "platform/ScriptedHostUi.h"
@@ -214,4 +217,42 @@ TEST_F(FrameFont, SelectingPastThePictureLiftsTheInsideAndDeleteClearsAll) {
     window->PictureMouseDown(QPoint(5, 5));
     window->PictureMouseUp(QPoint(8, 7));
     EXPECT_EQ(window->Picture.Picture().size(), QSize(3, 2));
+}
+
+TEST_F(FrameFont, ALoadedPictureIsShrunkFittedAndCentred) {
+    QTemporaryDir dir;
+    const QString wide = dir.filePath("wide.png"), broken = dir.filePath("broken.png");
+    QImage image(1600, 600, QImage::Format_RGB32);
+    image.fill(qRgb(0, 200, 0));
+    ASSERT_TRUE(image.save(wide));
+    QFile bad(broken);
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("\x89PNG\r\n\x1a\n not a picture");
+    bad.close();
+    newWidth = 100, newHeight = 50;
+    window->PropertyAction->trigger();
+
+    // 1600 x 600 shrinks to 800 x 300, then fits the 100 x 50 picture as 100 x 37, centred.
+    ui.FileAnswers = {{wide}, {broken}, {}};
+    window->Button4Click();
+    ASSERT_TRUE(window->Picture.Piece());
+    EXPECT_EQ(window->Picture.Piece()->Location, QRect(0, 6, 100, 37));
+    EXPECT_EQ(window->Picture.Piece()->Bitmap.size(), QSize(800, 300));
+    // A file that is no picture is reported; cancelling does nothing.
+    window->Button4Click();
+    ASSERT_EQ(ui.Messages.size(), 1u);
+    EXPECT_TRUE(ui.LastText().startsWith(QStringLiteral("图片加载失败")));
+    window->Button4Click();
+    EXPECT_EQ(ui.Messages.size(), 1u);
+    EXPECT_TRUE(window->Picture.Piece());
+
+    // Ctrl held on the right edge's handle: both sides move, about the centre.
+    const QRect before = window->Picture.Piece()->Location;
+    window->PictureMouseDown(QPoint(before.right() + 1, before.center().y()), Qt::ControlModifier);
+    window->PictureMouseMove(QPoint(before.right() - 19, before.center().y()), Qt::ControlModifier);
+    window->PictureMouseUp(QPoint(before.right() - 19, before.center().y()));
+    const QRect after = window->Picture.Piece()->Location;
+    EXPECT_EQ(after.width(), before.width() - 40);
+    EXPECT_EQ(after.height(), before.height());
+    EXPECT_EQ(after.center(), before.center());
 }
