@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
+#include <unordered_set>
 
 #include <QPainter>
 
@@ -28,6 +29,20 @@ void AttachCollection(TGraphicBase* shape, TLayerCollection* collection) {
 
 int Sign(int v) {
     return v < 0 ? -1 : 1;
+}
+
+// Selects a shape known not to be in the selection yet (the list was just emptied).
+void SelectNew(std::vector<TGraphicBase*>& selection, TGraphicBase* shape) {
+    selection.push_back(shape);
+    shape->SetSelected(true);
+}
+
+std::unordered_set<const TGraphicBase*> ShapesOf(const TLayer* layer) {
+    std::unordered_set<const TGraphicBase*> out;
+    if (layer)
+        for (const TGraphicBase* shape : layer->Shapes)
+            out.insert(shape);
+    return out;
 }
 
 bool HasShape(TControlLayer* controlLayer, const TGraphicBase* shape) {
@@ -165,10 +180,11 @@ TLayerCollection* TDesign::Collection() const {
 void TDesign::ForgetFreedShapes() {
     if (ContourShape && !HasShape(ControlLayer.get(), ContourShape)) ContourShape = nullptr;
     TLayer* layer = ControlLayer ? ControlLayer->GetCurrentLayer() : nullptr;
-    // The selection refers to shapes of the current layer only.
-    std::erase_if(Selection, [&](TGraphicBase* s) { return !layer || layer->IndexOf(s) < 0; });
+    // The selection refers to shapes of the current layer only (addresses compared, never read).
+    const std::unordered_set<const TGraphicBase*> present = ShapesOf(layer);
+    std::erase_if(Selection, [&](TGraphicBase* s) { return !present.contains(s); });
     TGraphicBase* bound = RubberBand->GetGraphic();
-    if (bound && (!layer || layer->IndexOf(bound) < 0))
+    if (bound && !present.contains(bound))
         RubberBand->SetGraphic(Selection.empty() ? nullptr : Selection.front());
 }
 
@@ -387,7 +403,9 @@ void TDesign::DrawPress(Qt::MouseButton button, Qt::KeyboardModifiers shift, int
     Drawing = true;
     PreviewKind = DrawKind;
     StartPoint = EndPoint = {x, y};
-    if (shift & Qt::AltModifier) CenterPoint = {x, y};
+    // The press point is the centre even when Alt is pressed only during the drag, so the shape
+    // never grows from a centre left over from an earlier gesture.
+    CenterPoint = {x, y};
 }
 
 void TDesign::ApplyDragConstraints(Qt::KeyboardModifiers shift) {
@@ -681,12 +699,16 @@ void TDesign::SelectOnly(TGraphicBase* shape) {
 }
 
 void TDesign::ClearSelection() {
-    if (TLayer* layer = GetCurrentLayer())
+    TLayer* layer = GetCurrentLayer();
+    if (layer)
         for (TGraphicBase* shape : layer->Shapes)
             shape->SetSelected(false);
     // Shapes of other layers (after a change of the current layer) lose their marks too.
-    for (TGraphicBase* shape : Selection)
-        if (HasShape(ControlLayer.get(), shape)) shape->SetSelected(false);
+    if (!Selection.empty()) {
+        const std::unordered_set<const TGraphicBase*> current = ShapesOf(layer);
+        for (TGraphicBase* shape : Selection)
+            if (!current.contains(shape) && HasShape(ControlLayer.get(), shape)) shape->SetSelected(false);
+    }
     Selection.clear();
 }
 
@@ -703,7 +725,7 @@ void TDesign::SelectAll() {
     if (!layer) return;
     Selection.clear();
     for (TGraphicBase* shape : layer->Shapes)
-        SetSelected(shape, true);
+        SelectNew(Selection, shape);
     AfterSelectionCommand();
 }
 
@@ -715,7 +737,7 @@ void TDesign::InvertSelection() {
         if (shape->GetSelected())
             shape->SetSelected(false);
         else
-            SetSelected(shape, true);
+            SelectNew(Selection, shape);
     }
     AfterSelectionCommand();
 }
@@ -725,7 +747,7 @@ void TDesign::SelectInRect(const QRect& rect) {
     if (!layer) return;
     ClearSelection();
     for (TGraphicBase* shape : layer->Shapes)
-        if (shape->IntersectsRect(rect)) SetSelected(shape, true);
+        if (shape->IntersectsRect(rect)) SelectNew(Selection, shape);
     RubberBand->SetGraphic(Selection.empty() ? nullptr : Selection.front());
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <unordered_set>
 
 #include <QPainterPath>
 
@@ -122,13 +123,20 @@ void TRubberBandHelper::RebuildTransformation() {
     }
 }
 
-void TRubberBandHelper::CheckGraphic() {
+void TRubberBandHelper::CheckGraphic(bool wholeSelection) {
     if (!Engine) return;
     TLayer* layer = Engine->GetCurrentLayer();
     // Only addresses are compared: a shape freed behind the engine's back is never read.
-    auto gone = [&](const TGraphicBase* s) { return !layer || layer->IndexOf(s) < 0; };
-    if (Selection) std::erase_if(*Selection, gone);
-    if (Graphic && gone(Graphic)) SetGraphic(nullptr);
+    std::unordered_set<const TGraphicBase*> present;
+    if (layer)
+        for (const TGraphicBase* shape : layer->Shapes)
+            present.insert(shape);
+    if (wholeSelection && Selection)
+        std::erase_if(*Selection, [&](const TGraphicBase* s) { return !present.contains(s); });
+    if (Graphic && !present.contains(Graphic)) {
+        if (Selection) std::erase_if(*Selection, [&](const TGraphicBase* s) { return !present.contains(s); });
+        SetGraphic(nullptr);
+    }
 }
 
 QPoint TRubberBandHelper::HandlePoint(int zone) const {
@@ -141,7 +149,8 @@ uint8_t TRubberBandHelper::HitTest(int x, int y, Qt::KeyboardModifiers shift) {
     // An unbound frame has nothing to move, resize or rotate.
     if (!Bound) return fzNone;
     const TFloatPoint local = Transformation.ReverseTransform({double(x), double(y)});
-    double tx = std::abs(RoundInt(3.0 / Scale.X)), ty = std::abs(RoundInt(3.0 / Scale.Y));
+    // In double: a zero scale gives an infinite tolerance, whose rounding is clamped to the int range.
+    double tx = std::fabs(double(RoundInt(3.0 / Scale.X))), ty = std::fabs(double(RoundInt(3.0 / Scale.Y)));
     if (HasViewScale()) {
         const TLayerCollection* c = View->GetLayerCollection();
         if (c->ScaleX != 0) tx = RoundInt(tx / c->ScaleX);
@@ -267,7 +276,7 @@ void TRubberBandHelper::DrawOutlines() {
 }
 
 void TRubberBandHelper::MouseDown(int x, int y) {
-    CheckGraphic();
+    CheckGraphic(true);
     if (Zone == fzNone) return;
     Dragging = true;
     SavedAngle = Angle;
@@ -299,7 +308,7 @@ void TRubberBandHelper::MouseMove(Qt::KeyboardModifiers shift, int x, int y) {
         if (View) View->SetCursor(CursorOfZone(Zone, x, y));
         return;
     }
-    CheckGraphic();
+    CheckGraphic(true);
     if (!Bound && Zone != fzMove) return;
 
     double dx = x - PressPoint.x(), dy = y - PressPoint.y();

@@ -89,8 +89,9 @@ public:
 private:
     void RebuildTransformation();
     bool HasViewScale() const;
-    /// Unbinds the frame when its shape is no longer in the current drawing layer.
-    void CheckGraphic();
+    /// Unbinds the frame when its shape is no longer in the current drawing layer; with
+    /// `wholeSelection` (or when the frame's shape is gone) the selection also drops such shapes.
+    void CheckGraphic(bool wholeSelection = false);
     void DrawOutlines();
     void DrawOutline(TGraphicBase* shape);
     void RecordPositions();

@@ -259,6 +259,12 @@ TEST(DesignEngineTest, AltDrawsFromTheCentre) {
     e.Drag({110, 120}, {130, 140}, Qt::AltModifier);
     ASSERT_EQ(e.Count(), 1);
     EXPECT_EQ(Bounds(e.Layer()->GetItem(0)), (TFixedRect{Fixed(40), Fixed(40), Fixed(60), Fixed(60)}));
+    // Alt pressed during the drag grows the shape from this press, not from an earlier centre.
+    e.D.MouseDown(Qt::LeftButton, None, 210, 220);
+    e.D.MouseMove(Qt::LeftButton, Qt::AltModifier, 230, 240);
+    e.D.MouseUp(Qt::LeftButton, Qt::AltModifier, 230, 240);
+    ASSERT_EQ(e.Count(), 2);
+    EXPECT_EQ(Bounds(e.Layer()->GetItem(1)), (TFixedRect{Fixed(90), Fixed(90), Fixed(110), Fixed(110)}));
 }
 
 TEST(DesignEngineTest, PasteTwiceMakesTwoCopiesAndIsNotUndone) {

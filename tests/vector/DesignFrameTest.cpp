@@ -99,6 +99,12 @@ TEST(DesignFrameTest, AnUnboundFrameOrASingleLineHasNoZone) {
     EXPECT_EQ(f.Band().Width, 1);
     EXPECT_EQ(f.Band().Scale, (TSinglePoint{1, 1}));
 
+    // A shape of zero scale (as a stored record may hold) is tested without overflow.
+    f.Rect->SetScale({-0.0f, 0.0f});
+    f.Rect->UpdateTransformation();
+    f.D.SelectOnly(f.Rect);
+    f.Band().SetFlags(false);
+    EXPECT_LE(f.Band().HitTest(100, 75, None), fzTopLeft);
     f.D.AddLine(std::make_unique<TLine>(&f.View.Collection), {10, 10}, {100, 100});
     TGraphicBase* line = f.D.GetCurrentLayer()->GetItem(1);
     f.D.SelectOnly(line);
@@ -287,6 +293,18 @@ TEST(DesignFrameTest, FreedShapesAreForgotten) {
     f.D.MouseUp(Qt::LeftButton, None, 110, 80);
     EXPECT_TRUE(f.D.GetSelectionList().empty());
     EXPECT_EQ(f.D.ContourShape, nullptr);
+
+    // A shape freed in the middle of a drag of two is dropped; the other one still moves.
+    Frame two;
+    two.AddRect(200, 200, 220, 230);
+    two.D.SelectAll();
+    two.D.MouseMove(Qt::NoButton, Qt::ControlModifier, 100, 75);
+    two.D.MouseDown(Qt::LeftButton, Qt::ControlModifier, 100, 75);
+    two.D.GetCurrentLayer()->Delete(1);
+    two.D.MouseMove(Qt::LeftButton, Qt::ControlModifier, 110, 85);
+    two.D.MouseUp(Qt::LeftButton, Qt::ControlModifier, 110, 85);
+    EXPECT_EQ(two.D.GetSelectionList(), std::vector<TGraphicBase*>{two.Rect});
+    EXPECT_EQ(two.Rect->Position, (TSinglePoint{60, 60}));
 
     // Undo of a change record rebinds the frame to a shape that exists.
     Frame g;
