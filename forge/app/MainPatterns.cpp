@@ -5,6 +5,8 @@
 
 #include "forge/BeatEditUnit.h"
 #include "forge/app/FireUnit.h"
+#include "forge/app/ForgeAutoHost.h"
+#include "studio/app/AutoFrmunit.h"
 #include "platform/HostUi.h"
 
 namespace forge {
@@ -32,6 +34,17 @@ void TMainFrm::BindPatternCommands() {
         FireFrm->show();
         FireFrm->raise();
     });
+    // Kept for the program's life: the V-type page first, "取消" only hides it.
+    AutoFrm = new ::TAutoFrm(std::make_unique<TForgeAutoHost>(this), this, TAutoFrmOptions{true, 4});
+    BindCommand(QStringLiteral("自动花样生成"), [this] { AutoPatternsCommand(); });
+}
+
+void TMainFrm::AutoPatternsCommand() {
+    if (!HasProgram()) return;
+    const TLayer& layer = *CurrentLayer();
+    AutoFrm->SetAreaSize(layer.Rows(), layer.Cols());
+    AutoFrm->show();
+    AutoFrm->raise();
 }
 
 void TMainFrm::AddFrames(const TFrameArray& frames, const QRect& r) {

@@ -30,6 +30,7 @@ class QScrollBar;
 class QSpinBox;
 class QToolBar;
 class QToolButton;
+class TAutoFrm;
 class TImgView;
 class TLineData;
 
@@ -322,6 +323,10 @@ public:
     TFireFrm* FireFrm = nullptr;
     /// The window's message boxes, for its pattern windows.
     HostUi* PatternUi() const { return Ui; }
+    /// "自动花样", made at start-up and kept; "自动花样生成" shows it modeless.
+    ::TAutoFrm* AutoFrm = nullptr;
+    /// "自动花样生成": the area rows and columns set to the current layer's, the window shown.
+    void AutoPatternsCommand();
 
     /// Gives an existing menu or tool-bar command its handler; the command areas above bind
     /// theirs when the window is built.

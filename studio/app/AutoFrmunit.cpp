@@ -18,11 +18,9 @@
 #include "platform/Errors.h"
 #include "platform/Polygons.h"
 #include "platform/ui/DialogKit.h"
-#include "studio/app/ProgramLogic.h"
+#include "platform/HostUi.h"
+#include "studio/app/ProgramAutoHost.h"
 #include "studio/app/ProgramUnit.h"
-#include "studio/grid/FrameAuto.h"
-#include "studio/grid/FrameDataLayer.h"
-#include "studio/grid/FrameLayerBeats.h"
 #include "studio/grid/Functs.h"
 #include "studio/vector/G32_Interface.h"
 
@@ -95,10 +93,12 @@ QWidget* TAutoFrm::AreaPage(TAreaFields& f, QPushButton*& ok, QWidget* options) 
     QSpinBox* rows = f.Rows;
     QSpinBox* cols = f.Cols;
     connect(f.StartRow, &QSpinBox::valueChanged, this, [this, rows](int start) {
-        if (TFrameDataLayer* layer = Editor->CurrentLayer()) rows->setValue(layer->Rows() - start + 1);
+        int layerRows = 0, layerCols = 0;
+        if (Host->AutoLayerSize(layerRows, layerCols)) rows->setValue(layerRows - start + 1);
     });
     connect(f.StartCol, &QSpinBox::valueChanged, this, [this, cols](int start) {
-        if (TFrameDataLayer* layer = Editor->CurrentLayer()) cols->setValue(layer->Cols() - start + 1);
+        int layerRows = 0, layerCols = 0;
+        if (Host->AutoLayerSize(layerRows, layerCols)) cols->setValue(layerCols - start + 1);
     });
     auto* body = new QHBoxLayout;
     auto* area = new QGroupBox(page);
@@ -146,9 +146,19 @@ QWidget* PlainPage(QLayout* body, QPushButton*& ok, std::vector<QPushButton*>& c
 
 } // namespace
 
-TAutoFrm::TAutoFrm(TProgramFrm* editor) : QDialog(editor, Qt::Tool), Editor(editor) {
+TAutoFrm::TAutoFrm(TProgramFrm* editor)
+    : QDialog(editor, Qt::Tool), OwnHost(std::make_unique<TProgramAutoHost>(editor)), Host(OwnHost.get()) {
+    BuildPages();
+}
+
+TAutoFrm::TAutoFrm(std::unique_ptr<IAutoHost> host, QWidget* parent, const TAutoFrmOptions& options)
+    : QDialog(parent, Qt::Tool), OwnHost(std::move(host)), Host(OwnHost.get()), Options(options) {
+    BuildPages();
+}
+
+void TAutoFrm::BuildPages() {
     setWindowTitle(QStringLiteral("自动花样"));
-    setAttribute(Qt::WA_DeleteOnClose);
+    if (!Options.Kept) setAttribute(Qt::WA_DeleteOnClose);
     PageControl = new QTabWidget(this);
 
     TOptions laMu;
@@ -227,19 +237,37 @@ TAutoFrm::TAutoFrm(TProgramFrm* editor) : QDialog(editor, Qt::Tool), Editor(edit
     figBody->addWidget(fig.Box);
     PageControl->addTab(PlainPage(figBody, BtnGraphicFill, CancelButtons), QStringLiteral("图形填充"));
 
-    PageControl->setCurrentIndex(1); // the blinds page comes first
+    PageControl->setCurrentIndex(Options.FirstPage);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(PageControl);
 
-    connect(BtnLaMu, &QPushButton::clicked, this, &TAutoFrm::BtnLaMuClick);
-    connect(BtnBaiYe, &QPushButton::clicked, this, &TAutoFrm::BtnBaiYeClick);
-    connect(BtnDuijuMu, &QPushButton::clicked, this, &TAutoFrm::BtnDuijuMuClick);
-    connect(BtnDrink, &QPushButton::clicked, this, &TAutoFrm::BtnDrinkClick);
-    connect(BtnVType, &QPushButton::clicked, this, &TAutoFrm::BtnVTypeClick);
-    connect(BtnRanBlock, &QPushButton::clicked, this, &TAutoFrm::BtnRanBlockClick);
-    connect(BtnGraphicFill, &QPushButton::clicked, this, &TAutoFrm::BtnGraphicFillClick);
+    const std::pair<QPushButton*, void (TAutoFrm::*)()> buttons[] = {
+        {BtnLaMu, &TAutoFrm::BtnLaMuClick},
+        {BtnBaiYe, &TAutoFrm::BtnBaiYeClick},
+        {BtnDuijuMu, &TAutoFrm::BtnDuijuMuClick},
+        {BtnDrink, &TAutoFrm::BtnDrinkClick},
+        {BtnVType, &TAutoFrm::BtnVTypeClick},
+        {BtnRanBlock, &TAutoFrm::BtnRanBlockClick},
+        {BtnGraphicFill, &TAutoFrm::BtnGraphicFillClick}};
+    for (const auto& [button, run] : buttons)
+        connect(button, &QPushButton::clicked, this,
+                [this, run] { Host->AutoCommand([this, run] { (this->*run)(); }); });
     for (QPushButton* cancel : CancelButtons)
-        connect(cancel, &QPushButton::clicked, this, &QWidget::close);
+        connect(cancel, &QPushButton::clicked, this, &TAutoFrm::Dismiss);
+}
+
+void TAutoFrm::Dismiss() {
+    if (Options.Kept)
+        hide();
+    else
+        close();
+}
+
+void TAutoFrm::SetAreaSize(int rows, int cols) {
+    for (TAreaFields* f : {&LaMu, &BaiYe, &DuiJiMu, &DiShui}) {
+        f->Rows->setValue(rows);
+        f->Cols->setValue(cols);
+    }
 }
 
 TAutoFrm::~TAutoFrm() {
@@ -248,10 +276,7 @@ TAutoFrm::~TAutoFrm() {
 
 void ShowAutoFrm(TProgramFrm* editor, int rows, int cols) {
     if (!AutoFrm) AutoFrm = new TAutoFrm(editor);
-    for (TAutoFrm::TAreaFields* f : {&AutoFrm->LaMu, &AutoFrm->BaiYe, &AutoFrm->DuiJiMu, &AutoFrm->DiShui}) {
-        f->Rows->setValue(rows);
-        f->Cols->setValue(cols);
-    }
+    AutoFrm->SetAreaSize(rows, cols);
     AutoFrm->show();
     AutoFrm->raise();
 }
@@ -262,9 +287,9 @@ void TAutoFrm::showEvent(QShowEvent* event) {
 }
 
 void TAutoFrm::FormShow() {
-    TFrameDataLayer* layer = Editor->CurrentLayer();
-    if (!layer) return;
-    const int rows = std::max(layer->Rows(), 1), cols = std::max(layer->Cols(), 1);
+    int layerRows = 0, layerCols = 0;
+    if (!Host->AutoLayerSize(layerRows, layerCols)) return;
+    const int rows = std::max(layerRows, 1), cols = std::max(layerCols, 1);
     for (TAreaFields* f : {&LaMu, &BaiYe, &DuiJiMu, &DiShui}) {
         // Only the limit changes here; the area itself stays as the opening set it.
         const QSignalBlocker blockRow(f->StartRow), blockCol(f->StartCol);
@@ -286,7 +311,7 @@ uint32_t TAutoFrm::ComboColor(const QString& text) {
 }
 
 uint32_t TAutoFrm::TakePaletteColour() {
-    const std::vector<TColor> palette = Editor->Palette();
+    const std::vector<uint32_t> palette = Host->AutoPalette();
     if (palette.empty()) return 0;
     if (PaletteCursor < 0 || size_t(PaletteCursor) >= palette.size()) PaletteCursor = 0;
     const uint32_t colour = palette[size_t(PaletteCursor)];
@@ -295,15 +320,16 @@ uint32_t TAutoFrm::TakePaletteColour() {
 }
 
 bool TAutoFrm::CheckArea(int startRow, int startCol, int cols, int rows) {
-    TFrameDataLayer* layer = Editor->CurrentLayer();
+    int layerRows = 0, layerCols = 0;
+    const bool layer = Host->AutoLayerSize(layerRows, layerCols);
     if (rows <= 0 || cols <= 0) {
-        Editor->Ui()->MessageBox(QStringLiteral("行数:%1,或列数:%2小于1").arg(rows).arg(cols), kWarning,
-                                 TMsgIcon::Warning);
+        Host->AutoUi()->MessageBox(QStringLiteral("行数:%1,或列数:%2小于1").arg(rows).arg(cols), kWarning,
+                                   TMsgIcon::Warning);
         return false;
     }
-    if (!layer || startRow < 1 || startCol < 1 || layer->Rows() + 1 < rows + startRow ||
-        layer->Cols() + 1 < cols + startCol) {
-        Editor->Ui()->MessageBox(QStringLiteral("块不在节拍内"), kWarning, TMsgIcon::Warning);
+    if (!layer || startRow < 1 || startCol < 1 || layerRows + 1 < rows + startRow ||
+        layerCols + 1 < cols + startCol) {
+        Host->AutoUi()->MessageBox(QStringLiteral("块不在节拍内"), kWarning, TMsgIcon::Warning);
         return false;
     }
     return true;
@@ -313,25 +339,27 @@ bool TAutoFrm::CheckArea(int startRow, int startCol, int cols, int rows) {
 
 template <typename Build> void TAutoFrm::RunAreaPage(const TAreaFields& f, int repeat, Build build) {
     if (f.Fore->currentText() == f.Back->currentText()) {
-        Editor->Ui()->MessageBox(QStringLiteral("前景色和背景色相同"), kWarning, TMsgIcon::Warning);
+        Host->AutoUi()->MessageBox(QStringLiteral("前景色和背景色相同"), kWarning, TMsgIcon::Warning);
         return;
     }
     const int startRow = f.StartRow->value(), startCol = f.StartCol->value();
     const int rows = f.Rows->value(), cols = f.Cols->value();
     if (!CheckArea(startRow, startCol, cols, rows)) return;
     const uint32_t fg = ComboColor(f.Fore->currentText()), bg = ComboColor(f.Back->currentText());
-    const TGridRect area{startCol - 1, startRow - 1, startCol + cols - 2, startRow + rows - 2};
+    const QRect area(QPoint(startCol - 1, startRow - 1), QPoint(startCol + cols - 2, startRow + rows - 2));
     TFrameArray frames;
     try {
         TAutoProgram program;
         build(program, rows, cols, bg, fg, frames);
     } catch (const ERefused& e) {
-        Editor->Ui()->MessageBox(e.Message(), kWarning, TMsgIcon::Warning);
+        Host->AutoUi()->MessageBox(e.Message(), kWarning, TMsgIcon::Warning);
         return;
     }
-    if (frames.empty() || !Editor->BeatsFit(int64_t(frames.size()) * repeat)) return;
+    if (frames.empty() || !Host->AutoBeatsFit(int64_t(frames.size()) * repeat)) return;
+    Host->BeginAutoRun();
     for (int i = 0; i < repeat; ++i)
-        Editor->AddFrames(frames, area);
+        Host->AutoAddFrames(frames, area);
+    Host->EndAutoRun(TAutoRun::Area);
 }
 
 void TAutoFrm::BtnLaMuClick() {
@@ -393,51 +421,38 @@ void TAutoFrm::BtnDrinkClick() {
 // ---------------------------------------------------------------- V type
 
 void TAutoFrm::BtnVTypeClick() {
-    const std::vector<TColor> palette = Editor->Palette();
+    const std::vector<uint32_t> palette = Host->AutoPalette();
     if (palette.empty()) {
-        Editor->Ui()->MessageBox(QStringLiteral("调色板中颜色为空"), kWarning, TMsgIcon::None);
+        Host->AutoUi()->MessageBox(QStringLiteral("调色板中颜色为空"), kWarning, TMsgIcon::None);
         return;
     }
-    TFrameDataLayer* layer = Editor->CurrentLayer();
-    if (!layer) return;
+    int rows = 0, cols = 0;
+    if (!Host->AutoLayerSize(rows, cols)) return;
     std::vector<uint32_t> colours;
     for (int i = 0; i < VCycles->value(); ++i)
         colours.insert(colours.end(), palette.begin(), palette.end());
-    const TGridRect r = Editor->CommandRect();
-    const QRect rect = RectLTRB(r.Left, r.Top, r.Right, r.Bottom);
+    const QRect rect = Host->AutoCommandRect();
     const int kind = TextIndex(VKind, Items(kVKinds));
     const int direction = std::max(VDirection->currentIndex(), 0), offset = VOffset->value();
-    if (kind >= 0 && !r.IsEmpty()) {
-        TFrameLayerBeats beats(layer);
-        TFrameAuto automat;
-        automat.Layer = &beats;
-        using Op = void (TFrameAuto::*)(const QRect&, const std::vector<uint32_t>&, int, int);
-        const Op ops[] = {&TFrameAuto::UpperQuad, &TFrameAuto::LowerQuad,   &TFrameAuto::VMove,
-                          &TFrameAuto::VFlip,     &TFrameAuto::VDoubleFlip, &TFrameAuto::RadiateOut,
-                          &TFrameAuto::ContractIn};
-        (automat.*ops[kind])(rect, colours, offset, direction);
-        layer->RebuildFrameList();
-    }
-    Editor->UpdateBeatRange();
-    Editor->RedrawGrid(Editor->CurrentBeat());
-    close();
+    Host->BeginAutoRun();
+    if (kind >= 0 && !rect.isEmpty()) Host->AutoRunVType(kind, direction, rect, colours, offset);
+    Host->EndAutoRun(TAutoRun::VType);
+    Dismiss();
 }
 
 // ---------------------------------------------------------------- random blocks
 
-void TAutoFrm::AppendBeat(std::unique_ptr<TFrameData> beat) {
-    TFrameDataLayer* layer = Editor->CurrentLayer();
-    TSection* section = layer ? layer->CurrentSection() : nullptr;
-    if (section) section->Add(std::move(beat));
+void TAutoFrm::AppendBeat(IBeatSequence& beats, std::unique_ptr<IBeat> beat) {
+    beats.InsertAfter(beats.BeatCount() - 1, std::move(beat));
 }
 
 void TAutoFrm::BtnRanBlockClick() {
     if (ReseedOnRun) Random.Randomize();
-    TFrameDataLayer* layer = Editor->CurrentLayer();
-    if (!layer || !layer->CurrentSection()) return;
-    const int rows = layer->Rows(), cols = layer->Cols();
+    IBeatSequence* beats = Host->AutoBeats();
+    if (!beats || !beats->HasBeats()) return;
+    const int rows = beats->Rows(), cols = beats->Cols();
     const int w = RanWidth->value(), h = RanHeight->value(), count = RanCount->value();
-    HostUi* ui = Editor->Ui();
+    HostUi* ui = Host->AutoUi();
     if (w >= cols) {
         ui->MessageBox(QStringLiteral("矩形的宽度太大,请重新输入"), kWarning, TMsgIcon::None);
         return;
@@ -451,13 +466,14 @@ void TAutoFrm::BtnRanBlockClick() {
         ui->MessageBox(QStringLiteral("矩形的数量太多,请重新输入"), kWarning, TMsgIcon::None);
         return;
     }
-    const int beats = RanBeats->value();
-    if (!Editor->BeatsFit(beats)) return;
+    const int beatCount = RanBeats->value();
+    if (!Host->AutoBeatsFit(beatCount)) return;
+    Host->BeginAutoRun();
+    bool gaveUp = false;
     {
         TBusyCursor busy(ui);
-        bool gaveUp = false;
-        for (int b = 0; b < beats && !gaveUp; ++b) {
-            auto beat = TFrameData::Create(rows, cols);
+        for (int b = 0; b < beatCount && !gaveUp; ++b) {
+            std::unique_ptr<IBeat> beat = beats->NewBeat();
             for (int placed = 0; placed < count && !gaveUp; ++placed) {
                 int attempts = 0;
                 for (;;) {
@@ -467,24 +483,26 @@ void TAutoFrm::BtnRanBlockClick() {
                     }
                     const int left = Random.Random(cols - w), top = Random.Random(rows - h);
                     // Every earlier block keeps at least one black cell between it and this one.
-                    const TGridRect around = ProgramLogic::ClipToGrid(
-                        TGridRect{left - 1, top - 1, left + w + 1, top + h + 1}, rows, cols);
+                    const int r0 = std::max(top - 1, 0), r1 = std::min(top + h + 1, rows - 1);
+                    const int c0 = std::max(left - 1, 0), c1 = std::min(left + w + 1, cols - 1);
                     bool free = true;
-                    for (int r = around.Top; r <= around.Bottom && free; ++r)
-                        for (int c = around.Left; c <= around.Right && free; ++c)
+                    for (int r = r0; r <= r1 && free; ++r)
+                        for (int c = c0; c <= c1 && free; ++c)
                             free = beat->GetColor(r, c) == 0;
                     if (!free) continue;
-                    beat->FillRect(TGridRect{left, top, left + w, top + h}, TakePaletteColour());
+                    const uint32_t colour = TakePaletteColour();
+                    for (int r = top; r <= std::min(top + h, rows - 1); ++r)
+                        for (int c = left; c <= std::min(left + w, cols - 1); ++c)
+                            beat->SetColor(r, c, colour);
                     break;
                 }
             }
-            if (!gaveUp) AppendBeat(std::move(beat));
+            // The unfinished beat of a run that gave up is dropped.
+            if (!gaveUp) AppendBeat(*beats, std::move(beat));
         }
-        layer->RebuildFrameList();
-        if (gaveUp) ui->MessageBox(QStringLiteral("矩形的数量太多,请重新输入"), kWarning, TMsgIcon::None);
     }
-    Editor->UpdateBeatRange();
-    Editor->RedrawGrid(Editor->CurrentBeat());
+    Host->EndAutoRun(TAutoRun::RandomBlocks);
+    if (gaveUp) ui->MessageBox(QStringLiteral("矩形的数量太多,请重新输入"), kWarning, TMsgIcon::None);
 }
 
 // ---------------------------------------------------------------- graphic fill
@@ -555,28 +573,30 @@ void TAutoFrm::DrawFigure(TBitmap32& surface, int kind, int x1, int y1, int x2, 
 }
 
 void TAutoFrm::BtnGraphicFillClick() {
-    TFrameDataLayer* layer = Editor->CurrentLayer();
-    TSection* section = layer ? layer->CurrentSection() : nullptr;
-    if (!section) return;
-    const int rows = layer->Rows(), cols = layer->Cols();
+    IBeatSequence* beats = Host->AutoBeats();
+    if (!beats || !beats->HasBeats()) return;
+    const int rows = beats->Rows(), cols = beats->Cols();
     const int W = FigWidth->value(), H = FigHeight->value(), m = std::min(W, H) / 2;
     const int kind = FigKind->currentIndex();
     CornerCount = 5;
     const bool shrink = FigShrink->isChecked();
-    if (m > 0 && Editor->BeatsFit(shrink ? m : 2 * int64_t(m))) {
+    Host->BeginAutoRun();
+    if (m > 0 && Host->AutoBeatsFit(shrink ? m : 2 * int64_t(m))) {
         TBitmap32 surface(cols, rows, clWhite32);
         if (shrink) {
             for (int k = 1; k <= m; ++k) {
-                // A section without beats starts from a black beat.
-                auto beat = section->Count() > 0 ? section->GetFrame(section->Count() - 1)->Clone()
-                                                 : TFrameData::Create(rows, cols);
+                // Each beat starts from the last one; with no beat at all, from a black beat.
+                const int last = beats->BeatCount() - 1;
+                std::unique_ptr<IBeat> stored = beats->Beat(last);
+                std::unique_ptr<IBeat> beat = stored ? stored->Clone() : beats->NewBeat();
+                stored.reset();
                 DrawFigure(surface, kind, k, k, W - k, H - k, clBlack32, false, clWhite32);
                 const uint32_t colour = TakePaletteColour();
                 for (int r = 0; r < rows; ++r)
                     for (int c = 0; c < cols; ++c)
                         if ((surface.Pixel(c, r) & 0xFFFFFF) == 0) beat->SetColor(r, c, colour);
                 surface.Clear(clWhite32);
-                section->Add(std::move(beat));
+                AppendBeat(*beats, std::move(beat));
             }
         } else {
             TBitmap32 twice(2 * cols, 2 * rows, clBlack32);
@@ -588,15 +608,13 @@ void TAutoFrm::BtnGraphicFillClick() {
                     const TColor32 colour = Color32FromWinColor(TakePaletteColour());
                     DrawFigure(twice, kind, n + v, n + v, 2 * W - v - n, 2 * H - v - n, colour, true, colour);
                 }
-                auto beat = TFrameData::Create(rows, cols);
+                std::unique_ptr<IBeat> beat = beats->NewBeat();
                 for (int r = 0; r < rows; ++r)
                     for (int c = 0; c < cols; ++c)
                         beat->SetColor(r, c, WinColor(twice.Pixel(c + cols / 2, r + rows / 2)));
-                section->Add(std::move(beat));
+                AppendBeat(*beats, std::move(beat));
             }
         }
-        layer->RebuildFrameList();
     }
-    Editor->UpdateBeatRange();
-    Editor->RedrawGrid(Editor->CurrentBeat());
+    Host->EndAutoRun(TAutoRun::GraphicFill);
 }

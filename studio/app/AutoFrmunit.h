@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include <QDialog>
 
 #include "platform/Bitmap32.h"
 #include "platform/Random.h"
+#include "studio/app/AutoHost.h"
 #include "studio/grid/AutoProgram.h"
 
 class QComboBox;
@@ -16,14 +18,26 @@ class QSpinBox;
 class QTabWidget;
 class TProgramFrm;
 
+/// How a host keeps the automatic patterns window.
+struct TAutoFrmOptions {
+    /// Kept for the program's life: "取消" and the end of a V-type run only hide it. Otherwise
+    /// it frees itself when it is closed.
+    bool Kept = false;
+    /// The page shown first.
+    int FirstPage = 1;
+};
+
 /// The automatic patterns window ("自动花样"): generates beats of the current grid layer from
 /// ready-made patterns, one page per kind, each with its own "确定". Every run appends its beats
-/// at the end of the current section and leaves the existing beats alone. A tool window of the
-/// grid editor that frees itself when it is closed.
+/// after the existing ones and leaves those alone. It reaches its editor only through
+/// `IAutoHost`, so VexoStudio's grid editor and VexoForge's main window share it.
 class TAutoFrm : public QDialog {
     Q_OBJECT
 public:
+    /// A window over VexoStudio's grid editor, freed when it is closed.
     explicit TAutoFrm(TProgramFrm* editor);
+    /// A window over any host, which it owns; a tool window of `parent`.
+    TAutoFrm(std::unique_ptr<IAutoHost> host, QWidget* parent, const TAutoFrmOptions& options);
     ~TAutoFrm() override;
 
     /// The area fields and colours of the curtain, blinds, stacking and drip pages.
@@ -60,6 +74,10 @@ public:
     void BtnGraphicFillClick();
     /// Limits and values that depend on the layer (done whenever the window is shown).
     void FormShow();
+    /// Sets "行数" and "列数" of the curtain, blinds, stacking and drip pages.
+    void SetAreaSize(int rows, int cols);
+    /// "取消" and the end of a V-type run: hidden, or closed and freed.
+    void Dismiss();
 
     QTabWidget* PageControl = nullptr;
     TAreaFields LaMu, BaiYe, DuiJiMu, DiShui;
@@ -109,13 +127,17 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void BuildPages();
     QWidget* AreaPage(TAreaFields& fields, QPushButton*& ok, QWidget* options);
     /// The common run of the area pages: colour and area checks, the frame array from `build`
     /// (area rows, columns, background, foreground) appended `repeat` times.
     template <typename Build> void RunAreaPage(const TAreaFields& fields, int repeat, Build build);
-    void AppendBeat(std::unique_ptr<class TFrameData> beat);
+    /// Appends the beat after the last beat of `beats`.
+    static void AppendBeat(IBeatSequence& beats, std::unique_ptr<IBeat> beat);
 
-    TProgramFrm* Editor;
+    std::unique_ptr<IAutoHost> OwnHost;
+    IAutoHost* Host;
+    TAutoFrmOptions Options;
 };
 
 /// The open automatic patterns window, or null.

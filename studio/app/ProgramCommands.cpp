@@ -203,7 +203,13 @@ void TProgramFrm::N20Click() {
 // ---------------------------------------------------------------- windows of later work
 
 void TProgramFrm::N3Click() {
-    if (CurrentLayer() && ShowTextWindow) ShowTextWindow();
+    if (!CurrentLayer()) return;
+    // The text-to-beats window lives in its own unit (FrameFontUnit).
+    void ShowFrameFontFrm(TProgramFrm * editor);
+    if (ShowTextWindow)
+        ShowTextWindow();
+    else
+        ShowFrameFontFrm(this);
 }
 
 void TProgramFrm::N12Click() {

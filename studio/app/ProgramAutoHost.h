@@ -1,0 +1,32 @@
+#pragma once
+
+#include <memory>
+
+#include "studio/app/AutoHost.h"
+
+class TFrameLayerBeats;
+class TProgramFrm;
+
+/// VexoStudio's grid editor as the automatic patterns window sees it: beats go to the end of
+/// the current section of the current grid layer, with no undo record.
+class TProgramAutoHost : public IAutoHost {
+public:
+    explicit TProgramAutoHost(TProgramFrm* editor);
+    ~TProgramAutoHost() override;
+
+    HostUi* AutoUi() override;
+    bool AutoLayerSize(int& rows, int& cols) const override;
+    std::vector<uint32_t> AutoPalette() const override;
+    QRect AutoCommandRect() const override;
+    IBeatSequence* AutoBeats() override;
+    bool AutoBeatsFit(int64_t added) override;
+    void AutoAddFrames(const TFrameArray& frames, const QRect& area) override;
+    void AutoRunVType(int kind, int direction, const QRect& rect, const std::vector<uint32_t>& colours,
+                      int offset) override;
+    void BeginAutoRun() override {}
+    void EndAutoRun(TAutoRun run) override;
+
+private:
+    TProgramFrm* Editor;
+    std::unique_ptr<TFrameLayerBeats> Beats;
+};
