@@ -31,22 +31,25 @@ if [ -n "$tsan_targets" ]; then
 fi
 
 status=0
-# ---- VexoView reader fuzzing: a clang build of the movie and AVI readers with libFuzzer and
-# AddressSanitizer, each run for a fixed number of inputs over its hand-built seed files
-# (VEXO_SKIP_FUZZ=1 skips it).
+# ---- Reader fuzzing: a clang build of VexoView's movie and AVI readers and VexoStudio's movie
+# reader with libFuzzer and AddressSanitizer, each run for a fixed number of inputs over its
+# hand-built seed files (VEXO_SKIP_FUZZ=1 skips it).
 if [ "${VEXO_SKIP_FUZZ:-0}" != 1 ]; then
     CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEXO_FUZZ=ON \
           -DVEXO_SANITIZE=address -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link -DVEXO_BUILD_BENCH=OFF >/dev/null
-    cmake --build build/fuzz --target view_movie_fuzz view_avi_fuzz -j "$jobs"
-    for target in movie avi; do
-        rm -rf "build/fuzz/$target-corpus" && mkdir -p "build/fuzz/$target-corpus"
-        cp tests/fixtures/view/$target-seeds/* "build/fuzz/$target-corpus/"
-        echo "== view_${target}_fuzz"
-        if "build/fuzz/tests/view/view_${target}_fuzz" -runs=50000 -seed=1 -max_len=4096 -rss_limit_mb=2048 \
-            -timeout=10 "build/fuzz/$target-corpus" >"build/fuzz/$target-fuzz.log" 2>&1; then
-            tail -n 1 "build/fuzz/$target-fuzz.log"
+    cmake --build build/fuzz --target view_movie_fuzz view_avi_fuzz vector_movie_fuzz -j "$jobs"
+    # folder, program and number of inputs of each reader
+    for entry in view:movie:50000 view:avi:50000 vector:movie:20000; do
+        IFS=: read -r area target runs <<<"$entry"
+        name="${area}_${target}_fuzz"
+        rm -rf "build/fuzz/$name-corpus" && mkdir -p "build/fuzz/$name-corpus"
+        cp tests/fixtures/$area/$target-seeds/* "build/fuzz/$name-corpus/"
+        echo "== $name"
+        if "build/fuzz/tests/$area/$name" -runs="$runs" -seed=1 -max_len=4096 -rss_limit_mb=2048 \
+            -timeout=10 "build/fuzz/$name-corpus" >"build/fuzz/$name.log" 2>&1; then
+            tail -n 1 "build/fuzz/$name.log"
         else
-            tail -n 60 "build/fuzz/$target-fuzz.log"
+            tail -n 60 "build/fuzz/$name.log"
             status=1
         fi
     done

@@ -293,10 +293,20 @@ void TFileStream::Sync() {
 
 TSafeFileStream::TSafeFileStream(const QString& fileName, TSync sync) : Sync(sync) {
     Name = fileName;
-    const QFileInfo info(fileName);
+    TargetPath = NativePath(fileName);
+    // An unnamed file in the target's folder, with the permissions a new file gets (0666 less
+    // the umask), so that linking it in needs no change of mode.
+    const std::string folder = NativePath(QFileInfo(fileName).absolutePath());
+    // Linking an unnamed file in goes through its /proc entry.
+    static const bool canLink = ::access("/proc/self/fd", X_OK) == 0;
+    if (canLink) Fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    if (Fd < 0 && !OpenNamedTemp()) RaiseOpen(fileName, true);
+}
+
+bool TSafeFileStream::OpenNamedTemp() {
+    const QFileInfo info(Name);
     const std::string prefix = NativePath(info.absolutePath() + QStringLiteral("/.") + info.fileName()) + ".";
-    // A hidden name beside the target that no other file has: created exclusively, with the
-    // permissions a new file gets (0666 less the umask), so the rename needs no change of mode.
+    // A hidden name beside the target that no other file has, created exclusively.
     static std::atomic<uint64_t> next{uint64_t(::getpid()) << 32 ^
                                       uint64_t(std::chrono::steady_clock::now().time_since_epoch().count())};
     static constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
@@ -307,24 +317,58 @@ TSafeFileStream::TSafeFileStream(const QString& fileName, TSync sync) : Sync(syn
             c = digits[v % 62];
             v /= 62;
         }
-        TempPath = prefix + suffix;
-        Fd = ::open(TempPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (Fd >= 0 || errno != EEXIST) break;
+        const std::string path = prefix + suffix;
+        Fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (Fd >= 0) {
+            TempPath = path;
+            return true;
+        }
+        if (errno != EEXIST) return false;
     }
-    if (Fd < 0) RaiseOpen(fileName, true);
+    return false;
 }
 
 TSafeFileStream::~TSafeFileStream() {
-    if (!Committed) ::unlink(TempPath.c_str());
+    if (Fd >= 0) ::close(Fd);
+    Fd = -1;
+    if (!Committed && !TempPath.empty()) ::unlink(TempPath.c_str());
 }
 
 void TSafeFileStream::Commit() {
     if (Committed) return;
-    const bool ok = (Sync == TSync::Deferred || ::fsync(Fd) == 0) && ::close(Fd) == 0;
+    bool ok = Sync == TSync::Deferred || ::fsync(Fd) == 0;
+    if (ok && TempPath.empty()) {
+        // The unnamed file becomes the target when there is none yet; an existing target is
+        // replaced through a hidden name and a rename, as a named temporary file would be.
+        const std::string self = "/proc/self/fd/" + std::to_string(Fd);
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, TargetPath.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            Committed = true;
+        } else {
+            ok = false;
+            const std::string prefix = TargetPath.substr(0, TargetPath.rfind('/') + 1) + "." +
+                                       TargetPath.substr(TargetPath.rfind('/') + 1) + ".";
+            for (int attempt = 0; attempt < 100 && !ok; ++attempt) {
+                const std::string path = prefix + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+                if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                    TempPath = path;
+                    ok = true;
+                } else if (errno != EEXIST) {
+                    break;
+                }
+            }
+        }
+    }
+    const int fd = Fd;
     Fd = -1;
-    if (!ok || ::rename(TempPath.c_str(), NativePath(Name).c_str()) != 0)
+    if (::close(fd) != 0) ok = false;
+    if (ok && !Committed && ::rename(TempPath.c_str(), TargetPath.c_str()) != 0) ok = false;
+    if (!ok) {
+        const int error = errno;
+        if (Committed) ::unlink(TargetPath.c_str());
+        Committed = false;
         throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2")
-                              .arg(Name, QString::fromLocal8Bit(std::strerror(errno))));
+                              .arg(Name, QString::fromLocal8Bit(std::strerror(error))));
+    }
     Committed = true;
 }
 

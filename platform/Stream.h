@@ -118,9 +118,11 @@ public:
     void Sync();
 };
 
-/// Writes a file through a temporary file in the same folder that `Commit` renames over the
+/// Writes a file through a temporary file in the same folder that `Commit` puts in place of the
 /// target. Destroyed without `Commit`, the temporary file is removed and the target is untouched,
-/// so a failed save never destroys the previous file.
+/// so a failed save never destroys the previous file. Where the file system allows it the
+/// temporary file has no name until `Commit` links it in (nothing is left behind even by a
+/// crash); otherwise it is a hidden file beside the target, renamed over it.
 class TSafeFileStream : public THandleStream {
 public:
     /// Whether `Commit` waits for the data to reach the disk before the rename. Files that are
@@ -136,6 +138,12 @@ public:
     const QString& FileName() const { return Name; }
 
 private:
+    /// Creates a hidden, not yet existing file beside the target and opens it as `Fd`; returns
+    /// false when none could be made.
+    bool OpenNamedTemp();
+
+    std::string TargetPath;
+    /// The hidden temporary file; empty while the temporary file has no name.
     std::string TempPath;
     TSync Sync;
     bool Committed = false;

@@ -12,6 +12,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <tmmintrin.h>
 #endif
 
 #include <QDir>
@@ -561,7 +562,45 @@ struct TLevelRule {
     enum class TForm { Tables, OneTable, Top, Steps16, Low7 };
     std::array<std::array<uint8_t, 256>, 3> Table{};
     TForm Form = TForm::Tables;
+    /// Whether each colour's level depends only on four bits of its byte, from bit
+    /// `NibbleShift` up (16-entry tables, `Table16`), which a byte shuffle looks up 16 bytes at
+    /// a time.
+    bool Nibble = false;
+    int NibbleShift = 0;
+    alignas(16) std::array<std::array<uint8_t, 16>, 3> Table16{};
 };
+
+#if defined(__x86_64__)
+/// The 16-entry look-up of `TLevelRule::Nibble` for 16 bytes at a time: each colour's table
+/// is looked up for every byte, and each byte keeps the result of its own colour.
+__attribute__((target("ssse3"))) int NibbleTableLevels(const TLevelRule& rule, const uint8_t* src,
+                                                        uint8_t* dst, int n, int colour) {
+    const __m128i tables[3] = {_mm_load_si128(reinterpret_cast<const __m128i*>(rule.Table16[0].data())),
+                               _mm_load_si128(reinterpret_cast<const __m128i*>(rule.Table16[1].data())),
+                               _mm_load_si128(reinterpret_cast<const __m128i*>(rule.Table16[2].data()))};
+    // masks[p][k]: the lanes of colour k when the first lane has colour p.
+    alignas(16) uint8_t lanes[3][3][16];
+    for (int p = 0; p < 3; ++p)
+        for (int k = 0; k < 3; ++k)
+            for (int i = 0; i < 16; ++i)
+                lanes[p][k][i] = (p + i) % 3 == k ? 0xFF : 0;
+    const __m128i low = _mm_set1_epi8(0x0F);
+    const __m128i shift = _mm_cvtsi32_si128(rule.NibbleShift);
+    int phase = colour % 3;
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i index = _mm_and_si128(_mm_srl_epi16(v, shift), low);
+        __m128i out = _mm_setzero_si128();
+        for (int k = 0; k < 3; ++k)
+            out = _mm_or_si128(out, _mm_and_si128(_mm_shuffle_epi8(tables[k], index),
+                                                  _mm_load_si128(reinterpret_cast<const __m128i*>(lanes[phase][k]))));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), out);
+        phase = (phase + 1) % 3; // 16 lanes move the colour on by one
+    }
+    return i;
+}
+#endif
 
 TLevelRule LevelRule(const TCustomChip& chip) {
     TLevelRule rule;
@@ -575,6 +614,18 @@ TLevelRule LevelRule(const TCustomChip& chip) {
             cell[k] = uint8_t(v);
             rule.Table[size_t(k)][size_t(v)] = chip.Level(channel, probe);
         }
+    }
+    for (int shift = 0; shift <= 4 && !rule.Nibble; ++shift) {
+        bool nibble = true;
+        for (int k = 0; k < 3 && nibble; ++k)
+            for (int v = 0; v < 256 && nibble; ++v)
+                nibble = rule.Table[size_t(k)][size_t(v)] == rule.Table[size_t(k)][size_t(v & (0x0F << shift))];
+        if (!nibble) continue;
+        rule.Nibble = true;
+        rule.NibbleShift = shift;
+        for (int k = 0; k < 3; ++k)
+            for (int j = 0; j < 16; ++j)
+                rule.Table16[size_t(k)][size_t(j)] = rule.Table[size_t(k)][size_t(j << shift)];
     }
     if (rule.Table[0] != rule.Table[1] || rule.Table[0] != rule.Table[2]) return rule;
     const auto matches = [&](auto f) {
@@ -620,8 +671,17 @@ void SegmentLevels(const TLevelRule& rule, const uint8_t* src, uint8_t* dst, int
         break;
     }
     case TLevelRule::TForm::Tables: {
-        // Whole cells at a time once the run reaches a red byte.
         int i = 0;
+#if defined(__x86_64__)
+        static const bool shuffle = __builtin_cpu_supports("ssse3");
+        if (rule.Nibble && shuffle) {
+            i = NibbleTableLevels(rule, src, dst, n, colour);
+            for (; i < n; ++i)
+                dst[i] = rule.Table[size_t((colour + i) % 3)][src[i]];
+            break;
+        }
+#endif
+        // Whole cells at a time once the run reaches a red byte.
         for (; i < n && (colour + i) % 3 != 0; ++i)
             dst[i] = rule.Table[size_t((colour + i) % 3)][src[i]];
         const uint8_t *r = rule.Table[0].data(), *g = rule.Table[1].data(), *b = rule.Table[2].data();

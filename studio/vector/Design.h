@@ -259,6 +259,11 @@ public:
     static void ConstrainLine(QPoint start, QPoint& end);
     /// The Shift constraint of boxes: a square of the smaller side in the drag's quadrant.
     static void ConstrainBox(QPoint start, QPoint& end);
+    /// The preview outline of a polygon (or star) in the box of two view points: the first corner
+    /// at the middle of the top edge, radius half the smaller side, star inner points at
+    /// (100 − sharpness) per cent of it.
+    static std::vector<QPoint> PolygonPreviewPoints(QPoint p1, QPoint p2, int corners, bool star,
+                                                    int sharpness);
     /// The line finishing rule: no line when the points coincide, otherwise `AddLineFixed`.
     void FinishLine(TFixedPoint p1, TFixedPoint p2);
     /// Ends point entry: a Bezier of more than 4 points and a polyline of more than 1 point are
@@ -301,8 +306,27 @@ private:
     /// The preview of the drag in progress (lines, boxes, polygons, stars, the selection box).
     void DrawPreview();
 
+    /// Shared steps of the gestures and commands.
+    void ApplyDragConstraints(Qt::KeyboardModifiers shift);
+    TLine* SingleSelectedLine() const;
+    /// The two end points of a line on the view.
+    void LineEndsOnView(TLine* line, QPoint& start, QPoint& end) const;
+    /// Frame binding, focus and repaint after select all and invert selection.
+    void AfterSelectionCommand();
+    void AfterUndoStep();
+    /// Every shape of every layer takes the view's scale and shift.
+    void AttachAllShapes();
+    /// Drops references to shapes that left the drawing (contour shape, selection, frame).
+    void ForgetFreedShapes();
+    TLayerCollection* Collection() const;
+
     HostUi* Ui = nullptr;
     TDesignView* View = nullptr;
+    /// The figure the drag preview draws (a draw kind); the pointer gestures use it without
+    /// changing the drawing tool.
+    uint8_t PreviewKind = dkLine;
+    /// The bitmap masked layers draw through, unless the window gives the control layer its own.
+    TBitmap32 OwnMaskBitmap;
     std::unique_ptr<TControlLayer> ControlLayer;
     std::unique_ptr<TRubberBandHelper> RubberBand;
     std::vector<TGraphicBase*> Selection;

@@ -11,7 +11,14 @@
 namespace {
 
 QRegion PathRegion(const QPainterPath& path, Qt::FillRule rule) {
-    return QRegion(path.toFillPolygon().toPolygon(), rule);
+    const QPolygon polygon = path.toFillPolygon().toPolygon();
+    // A region is built scan line by scan line: outlines far larger than any canvas (only a
+    // damaged file makes them) count as their bounding box instead of taking minutes.
+    constexpr int MaxRegionSide = 1 << 15;
+    const QRect box = polygon.boundingRect();
+    if (int64_t(box.right()) - box.left() >= MaxRegionSide || int64_t(box.bottom()) - box.top() >= MaxRegionSide)
+        return QRegion(box);
+    return QRegion(polygon, rule);
 }
 
 // int32 count, checked against what the stream still holds (each item `itemSize` bytes).
@@ -190,7 +197,8 @@ void TFontGraphic::SetCanvasPath(const TArrayOfFixedPoint& points, const std::ve
     Height = r.isEmpty() ? 0.0f : float(r.height());
     EnsureMinSize();
     TArrayOfFixedPoint own = points;
-    OffsetFixedPoints(own, -FixedFromInt(left), -FixedFromInt(top));
+    // Wrapping negation: a damaged outline may sit at the very edge of the fixed range.
+    OffsetFixedPoints(own, TFixed(0u - uint32_t(FixedFromInt(left))), TFixed(0u - uint32_t(FixedFromInt(top))));
     Points.SetFixedPoints(own);
     SetPosition({float(left), float(top)});
     SetPivot({Width / 2, Height / 2});

@@ -602,3 +602,39 @@ TEST_F(ChipFiles, EveryKindMatchesTheLayoutsOnAMixedWiring) {
     }
     EXPECT_TRUE(Ui.Messages.empty());
 }
+
+TEST_F(ChipFiles, PerColourTablesOverLongRunsOfCells) {
+    // Twelve cells in a row wired red, green, blue: 36 consecutive bytes of each beat, looked
+    // up 16 at a time with a different table per colour, then the rest one by one.
+    auto layer = MakeLayer(1, 12, 2);
+    for (int c = 0; c < 12; ++c) {
+        SetStored(Beat(*layer, 0), 0, c, 127 - c * 20, c * 21, (c * 37) % 128);
+        SetStored(Beat(*layer, 1), 0, c, c * 9, 127 - c * 3, 64 + c);
+        AddRecord(*layer, 0, c, 7, 1, 1, 1, 1);
+    }
+    auto h = std::make_unique<TChipHelper>(&Ui);
+    for (int i = 0; i < 16; ++i) {
+        h->RedLevels.push_back(uint8_t(1 + i * 7));
+        h->GreenLevels.push_back(uint8_t(120 - i * 5));
+        h->BlueLevels.push_back(uint8_t(i * i % 128));
+    }
+    h->SelectChip(3);
+    h->Chip->Layer = layer.get();
+    h->Chip->Wiring = &layer->Wiring;
+    std::vector<TLineData> channels;
+    for (const TLineData* record : layer->Wiring)
+        TChipHelper::ExpandChannels(*record, channels);
+    ASSERT_EQ(channels.size(), 36u);
+    h->WriteImages(Path("t3.obj"));
+    for (int f = 0; f < 5; ++f) {
+        const Bytes data =
+            Unpermute(Read(QStringLiteral("t3/t3_%1.obj").arg(TChipHelper::FileNumber(f + 1))),
+                      ChipConstants::AddressLineOrder);
+        for (int b = 0; b < 2; ++b)
+            for (int j = 0; j < 8; ++j) {
+                const int ch = f * 8 + j;
+                const uint8_t want = ch < 36 ? h->Chip->Level(channels[size_t(ch)], Beat(*layer, b)) : 0;
+                EXPECT_EQ(data[size_t(b * 8 + j)], want) << "file " << f << " beat " << b << " line " << j;
+            }
+    }
+}

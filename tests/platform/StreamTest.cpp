@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QTemporaryDir>
 
 #include "platform/Errors.h"
@@ -37,6 +39,37 @@ TEST(SafeFileStream, CommitReplacesAndAbandonKeepsOldFile) {
     }
     EXPECT_EQ(TestFiles::ReadAll(name), (std::vector<uint8_t>{9}));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST(SafeFileStream, NewTargetAppearsOnlyWhenCommittedWithTheUsualMode) {
+    QTemporaryDir dir;
+    const QString name = dir.filePath("new.bin");
+    for (const auto sync : {TSafeFileStream::TSync::Durable, TSafeFileStream::TSync::Deferred}) {
+        {
+            TSafeFileStream s(name, sync);
+            s.WriteByte(7);
+            // Nothing shows in the folder before the commit, and nothing stays when abandoned.
+            EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        }
+        EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        {
+            TSafeFileStream s(name, sync);
+            s.WriteByte(7);
+            s.Commit();
+        }
+        EXPECT_EQ(TestFiles::ReadAll(name), (std::vector<uint8_t>{7}));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(name).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+        QFile::remove(name);
+    }
+}
+
+TEST(SafeFileStream, CommitIntoAMissingFolderFails) {
+    EXPECT_THROW(TSafeFileStream("/nonexistent/x.bin"), EFOpenError);
 }
 
 TEST(FileStream, MissingFileRaisesOpenError) {

@@ -160,6 +160,22 @@ TEST(ShapeTextTest, LegacyTypedPathBecomesText) {
     EXPECT_EQ(AsText(again).Points.Points, t.Points.Points);
 }
 
+TEST(ShapeTextTest, LegacyTypedPathFarBeyondAnyCanvasIsBoundedByItsBox) {
+    // A damaged record with an outline two billion pixels high: its box is taken as it stands
+    // rather than building a region scan line by scan line.
+    Bytes record = Header(8);
+    for (int i = 0; i < 63; ++i)
+        record.u8(0);
+    record.i32(4).i32(-1000000000).i32(-1000000000).i32(1000000000).i32(-1000000000);
+    record.i32(1000000000).i32(1000000000).i32(-1000000000).i32(1000000000).raw({6, 2, 2, 3});
+    int64_t left = -1;
+    auto shape = ReadRecord(record, false, &left);
+    ASSERT_TRUE(shape);
+    EXPECT_EQ(left, 0);
+    // Ten million pixels lie beyond the fixed-point range: the outline stops at its edge.
+    EXPECT_EQ(shape->Position, (TSinglePoint{-32768, -32768}));
+}
+
 TEST(ShapeTextTest, BadRecordsAreRefused) {
     std::vector<Bytes> records;
     records.push_back(Header(10).i32(-1));

@@ -1,0 +1,154 @@
+#include "studio/vector/SelfPlaying.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+#include "platform/ByteOrder.h"
+#include "platform/Errors.h"
+#include "platform/Stream.h"
+#include "studio/vector/MovieFile.h"
+
+namespace SelfPlaying {
+
+namespace {
+
+uint64_t Load(const std::vector<uint8_t>& b, uint64_t at, int size) {
+    uint64_t v = 0;
+    for (int i = size - 1; i >= 0; --i)
+        v = (v << 8) | b[size_t(at) + size_t(i)];
+    return v;
+}
+
+int32_t LoadInt32(const std::vector<uint8_t>& b, int64_t at) {
+    return int32_t(uint32_t(Load(b, uint64_t(at), 4)));
+}
+
+bool IsElf(const std::vector<uint8_t>& b) {
+    return b.size() >= 4 && b[0] == 0x7F && b[1] == 'E' && b[2] == 'L' && b[3] == 'F';
+}
+
+// True when L at `at` names exactly the bytes after it.
+bool LengthMatches(const std::vector<uint8_t>& file, int64_t at) {
+    const int64_t size = int64_t(file.size());
+    if (at <= 0 || at > size - 4) return false;
+    return int64_t(LoadInt32(file, at)) == size - at - 4;
+}
+
+} // namespace
+
+QString DefaultStubPath() {
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/VexoView");
+}
+
+int64_t ElfImageSize(const std::vector<uint8_t>& b) {
+    if (!IsElf(b) || b.size() < 52 || b[5] != 1) return -1; // little-endian only
+    const bool wide = b[4] == 2;
+    if (!wide && b[4] != 1) return -1;
+    const uint64_t size = b.size();
+    const uint64_t ehsize = wide ? 64 : 52;
+    if (size < ehsize) return -1;
+    const int word = wide ? 8 : 4;
+    const uint64_t phoff = Load(b, wide ? 32 : 28, word);
+    const uint64_t shoff = Load(b, wide ? 40 : 32, word);
+    const uint64_t phentsize = Load(b, wide ? 54 : 42, 2), phnum = Load(b, wide ? 56 : 44, 2);
+    const uint64_t shentsize = Load(b, wide ? 58 : 46, 2), shnum = Load(b, wide ? 60 : 48, 2);
+    const uint64_t phmin = wide ? 56 : 32, shmin = wide ? 64 : 40;
+    uint64_t end = ehsize;
+    // Every table and every piece must lie inside the bytes; offsets are checked before use.
+    auto extend = [&](uint64_t offset, uint64_t length) {
+        if (offset > size || length > size - offset) return false;
+        end = std::max(end, offset + length);
+        return true;
+    };
+    if (phnum > 0) {
+        if (phentsize < phmin || !extend(phoff, phentsize * phnum)) return -1;
+        for (uint64_t i = 0; i < phnum; ++i) {
+            const uint64_t at = phoff + i * phentsize;
+            const uint64_t offset = Load(b, at + (wide ? 8 : 4), word);
+            const uint64_t filesz = Load(b, at + (wide ? 32 : 16), word);
+            if (!extend(offset, filesz)) return -1;
+        }
+    }
+    if (shnum > 0) {
+        if (shentsize < shmin || !extend(shoff, shentsize * shnum)) return -1;
+        for (uint64_t i = 0; i < shnum; ++i) {
+            const uint64_t at = shoff + i * shentsize;
+            const uint64_t type = Load(b, at + 4, 4);
+            if (type == 0 || type == 8) continue; // no section, or one without bytes in the file
+            const uint64_t offset = Load(b, at + (wide ? 24 : 16), word);
+            const uint64_t length = Load(b, at + (wide ? 32 : 20), word);
+            if (!extend(offset, length)) return -1;
+        }
+    }
+    return int64_t(end);
+}
+
+int64_t FindMovieOffset(const std::vector<uint8_t>& file) {
+    const int64_t size = int64_t(file.size());
+    if (size >= StubSizeOffset + 4) {
+        const int64_t a = LoadInt32(file, StubSizeOffset);
+        if (a > 0 && LengthMatches(file, a)) return a;
+    }
+    if (IsElf(file)) {
+        // The image ends where the appended part starts; the image size itself is read from the
+        // headers of the whole file, which a movie after the image does not change.
+        const int64_t s = ElfImageSize(file);
+        if (s > 0 && LengthMatches(file, s)) return s;
+    }
+    return -1;
+}
+
+bool Export(const QString& stubPath, const QString& outputPath, TMovieFile& movie) {
+    if (!QFileInfo(stubPath).isFile()) return false;
+    TMemoryStream stub;
+    stub.LoadFromFile(stubPath);
+    std::vector<uint8_t>& bytes = stub.Data();
+    const int64_t s = int64_t(bytes.size());
+    if (s > INT32_MAX) throw ERefused(QStringLiteral("播放器文件过大，无法附加动画"));
+    if (IsElf(bytes)) {
+        if (ElfImageSize(bytes) != s) throw ERefused(QStringLiteral("播放器文件无法附加动画"));
+    } else {
+        if (s < StubSizeOffset + 4 || LoadInt32(bytes, StubSizeOffset) != 0)
+            throw ERefused(QStringLiteral("播放器文件无法附加动画"));
+        ByteOrder::StoreLE32(&bytes[size_t(StubSizeOffset)], uint32_t(s));
+    }
+
+    // Music is carried only while its file is there.
+    if (!movie.AttachedFile.isEmpty() && QFileInfo(movie.AttachedFile).isFile()) {
+        movie.HasAttachedFile = 1;
+    } else {
+        movie.AttachedFile.clear();
+        movie.HasAttachedFile = 0;
+    }
+
+    TSafeFileStream out(outputPath);
+    out.WriteBuffer(bytes.data(), s);
+    out.WriteInt32LE(0);
+    const uint8_t signature[6] = {0x51, 0x00, 0x56, 0x00, 0x58, 0x06};
+    out.WriteBuffer(signature, 6);
+    movie.WriteBody(out);
+    const int64_t l = out.GetSize() - s - 4;
+    if (l > INT32_MAX) throw ERefused(QStringLiteral("动画过大，无法输出"));
+    out.SetPosition(s);
+    out.WriteInt32LE(int32_t(l));
+    out.Commit();
+    // An executable like the player it was made from, as far as the user's file mask allows.
+    QFile::setPermissions(outputPath, QFile::permissions(outputPath) | QFileDevice::ExeOwner |
+                                          QFileDevice::ExeUser | QFileDevice::ReadOwner);
+    return true;
+}
+
+bool Import(const QString& path, TMovieFile& movie) {
+    TMemoryStream file;
+    file.LoadFromFile(path);
+    const int64_t at = FindMovieOffset(file.Data());
+    if (at < 0) return false;
+    file.SetPosition(at + 4);
+    return movie.LoadFromStream(file, true);
+}
+
+} // namespace SelfPlaying
