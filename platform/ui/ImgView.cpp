@@ -196,6 +196,12 @@ void TImgView::scrollContentsBy(int, int) {
 void TImgView::mousePressEvent(QMouseEvent* event) {
     emit MouseDown(event);
 }
+void TImgView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (DoubleClickPress)
+        emit MouseDown(event);
+    else
+        event->ignore();
+}
 void TImgView::mouseMoveEvent(QMouseEvent* event) {
     emit MouseMove(event);
 }

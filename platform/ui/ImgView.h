@@ -52,6 +52,8 @@ public:
     /// Called before every repaint of the buffer, so that what paints through the view's
     /// transform can take its present scale and shift.
     std::function<void()> OnBeforePaint;
+    /// Whether double clicks are reported through `MouseDown`.
+    bool DoubleClickPress = false;
 
     /// Suspends repainting while many things change; the last `EndUpdate` repaints once.
     void BeginUpdate() { ++UpdateDepth; }
@@ -94,6 +96,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void mousePressEvent(QMouseEvent* event) override;
+    /// With `DoubleClickPress` a double click arrives as a second press (its event type tells it
+    /// apart); otherwise it is dropped.
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;

@@ -35,8 +35,10 @@
 #include "studio/app/PlayUnit.h"
 #include "studio/app/ProgramUnit.h"
 #include "studio/app/SkinSetupUnit.h"
+#include "studio/grid/FrameDesign.h"
 #include "studio/vector/CustomState.h"
 #include "studio/vector/Design.h"
+#include "studio/vector/DesignCommands.h"
 #include "studio/vector/GraphicLayers.h"
 #include "studio/vector/GraphicsExt.h"
 
@@ -46,9 +48,6 @@ namespace {
 constexpr uint32_t GridColours[16] = {0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080,
                                       0x808000, 0x808080, 0xC0C0C0, 0x0000FF, 0x00FF00, 0x00FFFF,
                                       0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF};
-
-// The largest canvas side: a canvas and the mask bitmap take 8 bytes a pixel.
-constexpr int MaxCanvasSide = 8192;
 
 // Hands every request to the window's present host, so tests can swap the host after start.
 class TUiRelay : public HostUi {
@@ -138,21 +137,22 @@ TMainFrm::TMainFrm(QWidget* parent) : QMainWindow(parent) {
 
     // FormCreate: the mask bitmap (a member) and the editing engine.
     UiRelay = std::make_unique<TUiRelay>(&FHost);
-    Design = std::make_unique<TDesign>(UiRelay.get());
+    FDesign = std::make_unique<TDesign>(UiRelay.get());
     // The view wants the arrow keys, takes the focus when clicked, 15 pixels around the canvas.
     ImgView->setFocusPolicy(Qt::StrongFocus);
     ImgView->SetOverSize(15);
+    ImgView->DoubleClickPress = true;
     // The canvas paints under the shapes: its layer goes first.
     ImgView->AddLayer(std::make_unique<TCanvasBitmapLayer>(&CanvasBitmap));
     DesignView = std::make_unique<TImgDesignView>(ImgView);
     DesignView->OnMoved = [this] {
         // View-mapped shapes take the new scale and shift into their transformation.
-        if (Design) Design->GetControlLayer()->SetViewMapped(true);
+        if (FDesign) FDesign->GetControlLayer()->SetViewMapped(true);
     };
-    Design->SetView(DesignView.get());
-    Design->GetControlLayer()->MaskBitmap = &MaskBitmap;
-    Design->GetUndoStack().OnStateChange = [this](bool on) { UndoStateChange(on); };
-    Design->GetRedoStack().OnStateChange = [this](bool on) { RedoStateChange(on); };
+    FDesign->SetView(DesignView.get());
+    FDesign->GetControlLayer()->MaskBitmap = &MaskBitmap;
+    FDesign->GetUndoStack().OnStateChange = [this](bool on) { UndoStateChange(on); };
+    FDesign->GetRedoStack().OnStateChange = [this](bool on) { RedoStateChange(on); };
     ActionUndo->setEnabled(false);
     ActionRedo->setEnabled(false);
 
@@ -172,6 +172,9 @@ TMainFrm::TMainFrm(QWidget* parent) : QMainWindow(parent) {
         connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &TMainFrm::ApplicationEvents1Idle);
 
     BindCommands();
+    // Binding enabled every command; undo and redo follow their stacks, empty at start.
+    ActionUndo->setEnabled(false);
+    ActionRedo->setEnabled(false);
     NewCanvas(800, 600, clBlack32);
     CollapseToolPanel();
     LoadSkinSettings();
@@ -179,10 +182,10 @@ TMainFrm::TMainFrm(QWidget* parent) : QMainWindow(parent) {
 
 TMainFrm::~TMainFrm() {
     // The engine goes first: its control layer points into the mask bitmap and the view.
-    if (Design && ImgView) {
-        Design->SetView(nullptr);
+    if (FDesign && ImgView) {
+        FDesign->SetView(nullptr);
     }
-    Design.reset();
+    FDesign.reset();
     if (ImgView) ImgView->OnBeforePaint = nullptr;
     DesignView.reset();
 }
@@ -653,26 +656,50 @@ QString TMainFrm::PanelText(int i) const {
 
 // ---- life and services
 
-void TMainFrm::NewCanvas(int width, int height, TColor32 colour) {
-    // A canvas is at least one pixel and at most MaxCanvasSide each way, so a mistyped size
-    // cannot ask for gigabytes of bitmap.
+void TMainFrm::SizeCanvas(int width, int height, uint32_t colour) {
+    // A canvas is at least one pixel and at most MaxCanvasSide each way, so a mistyped size or a
+    // damaged file cannot ask for gigabytes of bitmap.
     width = std::clamp(width, 1, MaxCanvasSide);
     height = std::clamp(height, 1, MaxCanvasSide);
-    ImgView->BeginUpdate();
-    ImgView->SetScale(1.0);
     CanvasBitmap.SetSize(width, height);
     CanvasBitmap.Clear(colour);
     ImgView->SetBitmapSize(width, height);
     MaskBitmap.SetSize(width, height);
-    Design->NewDrawing();
+    MaskBitmap.Clear(0);
+}
+
+void TMainFrm::NewCanvas(int width, int height, uint32_t colour) {
+    ImgView->BeginUpdate();
+    ImgView->SetScale(1.0);
+    SizeCanvas(width, height, colour);
+    FDesign->NewDrawing();
     ImgView->EndUpdate();
     ShowScale();
     RefreshLayerList();
     RedrawCanvas();
 }
 
-QSize TMainFrm::CanvasSize() const {
+void TMainFrm::ResizeCanvas(int width, int height) {
+    SizeCanvas(width, height, clBlack32);
+    RedrawCanvas();
+}
+
+QSize TMainFrm::CanvasSize() {
     return QSize(CanvasBitmap.Width(), CanvasBitmap.Height());
+}
+
+void TMainFrm::ShowDesigner() {
+    show();
+    activateWindow();
+    raise();
+}
+
+TGridTarget TMainFrm::GridTarget() {
+    return ProgramFrm ? GridTargetOf(*ProgramFrm) : TGridTarget{};
+}
+
+TFrameDataLayers* TMainFrm::GridLayers() {
+    return ProgramFrm && ProgramFrm->Engine ? &ProgramFrm->Engine->Layers : &OwnGridLayers;
 }
 
 double TMainFrm::ViewScale() const {
@@ -713,7 +740,7 @@ void TMainFrm::LoadSkinSettings() {
 }
 
 void TMainFrm::RefreshLayerList() {
-    TControlLayer* control = Design->GetControlLayer();
+    TControlLayer* control = FDesign->GetControlLayer();
     LayerListUpdating = true;
     CheckListBox1->setUpdatesEnabled(false);
     CheckListBox1->clear();
@@ -742,20 +769,19 @@ void TMainFrm::RedoStateChange(bool notEmpty) {
 
 void TMainFrm::CheckListBox1Click() {
     if (LayerListUpdating) return;
-    TControlLayer* control = Design->GetControlLayer();
-    Design->ClearSelection();
-    for (int i = 0; i < control->GetCount(); ++i)
-        control->GetLayer(i)->Current = false;
-    for (int i = 0; i < CheckListBox1->count() && i < control->GetCount(); ++i)
-        if (CheckListBox1->item(i)->isSelected()) control->GetLayer(i)->Current = true;
+    std::vector<int> items;
+    for (int i = 0; i < CheckListBox1->count(); ++i)
+        if (CheckListBox1->item(i)->isSelected()) items.push_back(i);
+    SelectLayers(*FDesign, items);
     RedrawCanvas();
 }
 
 void TMainFrm::CheckListBox1ClickCheck() {
     if (LayerListUpdating) return;
-    TControlLayer* control = Design->GetControlLayer();
-    for (int i = 0; i < CheckListBox1->count() && i < control->GetCount(); ++i)
-        control->GetLayer(i)->Visible = CheckListBox1->item(i)->checkState() == Qt::Checked;
+    std::vector<bool> checks;
+    for (int i = 0; i < CheckListBox1->count(); ++i)
+        checks.push_back(CheckListBox1->item(i)->checkState() == Qt::Checked);
+    SetLayersVisible(*FDesign, checks);
     RedrawCanvas();
 }
 
@@ -775,24 +801,18 @@ void TMainFrm::PopupAt(QMenu& menu, const QPoint& screenPoint) {
 
 void TMainFrm::BindProgramFrm(TProgramFrm& program) {
     ProgramFrm = &program;
-    connect(&program, &TProgramFrm::ShowDesigner, this, [this] {
-        show();
-        activateWindow();
-        raise();
-    });
+    connect(&program, &TProgramFrm::ShowDesigner, this, [this] { ShowDesigner(); });
 }
 
 void TMainFrm::BindPlayFrm(TPlayFrm& play) {
     PlayFrm = &play;
     // The play window draws the designer's shapes on the designer's canvas size.
-    play.GetControlLayer = [this] { return Design->GetControlLayer(); };
+    play.GetControlLayer = [this] { return FDesign->GetControlLayer(); };
     play.GetCanvasSize = [this] { return CanvasSize(); };
     connect(&play, &TPlayFrm::ShowDesigner, this, [this] {
         // The shapes come back from playback: view mapping for this view again.
-        Design->GetControlLayer()->SetViewMapped(true);
-        show();
-        activateWindow();
-        raise();
+        FDesign->GetControlLayer()->SetViewMapped(true);
+        ShowDesigner();
         RedrawCanvas();
     });
 }
@@ -819,17 +839,17 @@ void TMainFrm::ImgViewMouseDown(QMouseEvent* event) {
         Panning = true;
         return;
     }
-    if (Design->GetEditMode() == emPointer) {
+    if (FDesign->GetEditMode() == emPointer) {
         if (event->button() == Qt::RightButton) {
             PopupAt(*PopupMenu1, event->globalPosition().toPoint());
             return;
         }
-        if (event->type() == QEvent::MouseButtonDblClick && !Design->GetSelectionList().empty()) {
+        if (event->type() == QEvent::MouseButtonDblClick && !FDesign->GetSelectionList().empty()) {
             PropertyClick();
             return;
         }
     }
-    Design->MouseDown(event->button(), event->modifiers(), p.x(), p.y());
+    FDesign->MouseDown(event->button(), event->modifiers(), p.x(), p.y());
 }
 
 void TMainFrm::ImgViewMouseMove(QMouseEvent* event) {
@@ -844,7 +864,7 @@ void TMainFrm::ImgViewMouseMove(QMouseEvent* event) {
         }
         return;
     }
-    Design->MouseMove(event->buttons(), event->modifiers(), p.x(), p.y());
+    FDesign->MouseMove(event->buttons(), event->modifiers(), p.x(), p.y());
     UpdateStatus(p);
 }
 
@@ -854,14 +874,14 @@ void TMainFrm::ImgViewMouseUp(QMouseEvent* event) {
         return;
     }
     const QPoint p = event->position().toPoint();
-    Design->MouseUp(event->button(), event->modifiers(), p.x(), p.y());
+    FDesign->MouseUp(event->button(), event->modifiers(), p.x(), p.y());
 }
 
 void TMainFrm::UpdateStatus(const QPoint& viewPoint) {
     const QPoint c = DesignView->ControlToBitmap(viewPoint);
     StatusPanels[1]->setText(QStringLiteral("X:%1,Y:%2").arg(c.x()).arg(c.y()));
     QString text;
-    if (TLayer* layer = Design->GetCurrentLayer()) {
+    if (TLayer* layer = FDesign->GetCurrentLayer()) {
         // The topmost shape under the mouse decides.
         for (int i = layer->GetCount() - 1; i >= 0; --i) {
             TGraphicBase* shape = layer->GetItem(i);
@@ -887,8 +907,8 @@ void TMainFrm::UpdateStatus(const QPoint& viewPoint) {
 }
 
 void TMainFrm::ApplicationEvents1Idle() {
-    if (!Design) return;
-    const size_t n = Design->GetSelectionList().size();
+    if (!FDesign) return;
+    const size_t n = FDesign->GetSelectionList().size();
     const QString text = n ? QStringLiteral("选中%1个图元").arg(n) : QString();
     if (StatusPanels[2]->text() != text) StatusPanels[2]->setText(text);
 }

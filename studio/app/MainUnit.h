@@ -12,6 +12,8 @@
 #include "platform/Bitmap32.h"
 #include "platform/ui/QtHostUi.h"
 #include "platform/ui/SkinData.h"
+#include "studio/app/DesignDialogHost.h"
+#include "studio/grid/FrameDataLayer.h"
 
 class QAction;
 class QButtonGroup;
@@ -32,6 +34,11 @@ class QTabWidget;
 class QToolBar;
 class QToolButton;
 class TDesign;
+class TFontFrm;
+class TMovieFile;
+class TPingPuFrm;
+class TPropertyFrm;
+class TSknSetupFrm;
 class TGraphicBase;
 class TImgDesignView;
 class TImgView;
@@ -64,7 +71,7 @@ private:
 /// editing engine with its drawing layers and shapes), the canvas bitmap shown in the image view
 /// and the attached music path; routes the view's mouse and keys to the engine and offers the
 /// drawing commands of its menus, tool bar, tool panel and right panel.
-class TMainFrm : public QMainWindow {
+class TMainFrm : public QMainWindow, public IDesignDialogHost {
     Q_OBJECT
 public:
     explicit TMainFrm(QWidget* parent = nullptr);
@@ -72,7 +79,7 @@ public:
 
     // ---- life and services
     /// New, empty drawing on a canvas of the given size filled with the colour (0xAARRGGBB).
-    void NewCanvas(int width, int height, TColor32 colour);
+    void NewCanvas(int width, int height, uint32_t colour) override;
     /// The right panel 30 pixels wide (only its header) or 205 pixels wide.
     void CollapseToolPanel();
     void ExpandToolPanel();
@@ -82,7 +89,7 @@ public:
     /// Refills the layers page's list from the drawing layers (names, visible, current).
     void RefreshLayerList();
     /// Marks the image view changed so that it repaints.
-    void RedrawCanvas();
+    void RedrawCanvas() override;
     /// The undo and redo stacks' state events.
     void UndoStateChange(bool notEmpty);
     void RedoStateChange(bool notEmpty);
@@ -90,8 +97,12 @@ public:
     /// The grid editor and the play window this window switches to (F11, F6).
     void BindProgramFrm(TProgramFrm& program);
     void BindPlayFrm(TPlayFrm& play);
+    /// The property sheet, made at start-up after the other windows.
+    void BindPropertyFrm(TPropertyFrm& property);
+    /// Fills the property sheet from the selection and picks its pages.
+    void FillPropertySheet();
     /// The canvas size (the view bitmap's).
-    QSize CanvasSize() const;
+    QSize CanvasSize() override;
     /// The scale of the image view (1.0 = 100 %).
     double ViewScale() const;
     void SetViewScale(double scale);
@@ -115,7 +126,7 @@ public:
     std::function<QWidget*()> ActiveForm;
 
     // ---- the document's drawing half
-    std::unique_ptr<TDesign> Design;
+    std::unique_ptr<TDesign> FDesign;
     /// The shared layer bitmap of masked drawing layers, canvas-sized.
     TBitmap32 MaskBitmap;
     /// The canvas: the view bitmap, its size the document's canvas size.
@@ -123,15 +134,39 @@ public:
     /// The full path of the attached music file; empty when none.
     QString MusicPath;
     /// The text last entered in the text dialog.
-    QString LastText;
+    QString FLastText;
+    /// The pen colour of the canvas that the text dialog takes (a Windows colour value).
+    uint32_t FCanvasPenColor = 0x0000FF;
+    /// The grid layers the document uses when no grid editor is bound.
+    TFrameDataLayers OwnGridLayers;
     bool PanFlag = false;
     bool Panning = false;
     QPoint LastPanPoint;
     TSkinData SkinData1;
     TProgramFrm* ProgramFrm = nullptr;
     TPlayFrm* PlayFrm = nullptr;
+    TPropertyFrm* PropertyFrm = nullptr;
     /// The skin dialog while it is open (it frees itself when it closes).
-    QPointer<class TSknSetupFrm> SkinFrm;
+    QPointer<TSknSetupFrm> SkinFrm;
+    /// The text dialog while it is open (it frees itself when it closes).
+    QPointer<TFontFrm> FontFrm;
+    /// The tiling dialog, made on first use and kept.
+    TPingPuFrm* PingPuFrm = nullptr;
+
+    // ---- what the designer's dialogs ask of the window
+    TDesign* Design() override { return FDesign.get(); }
+    HostUi* DialogUi() override { return FHost; }
+    void ShowDesigner() override;
+    uint32_t CanvasPenColor() override { return FCanvasPenColor; }
+    void SetCanvasPenColor(uint32_t colour) override { FCanvasPenColor = colour; }
+    /// The canvas takes the size, cleared to opaque black; the shapes stay.
+    void ResizeCanvas(int width, int height) override;
+    void ClearMusicFile() override { MusicPath.clear(); }
+    QString LastText() override { return FLastText; }
+    void SetLastText(const QString& text) override { FLastText = text; }
+    TGridTarget GridTarget() override;
+    /// The document's grid layers: the grid editor's, or the window's own without one.
+    TFrameDataLayers* GridLayers();
 
     // ---- input and idle events
     void ImgViewMouseDown(QMouseEvent* event);
@@ -177,6 +212,16 @@ public:
     void DeleteMusicClick();
     void SkinClick();
     void ExtractPictureClick();
+    void ExportClick();
+    void OpenExportClick();
+    void NewClick();
+    void IntervalSelectClick();
+    void CanvasSizeClick();
+    void SplitClick();
+    void TileClick();
+    void MapToCellsClick();
+    /// Takes a loaded document's canvas size and music, scale 100 %, and refreshes both windows.
+    void DocumentLoaded(const TMovieFile& movie);
     /// The selection frame rotates (rotate tool) or scales (pointer tool).
     void SetFrameRotate(bool on);
     /// Arrow keys: move the selection, resize it, or step to the previous or next shape.
@@ -251,6 +296,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    /// Sizes canvas, view and mask bitmap (kept within 1 … `MaxCanvasSide`), the canvas cleared.
+    void SizeCanvas(int width, int height, uint32_t colour);
     void CreateActions();
     void CreateMenus();
     void CreateToolBar();
