@@ -146,8 +146,9 @@ TMainFrm::TMainFrm(QWidget* parent) : QMainWindow(parent) {
     ImgView->AddLayer(std::make_unique<TCanvasBitmapLayer>(&CanvasBitmap));
     DesignView = std::make_unique<TImgDesignView>(ImgView);
     DesignView->OnMoved = [this] {
-        // View-mapped shapes take the new scale and shift into their transformation.
-        if (FDesign) FDesign->GetControlLayer()->SetViewMapped(true);
+        // View-mapped shapes take the new scale and shift into their transformation; while the
+        // play window holds the shapes they stay in canvas coordinates.
+        if (FDesign && !(PlayFrm && PlayFrm->Prepared)) FDesign->GetControlLayer()->SetViewMapped(true);
     };
     FDesign->SetView(DesignView.get());
     FDesign->GetControlLayer()->MaskBitmap = &MaskBitmap;

@@ -19,6 +19,7 @@
 #include "platform/ui/ImgView.h"
 #include "studio/app/ImgDesignView.h"
 #include "studio/app/MainUnit.h"
+#include "studio/app/PlayUnit.h"
 #include "studio/app/ProgramUnit.h"
 #include "studio/app/PropertyUnit.h"
 #include "studio/vector/Design.h"
@@ -526,4 +527,20 @@ TEST(MainFrmTest, ExtractPictureKeepsAlphaInPngAndDropsItInBmp) {
     ASSERT_EQ(b.size(), QSize(2, 1));
     EXPECT_FALSE(b.hasAlphaChannel());
     EXPECT_EQ(b.pixel(1, 0), 0xFF00FF00u);
+}
+
+TEST(MainFrmTest, F6PlaysTheDesignersDrawingThroughTheGridEditor) {
+    Window w;
+    TMainFrm& f = *w.Frm;
+    TProgramFrm program;
+    program.SetHostUi(&w.Ui);
+    TPlayFrm play;
+    play.BindProgramFrm(program);
+    f.BindProgramFrm(program);
+    f.BindPlayFrm(play);
+    EXPECT_EQ(f.Play->shortcut(), QKeySequence(Qt::Key_F6));
+    f.Play->trigger();
+    EXPECT_EQ(w.Ui.LastText(), "请先新建网格程序或打开网格文件") << "no grid program: the editor warns";
+    EXPECT_EQ(play.GetControlLayer(), f.Design()->GetControlLayer());
+    EXPECT_EQ(play.GetCanvasSize(), QSize(800, 600));
 }
