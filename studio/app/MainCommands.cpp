@@ -239,6 +239,11 @@ void TMainFrm::BindCommands() {
         {SBPolyStar, dkStar}, {SBBezier, dkBezier},  {SBArc, dkArc},         {SBPolyLines, dkPolyLine}};
     for (const auto& [button, kind] : kinds)
         connect(button, &QToolButton::clicked, this, [this, b = button, k = kind] { DrawKindClick(k, b); });
+    const std::pair<const char*, QToolButton*> inserts[] = {
+        {"直线", SBLine},       {"矩形", SBRect},      {"折线", SBPolyLines},  {"弧形", SBArc},
+        {"贝兹曲线", SBBezier}, {"多边形", SBPolyGon}, {"多角星", SBPolyStar}, {"字", SBFont}};
+    for (const auto& [caption, b] : inserts)
+        BindCommand(QString::fromUtf8(caption), [b = b] { b->click(); });
     connect(SBImage, &QToolButton::clicked, this, &TMainFrm::SBImageClick);
     connect(SBFont, &QToolButton::clicked, this, &TMainFrm::SBFontClick);
     connect(ColorGrid1, &TColorGrid::Change, this, &TMainFrm::ColorGrid1Change);

@@ -322,6 +322,10 @@ void TMainFrm::CreateMenus() {
     addAll(effects, {"转为灯带", "撤销灯带", "", "撤销遮罩层(Ctrl+Shift+M)", "", "转为alpha通道图片",
                      "恢复到普通图片", "合并图片"});
     QMenu* insert = menuBar()->addMenu(QStringLiteral("插入"));
+    // The insert items choose the drawing tools, as the tool panel's buttons do.
+    for (const char* c : {"直线", "矩形", "折线", "弧形", "贝兹曲线", "多边形", "多角星", "字"})
+        insert->addAction(NewAction(QString::fromUtf8(c)));
+    insert->addSeparator();
     addAll(insert, {"加载空中玫瑰"});
     QMenu* program = menuBar()->addMenu(QStringLiteral("编程"));
     addAll(program, {"网格设计区", "播放"});

@@ -292,6 +292,10 @@ TEST(MainFrmTest, LetterKeysChooseToolsAndWheelZooms) {
             EXPECT_EQ(f.Design()->GetDrawKind(), c.Kind) << c.Key;
         }
     }
+    // The insert menu chooses the same tools.
+    f.ActionByCaption("矩形")->trigger();
+    EXPECT_TRUE(f.SBRect->isChecked());
+    EXPECT_EQ(f.Design()->GetDrawKind(), dkRectangle);
     QWheelEvent down(QPointF(50, 50), QPointF(50, 50), QPoint(), QPoint(0, -120), Qt::NoButton,
                      Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(w.Viewport(), &down);
