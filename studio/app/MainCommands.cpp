@@ -476,7 +476,7 @@ void TMainFrm::ImgViewKeyDown(QKeyEvent* event) {
 }
 
 void TMainFrm::ShowScale() {
-    const QString text = QStringLiteral("%1%").arg(std::lround(ViewScale() * 100));
+    const QString text = ScaleBoxText(ViewScale());
     if (ScaleCombo->currentText() != text) ScaleCombo->setEditText(text);
 }
 
