@@ -50,21 +50,48 @@ void TImgView::SetBackground(const QColor& colour) {
 }
 
 TImgViewLayer* TImgView::AddLayer(std::unique_ptr<TImgViewLayer> layer) {
-    Layers.push_back(std::move(layer));
+    TImgViewLayer* out = layer.get();
+    Owned.push_back(std::move(layer));
+    Order.push_back(out);
     Repaint();
-    return Layers.back().get();
+    return out;
+}
+
+void TImgView::AddSharedLayer(TImgViewLayer* layer) {
+    if (!layer) return;
+    Order.push_back(layer);
+    Repaint();
+}
+
+void TImgView::RemoveLayer(TImgViewLayer* layer) {
+    Order.erase(std::remove(Order.begin(), Order.end(), layer), Order.end());
+    Owned.erase(
+        std::remove_if(Owned.begin(), Owned.end(), [layer](const auto& l) { return l.get() == layer; }),
+        Owned.end());
+    Repaint();
 }
 
 void TImgView::ClearLayers() {
-    Layers.clear();
+    Order.clear();
+    Owned.clear();
     Repaint();
+}
+
+void TImgView::SetBackgroundPainter(std::function<void(QImage&)> painter) {
+    BackgroundPainter = std::move(painter);
+    Repaint();
+}
+
+void TImgView::EndUpdate() {
+    if (UpdateDepth > 0 && --UpdateDepth == 0) Repaint();
 }
 
 QPointF TImgView::Shift() const {
     const double w = Bitmap.width() * ScaleValue, h = Bitmap.height() * ScaleValue;
     const int vw = viewport()->width(), vh = viewport()->height();
     // Centred when it fits; otherwise placed by the scroll bars with the margin around it.
-    const double x = w + 2 * Margin <= vw ? std::floor((vw - w) / 2) : Margin - horizontalScrollBar()->value();
+    const double x =
+        w + 2 * Margin <= vw ? std::floor((vw - w) / 2) : Margin - horizontalScrollBar()->value();
     const double y = h + 2 * Margin <= vh ? std::floor((vh - h) / 2) : Margin - verticalScrollBar()->value();
     return {x, y};
 }
@@ -74,7 +101,9 @@ QTransform TImgView::BitmapToViewTransform() const {
     return QTransform(ScaleValue, 0, 0, ScaleValue, s.x(), s.y());
 }
 
-QPointF TImgView::BitmapToView(const QPointF& p) const { return BitmapToViewTransform().map(p); }
+QPointF TImgView::BitmapToView(const QPointF& p) const {
+    return BitmapToViewTransform().map(p);
+}
 
 QPointF TImgView::ViewToBitmap(const QPointF& p) const {
     const QPointF s = Shift();
@@ -106,9 +135,11 @@ void TImgView::UpdateScrollBars() {
 void TImgView::RenderBuffer() {
     const QSize vp = viewport()->size().expandedTo(QSize(1, 1));
     if (Buffer.size() != vp) Buffer = QImage(vp, QImage::Format_RGB32);
+    if (OnBeforePaint) OnBeforePaint();
     Buffer.fill(BackColour);
+    if (BackgroundPainter) BackgroundPainter(Buffer);
     const QTransform t = BitmapToViewTransform();
-    for (const auto& layer : Layers)
+    for (TImgViewLayer* layer : Order)
         if (layer->Visible) layer->Paint(Buffer, t);
     emit Painted(Buffer);
     BufferValid = true;
@@ -116,7 +147,7 @@ void TImgView::RenderBuffer() {
 
 void TImgView::Repaint() {
     BufferValid = false;
-    viewport()->update();
+    if (UpdateDepth == 0) viewport()->update();
 }
 
 QImage& TImgView::Canvas() {
@@ -124,7 +155,9 @@ QImage& TImgView::Canvas() {
     return Buffer;
 }
 
-void TImgView::FlushCanvas() { viewport()->update(); }
+void TImgView::FlushCanvas() {
+    viewport()->update();
+}
 
 void TImgView::DrawNotXorRect(const QPoint& p1, const QPoint& p2, bool dashed) {
     QImage& canvas = Canvas();
@@ -139,6 +172,12 @@ void TImgView::DrawNotXorRect(const QPoint& p1, const QPoint& p2, bool dashed) {
 }
 
 void TImgView::paintEvent(QPaintEvent*) {
+    // While updates are suspended the last buffer stays on screen.
+    if (UpdateDepth > 0 && !Buffer.isNull()) {
+        QPainter painter(viewport());
+        painter.drawImage(0, 0, Buffer);
+        return;
+    }
     if (!BufferValid || Buffer.size() != viewport()->size().expandedTo(QSize(1, 1))) RenderBuffer();
     QPainter painter(viewport());
     painter.drawImage(0, 0, Buffer);
@@ -150,11 +189,25 @@ void TImgView::resizeEvent(QResizeEvent* event) {
     Repaint();
 }
 
-void TImgView::scrollContentsBy(int, int) { Repaint(); }
+void TImgView::scrollContentsBy(int, int) {
+    Repaint();
+}
 
-void TImgView::mousePressEvent(QMouseEvent* event) { emit MouseDown(event); }
-void TImgView::mouseMoveEvent(QMouseEvent* event) { emit MouseMove(event); }
-void TImgView::mouseReleaseEvent(QMouseEvent* event) { emit MouseUp(event); }
+void TImgView::mousePressEvent(QMouseEvent* event) {
+    emit MouseDown(event);
+}
+void TImgView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (DoubleClickPress)
+        emit MouseDown(event);
+    else
+        event->ignore();
+}
+void TImgView::mouseMoveEvent(QMouseEvent* event) {
+    emit MouseMove(event);
+}
+void TImgView::mouseReleaseEvent(QMouseEvent* event) {
+    emit MouseUp(event);
+}
 
 void TImgView::wheelEvent(QWheelEvent* event) {
     const int steps = event->angleDelta().y() / 120;
@@ -169,4 +222,6 @@ void TImgView::keyPressEvent(QKeyEvent* event) {
     if (!event->isAccepted()) QAbstractScrollArea::keyPressEvent(event);
 }
 
-void TImgView::keyReleaseEvent(QKeyEvent* event) { emit KeyUp(event); }
+void TImgView::keyReleaseEvent(QKeyEvent* event) {
+    emit KeyUp(event);
+}

@@ -38,10 +38,27 @@ public:
 
     /// Takes ownership of the layer and appends it to the paint order; returns it.
     TImgViewLayer* AddLayer(std::unique_ptr<TImgViewLayer> layer);
-    /// Removes and frees every layer.
+    /// Appends a layer that the caller keeps owning; it must stay valid until it is removed.
+    void AddSharedLayer(TImgViewLayer* layer);
+    /// Takes a layer out of the paint order (an owned one is freed).
+    void RemoveLayer(TImgViewLayer* layer);
+    /// Removes every layer (owned ones are freed).
     void ClearLayers();
-    int LayerCount() const { return int(Layers.size()); }
-    TImgViewLayer* Layer(int i) const { return Layers[size_t(i)].get(); }
+    int LayerCount() const { return int(Order.size()); }
+    TImgViewLayer* Layer(int i) const { return Order[size_t(i)]; }
+    /// The first paint stage: paints the background of the whole buffer under every layer (after
+    /// the background colour fill). An empty function leaves the plain colour.
+    void SetBackgroundPainter(std::function<void(QImage&)> painter);
+    /// Called before every repaint of the buffer, so that what paints through the view's
+    /// transform can take its present scale and shift.
+    std::function<void()> OnBeforePaint;
+    /// Whether double clicks are reported through `MouseDown`.
+    bool DoubleClickPress = false;
+
+    /// Suspends repainting while many things change; the last `EndUpdate` repaints once.
+    void BeginUpdate() { ++UpdateDepth; }
+    void EndUpdate();
+    bool Updating() const { return UpdateDepth > 0; }
 
     /// The view's shift: where bitmap (0, 0) lies in view pixels.
     QPointF Shift() const;
@@ -79,6 +96,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void mousePressEvent(QMouseEvent* event) override;
+    /// With `DoubleClickPress` a double click arrives as a second press (its event type tells it
+    /// apart); otherwise it is dropped.
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
@@ -93,7 +113,11 @@ private:
     double ScaleValue = 1.0;
     int Margin = 0;
     QColor BackColour = Qt::black;
-    std::vector<std::unique_ptr<TImgViewLayer>> Layers;
+    std::vector<std::unique_ptr<TImgViewLayer>> Owned;
+    /// The paint order: owned and shared layers alike.
+    std::vector<TImgViewLayer*> Order;
+    std::function<void(QImage&)> BackgroundPainter;
+    int UpdateDepth = 0;
     QImage Buffer;
     bool BufferValid = false;
 };

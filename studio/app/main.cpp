@@ -1,11 +1,13 @@
-// VexoStudio: the grid-program editor window, opening a .tol file named on the command line.
+// VexoStudio: the designer window (the main form), the grid-program editor and the play window,
+// made in that order before the message loop; closing the designer ends the program. A .tol file
+// named on the command line opens in the grid editor.
 #include <QApplication>
 #include <QFileInfo>
 
-#include "platform/ui/SkinData.h"
+#include "studio/app/MainUnit.h"
 #include "studio/app/PlayUnit.h"
 #include "studio/app/ProgramUnit.h"
-#include "studio/app/SkinSetupUnit.h"
+#include "studio/app/PropertyUnit.h"
 #include "studio/vector/ProgramCursors.h"
 
 int main(int argc, char** argv) {
@@ -14,20 +16,28 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("VexoShow"));
     // Every program cursor exists before the first window.
     InitProgramCursors();
-    // The skin chosen last time draws the windows from the start.
-    TSkinData skin;
-    LoadSkinSettings(*OpenSkinSettings(), skin);
 
+    // The designer reads the skin settings when it is made, before any other window exists.
+    TMainFrm mainFrm;
     TProgramFrm program;
-    program.showMaximized();
-    // F6 plays the document in the play window, made at start-up and kept to the end.
+    // The wiring, palette and wiring block-paste windows are made by the grid editor when first
+    // opened. F6 in either main window plays the document in the play window, kept to the end.
     TPlayFrm play;
     play.BindProgramFrm(program);
+    mainFrm.BindProgramFrm(program);
+    mainFrm.BindPlayFrm(play);
+    // The property sheet, made once and filled anew for every showing.
+    TPropertyFrm property(&mainFrm);
+    mainFrm.BindPropertyFrm(property);
+    mainFrm.showMaximized();
+
     const QStringList args = QApplication::arguments();
     if (args.size() > 1) {
         program.ReplaceLayer = true;
-        if (program.OpenGridFiles({args[1]}))
+        if (program.OpenGridFiles({args[1]})) {
             program.setWindowTitle(QStringLiteral("网格编程[%1]").arg(QFileInfo(args[1]).fileName()));
+            program.showMaximized();
+        }
     }
     return QApplication::exec();
 }

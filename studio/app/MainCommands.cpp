@@ -1,0 +1,743 @@
+// The designer window's commands: menus, tool bar, keys, tool panel and right panel pages. The
+// operations on the document live in the engine units; these handlers collect the window's
+// input and call them.
+#include <cmath>
+#include <cstdio>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QButtonGroup>
+#include <QProgressBar>
+#include <QSaveFile>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include "platform/ui/ImgView.h"
+#include "studio/app/ImgDesignView.h"
+#include "studio/app/MainUnit.h"
+#include "studio/app/DengDaiUnit.h"
+#include "studio/app/FontUnit.h"
+#include "studio/app/NewMovieUnit.h"
+#include "studio/app/PingPuUnit.h"
+#include "studio/app/PlayUnit.h"
+#include "studio/app/ProgramUnit.h"
+#include "studio/app/PropertyUnit.h"
+#include "studio/app/SelectUnit.h"
+#include "studio/app/SkinSetupUnit.h"
+#include "studio/app/WangGe.h"
+#include "studio/grid/FrameDesign.h"
+#include "studio/vector/DesignCommands.h"
+#include "studio/vector/MovieFile.h"
+#include "studio/vector/RubberBand.h"
+#include "studio/vector/SelfPlaying.h"
+#include "studio/vector/Design.h"
+#include "studio/vector/GraphicBitmap.h"
+#include "studio/vector/GraphicLayers.h"
+#include "studio/vector/GraphicsExt.h"
+
+namespace {
+
+const QString PictureFilter = QStringLiteral("图片文件(*.bmp;*.jpg;*.jpeg;*.png)|*.bmp;*.jpg;*.jpeg;*.png");
+
+// Saves the picture through a temporary file renamed over the target.
+bool SaveImage(const QImage& image, const QString& file, const char* format) {
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly)) return false;
+    if (!image.save(&out, format)) {
+        out.cancelWriting();
+        return false;
+    }
+    return out.commit();
+}
+
+} // namespace
+
+void TMainFrm::BindCommands() {
+    auto redraw = [this](void (TDesign::*op)()) {
+        return [this, op] {
+            (FDesign.get()->*op)();
+            RedrawCanvas();
+        };
+    };
+    BindCommand(QStringLiteral("关闭"), [this] { close(); });
+    BindCommand(QStringLiteral("恢复"), redraw(&TDesign::Undo));
+    BindCommand(QStringLiteral("撤销"), redraw(&TDesign::Redo));
+    BindCommand(QStringLiteral("复制"), [this] { FDesign->CopySelection(); });
+    BindCommand(QStringLiteral("剪切"), redraw(&TDesign::CutSelection));
+    BindCommand(QStringLiteral("粘贴"), redraw(&TDesign::Paste));
+    BindCommand(QStringLiteral("删除  (Del)"), redraw(&TDesign::Delete));
+    BindCommand(QStringLiteral("成组(Ctrl+G)"), redraw(&TDesign::GroupSelection));
+    BindCommand(QStringLiteral("解组(Ctrl+Shift+G)"), [this] { UngroupClick(); });
+    BindCommand(QStringLiteral("全选"), [this] { ActionSelectAllExecute(); });
+    BindCommand(QStringLiteral("反选(Ctrl+Shift+I)"), redraw(&TDesign::InvertSelection));
+    BindCommand(QStringLiteral("转为灯带"), [this] {
+        FDesign->SetLightStrip(true);
+        RedrawCanvas();
+    });
+    BindCommand(QStringLiteral("撤销灯带"), [this] {
+        FDesign->SetLightStrip(false);
+        RedrawCanvas();
+    });
+    BindCommand(QStringLiteral("转为遮罩层(Ctrl+M)"), redraw(&TDesign::MakeMask));
+    BindCommand(QStringLiteral("撤销遮罩层(Ctrl+Shift+M)"), redraw(&TDesign::RemoveMask));
+    BindCommand(QStringLiteral("转为alpha通道图片"), [this] {
+        FDesign->SetAlphaPictures(true);
+        RedrawCanvas();
+    });
+    BindCommand(QStringLiteral("恢复到普通图片"), [this] {
+        FDesign->SetAlphaPictures(false);
+        RedrawCanvas();
+    });
+    BindCommand(QStringLiteral("合并图片"), redraw(&TDesign::MergePictures));
+    BindCommand(QStringLiteral("网格设计区"), [this] { ActionWanggeExecute(); });
+    BindCommand(QStringLiteral("播放"), [this] { PlayExecute(); });
+    BindCommand(QStringLiteral("移动"), [this] { ShowTransformPage(0, 0); });
+    BindCommand(QStringLiteral("旋转"), [this] { ShowTransformPage(0, 1); });
+    BindCommand(QStringLiteral("镜像"), [this] { ShowTransformPage(0, 2); });
+    BindCommand(QStringLiteral("同心图形"), [this] { ShowTransformPage(0, 0); });
+    BindCommand(QStringLiteral("图层管理"), [this] { ShowTransformPage(1, -1); });
+    BindCommand(QStringLiteral("添加音乐"), [this] { AddMusicClick(); });
+    BindCommand(QStringLiteral("删除音乐"), [this] { DeleteMusicClick(); });
+    BindCommand(QStringLiteral("更换皮肤"), [this] { SkinClick(); });
+    BindCommand(QStringLiteral("提取图片"), [this] { ExtractPictureClick(); });
+    BindCommand(QStringLiteral("加载空中玫瑰"), [this] {
+        const QString file = FHost->OpenFileName(QStringLiteral("加载空中玫瑰"), PictureFilter);
+        if (file.isEmpty()) return;
+        TBusyCursor busy(FHost);
+        FDesign->ImportSkyRose(file);
+        RedrawCanvas();
+    });
+
+    BindCommand(QStringLiteral("新建"), [this] { NewClick(); });
+    BindCommand(QStringLiteral("打开动画"), [this] { OpenMovieClick(); });
+    BindCommand(QStringLiteral("保存文件"), [this] { SaveMovieClick(); });
+    BindCommand(QStringLiteral("另存文件"), [this] { SaveMovieAsClick(); });
+    BindCommand(QStringLiteral("输出动画"), [this] { ExportClick(); });
+    BindCommand(QStringLiteral("打开输出动画"), [this] { OpenExportClick(); });
+    BindCommand(QStringLiteral("连续选择"), [this] { IntervalSelectClick(); });
+    BindCommand(QStringLiteral("画布大小设置"), [this] { CanvasSizeClick(); });
+    BindCommand(QStringLiteral("图元分割"), [this] { SplitClick(); });
+    BindCommand(QStringLiteral("平铺"), [this] { TileClick(); });
+    BindCommand(QStringLiteral("平铺选择对应"), [this] { MapToCellsClick(); });
+    auto design = [this](auto op) {
+        return [this, op] {
+            op(*FDesign);
+            RedrawCanvas();
+        };
+    };
+    const std::pair<const char*, TAlignKind> aligns[] = {{"左对齐", TAlignKind::Left},
+                                                         {"右对齐", TAlignKind::Right},
+                                                         {"上对齐", TAlignKind::Top},
+                                                         {"下对齐", TAlignKind::Bottom},
+                                                         {"水平居中对齐", TAlignKind::HorzCenter},
+                                                         {"竖直居中对齐", TAlignKind::VertCenter}};
+    for (const auto& [caption, kind] : aligns)
+        BindCommand(QString::fromUtf8(caption), design([k = kind](TDesign& d) { AlignSelection(d, k); }));
+    BindCommand(QStringLiteral("水平均匀排布"), design([](TDesign& d) { DistributeSelection(d, true); }));
+    BindCommand(QStringLiteral("竖直均匀排布"), design([](TDesign& d) { DistributeSelection(d, false); }));
+    BindCommand(QStringLiteral("画布水平居中"),
+                design([this](TDesign& d) { CenterSelectionOnCanvas(d, CanvasSize(), true); }));
+    BindCommand(QStringLiteral("画布竖直居中"),
+                design([this](TDesign& d) { CenterSelectionOnCanvas(d, CanvasSize(), false); }));
+    BindCommand(QStringLiteral("所有层画布水平居中"),
+                design([this](TDesign& d) { CenterAllLayersOnCanvas(d, CanvasSize(), true); }));
+    BindCommand(QStringLiteral("所有层画布竖直居中"),
+                design([this](TDesign& d) { CenterAllLayersOnCanvas(d, CanvasSize(), false); }));
+    const std::pair<const char*, TArrangeKind> arranges[] = {{"置于顶层", TArrangeKind::BringToFront},
+                                                             {"置于底层", TArrangeKind::SendToBack},
+                                                             {"上浮一层", TArrangeKind::BringForward},
+                                                             {"下压一层", TArrangeKind::SendBackward}};
+    for (const auto& [caption, kind] : arranges)
+        BindCommand(QString::fromUtf8(caption), design([k = kind](TDesign& d) { ArrangeSelection(d, k); }));
+
+    // The right panel's pages.
+    auto button = [this](const char* name, auto handler) {
+        if (auto* b = findChild<QPushButton*>(QString::fromUtf8(name)))
+            connect(b, &QPushButton::clicked, this, handler);
+    };
+    button("MoveApply", [this] {
+        MoveSelection(*FDesign, SpinEditMoveH->value(), SpinEditMoveV->value());
+        RedrawCanvas();
+    });
+    button("MoveCopies", [this] {
+        MoveSelectionCopies(*FDesign, SpinEditMoveH->value(), SpinEditMoveV->value(), SpinEdit2->value());
+        RedrawCanvas();
+    });
+    button("ConcentricCopy", [this] {
+        ConcentricCopy(*FDesign, SpinEdit1->value(), RadioEnlarge->isChecked(), SpinEdit2->value());
+        RedrawCanvas();
+    });
+    button("RotateApply", [this] {
+        RotateSelection(*FDesign, Edit1->text(), RadioGroup2->checkedId());
+        RedrawCanvas();
+    });
+    button("RotateCopies", [this] {
+        RotateSelectionCopies(*FDesign, Edit1->text(), RadioGroup2->checkedId());
+        RedrawCanvas();
+    });
+    button("MirrorApply", [this] {
+        MirrorSelection(*FDesign, SpeedButtonHMirror->isChecked(), SpeedButtonVMirror->isChecked());
+        RedrawCanvas();
+    });
+    button("MirrorCopies", [this] {
+        MirrorSelectionCopies(*FDesign, SpeedButtonHMirror->isChecked(), SpeedButtonVMirror->isChecked());
+        RedrawCanvas();
+    });
+    auto layers = [this](auto op) {
+        return [this, op] {
+            op(*FDesign);
+            RefreshLayerList();
+            RedrawCanvas();
+        };
+    };
+    button("Layer新建", layers([](TDesign& d) { AddNewLayer(d); }));
+    button("Layer删除", [this] {
+        std::vector<int> items;
+        for (int i = 0; i < CheckListBox1->count(); ++i)
+            if (CheckListBox1->item(i)->isSelected()) items.push_back(i);
+        if (CheckListBox1->count() == 0) return;
+        DeleteLayer(*FDesign, items);
+        RefreshLayerList();
+        RedrawCanvas();
+    });
+    button("Layer上浮一层", layers([](TDesign& d) { MoveCurrentLayer(d, true); }));
+    button("Layer下压一层", layers([](TDesign& d) { MoveCurrentLayer(d, false); }));
+    button("Layer向上合并", layers([](TDesign& d) { MergeCurrentLayer(d, true); }));
+    button("Layer向下合并", layers([](TDesign& d) { MergeCurrentLayer(d, false); }));
+    connect(CheckShowAll, &QCheckBox::clicked, this, [this](bool on) {
+        ShowAllLayers(*FDesign, on);
+        RefreshLayerList();
+        RedrawCanvas();
+    });
+    button("LineCut选择轮廓线", [this] { ChooseContourShape(*FDesign, false); });
+    button("LineCut剪切线段", [this] {
+        CutLines(*FDesign, FHost, [this](int percent) { Gauge1->setValue(percent); });
+        RedrawCanvas();
+    });
+    button("RegionCut选择区域图元", [this] { ChooseContourShape(*FDesign, true); });
+    button("RegionCut剪切", [this] {
+        CutRegion(*FDesign, CheckDeleteInside->isChecked(), FHost,
+                  [this](int percent) { Gauge2->setValue(percent); });
+        RedrawCanvas();
+    });
+
+    // The tool panel.
+    connect(SBPointer, &QToolButton::clicked, this, &TMainFrm::SBPointerClick);
+    connect(SBRatote, &QToolButton::clicked, this, &TMainFrm::SBRatoteClick);
+    connect(SpeedButton3, &QToolButton::clicked, this, &TMainFrm::SpeedButton3Click);
+    const std::pair<QToolButton*, uint8_t> kinds[] = {
+        {SBLine, dkLine},     {SBRect, dkRectangle}, {SBEllipse, dkEllipse}, {SBPolyGon, dkPolygon},
+        {SBPolyStar, dkStar}, {SBBezier, dkBezier},  {SBArc, dkArc},         {SBPolyLines, dkPolyLine}};
+    for (const auto& [button, kind] : kinds)
+        connect(button, &QToolButton::clicked, this, [this, b = button, k = kind] { DrawKindClick(k, b); });
+    const std::pair<const char*, QToolButton*> inserts[] = {
+        {"直线", SBLine},       {"矩形", SBRect},      {"折线", SBPolyLines},  {"弧形", SBArc},
+        {"贝兹曲线", SBBezier}, {"多边形", SBPolyGon}, {"多角星", SBPolyStar}, {"字", SBFont}};
+    for (const auto& [caption, b] : inserts)
+        BindCommand(QString::fromUtf8(caption), [b = b] { b->click(); });
+    connect(SBImage, &QToolButton::clicked, this, &TMainFrm::SBImageClick);
+    connect(SBFont, &QToolButton::clicked, this, &TMainFrm::SBFontClick);
+    connect(ColorGrid1, &TColorGrid::Change, this, &TMainFrm::ColorGrid1Change);
+    connect(CheckBox1, &QCheckBox::clicked, this, &TMainFrm::CheckBox1Click);
+}
+
+void TMainFrm::SelectTool(QToolButton* button) {
+    if (button) button->setChecked(true);
+}
+
+void TMainFrm::SBPointerClick() {
+    SelectTool(SBPointer);
+    SetFrameRotate(false);
+    FDesign->SetEditMode(emPointer);
+    RedrawCanvas();
+}
+
+void TMainFrm::SBRatoteClick() {
+    SelectTool(SBRatote);
+    SetFrameRotate(true);
+    FDesign->SetEditMode(emRotate);
+    RedrawCanvas();
+}
+
+void TMainFrm::SpeedButton3Click() {
+    SelectTool(SpeedButton3);
+    FDesign->SetEditMode(emNodes);
+    RedrawCanvas();
+}
+
+void TMainFrm::DrawKindClick(uint8_t kind, QToolButton* button) {
+    SelectTool(button);
+    FDesign->SetDrawKind(kind);
+    RedrawCanvas();
+}
+
+void TMainFrm::SBImageClick() {
+    SelectTool(SBImage);
+    FDesign->SetEditMode(emPointer);
+    const QString file = FHost->OpenFileName(QStringLiteral("输入图片"), PictureFilter);
+    if (!file.isEmpty()) {
+        TBusyCursor busy(FHost);
+        FDesign->ImportPicture(file);
+    }
+    SelectTool(SBPointer);
+    RedrawCanvas();
+}
+
+void TMainFrm::ColorGrid1Change() {
+    SetSelectionColour(*FDesign, ColorGrid1->ForegroundColor(), CheckBox1->isChecked());
+    RedrawCanvas();
+}
+
+void TMainFrm::CheckBox1Click() {
+    SetSelectionFilled(*FDesign, CheckBox1->isChecked());
+    RedrawCanvas();
+}
+
+void TMainFrm::ActionSelectAllExecute() {
+    // Only for the designer while it is the active window, whatever routed the shortcut here.
+    if (!ActiveForm || ActiveForm() != this) return;
+    FDesign->SelectAll();
+    RedrawCanvas();
+}
+
+void TMainFrm::UngroupClick() {
+    FDesign->Ungroup();
+    if (SBRatote->isChecked()) SBPointerClick();
+    RedrawCanvas();
+}
+
+void TMainFrm::ShowTransformPage(int outer, int inner) {
+    PageControl1->setCurrentIndex(outer);
+    if (outer == 0 && inner >= 0) PageControl2->setCurrentIndex(inner);
+    if (ToolPanelCollapsed()) ExpandToolPanel();
+}
+
+void TMainFrm::AddMusicClick() {
+    const QString file =
+        FHost->OpenFileName(QStringLiteral("添加音乐"), QStringLiteral("音乐文件(*.mp3)|*.mp3"));
+    // The dialog only offers files that exist; a vanished one is not taken.
+    if (file.isEmpty() || !QFileInfo(file).isFile()) return;
+    MusicPath = QFileInfo(file).absoluteFilePath();
+}
+
+void TMainFrm::DeleteMusicClick() {
+    MusicPath.clear();
+}
+
+void TMainFrm::SkinClick() {
+    // Made when none is open; the dialog frees itself when it closes.
+    if (!SkinFrm) {
+        SkinFrm = new TSknSetupFrm(SkinData1, this);
+        SkinFrm->OpenSettings = OpenSettings;
+    }
+    ExecDialog(*SkinFrm);
+}
+
+void TMainFrm::ExtractPictureClick() {
+    const auto& selection = FDesign->GetSelectionList();
+    if (selection.size() != 1) return;
+    auto* picture = dynamic_cast<TGraphicBitmap*>(selection.front());
+    if (!picture || picture->Picture.Empty()) return;
+    const QString file = FHost->SaveFileName(QStringLiteral("提取图片"),
+                                             QStringLiteral("Png文件(*.png)|*.png|位图文件(*.bmp)|*.bmp"),
+                                             QString(), QStringLiteral("png"));
+    if (file.isEmpty()) return;
+    const TBitmap32& bits = picture->Picture;
+    // The pixels' words are 0xAARRGGBB, the layout of a 32-bit ARGB image.
+    const QImage argb(reinterpret_cast<const uchar*>(bits.Bits()), bits.Width(), bits.Height(),
+                      bits.Width() * 4, QImage::Format_ARGB32);
+    bool ok;
+    if (file.endsWith(QStringLiteral(".bmp"), Qt::CaseInsensitive))
+        ok = SaveImage(argb.convertToFormat(QImage::Format_RGB888), file, "BMP");
+    else
+        ok = SaveImage(argb.copy(), file, "PNG");
+    if (!ok) FHost->Error(QStringLiteral("无法保存文件 %1").arg(QFileInfo(file).fileName()));
+}
+
+// ---- keys and zoom
+
+void TMainFrm::ImgViewKeyDown(QKeyEvent* event) {
+    const int key = event->key();
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    const bool ctrl = mods & Qt::ControlModifier, shift = mods & Qt::ShiftModifier,
+               alt = mods & Qt::AltModifier;
+    const uint8_t mode = FDesign->GetEditMode();
+    event->accept();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (mode == emPerspective) {
+            FDesign->SetEditMode(emPointer);
+            FDesign->ApplyPerspective();
+            RedrawCanvas();
+        }
+        return;
+    }
+    if (key == Qt::Key_Escape) {
+        if (mode == emPerspective) {
+            FDesign->SetEditMode(emPointer);
+            FDesign->CancelPerspective();
+            RedrawCanvas();
+        }
+        return;
+    }
+    if (key == Qt::Key_Space) {
+        PanFlag = true;
+        DesignView->SetCursor(252);
+        return;
+    }
+    if (key == Qt::Key_Delete) {
+        FDesign->Delete();
+        RedrawCanvas();
+        return;
+    }
+    switch (key) {
+    case Qt::Key_A:
+        DrawKindClick(dkArc, SBArc);
+        return;
+    case Qt::Key_E:
+        DrawKindClick(dkEllipse, SBEllipse);
+        return;
+    case Qt::Key_L:
+        DrawKindClick(dkLine, SBLine);
+        return;
+    case Qt::Key_N:
+        DrawKindClick(dkPolyLine, SBPolyLines);
+        return;
+    case Qt::Key_P:
+        DrawKindClick(dkBezier, SBBezier);
+        return;
+    case Qt::Key_R:
+        DrawKindClick(dkRectangle, SBRect);
+        return;
+    case Qt::Key_B:
+        SpeedButton3Click();
+        return;
+    case Qt::Key_I:
+        SBImageClick();
+        return;
+    case Qt::Key_V:
+        SBPointerClick();
+        return;
+    case Qt::Key_T:
+        if (ctrl && mode == emPointer) {
+            FDesign->BeginPerspective();
+            RedrawCanvas();
+        } else if (!ctrl && mode == emDraw) {
+            SBFontClick();
+        }
+        return;
+    default:
+        break;
+    }
+    const bool plus = key == Qt::Key_Equal || (key == Qt::Key_Plus && (mods & Qt::KeypadModifier));
+    const bool minus = key == Qt::Key_Minus;
+    if (ctrl && plus) {
+        ZoomIn();
+        return;
+    }
+    if (ctrl && minus) {
+        ZoomOut();
+        return;
+    }
+    int dx = 0, dy = 0;
+    switch (key) {
+    case Qt::Key_Left:
+        dx = -1;
+        break;
+    case Qt::Key_Right:
+        dx = 1;
+        break;
+    case Qt::Key_Up:
+        dy = -1;
+        break;
+    case Qt::Key_Down:
+        dy = 1;
+        break;
+    default:
+        event->ignore();
+        return;
+    }
+    if (shift)
+        KeyMove(dx, dy);
+    else if (ctrl)
+        KeyResize(dx, dy);
+    else if (alt) {
+        if (dy != 0) KeyPreviousNext(dy < 0);
+    } else
+        KeyMove(dx * 10, dy * 10);
+}
+
+void TMainFrm::ShowScale() {
+    const QString text = ScaleBoxText(ViewScale());
+    if (ScaleCombo->currentText() != text) ScaleCombo->setEditText(text);
+}
+
+void TMainFrm::ZoomIn() {
+    SetViewScale(ZoomInScale(ViewScale()));
+}
+
+void TMainFrm::ZoomOut() {
+    SetViewScale(ZoomOutScale(ViewScale()));
+}
+
+void TMainFrm::ScaleComboChange() {
+    double scale = ViewScale();
+    if (!ScaleFromBoxText(ScaleCombo->currentText(), ViewScale(), scale)) return;
+    SetViewScale(scale);
+}
+
+void TMainFrm::BindPropertyFrm(TPropertyFrm& property) {
+    PropertyFrm = &property;
+    property.Ui = FHost;
+    property.CurrentGridLayer = [this]() -> TFrameDataLayer* {
+        return ProgramFrm ? ProgramFrm->CurrentLayer() : nullptr;
+    };
+    property.OnViewChanged = [this] { RedrawCanvas(); };
+    property.LoadPictureInto = [this](const QString& file, TBitmap32& bitmap) {
+        FDesign->LoadPictureInto(file, bitmap);
+    };
+    BindCommand(QStringLiteral("属性"), [this] { PropertyClick(); });
+}
+
+void TMainFrm::FillPropertySheet() {
+    if (PropertyFrm) PropertyFrm->FillFromSelection(FDesign->GetSelectionList());
+}
+
+void TMainFrm::PropertyClick() {
+    if (!PropertyFrm || FDesign->GetSelectionList().empty()) return;
+    PropertyFrm->Ui = FHost;
+    try {
+        FillPropertySheet();
+        ExecDialog(*PropertyFrm);
+        // Edited corner and point counts are applied to the shapes.
+        PropertyFrm->SpinEditPolygonCountChange();
+        PropertyFrm->SpinEditPolyStarCountChange();
+    } catch (const EVexoError& e) {
+        FHost->Error(e.Message());
+    }
+    RedrawCanvas();
+}
+
+void TMainFrm::SBFontClick() {
+    SelectTool(SBFont);
+    // Made when none is open; it frees itself when it closes.
+    if (!FontFrm) {
+        FontFrm = new TFontFrm(this, this);
+    }
+    FontFrm->Memo->clear();
+    FontFrm->Memo->setText(FLastText);
+    QPointer<TFontFrm> dialog = FontFrm;
+    ExecDialog(*dialog);
+    if (dialog && !dialog->isVisible()) dialog->close();
+    RedrawCanvas();
+}
+
+void TMainFrm::SetFrameRotate(bool on) {
+    if (TRubberBandHelper* frame = FDesign->GetRubberBand()) frame->SetFlags(on);
+}
+
+void TMainFrm::KeyMove(int dx, int dy) {
+    MoveSelectionByKeys(*FDesign, dx, dy);
+    RedrawCanvas();
+}
+
+void TMainFrm::KeyResize(int dx, int dy) {
+    ResizeSelectionByKeys(*FDesign, dx, dy);
+    RedrawCanvas();
+}
+
+void TMainFrm::KeyPreviousNext(bool previous) {
+    SelectNeighbourShape(*FDesign, !previous);
+    RedrawCanvas();
+}
+
+// ---- documents
+
+void TMainFrm::NewClick() {
+    TNewMovieFrm dialog(this, this);
+    ExecDialog(dialog);
+}
+
+void TMainFrm::DocumentLoaded(const TMovieFile& movie) {
+    if (ProgramFrm) {
+        ProgramFrm->RefreshLayerList();
+        ProgramFrm->LayerGeometryChanged();
+    }
+    ImgView->BeginUpdate();
+    ImgView->SetScale(1.0);
+    SizeCanvas(movie.Width, movie.Height, clBlack32);
+    ImgView->EndUpdate();
+    MusicPath = movie.AttachedFile;
+    ShowScale();
+    RefreshLayerList();
+    RedrawCanvas();
+    if (ProgramFrm && ProgramFrm->CurrentLayer()) {
+        ProgramFrm->UpdateBeatRange();
+        ProgramFrm->FPalette.clear();
+        ProgramFrm->LayerGeometryChanged();
+        ProgramFrm->RedrawGrid();
+    }
+}
+
+void TMainFrm::OpenMovieClick() {
+    const QString file =
+        FHost->OpenFileName(QStringLiteral("打开动画"), QStringLiteral("网格文件(*.ctl)|*.ctl"));
+    if (file.isEmpty()) return;
+    TMovieFile movie;
+    movie.ControlLayer = FDesign->GetControlLayer();
+    movie.GridLayers = GridLayers();
+    movie.LayerCollection = DesignView->GetLayerCollection();
+    movie.CanvasBitmap = &CanvasBitmap;
+    movie.Ui = FHost;
+    // Only a file read whole replaces the document: then the undo records, the selection, the
+    // frame and the cut contour, which all point at the shapes about to go, are dropped.
+    movie.OnBeforeReplace = [this] {
+        FDesign->ClearUndo();
+        FDesign->ClearSelection();
+        FDesign->BindSelectionFrame(nullptr);
+        FDesign->ContourShape = nullptr;
+    };
+    try {
+        TBusyCursor busy(FHost);
+        if (!movie.LoadFromFile(file, true)) return;
+    } catch (const EVexoError& e) {
+        FHost->Error(e.Message());
+        return;
+    }
+    DocumentLoaded(movie);
+    setWindowTitle(QStringLiteral("动画设计[%1]").arg(QFileInfo(file).fileName()));
+}
+
+void TMainFrm::SaveMovieClick() {
+    const QString file =
+        FHost->SaveFileName(QStringLiteral("保存文件"), QStringLiteral("动画文件(*.ctl)|*.ctl"), QString(),
+                            QStringLiteral("ctl"));
+    if (file.isEmpty()) return;
+    if (QFileInfo::exists(file) &&
+        FHost->MessageBox(QStringLiteral("文件已存在是否覆盖此文件?"), QStringLiteral("警告"),
+                          TMsgIcon::Warning, TMsgButtons::YesNo) != TMsgResult::Yes)
+        return;
+    TBusyCursor busy(FHost);
+    repaint();
+    TMovieFile movie;
+    movie.GridLayers = GridLayers();
+    movie.ControlLayer = FDesign->GetControlLayer();
+    movie.Width = CanvasBitmap.Width();
+    movie.Height = CanvasBitmap.Height();
+    const bool music = !MusicPath.isEmpty() && QFileInfo(MusicPath).isFile();
+    movie.AttachedFile = music ? MusicPath : QString();
+    movie.HasAttachedFile = music ? 1 : 0;
+    try {
+        movie.SaveToFile(file);
+    } catch (const EVexoError& e) {
+        FHost->Error(e.Message());
+    }
+}
+
+void TMainFrm::SaveMovieAsClick() {
+    SaveMovieClick();
+}
+
+void TMainFrm::ExportClick() {
+    const QString stub = SelfPlaying::DefaultStubPath();
+    // Without the player beside the program there is nothing to export.
+    if (!QFileInfo::exists(stub)) return;
+    const QString out =
+        FHost->SaveFileName(QStringLiteral("输出动画"), QStringLiteral("动画文件(*.exe)|*.exe"), QString(),
+                            QStringLiteral("exe"));
+    if (out.isEmpty()) return;
+    TMovieFile movie;
+    movie.GridLayers = GridLayers();
+    movie.ControlLayer = FDesign->GetControlLayer();
+    movie.Width = CanvasBitmap.Width();
+    movie.Height = CanvasBitmap.Height();
+    movie.AttachedFile = MusicPath;
+    try {
+        TBusyCursor busy(FHost);
+        SelfPlaying::Export(stub, out, movie);
+    } catch (const EVexoError& e) {
+        FHost->Error(e.Message());
+    }
+}
+
+void TMainFrm::OpenExportClick() {
+    const QString in =
+        FHost->OpenFileName(QStringLiteral("打开输出动画"), QStringLiteral("输出动画文件(*.exe)|*.exe"));
+    if (in.isEmpty()) return;
+    TMovieFile movie;
+    movie.ControlLayer = FDesign->GetControlLayer();
+    movie.GridLayers = GridLayers();
+    movie.LayerCollection = DesignView->GetLayerCollection();
+    movie.CanvasBitmap = &CanvasBitmap;
+    movie.Ui = FHost;
+    movie.OnBeforeReplace = [this] {
+        FDesign->ClearUndo();
+        FDesign->ClearSelection();
+        FDesign->BindSelectionFrame(nullptr);
+        FDesign->ContourShape = nullptr;
+    };
+    try {
+        TBusyCursor busy(FHost);
+        if (!SelfPlaying::Import(in, movie)) return;
+    } catch (const EVexoError& e) {
+        // The command shows no message of its own.
+        std::fprintf(stderr, "%s\n", e.what());
+        return;
+    }
+    if (ProgramFrm) {
+        ProgramFrm->RefreshLayerList();
+        ProgramFrm->LayerGeometryChanged();
+    }
+    SizeCanvas(movie.Width, movie.Height, clBlack32);
+    MusicPath = movie.AttachedFile;
+    RefreshLayerList();
+    RedrawCanvas();
+}
+
+// ---- dialogs
+
+void TMainFrm::IntervalSelectClick() {
+    TLayer* layer = FDesign->GetCurrentLayer();
+    if (!layer || layer->GetCount() == 0) return;
+    TSelectFrm dialog(this, this);
+    dialog.SetMode(QStringLiteral("连续"));
+    ExecDialog(dialog);
+    RedrawCanvas();
+}
+
+void TMainFrm::CanvasSizeClick() {
+    TWanggeOptionFrm dialog(this, this);
+    dialog.SetCurrentSize(CanvasBitmap.Width(), CanvasBitmap.Height());
+    ExecDialog(dialog);
+}
+
+void TMainFrm::SplitClick() {
+    TDengDaiFrm dialog(this, this);
+    ExecDialog(dialog);
+    RedrawCanvas();
+}
+
+void TMainFrm::TileClick() {
+    if (!PingPuFrm) PingPuFrm = new TPingPuFrm(this, this);
+    const TGridTarget target = GridTarget();
+    PingPuFrm->SetSelection(target.Selection, target.LayerIndex);
+    ExecDialog(*PingPuFrm);
+    if (ProgramFrm) ProgramFrm->RedrawGrid(ProgramFrm->CurrentBeat());
+    RedrawCanvas();
+}
+
+void TMainFrm::MapToCellsClick() {
+    const TGridTarget target = GridTarget();
+    const TGridRect& r = target.Selection;
+    MapSelectionToCells(*FDesign, QRect(QPoint(r.Left, r.Top), QPoint(r.Right, r.Bottom)), target.LayerIndex,
+                        FHost);
+    RedrawCanvas();
+}

@@ -1,0 +1,550 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QFileInfo>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include "platform/ScriptedHostUi.h"
+#include "platform/ui/ImgView.h"
+#include "studio/app/ImgDesignView.h"
+#include "studio/app/MainUnit.h"
+#include "studio/app/PlayUnit.h"
+#include "studio/app/ProgramUnit.h"
+#include "studio/app/PropertyUnit.h"
+#include "studio/vector/Design.h"
+#include "studio/vector/GraphicBitmap.h"
+#include "studio/vector/GraphicLayers.h"
+#include "studio/vector/GraphicsExt.h"
+
+namespace {
+
+constexpr TFixed One = 65536;
+
+// A designer window with scripted dialogs and settings of its own.
+struct Window {
+    QTemporaryDir Dir;
+    ScriptedHostUi Ui;
+    std::unique_ptr<TMainFrm> Frm;
+    int Popups = 0;
+
+    Window() {
+        Frm = std::make_unique<TMainFrm>();
+        Frm->OpenSettings = [this] {
+            return std::make_unique<QSettings>(Dir.filePath("VexoShow.conf"), QSettings::IniFormat);
+        };
+        Frm->SetHostUi(&Ui);
+        Frm->PopupHook = [this](QMenu&, const QPoint&) { ++Popups; };
+        Frm->ActiveForm = [this]() -> QWidget* { return Frm.get(); };
+        Frm->resize(1000, 800);
+        Frm->show();
+        QApplication::processEvents();
+    }
+
+    QWidget* Viewport() const { return Frm->ImgView->viewport(); }
+
+    void Mouse(QEvent::Type type, QPoint p, Qt::MouseButton button = Qt::LeftButton,
+               Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        const Qt::MouseButtons held =
+            type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+        QMouseEvent e(type, QPointF(p), Viewport()->mapToGlobal(QPointF(p)),
+                      type == QEvent::MouseMove ? Qt::NoButton : button,
+                      type == QEvent::MouseMove ? held : held, mods);
+        QApplication::sendEvent(Viewport(), &e);
+    }
+    void Drag(QPoint from, QPoint to) {
+        Mouse(QEvent::MouseButtonPress, from);
+        Mouse(QEvent::MouseMove, (from + to) / 2);
+        Mouse(QEvent::MouseMove, to);
+        Mouse(QEvent::MouseButtonRelease, to);
+    }
+    void Key(QEvent::Type type, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QKeyEvent e(type, key, mods);
+        QApplication::sendEvent(Frm->ImgView, &e);
+    }
+    void Press(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) { Key(QEvent::KeyPress, key, mods); }
+
+    TLayer* Layer() const { return Frm->Design()->GetCurrentLayer(); }
+    // A view point of a canvas point.
+    QPoint View(int x, int y) const { return Frm->ImgView->BitmapToViewPoint(QPointF(x, y)); }
+
+    // A 40 x 40 rectangle at canvas (x, y), optionally mapped to a grid cell.
+    TGraphicBase* AddRect(int x, int y, int row = -1, int col = -1, int gridLayer = 0) {
+        auto r = std::make_unique<TRectangle>(Frm->Design()->GetControlLayer()->LayerCollection);
+        r->SetBounds(TFixedRect{x * One, y * One, (x + 40) * One, (y + 40) * One});
+        r->SetFilled(true);
+        r->SetGridRow(row);
+        r->SetGridCol(col);
+        r->SetDataLayer(gridLayer);
+        r->UpdateTransformation();
+        TLayer* layer = Layer();
+        return layer->GetItem(layer->Add(std::move(r)));
+    }
+};
+
+} // namespace
+
+TEST(MainFrmTest, StartsWithABlackCanvasThePointerToolAndNothingToUndo) {
+    Window w;
+    TMainFrm& f = *w.Frm;
+    EXPECT_EQ(f.CanvasSize(), QSize(800, 600));
+    EXPECT_EQ(f.CanvasBitmap.Pixel(0, 0), clBlack32);
+    EXPECT_EQ(f.CanvasBitmap.Pixel(799, 599), clBlack32);
+    EXPECT_EQ(f.MaskBitmap.Width(), 800);
+    EXPECT_EQ(f.MaskBitmap.Height(), 600);
+    EXPECT_DOUBLE_EQ(f.ViewScale(), 1.0);
+    EXPECT_EQ(f.ScaleCombo->currentText().trimmed(), "100%");
+    EXPECT_TRUE(f.SBPointer->isChecked());
+    EXPECT_EQ(f.Design()->GetEditMode(), emPointer);
+    EXPECT_FALSE(f.ActionUndo->isEnabled());
+    EXPECT_FALSE(f.ActionRedo->isEnabled());
+    EXPECT_EQ(f.Panel3->width(), 30);
+    EXPECT_TRUE(f.ToolPanelCollapsed());
+    EXPECT_EQ(f.Design()->GetControlLayer()->GetCount(), 1);
+    ASSERT_EQ(f.CheckListBox1->count(), 1);
+    EXPECT_EQ(f.windowTitle(), "MainFrm");
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(f.PanelText(i).isEmpty()) << i;
+}
+
+TEST(MainFrmTest, ToolPanelExpandsOnAPageChangeAndCollapsesOnItsButton) {
+    Window w;
+    TMainFrm& f = *w.Frm;
+    f.PageControl1->setCurrentIndex(1);
+    EXPECT_EQ(f.Panel3->width(), 205);
+    EXPECT_FALSE(f.ToolPanelCollapsed());
+    f.SpeedButton1->click();
+    EXPECT_EQ(f.Panel3->width(), 30);
+    f.ActionByCaption("镜像")->trigger();
+    EXPECT_EQ(f.Panel3->width(), 205);
+    EXPECT_EQ(f.PageControl1->currentIndex(), 0);
+    EXPECT_EQ(f.PageControl2->currentIndex(), 2);
+}
+
+TEST(MainFrmTest, NewCanvasSizesViewAndMaskAndKeepsAbsurdSizesInBounds) {
+    Window w;
+    TMainFrm& f = *w.Frm;
+    w.AddRect(10, 10);
+    f.SetViewScale(2.0);
+    f.NewCanvas(320, 200, 0xFF102030);
+    EXPECT_EQ(f.CanvasSize(), QSize(320, 200));
+    EXPECT_EQ(f.ImgView->BitmapSize(), QSize(320, 200));
+    EXPECT_EQ(f.CanvasBitmap.Pixel(319, 199), 0xFF102030u);
+    EXPECT_EQ(f.MaskBitmap.Width(), 320);
+    EXPECT_DOUBLE_EQ(f.ViewScale(), 1.0);
+    EXPECT_EQ(w.Layer()->GetCount(), 0);
+    // A canvas of no pixels or of gigabytes is refused by keeping the size in range.
+    f.NewCanvas(0, -5, clBlack32);
+    EXPECT_EQ(f.CanvasSize(), QSize(1, 1));
+    f.NewCanvas(1 << 20, 100, clBlack32);
+    EXPECT_EQ(f.CanvasSize(), QSize(8192, 100));
+}
+
+TEST(MainFrmTest, SpaceHeldPansTheViewAndNeverReachesTheEngine) {
+    Window w;
+    TMainFrm& f = *w.Frm;
+    f.NewCanvas(4000, 4000, clBlack32);
+    f.SBRect->click();
+    ASSERT_EQ(f.Design()->GetEditMode(), emDraw);
+    QScrollBar* h = f.ImgView->horizontalScrollBar();
+    QScrollBar* v = f.ImgView->verticalScrollBar();
+    h->setValue(500);
+    v->setValue(500);
+
+    w.Press(Qt::Key_Space);
+    EXPECT_TRUE(f.PanFlag);
+    EXPECT_EQ(f.DesignView->CursorId, 252);
+    w.Drag({300, 300}, {200, 250});
+    EXPECT_EQ(h->value(), 600);
+    EXPECT_EQ(v->value(), 550);
+    EXPECT_EQ(w.Layer()->GetCount(), 0) << "the drag drew a shape";
+    EXPECT_TRUE(f.PanelText(1).isEmpty()) << "moves in pan mode update no status";
+
+    w.Key(QEvent::KeyRelease, Qt::Key_Space);
+    EXPECT_FALSE(f.PanFlag);
+    EXPECT_EQ(f.DesignView->CursorId, 0);
+    // Released, the same drag reaches the rectangle tool.
+    w.Drag({300, 300}, {200, 250});
+    EXPECT_EQ(w.Layer()->GetCount(), 1);
+}
+
+TEST(MainFrmTest, RightButtonPopsUpTheMenuOnlyWithThePointerTool) {
+    Window w;
+    TMainFrm& f = *w.Frm;
+    const QPoint p = w.View(100, 100);
+    w.Mouse(QEvent::MouseButtonPress, p, Qt::RightButton);
+    w.Mouse(QEvent::MouseButtonRelease, p, Qt::RightButton);
+    EXPECT_EQ(w.Popups, 1) << "nothing selected still pops up";
+    f.SBLine->click();
+    w.Mouse(QEvent::MouseButtonPress, p, Qt::RightButton);
+    w.Mouse(QEvent::MouseButtonRelease, p, Qt::RightButton);
+    EXPECT_EQ(w.Popups, 1);
+}
+
+TEST(MainFrmTest, StatusShowsCanvasPointTopmostShapeCellAndSelectionCount) {
+    Window w;
+    TMainFrm& f = *w.Frm;
+    f.SetViewScale(2.0);
+    w.AddRect(100, 100, 2, 4, 1); // mapped: row 3, column 5, grid layer 2
+    w.AddRect(300, 100);          // unmapped
+    w.AddRect(110, 110, 6, 7, 0); // mapped, above the first
+
+    struct Case {
+        QPoint Canvas;
+        QString Cell;
+    } cases[] = {
+        {{105, 105}, "行数:3,列数:5 层号:2"},
+        {{130, 130}, "行数:7,列数:8 层号:1"}, // the topmost of two decides
+        {{310, 110}, ""},
+        {{600, 500}, ""},
+    };
+    for (const Case& c : cases) {
+        const QPoint view = w.View(c.Canvas.x(), c.Canvas.y()) + QPoint(1, 1);
+        w.Mouse(QEvent::MouseMove, view, Qt::NoButton);
+        EXPECT_EQ(f.PanelText(1), QString("X:%1,Y:%2").arg(c.Canvas.x()).arg(c.Canvas.y()));
+        EXPECT_EQ(f.PanelText(3), c.Cell) << c.Canvas.x();
+    }
+
+    f.ApplicationEvents1Idle();
+    EXPECT_TRUE(f.PanelText(2).isEmpty());
+    f.Design()->SelectAll();
+    f.ApplicationEvents1Idle();
+    EXPECT_EQ(f.PanelText(2), "选中3个图元");
+    EXPECT_TRUE(f.PanelText(0).isEmpty());
+}
+
+TEST(MainFrmTest, SelectAllWorksOnlyWhileTheDesignerIsTheActiveWindow) {
+    Window w;
+    TMainFrm& f = *w.Frm;
+    w.AddRect(10, 10);
+    w.AddRect(100, 10);
+    QWidget other;
+    f.ActiveForm = [&other]() -> QWidget* { return &other; };
+    f.ActionSelectAll->trigger();
+    EXPECT_TRUE(f.Design()->GetSelectionList().empty());
+    f.ActiveForm = [&f]() -> QWidget* { return &f; };
+    f.ActionSelectAll->trigger();
+    EXPECT_EQ(f.Design()->GetSelectionList().size(), 2u);
+    EXPECT_EQ(f.ActionSelectAll->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_A));
+    EXPECT_EQ(f.ActionSelectAll->shortcutContext(), Qt::WindowShortcut);
+}
+
+TEST(MainFrmTest, UndoAndRedoFollowTheirStacks) {
+    Window w;
+    TMainFrm& f = *w.Frm;
+    w.AddRect(10, 10);
+    f.Design()->SaveUndo();
+    EXPECT_TRUE(f.ActionUndo->isEnabled());
+    EXPECT_FALSE(f.ActionRedo->isEnabled());
+    f.ActionUndo->trigger();
+    EXPECT_FALSE(f.ActionUndo->isEnabled());
+    EXPECT_TRUE(f.ActionRedo->isEnabled());
+    f.ActionRedo->trigger();
+    EXPECT_TRUE(f.ActionUndo->isEnabled());
+    EXPECT_FALSE(f.ActionRedo->isEnabled());
+}
+
+TEST(MainFrmTest, F11ShowsTheGridEditorMaximisedAndF12ComesBack) {
+    Window w;
+    TMainFrm& f = *w.Frm;
+    TProgramFrm program;
+    program.SetHostUi(&w.Ui);
+    f.BindProgramFrm(program);
+    ASSERT_FALSE(program.isVisible());
+    EXPECT_EQ(f.ActionWangge->shortcut(), QKeySequence(Qt::Key_F11));
+    f.ActionWangge->trigger();
+    EXPECT_TRUE(program.isVisible());
+    EXPECT_TRUE(program.windowState() & Qt::WindowMaximized);
+    f.hide();
+    emit program.ShowDesigner();
+    EXPECT_TRUE(f.isVisible());
+}
+
+TEST(MainFrmTest, LetterKeysChooseToolsAndWheelZooms) {
+    Window w;
+    TMainFrm& f = *w.Frm;
+    struct Case {
+        int Key;
+        QToolButton* Button;
+        uint8_t Mode;
+        uint8_t Kind;
+    } cases[] = {
+        {Qt::Key_A, f.SBArc, emDraw, dkArc},       {Qt::Key_E, f.SBEllipse, emDraw, dkEllipse},
+        {Qt::Key_L, f.SBLine, emDraw, dkLine},     {Qt::Key_N, f.SBPolyLines, emDraw, dkPolyLine},
+        {Qt::Key_P, f.SBBezier, emDraw, dkBezier}, {Qt::Key_R, f.SBRect, emDraw, dkRectangle},
+        {Qt::Key_B, f.SpeedButton3, emNodes, 255}, {Qt::Key_V, f.SBPointer, emPointer, 255},
+    };
+    for (const Case& c : cases) {
+        w.Press(c.Key, Qt::ShiftModifier);
+        EXPECT_TRUE(c.Button->isChecked()) << c.Key;
+        EXPECT_EQ(f.Design()->GetEditMode(), c.Mode) << c.Key;
+        if (c.Kind != 255) {
+            EXPECT_EQ(f.Design()->GetDrawKind(), c.Kind) << c.Key;
+        }
+    }
+    // The insert menu chooses the same tools.
+    f.ActionByCaption("矩形")->trigger();
+    EXPECT_TRUE(f.SBRect->isChecked());
+    EXPECT_EQ(f.Design()->GetDrawKind(), dkRectangle);
+    QWheelEvent down(QPointF(50, 50), QPointF(50, 50), QPoint(), QPoint(0, -120), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w.Viewport(), &down);
+    EXPECT_NEAR(f.ViewScale(), 1.1, 1e-9);
+    QWheelEvent up(QPointF(50, 50), QPointF(50, 50), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                   Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w.Viewport(), &up);
+    EXPECT_NEAR(f.ViewScale(), 1.0, 1e-9);
+    EXPECT_EQ(f.ScaleCombo->currentText().trimmed(), "100%");
+}
+
+TEST(MainFrmTest, MusicIsAttachedOnlyFromAnExistingFileAndRemoved) {
+    Window w;
+    TMainFrm& f = *w.Frm;
+    const QString mp3 = w.Dir.filePath("song.mp3");
+    QFile(mp3).open(QIODevice::WriteOnly);
+    w.Ui.FileAnswers.push_back({w.Dir.filePath("gone.mp3")});
+    f.ActionByCaption("添加音乐")->trigger();
+    EXPECT_TRUE(f.MusicPath.isEmpty());
+    w.Ui.FileAnswers.push_back({mp3});
+    f.ActionByCaption("添加音乐")->trigger();
+    EXPECT_EQ(f.MusicPath, mp3);
+    EXPECT_EQ(w.Ui.Filters.back(), "音乐文件(*.mp3)|*.mp3");
+    f.ActionByCaption("删除音乐")->trigger();
+    EXPECT_TRUE(f.MusicPath.isEmpty());
+}
+
+TEST(MainFrmTest, ViewShowsTheCanvasOverTheCheckerboard) {
+    Window w;
+    TMainFrm& f = *w.Frm;
+    f.NewCanvas(100, 80, 0xFF2040C0);
+    QImage& buffer = f.ImgView->Canvas();
+    const QPoint inside = w.View(50, 40), outside = w.View(-5, -5);
+    EXPECT_EQ(buffer.pixel(inside) & 0xFFFFFF, 0x2040C0u);
+    const QRgb out = buffer.pixel(outside) & 0xFFFFFF;
+    EXPECT_TRUE(out == 0xBFBFBF || out == 0xB0B0B0 || out == 0xFFFFFF) << std::hex << out;
+}
+
+TEST(MainFrmTest, ScaleBoxTakesPercentagesInRangeOnly) {
+    Window w;
+    TMainFrm& f = *w.Frm;
+    struct Case {
+        const char* Text;
+        double Scale;
+    } cases[] = {
+        {"200", 2.0}, {"0", 2.0},      {"900", 2.0}, {"900%", 2.0}, {" 0 %", 2.0},
+        {"abc", 2.0}, {"  25%", 0.25}, {"", 0.25},   {"800", 8.0},  {"1", 0.01},
+    };
+    for (const Case& c : cases) {
+        f.ScaleCombo->setEditText(QString::fromUtf8(c.Text));
+        f.ScaleComboChange();
+        EXPECT_DOUBLE_EQ(f.ViewScale(), c.Scale) << c.Text;
+    }
+}
+
+TEST(MainFrmTest, ZoomKeysStopAtTheLimits) {
+    Window w;
+    TMainFrm& f = *w.Frm;
+    f.SetViewScale(7.5);
+    w.Press(Qt::Key_Equal, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(f.ViewScale(), 8.0);
+    EXPECT_EQ(f.ScaleCombo->currentText().trimmed(), "800%");
+    f.SetViewScale(0.21);
+    w.Press(Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(f.ViewScale(), 0.2);
+    w.Press(Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+    EXPECT_NEAR(f.ViewScale(), 0.22, 1e-9);
+}
+
+TEST(MainFrmTest, ArrowKeysMoveTheSelectionByTenOrWithShiftByOne) {
+    Window w;
+    TMainFrm& f = *w.Frm;
+    TGraphicBase* shape = w.AddRect(100, 100);
+    f.Design()->SelectOnly(shape);
+    auto left = [&] {
+        TFixedRect b;
+        shape->GetBounds(b);
+        return b.Left / One;
+    };
+    w.Press(Qt::Key_Right);
+    EXPECT_EQ(left(), 110);
+    w.Press(Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(left(), 109);
+}
+
+TEST(MainFrmTest, SaveAsksBeforeOverwritingAndOpenRestoresTheDocument) {
+    Window w;
+    TMainFrm& f = *w.Frm;
+    f.NewCanvas(320, 240, clBlack32);
+    w.AddRect(10, 10, 0, 0);
+    const QString path = w.Dir.filePath("show.ctl");
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    w.Ui.FileAnswers.push_back({path});
+    w.Ui.Answers.push_back(TMsgResult::No);
+    f.ActionByCaption("保存文件")->trigger();
+    ASSERT_EQ(w.Ui.Messages.size(), 1u);
+    EXPECT_EQ(w.Ui.Messages[0].Text, "文件已存在是否覆盖此文件?");
+    EXPECT_EQ(w.Ui.Messages[0].Caption, "警告");
+    EXPECT_EQ(w.Ui.Messages[0].Buttons, TMsgButtons::YesNo);
+    EXPECT_EQ(QFileInfo(path).size(), 3) << "answered No, the file stays";
+
+    w.Ui.FileAnswers.push_back({path});
+    w.Ui.Answers.push_back(TMsgResult::Yes);
+    f.ActionByCaption("另存文件")->trigger();
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.read(6), QByteArray("Q\0V\0X\x06", 6));
+    EXPECT_EQ(w.Ui.BusyDepth, 0);
+    EXPECT_GT(w.Ui.BusyCount, 0);
+
+    f.NewCanvas(800, 600, clBlack32);
+    f.SetViewScale(2.0);
+    w.Ui.FileAnswers.push_back({path});
+    f.ActionByCaption("打开动画")->trigger();
+    EXPECT_EQ(f.CanvasSize(), QSize(320, 240));
+    EXPECT_DOUBLE_EQ(f.ViewScale(), 1.0);
+    EXPECT_EQ(w.Layer()->GetCount(), 1);
+    EXPECT_EQ(f.windowTitle(), "动画设计[show.ctl]");
+}
+
+TEST(MainFrmTest, AFileTheReaderRefusesLeavesDrawingAndUndoAlone) {
+    Window w;
+    TMainFrm& f = *w.Frm;
+    w.AddRect(10, 10);
+    f.Design()->SaveUndo();
+    const QString path = w.Dir.filePath("bad.ctl");
+    for (const QByteArray& bytes : {QByteArray("nonsense"), QByteArray("Q\0V\0X\x06garbage", 13)}) {
+        QFile bad(path);
+        ASSERT_TRUE(bad.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        bad.write(bytes);
+        bad.close();
+        w.Ui.Messages.clear();
+        w.Ui.FileAnswers.push_back({path});
+        f.ActionByCaption("打开动画")->trigger();
+        EXPECT_EQ(w.Ui.Messages.size(), 1u) << "the reader says why";
+        EXPECT_EQ(w.Layer()->GetCount(), 1);
+        EXPECT_TRUE(f.ActionUndo->isEnabled());
+        EXPECT_EQ(f.windowTitle(), "MainFrm");
+    }
+}
+
+TEST(MainFrmTest, MapToSelectedCellsNeedsOneShapePerCell) {
+    Window w;
+    TMainFrm& f = *w.Frm;
+    TProgramFrm program;
+    program.SetHostUi(&w.Ui);
+    f.BindProgramFrm(program);
+    program.SelectRect = TGridRect{0, 0, 2, 1}; // 2 rows x 3 columns
+    for (int i = 0; i < 5; ++i)
+        w.AddRect(10 + 50 * i, 10);
+    f.Design()->SelectAll();
+    f.ActionByCaption("平铺选择对应")->trigger();
+    ASSERT_EQ(w.Ui.Messages.size(), 1u);
+    EXPECT_EQ(w.Ui.LastText(), "网格不匹配");
+    w.AddRect(300, 10);
+    f.Design()->SelectAll();
+    f.ActionByCaption("平铺选择对应")->trigger();
+    EXPECT_EQ(w.Ui.Messages.size(), 1u);
+    TGraphicBase* last = w.Layer()->GetItem(5);
+    EXPECT_EQ(last->GetGridRow(), 1);
+    EXPECT_EQ(last->GetGridCol(), 2);
+}
+
+TEST(MainFrmTest, DeletingTheOnlyLayerLeavesOneEmptyFirstLayer) {
+    Window w;
+    TMainFrm& f = *w.Frm;
+    w.AddRect(10, 10);
+    f.CheckListBox1->item(0)->setSelected(true);
+    f.findChild<QPushButton*>("Layer删除")->click();
+    EXPECT_EQ(f.Design()->GetControlLayer()->GetCount(), 1);
+    EXPECT_EQ(w.Layer()->GetCount(), 0);
+    ASSERT_EQ(f.CheckListBox1->count(), 1);
+    EXPECT_EQ(f.CheckListBox1->item(0)->text(), "第1层");
+    f.findChild<QPushButton*>("Layer新建")->click();
+    EXPECT_EQ(f.CheckListBox1->count(), 2);
+    EXPECT_TRUE(f.CheckListBox1->item(1)->isSelected());
+}
+
+TEST(MainFrmTest, DoubleClickOpensThePropertySheetOnlyWithASelection) {
+    Window w;
+    TMainFrm& f = *w.Frm;
+    TPropertyFrm property(&f);
+    f.BindPropertyFrm(property);
+    int shown = 0;
+    f.DialogHook = [&](QDialog& d) {
+        shown += &d == &property;
+        return int(QDialog::Rejected);
+    };
+    TGraphicBase* shape = w.AddRect(100, 100);
+    const QPoint p = w.View(120, 120);
+    w.Mouse(QEvent::MouseButtonDblClick, p);
+    w.Mouse(QEvent::MouseButtonRelease, p);
+    EXPECT_EQ(shown, 0) << "nothing selected: the press goes to the engine";
+    f.Design()->SelectOnly(shape);
+    w.Mouse(QEvent::MouseButtonDblClick, p);
+    w.Mouse(QEvent::MouseButtonRelease, p);
+    EXPECT_EQ(shown, 1);
+    f.ActionByCaption("属性")->trigger();
+    EXPECT_EQ(shown, 2);
+}
+
+TEST(MainFrmTest, ExtractPictureKeepsAlphaInPngAndDropsItInBmp) {
+    Window w;
+    TMainFrm& f = *w.Frm;
+    auto picture = std::make_unique<TGraphicBitmap>(f.Design()->GetControlLayer()->LayerCollection);
+    TPictureBitmap pixels(2, 1);
+    pixels.SetPixel(0, 0, 0x80FF0000);
+    pixels.SetPixel(1, 0, 0xFF00FF00);
+    picture->SetPicture(pixels);
+    TLayer* layer = w.Layer();
+    TGraphicBase* shape = layer->GetItem(layer->Add(std::move(picture)));
+    w.AddRect(100, 100);
+
+    const QString png = w.Dir.filePath("p.png"), bmp = w.Dir.filePath("p.bmp");
+    w.Ui.FileAnswers.push_back({png});
+    f.Design()->SelectAll();
+    f.ActionByCaption("提取图片")->trigger();
+    EXPECT_FALSE(QFile::exists(png)) << "two shapes selected";
+    f.Design()->SelectOnly(shape);
+    f.ActionByCaption("提取图片")->trigger();
+    const QImage a(png);
+    ASSERT_EQ(a.size(), QSize(2, 1));
+    EXPECT_EQ(qAlpha(a.pixel(0, 0)), 0x80);
+    EXPECT_EQ(qRed(a.pixel(0, 0)), 0xFF);
+    EXPECT_EQ(a.pixel(1, 0), 0xFF00FF00u);
+    w.Ui.FileAnswers.push_back({bmp});
+    f.ActionByCaption("提取图片")->trigger();
+    const QImage b(bmp);
+    ASSERT_EQ(b.size(), QSize(2, 1));
+    EXPECT_FALSE(b.hasAlphaChannel());
+    EXPECT_EQ(b.pixel(1, 0), 0xFF00FF00u);
+}
+
+TEST(MainFrmTest, F6PlaysTheDesignersDrawingThroughTheGridEditor) {
+    Window w;
+    TMainFrm& f = *w.Frm;
+    TProgramFrm program;
+    program.SetHostUi(&w.Ui);
+    TPlayFrm play;
+    play.BindProgramFrm(program);
+    f.BindProgramFrm(program);
+    f.BindPlayFrm(play);
+    EXPECT_EQ(f.Play->shortcut(), QKeySequence(Qt::Key_F6));
+    f.Play->trigger();
+    EXPECT_EQ(w.Ui.LastText(), "请先新建网格程序或打开网格文件") << "no grid program: the editor warns";
+    EXPECT_EQ(play.GetControlLayer(), f.Design()->GetControlLayer());
+    EXPECT_EQ(play.GetCanvasSize(), QSize(800, 600));
+}
