@@ -63,14 +63,14 @@ public:
     TImageFileWriter(const TImageFileWriter&) = delete;
     TImageFileWriter& operator=(const TImageFileWriter&) = delete;
 
-    /// Takes the image (leaving a spare buffer in its place); waits while many files are still
+    /// Takes the image (leaving a spare buffer in its place); waits while many bytes are still
     /// to be written.
     void Write(const QString& name, std::vector<uint8_t>& image) {
         std::unique_lock lock(M);
-        if (Queue.size() >= MaxQueued && !Failure) {
+        if (QueuedBytes >= MaxQueuedBytes && !Failure) {
             // Waits until half the queue is written, not for each file.
             WriterWaits = true;
-            Cv.wait(lock, [&] { return Queue.size() <= MaxQueued / 2 || Failure; });
+            Cv.wait(lock, [&] { return QueuedBytes <= MaxQueuedBytes / 2 || Failure; });
             WriterWaits = false;
         }
         if (Failure) std::rethrow_exception(Failure);
@@ -80,6 +80,7 @@ public:
             Spare.pop_back();
         }
         bytes.swap(image);
+        QueuedBytes += bytes.size();
         Queue.emplace_back(name, std::move(bytes));
         // Only a waiting thread is woken: a wake-up per file costs more than writing a small file.
         const bool wake = SaverWaits;
@@ -99,7 +100,9 @@ public:
     }
 
 private:
-    static constexpr size_t MaxQueued = 32;
+    /// Images waiting for the disk: enough for the writer to keep busy while the next run of
+    /// images is built, bounded however large the export.
+    static constexpr size_t MaxQueuedBytes = size_t(32) << 20;
 
     void Run() {
         for (;;) {
@@ -112,7 +115,8 @@ private:
             if (Queue.empty()) return;
             auto [name, bytes] = std::move(Queue.front());
             Queue.pop_front();
-            const bool wake = WriterWaits && Queue.size() <= MaxQueued / 2;
+            QueuedBytes -= bytes.size();
+            const bool wake = WriterWaits && QueuedBytes <= MaxQueuedBytes / 2;
             lock.unlock();
             if (wake) Cv.notify_all();
             try {
@@ -125,6 +129,7 @@ private:
                 lock.lock();
                 Failure = std::current_exception();
                 Queue.clear();
+                QueuedBytes = 0;
                 lock.unlock();
                 Cv.notify_all();
                 return;
@@ -137,6 +142,7 @@ private:
     std::mutex M;
     std::condition_variable Cv;
     std::deque<std::pair<QString, std::vector<uint8_t>>> Queue;
+    size_t QueuedBytes = 0;
     std::vector<std::vector<uint8_t>> Spare;
     bool Closing = false;
     bool WriterWaits = false; ///< the building thread waits for room in the queue
@@ -848,9 +854,13 @@ void TChipHelper::BuildImages(const std::vector<TLineData>& channels,
     // dealt out to every file, do not all fall into the same cache sets.
     const size_t fileStride = groupBytes + 64;
     const int filesPerRun = int(std::clamp<size_t>(RunBytes / fileStride, 1, size_t(files)));
-    for (int firstFile = 1; firstFile <= files; firstFile += filesPerRun) {
+    // The first runs are short, so that the first files reach the file writer early and are
+    // written while the longer runs after them are built; each run is twice the one before.
+    int runLength = std::min(filesPerRun, FirstRunFiles);
+    for (int firstFile = 1; firstFile <= files;
+         firstFile += runLength, runLength = std::min(filesPerRun, runLength * 2)) {
         const int first = (firstFile - 1) * perFile;
-        const int count = int(std::min<int64_t>(int64_t(filesPerRun) * perFile, l - first));
+        const int count = int(std::min<int64_t>(int64_t(runLength) * perFile, l - first));
         const int runFiles = (count + perFile - 1) / perFile;
         RunLevels.assign(size_t(runFiles) * fileStride, 0);
         FillLevels(channels, first, count, perFile, size_t(perFile), fileStride, RunLevels.data());

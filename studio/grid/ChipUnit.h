@@ -189,6 +189,8 @@ public:
     /// so the program is read once when its levels fit; memory stays bounded however many
     /// channels the wiring has.
     size_t RunBytes = size_t(16) << 20;
+    /// Files of the first run; the runs after it double up to `RunBytes`.
+    static constexpr int FirstRunFiles = 4;
 
     /// An empty chip exporter; `ui` answers the file dialog and shows the messages.
     explicit TChipHelper(HostUi* ui);
