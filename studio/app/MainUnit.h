@@ -222,6 +222,10 @@ public:
     void MapToCellsClick();
     /// Takes a loaded document's canvas size and music, scale 100 %, and refreshes both windows.
     void DocumentLoaded(const TMovieFile& movie);
+    /// Points a movie file about to be read at this window's document, layers and dialogs.
+    void PrepareMovieLoad(TMovieFile& movie);
+    /// Fills a movie file about to be written with this window's document and canvas size.
+    void PrepareMovieSave(TMovieFile& movie);
     /// The selection frame rotates (rotate tool) or scales (pointer tool).
     void SetFrameRotate(bool on);
     /// Arrow keys: move the selection, resize it, or step to the previous or next shape.
