@@ -509,23 +509,24 @@ void TDesign::FinishDrawnShape() {
         const double b = first < 20 ? 100.0 : first;
         const double cx = (FixedToFloat(p1.X) + FixedToFloat(p2.X)) / 2;
         const double cy = (FixedToFloat(p1.Y) + FixedToFloat(p2.Y)) / 2;
+        // Both outlines fill a b-by-b square centred on the drag box.
+        auto outline = [&](auto& shape) {
+            shape.Width = shape.Height = float(b);
+            shape.Diameter = RoundInt(b);
+            shape.SetPosition({float(cx - b / 2), float(cy - b / 2)});
+            shape.UpdatePoints();
+        };
         std::unique_ptr<TGraphicBase> shape;
         if (DrawKind == dkPolygon) {
             auto polygon = std::make_unique<TPolygon>(Collection());
-            polygon->Width = polygon->Height = float(b);
-            polygon->Diameter = RoundInt(b);
             polygon->CornerCount = PolygonCorners;
-            polygon->SetPosition({float(cx - b / 2), float(cy - b / 2)});
-            polygon->UpdatePoints();
+            outline(*polygon);
             shape = std::move(polygon);
         } else {
             auto star = std::make_unique<TPolyStar>(Collection());
-            star->Width = star->Height = float(b);
-            star->Diameter = RoundInt(b);
             star->PointCount = StarPoints;
             star->Sharpness = StarSharpness;
-            star->SetPosition({float(cx - b / 2), float(cy - b / 2)});
-            star->UpdatePoints();
+            outline(*star);
             shape = std::move(star);
         }
         shape->UpdateTransformation();
