@@ -12,6 +12,7 @@
 #include <QPolygonF>
 
 #include "platform/Errors.h"
+#include "studio/grid/Functs.h"
 #include "studio/vector/Design.h"
 #include "studio/vector/FengeTool.h"
 #include "studio/vector/FontGraphic.h"
@@ -1030,26 +1031,9 @@ void LoadFittedPicture(const QString& file, TPictureBitmap& picture) {
 
 QSize TDesign::FitPictureSize(int width, int height) {
     if (width <= FitWidth && height <= FitHeight) return {width, height};
-    if (width <= 0 || height <= 0) return {FitWidth, FitHeight};
-    const double c = double(width) / double(height);
-    int w, h;
-    if (height < width) {
-        w = FitWidth;
-        h = TruncInt(FitWidth / c);
-        if (h > FitHeight) {
-            w = TruncInt(FitHeight * c);
-            h = FitHeight;
-        }
-    } else {
-        w = TruncInt(FitHeight * c);
-        h = FitHeight;
-        if (w > FitWidth) {
-            w = FitWidth;
-            h = TruncInt(FitWidth / c);
-        }
-    }
+    const QSize fitted = Functs::FitKeepingRatio(width, height, FitWidth, FitHeight);
     // A very long, thin picture keeps at least one pixel across.
-    return {std::max(w, 1), std::max(h, 1)};
+    return {std::max(fitted.width(), 1), std::max(fitted.height(), 1)};
 }
 
 void TDesign::LoadPictureInto(const QString& file, TBitmap32& bitmap) {
