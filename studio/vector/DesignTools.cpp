@@ -365,6 +365,16 @@ TLoadedPicture ReadFittedPicture(const QString& file, bool& shrunk) {
     return pic;
 }
 
+// A picture shape of w x h (at least its minimum size) centred on the canvas, turning about its
+// middle.
+void CentreOnCanvas(TGraphicBase& shape, int w, int h, QSize canvas) {
+    shape.Width = float(w);
+    shape.Height = float(h);
+    shape.EnsureMinSize();
+    shape.SetPosition({float((canvas.width() - w) / 2), float((canvas.height() - h) / 2)});
+    shape.SetPivot({shape.Width / 2, shape.Height / 2});
+}
+
 } // namespace
 
 // ---- Ellipse geometry of the arc tool
@@ -1059,12 +1069,7 @@ void TDesign::ImportPicture(const QString& file) {
     shape->Picture.DrawMode = dmBlend;
     shape->PictureChanged();
     const int w = shape->Picture.Width(), h = shape->Picture.Height();
-    const QSize canvas = View ? View->GetBitmapSize() : QSize();
-    shape->Width = float(w);
-    shape->Height = float(h);
-    shape->EnsureMinSize();
-    shape->SetPosition({float((canvas.width() - w) / 2), float((canvas.height() - h) / 2)});
-    shape->SetPivot({shape->Width / 2, shape->Height / 2});
+    CentreOnCanvas(*shape, w, h, View ? View->GetBitmapSize() : QSize());
     shape->UpdateTransformation();
     AppendAndSelectOnly(std::move(shape));
     if (View) View->Invalidate();
@@ -1079,12 +1084,7 @@ void TDesign::ImportSkyRose(const QString& file) {
     CopyPixels(*bitmap, light->Picture);
     const int w = bitmap->Width(), h = bitmap->Height();
     bitmap.reset();
-    const QSize canvas = View ? View->GetBitmapSize() : QSize();
-    light->Width = float(w);
-    light->Height = float(h);
-    light->EnsureMinSize();
-    light->SetPosition({float((canvas.width() - w) / 2), float((canvas.height() - h) / 2)});
-    light->SetPivot({light->Width / 2, light->Height / 2});
+    CentreOnCanvas(*light, w, h, View ? View->GetBitmapSize() : QSize());
     light->SetRotationPoint(1);
     light->UpdateTransformation();
     AppendAndSelectOnly(std::move(light));
