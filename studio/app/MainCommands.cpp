@@ -613,18 +613,22 @@ void TMainFrm::PrepareMovieSave(TMovieFile& movie) {
 void TMainFrm::OpenMovieClick() {
     const QString file =
         FHost->OpenFileName(QStringLiteral("打开动画"), QStringLiteral("网格文件(*.ctl)|*.ctl"));
-    if (file.isEmpty()) return;
+    if (!file.isEmpty()) OpenMovie(file);
+}
+
+bool TMainFrm::OpenMovie(const QString& file) {
     TMovieFile movie;
     PrepareMovieLoad(movie);
     try {
         TBusyCursor busy(FHost);
-        if (!movie.LoadFromFile(file, true)) return;
+        if (!movie.LoadFromFile(file, true)) return false;
     } catch (const EVexoError& e) {
         FHost->Error(e.Message());
-        return;
+        return false;
     }
     DocumentLoaded(movie);
     setWindowTitle(QStringLiteral("动画设计[%1]").arg(QFileInfo(file).fileName()));
+    return true;
 }
 
 void TMainFrm::SaveMovieClick() {

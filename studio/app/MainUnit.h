@@ -101,6 +101,9 @@ public:
     void BindPropertyFrm(TPropertyFrm& property);
     /// Fills the property sheet from the selection and picks its pages.
     void FillPropertySheet();
+    /// Opens a movie file into the document, as the open command does after its dialog; false
+    /// (with the reader's message shown) when the file was not read.
+    bool OpenMovie(const QString& file);
     /// The canvas size (the view bitmap's).
     QSize CanvasSize() override;
     /// The scale of the image view (1.0 = 100 %).
