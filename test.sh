@@ -14,7 +14,12 @@ if [ "${VEXO_SKIP_BENCH:-0}" != 1 ]; then
     for b in build/release/bench/*/*Bench; do
         [ -x "$b" ] || continue
         echo "== $(basename "$b")"
-        "$b" --benchmark_min_time=0.05 --benchmark_color=false
+        extra=()
+        # The chip writers' ratios are compared on medians of three longer runs: single short
+        # runs of a file-writing benchmark move by a third from one run to the next.
+        [ "$(basename "$b")" = ChipBench ] &&
+            extra=(--benchmark_min_time=0.3 --benchmark_repetitions=3 --benchmark_report_aggregates_only=true)
+        "$b" --benchmark_min_time=0.05 --benchmark_color=false "${extra[@]}"
     done
 fi
 

@@ -176,11 +176,14 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
+            // With repetitions only the medians are compared.
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
             const auto it = r.counters.find("bytes_per_second");
             if (it == r.counters.end()) continue;
             const std::string name = r.benchmark_name();
-            const std::string kind = name.substr(name.find('/') + 1);
-            const std::string bench = name.substr(0, name.find('/'));
+            const size_t slash = name.find('/');
+            const std::string kind = name.substr(slash + 1, name.find('/', slash + 1) - slash - 1);
+            const std::string bench = name.substr(0, slash);
             if (bench == "BM_ChipImages") Chip[kind] = it->second.value;
             if (bench == "BM_ChipImagesInMemory") Memory[kind] = it->second.value;
             if (bench == "BM_RawFwrite") Raw[kind] = it->second.value;

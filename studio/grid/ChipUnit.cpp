@@ -45,12 +45,15 @@ int LocalGroup(const TCustomChip& chip, const TBeatStrings& beats, int groupStar
     return int(local);
 }
 
-/// Writes image files, in the order given, on a thread of its own while the next images are
-/// built. The first failure stops the writing: files written before it stay, the next `Write`
-/// or `Finish` raises it. Destroyed without `Finish`, it still writes what it was given.
+/// Writes image files on a thread of its own while the next images are built, and on the
+/// building thread too once everything is built (`Finish`). The first failure stops the
+/// writing: files written before it stay, the next `Write` or `Finish` raises it. Destroyed
+/// without `Finish`, it still writes what it was given.
 class TImageFileWriter {
 public:
-    TImageFileWriter() : Thread([this] { Run(); }) {}
+    /// `spare` holds image buffers to reuse; the writer adds the buffers of the files it wrote,
+    /// so a later export finds its memory in place.
+    explicit TImageFileWriter(std::vector<std::vector<uint8_t>>& spare) : Spare(spare), Thread([this] { Run(); }) {}
     ~TImageFileWriter() {
         if (!Thread.joinable()) return;
         {
@@ -88,13 +91,16 @@ public:
         if (wake) Cv.notify_all();
     }
 
-    /// Waits until every file is written; raises the failure that stopped the writing.
+    /// Waits until every file is written, writing files on the calling thread too (nothing is
+    /// left to build then); raises the failure that stopped the writing.
     void Finish() {
         {
             std::lock_guard lock(M);
             Closing = true;
         }
         Cv.notify_all();
+        while (WriteNext(false)) {
+        }
         Thread.join();
         if (Failure) std::rethrow_exception(Failure);
     }
@@ -105,45 +111,51 @@ private:
     static constexpr size_t MaxQueuedBytes = size_t(32) << 20;
 
     void Run() {
-        for (;;) {
-            std::unique_lock lock(M);
-            if (!Closing && Queue.empty()) {
-                SaverWaits = true;
-                Cv.wait(lock, [&] { return Closing || !Queue.empty(); });
-                SaverWaits = false;
-            }
-            if (Queue.empty()) return;
-            auto [name, bytes] = std::move(Queue.front());
-            Queue.pop_front();
-            QueuedBytes -= bytes.size();
-            const bool wake = WriterWaits && QueuedBytes <= MaxQueuedBytes / 2;
-            lock.unlock();
-            if (wake) Cv.notify_all();
-            try {
-                // Images are derived from the program and made again on demand, so each is
-                // renamed into place without waiting for the disk.
-                TSafeFileStream file(name, TSafeFileStream::TSync::Deferred);
-                file.WriteBuffer(bytes.data(), int64_t(bytes.size()));
-                file.Commit();
-            } catch (...) {
-                lock.lock();
-                Failure = std::current_exception();
-                Queue.clear();
-                QueuedBytes = 0;
-                lock.unlock();
-                Cv.notify_all();
-                return;
-            }
-            lock.lock();
-            Spare.push_back(std::move(bytes));
+        while (WriteNext(true)) {
         }
+    }
+
+    /// Writes the next queued file; false when there is none left to write (or writing has
+    /// stopped). `wait` waits for a file while more may come.
+    bool WriteNext(bool wait) {
+        std::unique_lock lock(M);
+        if (wait && !Closing && Queue.empty()) {
+            SaverWaits = true;
+            Cv.wait(lock, [&] { return Closing || !Queue.empty(); });
+            SaverWaits = false;
+        }
+        if (Queue.empty() || Failure) return false;
+        auto [name, bytes] = std::move(Queue.front());
+        Queue.pop_front();
+        QueuedBytes -= bytes.size();
+        const bool wake = WriterWaits && QueuedBytes <= MaxQueuedBytes / 2;
+        lock.unlock();
+        if (wake) Cv.notify_all();
+        try {
+            // Images are derived from the program and made again on demand, so each is put in
+            // place without waiting for the disk.
+            TSafeFileStream file(name, TSafeFileStream::TSync::Deferred);
+            file.WriteBuffer(bytes.data(), int64_t(bytes.size()));
+            file.Commit();
+        } catch (...) {
+            lock.lock();
+            if (!Failure) Failure = std::current_exception();
+            Queue.clear();
+            QueuedBytes = 0;
+            lock.unlock();
+            Cv.notify_all();
+            return false;
+        }
+        lock.lock();
+        Spare.push_back(std::move(bytes));
+        return true;
     }
 
     std::mutex M;
     std::condition_variable Cv;
     std::deque<std::pair<QString, std::vector<uint8_t>>> Queue;
     size_t QueuedBytes = 0;
-    std::vector<std::vector<uint8_t>> Spare;
+    std::vector<std::vector<uint8_t>>& Spare;
     bool Closing = false;
     bool WriterWaits = false; ///< the building thread waits for room in the queue
     bool SaverWaits = false;  ///< the saving thread waits for a file
@@ -841,7 +853,7 @@ void TChipHelper::WriteImages(const QString& name) {
         throw EFOpenError(
             QStringLiteral("Cannot create folder \"%1\"").arg(QDir::toNativeSeparators(folder)));
     // The files are written while the next images are built.
-    TImageFileWriter writer;
+    TImageFileWriter writer(SpareImages);
     BuildImages(channels, [&](int f, std::vector<uint8_t>& image) {
         writer.Write(QStringLiteral("%1/%2_%3.obj").arg(folder, base, FileNumber(f)), image);
     });

@@ -247,4 +247,7 @@ private:
     std::vector<uint8_t> RunLevels;
     /// `FillLevels`' lines of levels in channel order, kept for the same reason.
     mutable std::vector<uint8_t> Lines;
+    /// Image buffers the file writer hands back, reused by the next export (at most the
+    /// writer's queue of images).
+    std::vector<std::vector<uint8_t>> SpareImages;
 };
