@@ -273,6 +273,10 @@ void TControlLayer::Paint(QImage& buffer, const QTransform&) {
     TBitmap32 bitmap;
     bitmap.FromImage(buffer);
     Paint(bitmap);
+    // The shapes drew through this bitmap, which ends here: none may keep pointing at it (bounds
+    // and hit tests read their drawing bitmap's size).
+    for (TLayer* layer : Layers)
+        layer->SetContextBitmap(nullptr);
     const QImage::Format format = buffer.format();
     buffer = bitmap.ToImage().convertToFormat(format);
 }

@@ -157,6 +157,22 @@ TEST(LayerDrawingTest, PaintsVisibleLayersBottomFirst) {
     EXPECT_EQ(buffer.pixel(35, 35), 0xFF000000u);
 }
 
+TEST(LayerDrawingTest, PaintingTheViewBufferLeavesNoShapeOnItsPassingBitmap) {
+    TControlLayer control;
+    TGraphicBase* box = control.GetCurrentLayer()->GetItem(control.GetCurrentLayer()->Add(Box(4, 4, 20, 20)));
+    TBitmap32 canvas(40, 40, clBlack32);
+    box->SetContextBitmap(&canvas);
+    QImage buffer(40, 40, QImage::Format_RGB32);
+    buffer.fill(Qt::black);
+    static_cast<TImgViewLayer&>(control).Paint(buffer, QTransform());
+    EXPECT_EQ(buffer.pixel(10, 10), 0xFF00FF00u);
+    // The bitmap the buffer was painted through is gone; bounds read the drawing bitmap later on.
+    EXPECT_EQ(box->Graphics->Bitmap, nullptr);
+    TFixedRect r;
+    box->GetBounds(r);
+    EXPECT_EQ(r.Left, 4 * 65536);
+}
+
 TEST(LayerDrawingTest, BoundsAndMovesTakeHiddenLayers) {
     TControlLayer control;
     QRect r(1, 2, 3, 4);
