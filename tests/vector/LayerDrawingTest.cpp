@@ -173,6 +173,23 @@ TEST(LayerDrawingTest, PaintingTheViewBufferLeavesNoShapeOnItsPassingBitmap) {
     EXPECT_EQ(r.Left, 4 * 65536);
 }
 
+TEST(LayerDrawingTest, AShapeIsHitAtItsViewPointAfterItsCanvasBoundsWereRead) {
+    TLayerCollection view{2, 2, 100, 50};
+    TControlLayer control;
+    TLayer* layer = control.GetCurrentLayer();
+    auto box = Box(10, 10, 20, 20);
+    box->LayerCollection = &view;
+    box->UpdateTransformation();
+    TGraphicBase* shape = layer->GetItem(layer->Add(std::move(box)));
+    // Canvas (15, 15) lies at view (130, 80).
+    EXPECT_EQ(layer->HitTest(130, 80), shape);
+    TFixedRect r;
+    shape->GetBounds(r);
+    EXPECT_EQ(r.Left, 10 * 65536) << "bounds are canvas coordinates";
+    EXPECT_EQ(layer->HitTest(130, 80), shape);
+    EXPECT_EQ(layer->HitTest(15, 15), nullptr);
+}
+
 TEST(LayerDrawingTest, BoundsAndMovesTakeHiddenLayers) {
     TControlLayer control;
     QRect r(1, 2, 3, 4);
