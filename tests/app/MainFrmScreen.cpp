@@ -205,6 +205,11 @@ TEST(MainFrmScreen, DrawEditSaveReopenExportSwitchAndShow) {
     s.Trigger("恢复"); // undo the rotation
     Settle(1);
     f.SBPointer->click();
+    ASSERT_EQ(s.Layer()->GetCount(), 4);
+    EXPECT_EQ(s.Layer()->GetItem(0)->Angle, 0.0f);
+    EXPECT_EQ(Bounds(s.Layer()->GetItem(0)).topLeft(), before.topLeft() + QPoint(30, 20))
+        << "the undone rotation keeps the move";
+    const std::vector<ShapeFacts> beforeGroup = Facts(s.Layer());
 
     // ---- group and ungroup, undo and redo
     f.ActionSelectAll->trigger();
@@ -219,6 +224,7 @@ TEST(MainFrmScreen, DrawEditSaveReopenExportSwitchAndShow) {
     f.ActionSelectAll->trigger();
     s.Trigger("解组(Ctrl+Shift+G)");
     ASSERT_EQ(s.Layer()->GetCount(), 4);
+    EXPECT_EQ(Facts(s.Layer()), beforeGroup) << "grouping and ungrouping keep every shape";
     Settle(1);
 
     // ---- a grid cell through the property sheet (a grid program of 1 row x 2 columns)
