@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QScreen>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -346,4 +347,42 @@ TEST(MainFrmScreen, DrawEditSaveReopenExportSwitchAndShow) {
     EXPECT_EQ(ScreenPixel(s.Viewport(), s.View(790, 20)), 0x000000u) << "the canvas";
     const QRgb outside = ScreenPixel(s.Viewport(), s.View(900, 100));
     EXPECT_TRUE(outside == 0xBFBFBF || outside == 0xB0B0B0 || outside == 0xFFFFFF) << std::hex << outside;
+}
+
+TEST(MainFrmScreen, ZoomedAndScrolledViewDrawsSelectsCopiesAndDeletesWhereTheMouseIs) {
+    Studio s;
+    TMainFrm& f = *s.Frm;
+    f.NewCanvas(2000, 1500, clBlack32);
+    f.SetViewScale(2.0);
+    f.ImgView->horizontalScrollBar()->setValue(300);
+    f.ImgView->verticalScrollBar()->setValue(200);
+    Settle();
+
+    f.SBRect->click();
+    const QPoint a = s.View(200, 150), b = s.View(260, 190);
+    ASSERT_TRUE(s.Viewport()->rect().contains(a) && s.Viewport()->rect().contains(b));
+    s.Drag(a, b);
+    ASSERT_EQ(s.Layer()->GetCount(), 1);
+    TGraphicBase* rect = s.Layer()->GetItem(0);
+    EXPECT_NEAR(Bounds(rect).left(), 200, 1);
+    EXPECT_NEAR(Bounds(rect).top(), 150, 1);
+    EXPECT_NEAR(Bounds(rect).width(), 60, 2);
+
+    f.SBPointer->click();
+    s.D().ClearSelection();
+    // A selection rectangle around the shape, in view points.
+    s.Drag(s.View(190, 140), s.View(280, 200));
+    ASSERT_EQ(s.D().GetSelectionList().size(), 1u);
+    s.Mouse(QEvent::MouseMove, s.View(200, 160) + QPoint(1, 1), Qt::NoButton);
+    EXPECT_EQ(f.PanelText(1), "X:200,Y:160");
+
+    s.Trigger("复制");
+    s.Trigger("粘贴");
+    EXPECT_EQ(s.Layer()->GetCount(), 2);
+    s.Trigger("删除  (Del)");
+    EXPECT_EQ(s.Layer()->GetCount(), 1);
+    s.Trigger("恢复");
+    EXPECT_EQ(s.Layer()->GetCount(), 2);
+    f.RedrawCanvas();
+    Settle(5);
 }
