@@ -386,3 +386,27 @@ TEST(MainFrmScreen, ZoomedAndScrolledViewDrawsSelectsCopiesAndDeletesWhereTheMou
     f.RedrawCanvas();
     Settle(5);
 }
+
+TEST(MainFrmScreen, ClosingTheDesignerWhilePlayingEndsCleanlyAndTheShapesDrawAgain) {
+    Studio s;
+    TMainFrm& f = *s.Frm;
+    f.SBEllipse->click();
+    s.Drag(s.View(100, 100), s.View(200, 180));
+    ASSERT_EQ(s.Layer()->GetCount(), 1);
+    s.Program->ReplaceLayer = true;
+    ASSERT_TRUE(s.Program->OpenGridFiles({TestFiles::Fixture("tol/two_beats_1x2.tol")}));
+    f.Play->trigger();
+    Settle(10);
+    ASSERT_TRUE(s.PlayWin->isVisible());
+    EXPECT_TRUE(s.PlayWin->Playing);
+    f.close();
+    Settle();
+    EXPECT_FALSE(s.PlayWin->isVisible());
+    EXPECT_FALSE(s.PlayWin->Playing);
+    // Back in the designer the shapes are hit and drawn through the view again.
+    f.show();
+    Settle();
+    f.SBPointer->click();
+    s.Drag(s.View(90, 90), s.View(210, 190));
+    EXPECT_EQ(s.D().GetSelectionList().size(), 1u);
+}
