@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace DialogKit {
@@ -15,7 +16,8 @@ QSpinBox* Spin(QWidget* parent, int min, int max, int value) {
     return spin;
 }
 
-void AddButtons(QDialog* dialog, QLayout* body, QPushButton*& ok, QPushButton*& cancel, const QString& cancelText) {
+void AddButtons(QDialog* dialog, QLayout* body, QPushButton*& ok, QPushButton*& cancel,
+                const QString& cancelText) {
     ok = new QPushButton(QStringLiteral("确定"), dialog);
     ok->setDefault(true);
     cancel = new QPushButton(cancelText, dialog);
@@ -26,6 +28,23 @@ void AddButtons(QDialog* dialog, QLayout* body, QPushButton*& ok, QPushButton*& 
     auto* all = new QVBoxLayout(dialog);
     all->addLayout(body);
     all->addLayout(buttons);
+}
+
+QWidget* AddTabPage(QTabWidget* tabs, const QString& caption, QLayout* body, QPushButton*& ok,
+                    QPushButton*& cancel) {
+    auto* page = new QWidget(tabs);
+    ok = new QPushButton(QStringLiteral("确定"), page);
+    cancel = new QPushButton(QStringLiteral("取消"), page);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    auto* all = new QVBoxLayout(page);
+    all->addLayout(body);
+    all->addStretch(1);
+    all->addLayout(buttons);
+    tabs->addTab(page, caption);
+    return page;
 }
 
 } // namespace DialogKit

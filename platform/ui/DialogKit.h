@@ -6,6 +6,7 @@ class QDialog;
 class QLayout;
 class QPushButton;
 class QSpinBox;
+class QTabWidget;
 class QWidget;
 
 /// Small pieces the programs' dialogs are built from.
@@ -18,5 +19,10 @@ QSpinBox* Spin(QWidget* parent, int min, int max, int value);
 /// the cancel button; the caller connects both.
 void AddButtons(QDialog* dialog, QLayout* body, QPushButton*& ok, QPushButton*& cancel,
                 const QString& cancelText = QStringLiteral("取消"));
+
+/// Adds a page to `tabs` with its fields (`body`) above its own right-aligned "确定" and "取消";
+/// the caller connects both.
+QWidget* AddTabPage(QTabWidget* tabs, const QString& caption, QLayout* body, QPushButton*& ok,
+                    QPushButton*& cancel);
 
 } // namespace DialogKit

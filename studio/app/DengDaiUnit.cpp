@@ -35,23 +35,6 @@ QGroupBox* Radios(QWidget* parent, const QString& caption, std::initializer_list
     return box;
 }
 
-QWidget* Page(QTabWidget* tabs, const QString& caption, QLayout* body, QPushButton*& ok,
-              QPushButton*& cancel) {
-    auto* page = new QWidget(tabs);
-    ok = new QPushButton(QStringLiteral("确定"), page);
-    cancel = new QPushButton(QStringLiteral("取消"), page);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    auto* all = new QVBoxLayout(page);
-    all->addLayout(body);
-    all->addStretch(1);
-    all->addLayout(buttons);
-    tabs->addTab(page, caption);
-    return page;
-}
-
 } // namespace
 
 TDengDaiFrm::TDengDaiFrm(IDesignDialogHost* host, QWidget* parent) : QDialog(parent), Host(host) {
@@ -85,7 +68,7 @@ TDengDaiFrm::TDengDaiFrm(IDesignDialogHost* host, QWidget* parent) : QDialog(par
         body->addWidget(Radios(this, QStringLiteral("灯带类形"), {&KindCircle, &KindSquare, &KindSegment},
                                {"圆形", "方形", "线段"}));
         KindSegment->setChecked(true);
-        Page(PageControl, QStringLiteral("线段分割"), body, Button1, Button2);
+        DialogKit::AddTabPage(PageControl, QStringLiteral("线段分割"), body, Button1, Button2);
     }
     {
         auto* body = new QVBoxLayout;
@@ -102,7 +85,7 @@ TDengDaiFrm::TDengDaiFrm(IDesignDialogHost* host, QWidget* parent) : QDialog(par
         ForwardCheck = new QCheckBox(QStringLiteral("正向程序"), this);
         ForwardCheck->setChecked(true);
         body->addWidget(ForwardCheck);
-        Page(PageControl, QStringLiteral("多线段组"), body, Button3, Button4);
+        DialogKit::AddTabPage(PageControl, QStringLiteral("多线段组"), body, Button3, Button4);
     }
 
     connect(Button1, &QPushButton::clicked, this, &TDengDaiFrm::Button1Click);

@@ -587,11 +587,7 @@ void TMainFrm::DocumentLoaded(const TMovieFile& movie) {
     }
 }
 
-void TMainFrm::OpenMovieClick() {
-    const QString file =
-        FHost->OpenFileName(QStringLiteral("打开动画"), QStringLiteral("网格文件(*.ctl)|*.ctl"));
-    if (file.isEmpty()) return;
-    TMovieFile movie;
+void TMainFrm::PrepareMovieLoad(TMovieFile& movie) {
     movie.ControlLayer = FDesign->GetControlLayer();
     movie.GridLayers = GridLayers();
     movie.LayerCollection = DesignView->GetLayerCollection();
@@ -605,15 +601,34 @@ void TMainFrm::OpenMovieClick() {
         FDesign->BindSelectionFrame(nullptr);
         FDesign->ContourShape = nullptr;
     };
+}
+
+void TMainFrm::PrepareMovieSave(TMovieFile& movie) {
+    movie.GridLayers = GridLayers();
+    movie.ControlLayer = FDesign->GetControlLayer();
+    movie.Width = CanvasBitmap.Width();
+    movie.Height = CanvasBitmap.Height();
+}
+
+void TMainFrm::OpenMovieClick() {
+    const QString file =
+        FHost->OpenFileName(QStringLiteral("打开动画"), QStringLiteral("网格文件(*.ctl)|*.ctl"));
+    if (!file.isEmpty()) OpenMovie(file);
+}
+
+bool TMainFrm::OpenMovie(const QString& file) {
+    TMovieFile movie;
+    PrepareMovieLoad(movie);
     try {
         TBusyCursor busy(FHost);
-        if (!movie.LoadFromFile(file, true)) return;
+        if (!movie.LoadFromFile(file, true)) return false;
     } catch (const EVexoError& e) {
         FHost->Error(e.Message());
-        return;
+        return false;
     }
     DocumentLoaded(movie);
     setWindowTitle(QStringLiteral("动画设计[%1]").arg(QFileInfo(file).fileName()));
+    return true;
 }
 
 void TMainFrm::SaveMovieClick() {
@@ -628,10 +643,7 @@ void TMainFrm::SaveMovieClick() {
     TBusyCursor busy(FHost);
     repaint();
     TMovieFile movie;
-    movie.GridLayers = GridLayers();
-    movie.ControlLayer = FDesign->GetControlLayer();
-    movie.Width = CanvasBitmap.Width();
-    movie.Height = CanvasBitmap.Height();
+    PrepareMovieSave(movie);
     const bool music = !MusicPath.isEmpty() && QFileInfo(MusicPath).isFile();
     movie.AttachedFile = music ? MusicPath : QString();
     movie.HasAttachedFile = music ? 1 : 0;
@@ -655,10 +667,7 @@ void TMainFrm::ExportClick() {
                             QStringLiteral("exe"));
     if (out.isEmpty()) return;
     TMovieFile movie;
-    movie.GridLayers = GridLayers();
-    movie.ControlLayer = FDesign->GetControlLayer();
-    movie.Width = CanvasBitmap.Width();
-    movie.Height = CanvasBitmap.Height();
+    PrepareMovieSave(movie);
     movie.AttachedFile = MusicPath;
     try {
         TBusyCursor busy(FHost);
@@ -673,17 +682,7 @@ void TMainFrm::OpenExportClick() {
         FHost->OpenFileName(QStringLiteral("打开输出动画"), QStringLiteral("输出动画文件(*.exe)|*.exe"));
     if (in.isEmpty()) return;
     TMovieFile movie;
-    movie.ControlLayer = FDesign->GetControlLayer();
-    movie.GridLayers = GridLayers();
-    movie.LayerCollection = DesignView->GetLayerCollection();
-    movie.CanvasBitmap = &CanvasBitmap;
-    movie.Ui = FHost;
-    movie.OnBeforeReplace = [this] {
-        FDesign->ClearUndo();
-        FDesign->ClearSelection();
-        FDesign->BindSelectionFrame(nullptr);
-        FDesign->ContourShape = nullptr;
-    };
+    PrepareMovieLoad(movie);
     try {
         TBusyCursor busy(FHost);
         if (!SelfPlaying::Import(in, movie)) return;

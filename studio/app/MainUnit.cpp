@@ -30,6 +30,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "platform/ui/DialogKit.h"
 #include "platform/ui/ImgView.h"
 #include "studio/app/ImgDesignView.h"
 #include "studio/app/PlayUnit.h"
@@ -493,14 +494,8 @@ void TMainFrm::CreateRightPanel() {
 
     auto* movePage = new QWidget;
     auto* ml = new QGridLayout(movePage);
-    auto spin = [](QWidget* parent, int lo, int hi, int value) {
-        auto* s = new QSpinBox(parent);
-        s->setRange(lo, hi);
-        s->setValue(value);
-        return s;
-    };
-    SpinEditMoveH = spin(movePage, -100000, 100000, 0);
-    SpinEditMoveV = spin(movePage, -100000, 100000, 0);
+    SpinEditMoveH = DialogKit::Spin(movePage, -100000, 100000, 0);
+    SpinEditMoveV = DialogKit::Spin(movePage, -100000, 100000, 0);
     ml->addWidget(new QLabel(QStringLiteral("水平"), movePage), 0, 0);
     ml->addWidget(SpinEditMoveH, 0, 1);
     ml->addWidget(new QLabel(QStringLiteral("垂直"), movePage), 1, 0);
@@ -513,8 +508,8 @@ void TMainFrm::CreateRightPanel() {
     ml->addWidget(moveCopies, 3, 0, 1, 2);
     auto* concentric = new QGroupBox(QStringLiteral("同心图元复制"), movePage);
     auto* cl = new QGridLayout(concentric);
-    SpinEdit1 = spin(concentric, 0, 200, 5);
-    SpinEdit2 = spin(concentric, 1, 200, 1);
+    SpinEdit1 = DialogKit::Spin(concentric, 0, 200, 5);
+    SpinEdit2 = DialogKit::Spin(concentric, 1, 200, 1);
     cl->addWidget(new QLabel(QStringLiteral("间距"), concentric), 0, 0);
     cl->addWidget(SpinEdit1, 0, 1);
     auto* scaleBox = new QGroupBox(QStringLiteral("缩放 "), concentric);

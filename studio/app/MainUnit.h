@@ -101,6 +101,9 @@ public:
     void BindPropertyFrm(TPropertyFrm& property);
     /// Fills the property sheet from the selection and picks its pages.
     void FillPropertySheet();
+    /// Opens a movie file into the document, as the open command does after its dialog; false
+    /// (with the reader's message shown) when the file was not read.
+    bool OpenMovie(const QString& file);
     /// The canvas size (the view bitmap's).
     QSize CanvasSize() override;
     /// The scale of the image view (1.0 = 100 %).
@@ -222,6 +225,10 @@ public:
     void MapToCellsClick();
     /// Takes a loaded document's canvas size and music, scale 100 %, and refreshes both windows.
     void DocumentLoaded(const TMovieFile& movie);
+    /// Points a movie file about to be read at this window's document, layers and dialogs.
+    void PrepareMovieLoad(TMovieFile& movie);
+    /// Fills a movie file about to be written with this window's document and canvas size.
+    void PrepareMovieSave(TMovieFile& movie);
     /// The selection frame rotates (rotate tool) or scales (pointer tool).
     void SetFrameRotate(bool on);
     /// Arrow keys: move the selection, resize it, or step to the previous or next shape.

@@ -38,24 +38,6 @@ QLineEdit* Edit(QWidget* parent, const QString& text, bool readOnly = false) {
     return edit;
 }
 
-/// A page with its fields above its own "确定" and "取消".
-QWidget* Page(QTabWidget* tabs, const QString& caption, QLayout* body, QPushButton*& ok,
-              QPushButton*& cancel) {
-    auto* page = new QWidget(tabs);
-    ok = new QPushButton(QStringLiteral("确定"), page);
-    cancel = new QPushButton(QStringLiteral("取消"), page);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    auto* all = new QVBoxLayout(page);
-    all->addLayout(body);
-    all->addStretch(1);
-    all->addLayout(buttons);
-    tabs->addTab(page, caption);
-    return page;
-}
-
 QGroupBox* RadioGroup(QWidget* parent, const QString& caption, std::initializer_list<QRadioButton**> buttons,
                       std::initializer_list<const char*> texts, QWidget* extra = nullptr) {
     auto* box = new QGroupBox(caption, parent);
@@ -126,8 +108,8 @@ TPingPuFrm::TPingPuFrm(IDesignDialogHost* host, QWidget* parent) : QDialog(paren
         return body;
     };
 
-    Page(PageControl, QStringLiteral("水平平铺"), blockPage(true), Button1, Button2);
-    Page(PageControl, QStringLiteral("竖直平铺"), blockPage(false), Button5, Button6);
+    DialogKit::AddTabPage(PageControl, QStringLiteral("水平平铺"), blockPage(true), Button1, Button2);
+    DialogKit::AddTabPage(PageControl, QStringLiteral("竖直平铺"), blockPage(false), Button5, Button6);
 
     {
         auto* form = new QFormLayout;
@@ -141,7 +123,7 @@ TPingPuFrm::TPingPuFrm(IDesignDialogHost* host, QWidget* parent) : QDialog(paren
         form->addRow(QStringLiteral("行"), CRows);
         form->addRow(QStringLiteral("列"), CCols);
         form->addRow(QStringLiteral("图元加倍"), CCount);
-        Page(PageControl, QStringLiteral("交叉平铺"), form, Button3, Button4);
+        DialogKit::AddTabPage(PageControl, QStringLiteral("交叉平铺"), form, Button3, Button4);
     }
     {
         auto* body = new QVBoxLayout;
@@ -159,7 +141,7 @@ TPingPuFrm::TPingPuFrm(IDesignDialogHost* host, QWidget* parent) : QDialog(paren
         body->addLayout(form);
         body->addWidget(RadioGroup(this, QStringLiteral("类型"), {&FSegment, &FSquare, &FCircle},
                                    {"线段", "矩形", "圆"}));
-        Page(PageControl, QStringLiteral("扇形排列"), body, Button7, Button8);
+        DialogKit::AddTabPage(PageControl, QStringLiteral("扇形排列"), body, Button7, Button8);
     }
     {
         auto* form = new QFormLayout;
@@ -171,7 +153,7 @@ TPingPuFrm::TPingPuFrm(IDesignDialogHost* host, QWidget* parent) : QDialog(paren
         form->addRow(QStringLiteral("间隔角度"), TGap);
         form->addRow(QStringLiteral("水平间距"), TSpacing);
         form->addRow(QStringLiteral("线段数量"), TCount);
-        Page(PageControl, QStringLiteral("三角水平排布"), form, Button9, Button10);
+        DialogKit::AddTabPage(PageControl, QStringLiteral("三角水平排布"), form, Button9, Button10);
     }
     PageControl->setCurrentIndex(1);
 

@@ -25,6 +25,7 @@
 #include <exception>
 #include <numbers>
 
+#include "platform/ui/DialogKit.h"
 #include "platform/Errors.h"
 #include "platform/HostUi.h"
 #include "studio/app/ProgramUnit.h"
@@ -70,12 +71,7 @@ QColor ToQColor(TColor c) {
     return QColor(RedOf(c), GreenOf(c), BlueOf(c));
 }
 
-QSpinBox* Spin(QWidget* parent, int low, int high, int value) {
-    auto* s = new QSpinBox(parent);
-    s->setRange(low, high);
-    s->setValue(value);
-    return s;
-}
+using DialogKit::Spin;
 
 /// A colour control with its caption to the left.
 QHBoxLayout* Captioned(QWidget* caption, QWidget* control) {

@@ -1,6 +1,6 @@
 // VexoStudio: the designer window (the main form), the grid-program editor and the play window,
-// made in that order before the message loop; closing the designer ends the program. A .tol file
-// named on the command line opens in the grid editor.
+// made in that order before the message loop; closing the designer ends the program. A movie
+// (.ctl) named on the command line opens in the designer, any other file in the grid editor.
 #include <QApplication>
 #include <QFileInfo>
 
@@ -32,7 +32,9 @@ int main(int argc, char** argv) {
     mainFrm.showMaximized();
 
     const QStringList args = QApplication::arguments();
-    if (args.size() > 1) {
+    if (args.size() > 1 && args[1].endsWith(QStringLiteral(".ctl"), Qt::CaseInsensitive)) {
+        mainFrm.OpenMovie(args[1]);
+    } else if (args.size() > 1) {
         program.ReplaceLayer = true;
         if (program.OpenGridFiles({args[1]})) {
             program.setWindowTitle(QStringLiteral("网格编程[%1]").arg(QFileInfo(args[1]).fileName()));

@@ -377,7 +377,11 @@ void TCustom29010Vexo::PermuteInto(const uint8_t* source, uint8_t* out, size_t s
     for (; base + block <= size; base += block) {
         const uint8_t* in = source + base;
         uint8_t* to = out + base;
-        if (Piece > 1) {
+        if (Piece == 16) {
+            // The usual board order: a copy of a known size is a single move.
+            for (size_t j = 0; j < block; j += 16)
+                std::memcpy(to + AddressOrder[j], in + j, 16);
+        } else if (Piece > 1) {
             const size_t piece = size_t(Piece);
             for (size_t j = 0; j < block; j += piece)
                 std::memcpy(to + AddressOrder[j], in + j, piece);
@@ -739,7 +743,9 @@ void TChipHelper::FillLevels(const std::vector<TLineData>& list, int first, int 
     const bool direct = fileStride == size_t(group);
     const int beats = section->Count();
     const int block = direct ? 1 : std::clamp(int((size_t(256) << 10) / size_t(count)), 1, 64);
-    std::vector<uint8_t> lines(direct ? 0 : size_t(count) * size_t(block), 0);
+    // Every level of a line is written below, so the buffer kept from earlier calls is not cleared.
+    std::vector<uint8_t>& lines = Lines;
+    if (!direct && lines.size() < size_t(count) * size_t(block)) lines.resize(size_t(count) * size_t(block));
     const int groups = (count + group - 1) / group;
     for (int b0 = 0; b0 < beats; b0 += block) {
         const int b1 = std::min(beats, b0 + block);
@@ -770,8 +776,11 @@ void TChipHelper::FillLevels(const std::vector<TLineData>& list, int first, int 
                 for (int b = b0; b < b1; ++b, to += beatStride, from += count)
                     std::memcpy(to, from, 8);
             } else {
-                for (int b = b0; b < b1; ++b, to += beatStride, from += count)
+                // A last group with fewer channels than its width: the lines past them are 0.
+                for (int b = b0; b < b1; ++b, to += beatStride, from += count) {
                     std::memcpy(to, from, n);
+                    std::memset(to + n, 0, size_t(group) - n);
+                }
             }
         }
     }
@@ -862,7 +871,9 @@ void TChipHelper::BuildImages(const std::vector<TLineData>& channels,
         const int first = (firstFile - 1) * perFile;
         const int count = int(std::min<int64_t>(int64_t(runLength) * perFile, l - first));
         const int runFiles = (count + perFile - 1) / perFile;
-        RunLevels.assign(size_t(runFiles) * fileStride, 0);
+        // Each file's levels are written whole, so the memory kept from earlier runs and exports
+        // is not cleared first.
+        if (RunLevels.size() < size_t(runFiles) * fileStride) RunLevels.resize(size_t(runFiles) * fileStride);
         FillLevels(channels, first, count, perFile, size_t(perFile), fileStride, RunLevels.data());
         for (int k = 0; k < runFiles; ++k) {
             const int f = firstFile + k;

@@ -234,12 +234,17 @@ private:
     /// A warning box (caption "警告", OK button).
     void Warn(const QString& text);
     /// The levels of `count` channels of the list from `first` for every beat of the current
-    /// section into `out`, which must hold zeros: the level of channel i in beat b goes to
-    /// out[(i div group) * fileStride + b * beatStride + i mod group].
+    /// section into `out`: the level of channel i in beat b goes to
+    /// out[(i div group) * fileStride + b * beatStride + i mod group]. When the groups of a beat
+    /// follow one another (fileStride == group) channels that read no byte are left as they are,
+    /// so `out` must hold zeros; otherwise every byte of each group's beats is written (0 past
+    /// the last channel).
     void FillLevels(const std::vector<TLineData>& list, int first, int count, int group, size_t beatStride,
                     size_t fileStride, uint8_t* out) const;
 
     HostUi* Ui;
     /// The levels of a run of files, kept so that later exports reuse the memory.
     std::vector<uint8_t> RunLevels;
+    /// `FillLevels`' lines of levels in channel order, kept for the same reason.
+    mutable std::vector<uint8_t> Lines;
 };

@@ -7,6 +7,8 @@
 #include <QImageReader>
 #include <QPainter>
 
+#include "studio/grid/Functs.h"
+
 namespace {
 
 constexpr QImage::Format kFormat = QImage::Format_RGB32;
@@ -28,10 +30,6 @@ void DrawPiece(QImage& into, const TFontPicture::TPiece& piece) {
             if (p != key) dst[x] = p;
         }
     }
-}
-
-int Trunc(double v) {
-    return int(std::trunc(v));
 }
 
 } // namespace
@@ -200,26 +198,7 @@ void TFontPicture::PlaceLoadedPicture(const QImage& picture) {
 }
 
 QSize TFontPicture::FitSize(int w, int h, int W, int H) {
-    if (w <= W && h <= H) return QSize(w, h);
-    if (w <= 0 || h <= 0) return QSize(W, H);
-    const double x = double(w) / h;
-    int w2 = 0, h2 = 0;
-    if (h < w) {
-        w2 = W;
-        h2 = Trunc(W / x);
-        if (h2 > H) {
-            w2 = Trunc(x * H);
-            h2 = H;
-        }
-    } else {
-        w2 = Trunc(x * H);
-        h2 = H;
-        if (w2 > W) {
-            w2 = W;
-            h2 = Trunc(W / x);
-        }
-    }
-    return QSize(w2, h2);
+    return Functs::FitKeepingRatio(w, h, W, H);
 }
 
 QSize TFontPicture::FitPictureSize(int w, int h) {

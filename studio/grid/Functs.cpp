@@ -56,6 +56,30 @@ TDoublePoint AddPoints(const TDoublePoint& a, const TDoublePoint& b) { return {a
 
 TDoublePoint SubPoints(const TDoublePoint& a, const TDoublePoint& b) { return {a.X - b.X, a.Y - b.Y}; }
 
+QSize FitKeepingRatio(int w, int h, int W, int H) {
+    if (w <= W && h <= H) return QSize(w, h);
+    if (w <= 0 || h <= 0) return QSize(W, H);
+    const double x = double(w) / h;
+    auto trunc = [](double v) { return int(std::trunc(v)); };
+    int w2 = 0, h2 = 0;
+    if (h < w) {
+        w2 = W;
+        h2 = trunc(W / x);
+        if (h2 > H) {
+            w2 = trunc(x * H);
+            h2 = H;
+        }
+    } else {
+        w2 = trunc(x * H);
+        h2 = H;
+        if (w2 > W) {
+            w2 = W;
+            h2 = trunc(W / x);
+        }
+    }
+    return QSize(w2, h2);
+}
+
 QString GetTempDir() { return WorkFolder::ProcessFolder(); }
 
 } // namespace Functs

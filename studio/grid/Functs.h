@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QSize>
 #include <QString>
 
 /// A point with double-precision coordinates. Angles are radians from the positive x axis
@@ -31,6 +32,9 @@ void RotatePoint(TDoublePoint& p, const TDoublePoint& centre, double angle);
 void MovePolar(TDoublePoint& p, double distance, double angle);
 TDoublePoint AddPoints(const TDoublePoint& a, const TDoublePoint& b);
 TDoublePoint SubPoints(const TDoublePoint& a, const TDoublePoint& b);
+/// The size a piece of w x h takes in a box of W x H: unchanged when it fits, else scaled down
+/// to fit keeping its ratio (truncated), or the box's size when a side is 0 or less.
+QSize FitKeepingRatio(int w, int h, int W, int H);
 /// The private per-process work folder that stands in for the user's temporary folder, with
 /// its trailing '/'. The system's base file names are used inside it as they are.
 QString GetTempDir();

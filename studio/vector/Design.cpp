@@ -184,8 +184,7 @@ void TDesign::ForgetFreedShapes() {
     const std::unordered_set<const TGraphicBase*> present = ShapesOf(layer);
     std::erase_if(Selection, [&](TGraphicBase* s) { return !present.contains(s); });
     TGraphicBase* bound = RubberBand->GetGraphic();
-    if (bound && !present.contains(bound))
-        RubberBand->SetGraphic(Selection.empty() ? nullptr : Selection.front());
+    if (bound && !present.contains(bound)) BindFrameToSelection();
 }
 
 // ---- Mode and tool --------------------------------------------------------------------------------
@@ -509,23 +508,24 @@ void TDesign::FinishDrawnShape() {
         const double b = first < 20 ? 100.0 : first;
         const double cx = (FixedToFloat(p1.X) + FixedToFloat(p2.X)) / 2;
         const double cy = (FixedToFloat(p1.Y) + FixedToFloat(p2.Y)) / 2;
+        // Both outlines fill a b-by-b square centred on the drag box.
+        auto outline = [&](auto& shape) {
+            shape.Width = shape.Height = float(b);
+            shape.Diameter = RoundInt(b);
+            shape.SetPosition({float(cx - b / 2), float(cy - b / 2)});
+            shape.UpdatePoints();
+        };
         std::unique_ptr<TGraphicBase> shape;
         if (DrawKind == dkPolygon) {
             auto polygon = std::make_unique<TPolygon>(Collection());
-            polygon->Width = polygon->Height = float(b);
-            polygon->Diameter = RoundInt(b);
             polygon->CornerCount = PolygonCorners;
-            polygon->SetPosition({float(cx - b / 2), float(cy - b / 2)});
-            polygon->UpdatePoints();
+            outline(*polygon);
             shape = std::move(polygon);
         } else {
             auto star = std::make_unique<TPolyStar>(Collection());
-            star->Width = star->Height = float(b);
-            star->Diameter = RoundInt(b);
             star->PointCount = StarPoints;
             star->Sharpness = StarSharpness;
-            star->SetPosition({float(cx - b / 2), float(cy - b / 2)});
-            star->UpdatePoints();
+            outline(*star);
             shape = std::move(star);
         }
         shape->UpdateTransformation();
@@ -602,7 +602,7 @@ void TDesign::SelectPress(Qt::MouseButton button, Qt::KeyboardModifiers shift, i
         if (hit && hit->GetSelected())
             RubberBand->SetGraphic(hit);
         else
-            RubberBand->SetGraphic(Selection.empty() ? nullptr : Selection.front());
+            BindFrameToSelection();
     }
     if (hit && dynamic_cast<TLine*>(hit) && Selection.size() == 1 && Selection.front() == hit) {
         LineMove = true;
@@ -684,6 +684,17 @@ void TDesign::BindSelectionFrame(TGraphicBase* shape) {
     RubberBand->SetGraphic(shape);
 }
 
+TGraphicBase* TDesign::AddSelected(TLayer* layer, std::unique_ptr<TGraphicBase> shape) {
+    TGraphicBase* raw = shape.get();
+    layer->Add(std::move(shape));
+    SetSelected(raw, true);
+    return raw;
+}
+
+void TDesign::BindFrameToSelection() {
+    RubberBand->SetGraphic(Selection.empty() ? nullptr : Selection.front());
+}
+
 void TDesign::SetSelected(TGraphicBase* shape, bool on) {
     if (!shape) return;
     const auto it = std::find(Selection.begin(), Selection.end(), shape);
@@ -713,7 +724,7 @@ void TDesign::ClearSelection() {
 }
 
 void TDesign::AfterSelectionCommand() {
-    RubberBand->SetGraphic(Selection.empty() ? nullptr : Selection.front());
+    BindFrameToSelection();
     if (View) {
         if (!Selection.empty()) View->SetFocus();
         View->Invalidate();
@@ -748,7 +759,7 @@ void TDesign::SelectInRect(const QRect& rect) {
     ClearSelection();
     for (TGraphicBase* shape : layer->Shapes)
         if (shape->IntersectsRect(rect)) SelectNew(Selection, shape);
-    RubberBand->SetGraphic(Selection.empty() ? nullptr : Selection.front());
+    BindFrameToSelection();
 }
 
 // ---- Clipboard and deletion -----------------------------------------------------------------------
@@ -774,12 +785,10 @@ void TDesign::Paste() {
         if (!copy) continue;
         AttachCollection(copy.get(), Collection());
         copy->UpdateTransformation();
-        TGraphicBase* raw = copy.get();
-        layer->Add(std::move(copy));
-        SetSelected(raw, true);
+        AddSelected(layer, std::move(copy));
     }
     if (View) View->EndUpdate();
-    RubberBand->SetGraphic(Selection.empty() ? nullptr : Selection.front());
+    BindFrameToSelection();
     if (View) View->Changed();
 }
 
@@ -793,9 +802,7 @@ void TDesign::AddLineFixed(std::unique_ptr<TLine> line, TFixedPoint p1, TFixedPo
     if (!layer || !line) return;
     if (!line->LayerCollection) line->LayerCollection = Collection();
     line->SetEndPoints(p1, p2);
-    TLine* raw = line.get();
-    layer->Add(std::move(line));
-    SetSelected(raw, true);
+    AddSelected(layer, std::move(line));
 }
 
 void TDesign::AddGraphicAt(std::unique_ptr<TGraphicBase> shape, const QRect& rect) {
@@ -809,9 +816,7 @@ void TDesign::AddGraphicAt(std::unique_ptr<TGraphicBase> shape, const QRect& rec
     shape->Height = size.Y;
     shape->SetPosition({float(FixedToFloat(r.Left)), float(FixedToFloat(r.Top))});
     shape->UpdateTransformation();
-    TGraphicBase* raw = shape.get();
-    layer->Add(std::move(shape));
-    SetSelected(raw, true);
+    AddSelected(layer, std::move(shape));
 }
 
 void TDesign::OrderCorners(QPoint& p1, QPoint& p2) {
@@ -923,10 +928,7 @@ void TDesign::GroupSelection() {
         RubberBand->SetGraphic(nullptr);
         return;
     }
-    TGroup* raw = group.get();
-    layer->Add(std::move(group));
-    SetSelected(raw, true);
-    RubberBand->SetGraphic(raw);
+    RubberBand->SetGraphic(AddSelected(layer, std::move(group)));
 }
 
 void TDesign::Ungroup() {
@@ -954,12 +956,9 @@ void TDesign::Ungroup() {
         layer->RemoveAndFree(group);
     }
     Selection.clear();
-    for (auto& child : children) {
-        TGraphicBase* raw = child.get();
-        layer->Add(std::move(child));
-        SetSelected(raw, true);
-    }
-    RubberBand->SetGraphic(Selection.empty() ? nullptr : Selection.front());
+    for (auto& child : children)
+        AddSelected(layer, std::move(child));
+    BindFrameToSelection();
 }
 
 TFixedRect TDesign::GetListBounds(const std::vector<TGraphicBase*>& shapes) {

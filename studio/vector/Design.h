@@ -275,6 +275,10 @@ public:
     HostUi* GetUi() const { return Ui; }
 
 private:
+    /// Appends a shape to `layer` and adds it to the selection; returns the shape in the layer.
+    TGraphicBase* AddSelected(TLayer* layer, std::unique_ptr<TGraphicBase> shape);
+    /// The selection frame goes to the first selected shape, or away when nothing is selected.
+    void BindFrameToSelection();
     // Gesture handlers by tool and mode.
     void DrawPress(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
     void DrawMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, int x, int y);

@@ -12,6 +12,7 @@
 #include <QPolygonF>
 
 #include "platform/Errors.h"
+#include "studio/grid/Functs.h"
 #include "studio/vector/Design.h"
 #include "studio/vector/FengeTool.h"
 #include "studio/vector/FontGraphic.h"
@@ -362,6 +363,16 @@ TLoadedPicture ReadFittedPicture(const QString& file, bool& shrunk) {
                              Qt::FastTransformation);
     pic.Bitmap.FromImage(image);
     return pic;
+}
+
+// A picture shape of w x h (at least its minimum size) centred on the canvas, turning about its
+// middle.
+void CentreOnCanvas(TGraphicBase& shape, int w, int h, QSize canvas) {
+    shape.Width = float(w);
+    shape.Height = float(h);
+    shape.EnsureMinSize();
+    shape.SetPosition({float((canvas.width() - w) / 2), float((canvas.height() - h) / 2)});
+    shape.SetPivot({shape.Width / 2, shape.Height / 2});
 }
 
 } // namespace
@@ -1030,26 +1041,9 @@ void LoadFittedPicture(const QString& file, TPictureBitmap& picture) {
 
 QSize TDesign::FitPictureSize(int width, int height) {
     if (width <= FitWidth && height <= FitHeight) return {width, height};
-    if (width <= 0 || height <= 0) return {FitWidth, FitHeight};
-    const double c = double(width) / double(height);
-    int w, h;
-    if (height < width) {
-        w = FitWidth;
-        h = TruncInt(FitWidth / c);
-        if (h > FitHeight) {
-            w = TruncInt(FitHeight * c);
-            h = FitHeight;
-        }
-    } else {
-        w = TruncInt(FitHeight * c);
-        h = FitHeight;
-        if (w > FitWidth) {
-            w = FitWidth;
-            h = TruncInt(FitWidth / c);
-        }
-    }
+    const QSize fitted = Functs::FitKeepingRatio(width, height, FitWidth, FitHeight);
     // A very long, thin picture keeps at least one pixel across.
-    return {std::max(w, 1), std::max(h, 1)};
+    return {std::max(fitted.width(), 1), std::max(fitted.height(), 1)};
 }
 
 void TDesign::LoadPictureInto(const QString& file, TBitmap32& bitmap) {
@@ -1075,12 +1069,7 @@ void TDesign::ImportPicture(const QString& file) {
     shape->Picture.DrawMode = dmBlend;
     shape->PictureChanged();
     const int w = shape->Picture.Width(), h = shape->Picture.Height();
-    const QSize canvas = View ? View->GetBitmapSize() : QSize();
-    shape->Width = float(w);
-    shape->Height = float(h);
-    shape->EnsureMinSize();
-    shape->SetPosition({float((canvas.width() - w) / 2), float((canvas.height() - h) / 2)});
-    shape->SetPivot({shape->Width / 2, shape->Height / 2});
+    CentreOnCanvas(*shape, w, h, View ? View->GetBitmapSize() : QSize());
     shape->UpdateTransformation();
     AppendAndSelectOnly(std::move(shape));
     if (View) View->Invalidate();
@@ -1095,12 +1084,7 @@ void TDesign::ImportSkyRose(const QString& file) {
     CopyPixels(*bitmap, light->Picture);
     const int w = bitmap->Width(), h = bitmap->Height();
     bitmap.reset();
-    const QSize canvas = View ? View->GetBitmapSize() : QSize();
-    light->Width = float(w);
-    light->Height = float(h);
-    light->EnsureMinSize();
-    light->SetPosition({float((canvas.width() - w) / 2), float((canvas.height() - h) / 2)});
-    light->SetPivot({light->Width / 2, light->Height / 2});
+    CentreOnCanvas(*light, w, h, View ? View->GetBitmapSize() : QSize());
     light->SetRotationPoint(1);
     light->UpdateTransformation();
     AppendAndSelectOnly(std::move(light));

@@ -65,18 +65,25 @@ TFit Block(const TBlockParams& p, int64_t nx, int64_t ny, QSize canvas, std::vec
     return TFit::Fits;
 }
 
+// Starts a row or column tiling: true when it is already complete, with nothing for an empty
+// selection and a single shape at (10, 10) for a selection of one cell.
+bool TrivialTiling(const TBlockParams& p, const TGridRect& selection, std::vector<TTilePiece>& out) {
+    out.clear();
+    if (selection.IsEmpty()) return true;
+    if (selection.Height() == 1 && selection.Width() == 1) {
+        out.push_back(Shape(p.Circle, 10, 10, p.Width, p.Height, selection.Top, selection.Left));
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 TFit Horizontal(const TBlockParams& p, const TGridRect& selection, QSize canvas,
                 std::vector<TTilePiece>& out) {
-    out.clear();
-    if (selection.IsEmpty()) return TFit::Fits;
+    if (TrivialTiling(p, selection, out)) return TFit::Fits;
     const int64_t rows = selection.Height(), cols = selection.Width();
     const int64_t k = std::clamp(p.Count, 1, 10);
-    if (rows == 1 && cols == 1) {
-        out.push_back(Shape(p.Circle, 10, 10, p.Width, p.Height, selection.Top, selection.Left));
-        return TFit::Fits;
-    }
     const int64_t nx = p.DoubleRows ? cols : cols * k;
     const int64_t ny = p.DoubleRows ? rows * k : rows;
     return Block(p, nx, ny, canvas, out, [&](int64_t i, int64_t j, int& row, int& col) {
@@ -87,14 +94,9 @@ TFit Horizontal(const TBlockParams& p, const TGridRect& selection, QSize canvas,
 }
 
 TFit Vertical(const TBlockParams& p, const TGridRect& selection, QSize canvas, std::vector<TTilePiece>& out) {
-    out.clear();
-    if (selection.IsEmpty()) return TFit::Fits;
+    if (TrivialTiling(p, selection, out)) return TFit::Fits;
     const int64_t rows = selection.Height(), cols = selection.Width();
     const int64_t k = std::clamp(p.Count, 1, 10);
-    if (rows == 1 && cols == 1) {
-        out.push_back(Shape(p.Circle, 10, 10, p.Width, p.Height, selection.Top, selection.Left));
-        return TFit::Fits;
-    }
     const int64_t nx = p.DoubleRows ? rows : rows * k;
     const int64_t ny = p.DoubleRows ? cols * k : cols;
     return Block(p, nx, ny, canvas, out, [&](int64_t i, int64_t j, int& row, int& col) {

@@ -638,3 +638,22 @@ TEST_F(ChipFiles, PerColourTablesOverLongRunsOfCells) {
             }
     }
 }
+
+TEST_F(ChipFiles, ALaterExportWithFewerChannelsLeavesTheRestDark) {
+    // The writer keeps its buffers between exports: a last file with fewer than eight channels
+    // must not show the levels an earlier, wider export left there.
+    auto layer = MakeLayer(1, 1, 1);
+    SetStored(Beat(*layer, 0), 0, 0, 127, 0, 0);
+    for (int i = 0; i < 16; ++i)
+        AddRecord(*layer, 0, 0, 1, 1, 1);
+    auto h = MakeHelper(&Ui, 0, *layer);
+    h->WriteImages(Path("wide.obj"));
+    EXPECT_EQ(Read("wide/wide_002.obj"), Bytes(8192, 0xFF));
+    layer->Wiring.FreeAll();
+    for (int i = 0; i < 9; ++i)
+        AddRecord(*layer, 0, 0, 1, 1, 1);
+    h->WriteImages(Path("narrow.obj"));
+    EXPECT_EQ(Read("narrow/narrow_001.obj"), Bytes(8192, 0xFF));
+    EXPECT_EQ(Read("narrow/narrow_002.obj"), Bytes(8192, 0x80));
+    EXPECT_TRUE(Ui.Messages.empty());
+}
