@@ -885,6 +885,7 @@ void TMainFrm::UpdateStatus(const QPoint& viewPoint) {
         // The topmost shape under the mouse decides.
         for (int i = layer->GetCount() - 1; i >= 0; --i) {
             TGraphicBase* shape = layer->GetItem(i);
+            shape->UpdateTransformation();
             if (!shape->HitTest(viewPoint.x(), viewPoint.y())) continue;
             if (shape->GetGridRow() >= 0 && shape->GetGridCol() >= 0) {
                 text = QStringLiteral("行数:%1,列数:%2 层号:%3")

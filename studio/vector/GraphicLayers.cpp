@@ -100,6 +100,9 @@ QString TLayer::GetName() {
 TGraphicBase* TLayer::HitTest(int x, int y) {
     for (int i = Shapes.Count() - 1; i >= 0; --i) {
         TGraphicBase* shape = Shapes.GetItem(i);
+        // Bounds and outline queries leave the shape's transformation in canvas coordinates;
+        // the point is a view point, so the view mapping is put back first.
+        shape->UpdateTransformation();
         if (shape->HitTest(x, y)) return shape;
     }
     return nullptr;
@@ -273,6 +276,10 @@ void TControlLayer::Paint(QImage& buffer, const QTransform&) {
     TBitmap32 bitmap;
     bitmap.FromImage(buffer);
     Paint(bitmap);
+    // The shapes drew through this bitmap, which ends here: none may keep pointing at it (bounds
+    // and hit tests read their drawing bitmap's size).
+    for (TLayer* layer : Layers)
+        layer->SetContextBitmap(nullptr);
     const QImage::Format format = buffer.format();
     buffer = bitmap.ToImage().convertToFormat(format);
 }

@@ -548,3 +548,16 @@ TEST(MainFrmTest, F6PlaysTheDesignersDrawingThroughTheGridEditor) {
     EXPECT_EQ(play.GetControlLayer(), f.Design()->GetControlLayer());
     EXPECT_EQ(play.GetCanvasSize(), QSize(800, 600));
 }
+
+TEST(MainFrmTest, StatusFindsTheShapeUnderTheMouseOnACentredCanvasAfterItsBoundsWereRead) {
+    Window w;
+    TMainFrm& f = *w.Frm;
+    f.NewCanvas(200, 150, clBlack32); // smaller than the view: centred, the view shifted
+    TGraphicBase* shape = w.AddRect(20, 20, 1, 2, 0);
+    f.DesignView->SyncCollection();
+    ASSERT_NE(w.View(0, 0), QPoint(0, 0));
+    TFixedRect bounds;
+    shape->GetBounds(bounds);
+    w.Mouse(QEvent::MouseMove, w.View(40, 40) + QPoint(1, 1), Qt::NoButton);
+    EXPECT_EQ(f.PanelText(3), "行数:2,列数:3 层号:1");
+}

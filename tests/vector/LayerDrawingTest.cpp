@@ -157,6 +157,39 @@ TEST(LayerDrawingTest, PaintsVisibleLayersBottomFirst) {
     EXPECT_EQ(buffer.pixel(35, 35), 0xFF000000u);
 }
 
+TEST(LayerDrawingTest, PaintingTheViewBufferLeavesNoShapeOnItsPassingBitmap) {
+    TControlLayer control;
+    TGraphicBase* box = control.GetCurrentLayer()->GetItem(control.GetCurrentLayer()->Add(Box(4, 4, 20, 20)));
+    TBitmap32 canvas(40, 40, clBlack32);
+    box->SetContextBitmap(&canvas);
+    QImage buffer(40, 40, QImage::Format_RGB32);
+    buffer.fill(Qt::black);
+    static_cast<TImgViewLayer&>(control).Paint(buffer, QTransform());
+    EXPECT_EQ(buffer.pixel(10, 10), 0xFF00FF00u);
+    // The bitmap the buffer was painted through is gone; bounds read the drawing bitmap later on.
+    EXPECT_EQ(box->Graphics->Bitmap, nullptr);
+    TFixedRect r;
+    box->GetBounds(r);
+    EXPECT_EQ(r.Left, 4 * 65536);
+}
+
+TEST(LayerDrawingTest, AShapeIsHitAtItsViewPointAfterItsCanvasBoundsWereRead) {
+    TLayerCollection view{2, 2, 100, 50};
+    TControlLayer control;
+    TLayer* layer = control.GetCurrentLayer();
+    auto box = Box(10, 10, 20, 20);
+    box->LayerCollection = &view;
+    box->UpdateTransformation();
+    TGraphicBase* shape = layer->GetItem(layer->Add(std::move(box)));
+    // Canvas (15, 15) lies at view (130, 80).
+    EXPECT_EQ(layer->HitTest(130, 80), shape);
+    TFixedRect r;
+    shape->GetBounds(r);
+    EXPECT_EQ(r.Left, 10 * 65536) << "bounds are canvas coordinates";
+    EXPECT_EQ(layer->HitTest(130, 80), shape);
+    EXPECT_EQ(layer->HitTest(15, 15), nullptr);
+}
+
 TEST(LayerDrawingTest, BoundsAndMovesTakeHiddenLayers) {
     TControlLayer control;
     QRect r(1, 2, 3, 4);
