@@ -74,7 +74,7 @@ private:
 };
 
 TQVXCompressStream::TQVXCompressStream(TStream& target)
-    : Target(target), Compressor(std::make_unique<TCompressor>(target)) {}
+    : Compressor(std::make_unique<TCompressor>(target)) {}
 
 TQVXCompressStream::~TQVXCompressStream() = default;
 

@@ -45,7 +45,6 @@ private:
     /// Hands the buffered bytes to the compressor.
     void FlushBuffer();
 
-    TStream& Target;
     int32_t Count = 0;
     uint8_t Buffer[Capacity];
     std::unique_ptr<TCompressor> Compressor;
