@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -300,13 +301,17 @@ TSafeFileStream::TSafeFileStream(const QString& fileName, TSync sync) : Sync(syn
     // Linking an unnamed file in goes through its /proc entry.
     static const bool canLink = ::access("/proc/self/fd", X_OK) == 0;
     if (canLink) Fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
-    if (Fd < 0 && !OpenNamedTemp()) RaiseOpen(fileName, true);
+    if (Fd < 0 && !CreateHidden([this](const std::string& path) {
+            Fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            return Fd >= 0;
+        }))
+        RaiseOpen(fileName, true);
 }
 
-bool TSafeFileStream::OpenNamedTemp() {
-    const QFileInfo info(Name);
-    const std::string prefix = NativePath(info.absolutePath() + QStringLiteral("/.") + info.fileName()) + ".";
-    // A hidden name beside the target that no other file has, created exclusively.
+bool TSafeFileStream::CreateHidden(const std::function<bool(const std::string&)>& create) {
+    const size_t slash = TargetPath.rfind('/') + 1;
+    const std::string prefix = TargetPath.substr(0, slash) + "." + TargetPath.substr(slash) + ".";
+    // Hidden names beside the target that no other file has, tried until one can be made.
     static std::atomic<uint64_t> next{uint64_t(::getpid()) << 32 ^
                                       uint64_t(std::chrono::steady_clock::now().time_since_epoch().count())};
     static constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
@@ -318,8 +323,7 @@ bool TSafeFileStream::OpenNamedTemp() {
             v /= 62;
         }
         const std::string path = prefix + suffix;
-        Fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (Fd >= 0) {
+        if (create(path)) {
             TempPath = path;
             return true;
         }
@@ -344,18 +348,9 @@ void TSafeFileStream::Commit() {
         if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, TargetPath.c_str(), AT_SYMLINK_FOLLOW) == 0) {
             Committed = true;
         } else {
-            ok = false;
-            const std::string prefix = TargetPath.substr(0, TargetPath.rfind('/') + 1) + "." +
-                                       TargetPath.substr(TargetPath.rfind('/') + 1) + ".";
-            for (int attempt = 0; attempt < 100 && !ok; ++attempt) {
-                const std::string path = prefix + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-                if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-                    TempPath = path;
-                    ok = true;
-                } else if (errno != EEXIST) {
-                    break;
-                }
-            }
+            ok = CreateHidden([&](const std::string& path) {
+                return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+            });
         }
     }
     const int fd = Fd;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -138,9 +139,9 @@ public:
     const QString& FileName() const { return Name; }
 
 private:
-    /// Creates a hidden, not yet existing file beside the target and opens it as `Fd`; returns
-    /// false when none could be made.
-    bool OpenNamedTemp();
+    /// Tries hidden names beside the target with `create` (which makes the file and sets errno
+    /// on failure) until one is made, which becomes `TempPath`; false when none could be made.
+    bool CreateHidden(const std::function<bool(const std::string&)>& create);
 
     std::string TargetPath;
     /// The hidden temporary file; empty while the temporary file has no name.

@@ -202,7 +202,7 @@ QSize TFontPicture::FitSize(int w, int h, int W, int H) {
 }
 
 QSize TFontPicture::FitPictureSize(int w, int h) {
-    if (w <= 800 && h <= 640) return QSize(w, h);
+    // Pictures that already fit keep their size (FitSize leaves them alone).
     return FitSize(w, h, 800, 640);
 }
 
