@@ -1,8 +1,6 @@
 #include "studio/app/PlayUnit.h"
 
-#include <QApplication>
 #include <QCloseEvent>
-#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -31,15 +29,12 @@ QString SpeedText(int ms) {
 
 TPlayFrm::TPlayFrm(QWidget* parent) : QWidget(parent, Qt::Dialog) {
     setWindowTitle(QStringLiteral("演示窗口"));
+    // The window is black where it shows the frames: `paintEvent` fills it. It keeps the ordinary
+    // palette, so that the panel's labels and buttons inherit readable colours.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::black);
-    setPalette(pal);
-    setAutoFillBackground(true);
 
     Panel = new QWidget(this);
     Panel->setAutoFillBackground(true);
-    Panel->setPalette(QApplication::palette());
     auto* row = new QHBoxLayout(Panel);
     Label1 = new QLabel(FrameText(0), Panel);
     ScrollBar1 = new QScrollBar(Qt::Horizontal, Panel);
@@ -86,6 +81,11 @@ TPlayFrm::~TPlayFrm() {
 void TPlayFrm::BindProgramFrm(TProgramFrm& program) {
     GridLayers = &program.Engine->Layers;
     SetHostUi(program.Ui());
+    // F6 in the grid editor refuses a drawing of one empty layer before it asks for playback.
+    program.DrawingIsEmpty = [this] {
+        TControlLayer* control = GetControlLayer ? GetControlLayer() : nullptr;
+        return control && control->GetCount() == 1 && control->GetLayer(0)->GetCount() == 0;
+    };
     connect(&program, &TProgramFrm::PlayDocument, this, [this] { StartPlayback(); });
     connect(this, &TPlayFrm::ShowGrid, &program, [&program] {
         program.show();
@@ -169,26 +169,11 @@ void TPlayFrm::StartPlayback() {
 
 void TPlayFrm::RenderFrame(int n) {
     if (!ControlLayer) return;
-    QElapsedTimer clock;
-    clock.start();
     if (Prepared) DemoBitmap.Clear(clBlack32);
     for (int i = 0; i < ControlLayer->GetCount(); ++i) {
         TLayer* layer = ControlLayer->GetLayer(i);
-        if (layer->Masked) {
-            if (!layer->LayerBitmap) continue;
-            if (!layer->Visible || layer->GetCount() == 0) continue;
-            if (layer->MaskShape) layer->MaskShape->UpdateTransformation();
-            layer->LayerBitmap->Clear(0);
-            for (int j = 0; j < layer->GetCount(); ++j) {
-                TGraphicBase* shape = layer->GetItem(j);
-                if (shape != layer->MaskShape) shape->DrawFrame(GridLayers, n, &DemoBitmap);
-            }
-        } else if (layer->Visible) {
-            for (int j = 0; j < layer->GetCount(); ++j)
-                layer->GetItem(j)->DrawFrame(GridLayers, n, &DemoBitmap);
-        }
+        if (layer->Visible) layer->DrawFrame(GridLayers, n, DemoBitmap);
     }
-    setWindowTitle(QString::number(clock.elapsed()));
 }
 
 void TPlayFrm::ScrollBar1Change() {
