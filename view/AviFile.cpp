@@ -388,8 +388,9 @@ struct TAviFile::TImpl {
                 // Drop what lies before the seek target.
                 if (f->best_effort_timestamp != AV_NOPTS_VALUE && SkipSamples < 0) {
                     const AVRational tb = Audio->Fmt->streams[AudioIndex]->time_base;
-                    const int64_t startMs = av_rescale_q(f->best_effort_timestamp, tb, {1, 1000});
-                    SkipSamples = std::max<int64_t>(0, (AudioTargetMs - startMs) * OutFormat.SampleRate / 1000);
+                    const int64_t start = av_rescale_q(f->best_effort_timestamp, tb, {1, OutFormat.SampleRate});
+                    const int64_t target = av_rescale(AudioTargetMs, OutFormat.SampleRate, 1000);
+                    SkipSamples = std::max<int64_t>(0, target - start);
                 }
                 SkipSamples = std::max<int64_t>(SkipSamples, 0);
                 return Resample(const_cast<const uint8_t**>(f->extended_data), f->nb_samples);
