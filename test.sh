@@ -5,6 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
+# The AVI tests and benchmark make their videos with the ffmpeg tool.
+vexo_packages+=(ffmpeg)
 vexo_install_missing
 jobs=$(vexo_jobs)
 
