@@ -77,11 +77,13 @@ void BM_WindowSave(benchmark::State& state) {
         e.Ui.FileAnswers.push_back({ScratchName("studio-save.tol")});
         e.Frm.ActionSaveFrameExecute();
     }
+    RemoveScratch("studio-save.tol");
 }
 
 void BM_Fwrite(benchmark::State& state) {
     for (auto _ : state)
         WriteRaw(ScratchName("raw-save.tol"));
+    RemoveScratch("raw-save.tol");
 }
 
 // One step of the editor's beat animation (its timer runs every 30 ms at speed 3).

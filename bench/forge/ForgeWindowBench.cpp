@@ -75,11 +75,13 @@ void BM_WindowSave(benchmark::State& state) {
         w.Ui.Answers.push_back(TMsgResult::Yes);
         w.Frm.SaveAsCommand();
     }
+    RemoveScratch("forge-save.tol");
 }
 
 void BM_Fwrite(benchmark::State& state) {
     for (auto _ : state)
         WriteRaw(ScratchName("raw-save.tol"));
+    RemoveScratch("raw-save.tol");
 }
 
 void BM_PlaybackTick(benchmark::State& state) {

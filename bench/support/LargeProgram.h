@@ -16,6 +16,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QString>
 
@@ -53,6 +54,12 @@ inline QString FileName() {
 /// A scratch file beside the program for saves.
 inline QString ScratchName(const char* base) {
     return QStringLiteral(VEXO_BENCH_DATA "/") + QString::fromLatin1(base);
+}
+
+/// Removes a scratch file and its backup, so that saves leave no copies of the program behind.
+inline void RemoveScratch(const char* base) {
+    QFile::remove(ScratchName(base));
+    QFile::remove(ScratchName(base) + QStringLiteral(".bak"));
 }
 
 /// Resident bytes of this process.
