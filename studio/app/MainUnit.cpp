@@ -70,6 +70,7 @@ public:
     }
     void BeginBusy() override { (*Host)->BeginBusy(); }
     void EndBusy() override { (*Host)->EndBusy(); }
+    void Progress(int percent) override { (*Host)->Progress(percent); }
 
 private:
     HostUi** Host;
