@@ -155,9 +155,7 @@ void FitCells(TPlayerDocument& doc, QSize screen) {
     doc.CellHeight = std::max(doc.CellHeight, 1);
 }
 
-std::unique_ptr<TPlayerDocument> LoadGridProgram(const QString& name, QSize screen) {
-    TFileStream file(name, fmOpenRead | fmShareDenyWrite);
-    const int64_t fileSize = file.GetSize();
+std::unique_ptr<TPlayerDocument> ReadGridProgram(TStream& file, int64_t fileSize, QSize screen) {
     TBufferedReader reader(file, 4196);
     uint8_t head[14];
     reader.ReadBuffer(head, 14);
@@ -167,6 +165,10 @@ std::unique_ptr<TPlayerDocument> LoadGridProgram(const QString& name, QSize scre
     doc->Cols = ByteOrder::LoadBE16(head + 6);
     doc->CellHeight = ByteOrder::LoadBE16(head + 8);
     doc->CellWidth = ByteOrder::LoadBE16(head + 10);
+    // A beat of no cells takes no bytes, so its count cannot be checked against the file: such a
+    // grid is refused before anything is reserved for its beats, as a beat of it would be.
+    if (n > 0 && (doc->Rows < 1 || doc->Cols < 1))
+        throw EFormatError(QStringLiteral("行数:%1或列数:%2小于1").arg(doc->Rows).arg(doc->Cols));
     if (!Fits(n, doc->Rows, doc->Cols, 3, fileSize - 14))
         throw EFormatError("Grid program promises more beats than it holds");
     FitCells(*doc, screen);
@@ -182,6 +184,11 @@ std::unique_ptr<TPlayerDocument> LoadGridProgram(const QString& name, QSize scre
         doc->Frames.push_back(std::move(f));
     }
     return doc;
+}
+
+std::unique_ptr<TPlayerDocument> LoadGridProgram(const QString& name, QSize screen) {
+    TFileStream file(name, fmOpenRead | fmShareDenyWrite);
+    return ReadGridProgram(file, file.GetSize(), screen);
 }
 
 bool ReadTrailer(TStream& exe, TMovieTrailer& trailer) {

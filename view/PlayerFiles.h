@@ -68,7 +68,11 @@ std::unique_ptr<TPlayerDocument> ReadMovie(TStream& source, int64_t length, TCan
 std::unique_ptr<TPlayerDocument> ReadMovieBody(TStream& body, TCanvas* canvas);
 /// A .ctl file.
 std::unique_ptr<TPlayerDocument> LoadMovieFile(const QString& name, TCanvas* canvas);
-/// A grid program (.tol, .cbt): its first block, cells fitted to 80 % of the screen.
+/// A grid program (.tol, .cbt) of `fileSize` bytes from the stream's position: its first block,
+/// cells fitted to 80 % of the screen. Every count is checked against the bytes the file holds
+/// before anything is allocated; a fault raises `EFormatError` or `EReadError`.
+std::unique_ptr<TPlayerDocument> ReadGridProgram(TStream& file, int64_t fileSize, QSize screen);
+/// Opens the file and `ReadGridProgram`.
 std::unique_ptr<TPlayerDocument> LoadGridProgram(const QString& name, QSize screen);
 /// Cell sizes fitted so that the grid takes at most 80 % of the screen each way (never below 1).
 void FitCells(TPlayerDocument& doc, QSize screen);
