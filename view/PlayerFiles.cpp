@@ -155,10 +155,8 @@ void FitCells(TPlayerDocument& doc, QSize screen) {
     doc.CellHeight = std::max(doc.CellHeight, 1);
 }
 
-std::unique_ptr<TPlayerDocument> LoadGridProgram(const QString& name, QSize screen,
+std::unique_ptr<TPlayerDocument> ReadGridProgram(TStream& file, int64_t fileSize, QSize screen,
                                                  const std::function<void(int)>& progress) {
-    TFileStream file(name, fmOpenRead | fmShareDenyWrite);
-    const int64_t fileSize = file.GetSize();
     TBufferedReader reader(file, 4196);
     uint8_t head[14];
     reader.ReadBuffer(head, 14);
@@ -168,6 +166,10 @@ std::unique_ptr<TPlayerDocument> LoadGridProgram(const QString& name, QSize scre
     doc->Cols = ByteOrder::LoadBE16(head + 6);
     doc->CellHeight = ByteOrder::LoadBE16(head + 8);
     doc->CellWidth = ByteOrder::LoadBE16(head + 10);
+    // A beat of no cells takes no bytes, so its count cannot be checked against the file: such a
+    // grid is refused before anything is reserved for its beats, as a beat of it would be.
+    if (n > 0 && (doc->Rows < 1 || doc->Cols < 1))
+        throw EFormatError(QStringLiteral("行数:%1或列数:%2小于1").arg(doc->Rows).arg(doc->Cols));
     if (!Fits(n, doc->Rows, doc->Cols, 3, fileSize - 14))
         throw EFormatError("Grid program promises more beats than it holds");
     FitCells(*doc, screen);
@@ -193,6 +195,12 @@ std::unique_ptr<TPlayerDocument> LoadGridProgram(const QString& name, QSize scre
         if (progress) progress(int(int64_t(i + count) * 100 / n));
     }
     return doc;
+}
+
+std::unique_ptr<TPlayerDocument> LoadGridProgram(const QString& name, QSize screen,
+                                                 const std::function<void(int)>& progress) {
+    TFileStream file(name, fmOpenRead | fmShareDenyWrite);
+    return ReadGridProgram(file, file.GetSize(), screen, progress);
 }
 
 bool ReadTrailer(TStream& exe, TMovieTrailer& trailer) {
