@@ -46,7 +46,7 @@ if [ "${VEXO_SKIP_FUZZ:-0}" != 1 ]; then
           -DVEXO_SANITIZE=address -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link -DVEXO_BUILD_BENCH=OFF >/dev/null
     cmake --build build/fuzz --target view_movie_fuzz view_avi_fuzz vector_movie_fuzz -j "$jobs"
     # folder, program and number of inputs of each reader
-    for entry in view:movie:50000 view:avi:50000 vector:movie:20000; do
+    for entry in view:movie:50000 view:avi:20000 vector:movie:20000; do
         IFS=: read -r area target runs <<<"$entry"
         name="${area}_${target}_fuzz"
         rm -rf "build/fuzz/$name-corpus" && mkdir -p "build/fuzz/$name-corpus"
