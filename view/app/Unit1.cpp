@@ -340,8 +340,9 @@ void TMainFrm::OpenMovieFile(const QString& name) {
             }
         } else {
             TBusyCursor busy(Ui);
+            TProgressDisplay progress(Ui);
             const QSize screenSize = screen() ? screen()->size() : QSize(1024, 768);
-            doc = LoadGridProgram(name, screenSize);
+            doc = LoadGridProgram(name, screenSize, [&](int percent) { progress.Report(percent); });
         }
         ShowDocument(std::move(doc));
         opened = true;
