@@ -70,6 +70,7 @@ public:
     }
     void BeginBusy() override { (*Host)->BeginBusy(); }
     void EndBusy() override { (*Host)->EndBusy(); }
+    void Progress(int percent) override { (*Host)->Progress(percent); }
 
 private:
     HostUi** Host;
@@ -149,7 +150,7 @@ TMainFrm::TMainFrm(QWidget* parent) : QMainWindow(parent) {
     DesignView->OnMoved = [this] {
         // View-mapped shapes take the new scale and shift into their transformation; while the
         // play window holds the shapes they stay in canvas coordinates.
-        if (FDesign && !(PlayFrm && PlayFrm->Prepared)) FDesign->GetControlLayer()->SetViewMapped(true);
+        if (FDesign && !(PlayFrm && PlayFrm->Frames.Prepared)) FDesign->GetControlLayer()->SetViewMapped(true);
     };
     FDesign->SetView(DesignView.get());
     FDesign->GetControlLayer()->MaskBitmap = &MaskBitmap;

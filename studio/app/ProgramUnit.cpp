@@ -1148,7 +1148,11 @@ void TProgramFrm::ApplicationEvents1Idle() {
 }
 
 void TProgramFrm::ShowProgress(int percent) {
-    ProgressBar->setValue(std::clamp(percent, 0, 100));
+    const int value = std::clamp(percent, 0, 100);
+    if (value == ProgressBar->value()) return;
+    ProgressBar->setValue(value);
+    // Long reads and writes run on this thread: the bar is drawn now, not once they are done.
+    if (ProgressBar->isVisible()) ProgressBar->repaint();
 }
 
 void TProgramFrm::CopyDone() {

@@ -179,7 +179,7 @@ std::unique_ptr<TGraphicBase> TFengeTool::MakeSegment(const TArrayOfFixedPoint& 
     poly->Width = size.X;
     poly->Height = size.Y;
     poly->SetPosition({float(FixedToFloat(box.Left)), float(FixedToFloat(box.Top))});
-    OffsetFixedPoints(pts, -box.Left, -box.Top);
+    OffsetFixedPoints(pts, FixedNegated(box.Left), FixedNegated(box.Top));
     poly->EnsureMinSize();
     if (Source) {
         poly->SetPenColor(Source->GetPenColor());

@@ -854,7 +854,7 @@ void TInterPoints::Normalize() {
         p = ToFixed(o.ParentTransformation->Transform(ToFloat(p)));
     TFixedRect b;
     PointsBounds(pts, b);
-    OffsetFixedPoints(pts, -b.Left, -b.Top);
+    OffsetFixedPoints(pts, FixedNegated(b.Left), FixedNegated(b.Top));
     Points = std::move(pts);
     const TSinglePoint size = TGraphicBase::SizeOfFixedRect(b);
     o.Width = size.X;
@@ -979,13 +979,13 @@ void TMetaPoly::ReadLegacyOutline(TStream& s, int mode) {
         TGR32Graphics::ArcPoints(p1, p2, start, end, pts);
     else if (mode == 3)
         pts = TGR32Graphics::EllipsePoints(p1, p2);
-    OffsetFixedPoints(pts, -FixedFromInt(r.Width / 2), -FixedFromInt(r.Height / 2));
+    OffsetFixedPoints(pts, FixedNegated(FixedFromInt(r.Width / 2)), FixedNegated(FixedFromInt(r.Height / 2)));
     TransformFixedPointsXform(pts, r.A, r.B, r.C, r.D, r.E, r.F);
     OffsetFixedPoints(pts, FixedFromInt(int((2 * int64_t(r.Left) + r.Width) / 2)),
                       FixedFromInt(int((2 * int64_t(r.Top) + r.Height) / 2)));
     TFixedRect b;
     Owner->Graphics->BezierBounds(pts, b);
-    OffsetFixedPoints(pts, -b.Left, -b.Top);
+    OffsetFixedPoints(pts, FixedNegated(b.Left), FixedNegated(b.Top));
     Points = std::move(pts);
     TGraphicBase& o = *Owner;
     const TSinglePoint size = TGraphicBase::SizeOfFixedRect(b);
@@ -1079,13 +1079,13 @@ void TMetaPolygon::ReadLegacyOutline(TStream& s, int mode) {
     else if (mode == 5)
         StarPoints(r.Count, r.Width, r.Sharpness, pts);
     const TFixed half = Fixed(r.Width / 2.0);
-    OffsetFixedPoints(pts, -half, -half);
+    OffsetFixedPoints(pts, FixedNegated(half), FixedNegated(half));
     TransformFixedPointsXform(pts, r.A, r.B, r.C, r.D, r.E, r.F);
     OffsetFixedPoints(pts, FixedFromInt(int((2 * int64_t(r.Left) + r.Width) / 2)),
                       FixedFromInt(int((2 * int64_t(r.Top) + r.Height) / 2)));
     TFixedRect b;
     PointsBounds(pts, b);
-    OffsetFixedPoints(pts, -b.Left, -b.Top);
+    OffsetFixedPoints(pts, FixedNegated(b.Left), FixedNegated(b.Top));
     Points = std::move(pts);
     TGraphicBase& o = *Owner;
     const TSinglePoint size = TGraphicBase::SizeOfFixedRect(b);
@@ -1113,7 +1113,7 @@ void TakeBox(TGraphicBase& o, const TFixedRect& b, TArrayOfFixedPoint& points) {
     const TSinglePoint size = TGraphicBase::SizeOfFixedRect(b);
     o.Width = size.X;
     o.Height = size.Y;
-    OffsetFixedPoints(points, -b.Left, -b.Top);
+    OffsetFixedPoints(points, FixedNegated(b.Left), FixedNegated(b.Top));
     o.SetPosition({float(FixedToFloat(b.Left)), float(FixedToFloat(b.Top))});
     o.SetPivot({o.Width / 2, o.Height / 2});
 }

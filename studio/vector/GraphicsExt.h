@@ -280,6 +280,11 @@ constexpr int FixedToIntRound(TFixed v) {
 
 /// Adds dx and dy (fixed) to every point.
 void OffsetFixedPoints(TArrayOfFixedPoint& points, TFixed dx, TFixed dy);
+/// -v with the fixed-point wrap of the offsets: the points of a file may hold any value, and
+/// -(-2147483648) is no 32-bit number.
+inline TFixed FixedNegated(TFixed v) {
+    return TFixed(0u - uint32_t(v));
+}
 /// In place, on the raw fixed values: x' = round(a·x + b·y + e), y' = round(c·x + d·y + f).
 void TransformFixedPointsXform(TArrayOfFixedPoint& points, float a, float b, float c, float d, float e,
                                float f);

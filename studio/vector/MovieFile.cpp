@@ -131,11 +131,13 @@ bool TMovieFile::LoadFromStream(TMemoryStream& stream, bool withAttachedFile) {
     return Dispatch(stream, withAttachedFile);
 }
 
-std::unique_ptr<TMemoryStream> TMovieFile::Inflate(TStream& stream) {
+namespace {
+// Inflates the rest of the stream, telling `progress` (when given) how much of it was used.
+std::unique_ptr<TMemoryStream> InflateRest(TStream& stream, TProgressDisplay* progress) {
     const int64_t packed = stream.Remaining();
     std::vector<uint8_t> in(size_t(std::max<int64_t>(packed, 0)));
     stream.ReadBuffer(in.data(), int64_t(in.size()));
-    const int64_t limit = std::min(MaxPlainBody, std::max<int64_t>(packed, 1) * kMaxInflateRatio);
+    const int64_t limit = std::min(TMovieFile::MaxPlainBody, std::max<int64_t>(packed, 1) * kMaxInflateRatio);
     // The output grows with what the compressed bytes really produce, so no stored size makes
     // the reader allocate.
     std::vector<uint8_t> out;
@@ -156,6 +158,7 @@ std::unique_ptr<TMemoryStream> TMovieFile::Inflate(TStream& stream) {
         z.avail_out = uInt(chunk);
         rc = inflate(&z, Z_NO_FLUSH);
         out.resize(done + (chunk - z.avail_out));
+        if (progress && !in.empty()) progress->Report(int((in.size() - z.avail_in) * 100 / in.size()));
     }
     inflateEnd(&z);
     // A stream that ends early (Z_BUF_ERROR: no more input) keeps what it gave; the body's reader
@@ -165,11 +168,18 @@ std::unique_ptr<TMemoryStream> TMovieFile::Inflate(TStream& stream) {
     return std::make_unique<TMemoryStream>(std::move(out));
 }
 
+} // namespace
+
+std::unique_ptr<TMemoryStream> TMovieFile::Inflate(TStream& stream) {
+    return InflateRest(stream, nullptr);
+}
+
 void TMovieFile::ReadBodyV1(TStream& stream, bool noLength) {
     RequireBindings();
     TBusyCursor busy(Ui);
+    TProgressDisplay progress(Ui);
     if (!noLength) stream.ReadInt32LE(); // the plain length is not needed: the body tells its end
-    auto body = Inflate(stream);
+    auto body = InflateRest(stream, &progress);
     TReadResult read;
     ReadLegacy(*body, read);
     Replace(read);
@@ -232,7 +242,8 @@ void TMovieFile::ReadLegacy(TMemoryStream& body, TReadResult& out) {
 void TMovieFile::ReadBodyV6(TStream& stream, bool withAttachedFile) {
     RequireBindings();
     TBusyCursor busy(Ui);
-    auto body = Inflate(stream);
+    TProgressDisplay progress(Ui);
+    auto body = InflateRest(stream, &progress);
     TReadResult read;
     ReadV6(*body, withAttachedFile, read);
     Replace(read);

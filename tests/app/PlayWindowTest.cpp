@@ -66,7 +66,7 @@ struct Scene {
     TRectangle* shape = nullptr;
     Scene() { frm.SetHostUi(&ui); }
     void Start() { frm.StartPlayback(&control, &grid, QSize(60, 40)); }
-    char At(int x = 20) const { return Lit(frm.DemoBitmap, x, 20); }
+    char At(int x = 20) const { return Lit(frm.Frames.DemoBitmap, x, 20); }
 };
 
 } // namespace
@@ -78,13 +78,13 @@ TEST(PlayWindowTest, PlaysTheBeatsInTheirColoursAndLoops) {
     s.shape->SetSelected(true);
     s.grid.Add(GridLayer({Red, Green, Blue}));
     s.Start();
-    ASSERT_TRUE(s.frm.Playing);
+    ASSERT_TRUE(s.frm.Frames.Playing);
     EXPECT_TRUE(s.ui.Messages.empty());
     EXPECT_TRUE(s.frm.Timer1->isActive());
     EXPECT_FALSE(s.shape->GetSelected());
     EXPECT_FALSE(s.shape->ViewMapped);
     EXPECT_FALSE(s.shape->LiveDraw);
-    EXPECT_EQ(s.frm.DemoBitmap.Width(), 60);
+    EXPECT_EQ(s.frm.Frames.DemoBitmap.Width(), 60);
     EXPECT_EQ(s.frm.ScrollBar1->minimum(), 1);
     EXPECT_EQ(s.frm.ScrollBar1->maximum(), 3);
     EXPECT_EQ(s.frm.ScrollBar1->value(), 1);
@@ -121,7 +121,7 @@ TEST(PlayWindowTest, PlaysTheBeatsInTheirColoursAndLoops) {
     // Closing gives the shapes back their drawing modes and releases caches and beat lists.
     EXPECT_TRUE(s.shape->Graphics->UseCache);
     s.frm.close();
-    EXPECT_FALSE(s.frm.Playing);
+    EXPECT_FALSE(s.frm.Frames.Playing);
     EXPECT_FALSE(s.frm.Timer1->isActive());
     EXPECT_TRUE(s.shape->ViewMapped);
     EXPECT_TRUE(s.shape->LiveDraw);
@@ -198,7 +198,7 @@ TEST(PlayWindowTest, RefusesWithoutShapesOrBeats) {
         EXPECT_EQ(s.ui.Messages[0].Text, QStringLiteral("没有图元"));
         EXPECT_EQ(s.ui.Messages[0].Caption, QStringLiteral("警告"));
         EXPECT_EQ(s.ui.Messages[0].Icon, TMsgIcon::Warning);
-        EXPECT_FALSE(s.frm.Playing);
+        EXPECT_FALSE(s.frm.Frames.Playing);
         EXPECT_FALSE(s.frm.isVisible());
     }
     {
@@ -209,7 +209,7 @@ TEST(PlayWindowTest, RefusesWithoutShapesOrBeats) {
         s.Start();
         ASSERT_EQ(s.ui.Messages.size(), 1u);
         EXPECT_EQ(s.ui.Messages[0].Text, QStringLiteral("网格程序的节拍数为零,请增加节拍"));
-        EXPECT_FALSE(s.frm.Playing);
+        EXPECT_FALSE(s.frm.Frames.Playing);
         EXPECT_FALSE(s.frm.Timer1->isActive());
         // The refused start leaves the designer's shapes as they were.
         EXPECT_TRUE(shape->ViewMapped);
@@ -234,14 +234,14 @@ TEST(PlayWindowTest, GridEditorF6PlaysAndReturnBringsItBack) {
     play.GetCanvasSize = [] { return QSize(60, 40); };
     program.ActionByCaption(QStringLiteral("播放动画"))->trigger();
     EXPECT_TRUE(ui.Messages.empty());
-    ASSERT_TRUE(play.Playing);
+    ASSERT_TRUE(play.Frames.Playing);
     EXPECT_TRUE(play.isVisible());
-    EXPECT_EQ(Lit(play.DemoBitmap, 20, 20), 'g');
+    EXPECT_EQ(Lit(play.Frames.DemoBitmap, 20, 20), 'g');
 
     program.hide();
     play.BackToGrid->click();
     EXPECT_FALSE(play.isVisible());
-    EXPECT_FALSE(play.Playing);
+    EXPECT_FALSE(play.Frames.Playing);
     EXPECT_TRUE(program.isVisible());
     EXPECT_EQ(grid->FrameList.Count(), 0);
 }
