@@ -108,7 +108,9 @@ QAction* TMainFrm::AddAction(const QString& caption, QMenu* menu, const std::fun
 
 void TMainFrm::BuildActions() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("文件(&F)"));
-    AddAction("新建文件", file, [this] { NewFrm->exec(); });
+    AddAction("新建文件", file, [this] {
+        if (ConfirmDiscard()) NewFrm->exec();
+    });
     AddAction("打开文件(&O)", file, [this] { OpenCommand(); })->setToolTip(QStringLiteral("打开文件"));
     History = file->addMenu(QStringLiteral("历史纪录"));
     AddAction("保存文件", file, [this] { SaveCommand(); });
@@ -551,6 +553,10 @@ QString TMainFrm::HistoryFileName() {
 
 void TMainFrm::ShowProgram() {
     const TLayer& layer = *CurrentLayer();
+    // A new or opened program shows its own colours, not the wiring view of the one before.
+    WiringMode = false;
+    Dragging = false;
+    States.Set("线路确认(&O)", false);
     Geometry.Rows = layer.Rows();
     Geometry.Cols = layer.Cols();
     GridColour = NewFrm->GridColour();
@@ -611,6 +617,7 @@ bool TMainFrm::OpenProgram(const QString& name) {
 }
 
 void TMainFrm::OpenCommand() {
+    if (!ConfirmDiscard()) return;
     const QStringList names = Ui->OpenFileNames(QStringLiteral("打开文件"), OpenFilter);
     if (names.isEmpty()) return;
     if (!OpenProgram(names.first())) return;
@@ -622,7 +629,7 @@ void TMainFrm::OpenRecentFile(const QString& name) {
         Ui->MessageBox(QStringLiteral("文件%1不存在").arg(name), Warn, TMsgIcon::Warning);
         return;
     }
-    if (!OpenProgram(name)) return;
+    if (!ConfirmDiscard() || !OpenProgram(name)) return;
     UpdateRecentFiles();
 }
 
@@ -714,6 +721,11 @@ bool TMainFrm::SaveAsCommand() {
         if (AskOverwrite(name, cancelled)) {
             const bool saved = Files.SaveProgram(name);
             if (saved) {
+                // The program goes by its new name from now on, in the title too.
+                Files.FileName = name;
+                Files.Title = name;
+                Files.Backup = false;
+                setWindowTitle(Files.Title);
                 States.Set("保存文件", false);
                 ApplyStates();
             }
@@ -848,20 +860,21 @@ void TMainFrm::UndoCommand(bool redo) {
     SetModified();
 }
 
+bool TMainFrm::ConfirmDiscard() {
+    if (!Files.Modified) return true;
+    const TMsgResult r = Ui->MessageBox(QStringLiteral("程序文件已修改,是否保存文件?"), Warn,
+                                        TMsgIcon::Warning, TMsgButtons::YesNoCancel);
+    if (r == TMsgResult::Cancel) return false;
+    if (r != TMsgResult::Yes) return true;
+    bool saved = false;
+    RunCommand([&] { saved = SaveCommand(); });
+    return saved;
+}
+
 void TMainFrm::closeEvent(QCloseEvent* event) {
-    if (Files.Modified) {
-        const TMsgResult r = Ui->MessageBox(QStringLiteral("程序文件已修改,是否保存文件?"), Warn,
-                                            TMsgIcon::Warning, TMsgButtons::YesNoCancel);
-        bool keep = r == TMsgResult::Cancel;
-        if (r == TMsgResult::Yes) {
-            bool saved = false;
-            RunCommand([&] { saved = SaveCommand(); });
-            keep = !saved;
-        }
-        if (keep) {
-            event->ignore();
-            return;
-        }
+    if (!ConfirmDiscard()) {
+        event->ignore();
+        return;
     }
     Timer1.stop();
     Timer2.stop();

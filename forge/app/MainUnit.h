@@ -121,6 +121,9 @@ public:
     bool SaveCommand();
     /// "文件另存为(&A)"; true when the program was written.
     bool SaveAsCommand();
+    /// The close question for a modified program ("程序文件已修改,是否保存文件?"): yes saves, no
+    /// drops the changes, cancel keeps them. True when the program may be replaced or closed.
+    bool ConfirmDiscard();
     /// Opens an entry of "历史纪录"; a missing or empty entry is reported and skipped.
     void OpenRecentFile(const QString& name);
     /// Moves the current file to the top of "History.txt" and rebuilds "历史纪录".

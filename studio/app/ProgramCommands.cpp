@@ -412,7 +412,7 @@ void TProgramFrm::SpeedBDelBlockClick() {
 void TProgramFrm::ToolButtonSaveClick() {
     TFrameDataLayer* layer = CurrentLayer();
     TSection* section = CurrentSectionOf(layer);
-    if (!section) return;
+    if (!section || Engine->Refused()) return;
     const int count = SpinEdit2->value();
     if (SpeedBInsert->isChecked()) {
         if (!BeatsFit(count)) return;
@@ -456,7 +456,7 @@ void TProgramFrm::ToolButtonSaveClick() {
 void TProgramFrm::ToolButton24Click() {
     TFrameDataLayer* layer = CurrentLayer();
     TSection* section = CurrentSectionOf(layer);
-    if (!section) return;
+    if (!section || Engine->Refused()) return;
     if (section->Count() == 0) {
         section->Add(TFrameData::Create(layer->Rows(), layer->Cols()));
         layer->RebuildFrameList();
@@ -473,7 +473,7 @@ void TProgramFrm::RunMotionStep(int direction, int kind) {
     LastDirection = direction;
     TFrameDataLayer* layer = CurrentLayer();
     TSection* section = CurrentSectionOf(layer);
-    if (!section) return;
+    if (!section || Engine->Refused()) return;
     TFrameLayerBeats beats(layer);
     TVexoCommand command(&beats);
     ++StepCounter;

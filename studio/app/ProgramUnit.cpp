@@ -602,7 +602,8 @@ void TProgramFrm::StartDemo() {
 }
 
 bool TProgramFrm::OpenGridFiles(const QStringList& files) {
-    if (files.isEmpty()) return false;
+    // Refused before a layer is added for the file, so that nothing is left behind.
+    if (files.isEmpty() || Engine->Refused()) return false;
     TBusyCursor busy(FHost);
     // A file opened as a new layer gets its own layer; the previous current layer is noted so
     // that a file that cannot be read leaves the document as it was.
@@ -698,7 +699,8 @@ void TProgramFrm::SetCurrentBeat(int index) {
 void TProgramFrm::PaintCell(int fillMode, int beatIndex, const TGridRect& rect, TColor color) {
     TFrameDataLayer* layer = CurrentLayer();
     TSection* section = layer ? layer->CurrentSection() : nullptr;
-    if (!section) return;
+    // A running copy may be reading the beat: the paint waits for it.
+    if (!section || Engine->Refused()) return;
     // Only the part of the rectangle inside the grid counts.
     const TGridRect r = ProgramLogic::ClipToGrid(rect, layer->Rows(), layer->Cols());
     if (CellRow < r.Top || CellRow > r.Bottom || CellCol < r.Left || CellCol > r.Right) return;
@@ -709,7 +711,7 @@ void TProgramFrm::PaintCell(int fillMode, int beatIndex, const TGridRect& rect, 
         UpdateBeatRange();
     }
     if (beatIndex < 0 || beatIndex >= section->Count()) return;
-    Engine->UndoStore->Push(CurrentBeat(), 1, 6);
+    if (!Engine->BeginBeatEdit(CurrentBeat())) return;
     TFrameData* beat = section->GetFrame(beatIndex);
     switch (fillMode) {
     case 0:
@@ -823,7 +825,7 @@ void TProgramFrm::PaintMouseDown(QMouseEvent* event) {
             CellCol = col;
             PaintCell(FillMode(), CurrentBeat(), BlockRect, CurrentColor());
         }
-        Painting = true;
+        Painting = !Engine->CopyRunning();
         return;
     }
     if (BlockArmed) {
@@ -841,7 +843,7 @@ void TProgramFrm::PaintMouseDown(QMouseEvent* event) {
         CellCol = col;
         PaintCellInGrid(FillMode(), CurrentBeat(), CurrentColor());
     }
-    Painting = CellAtPoint(event->pos(), true, row, col);
+    Painting = !Engine->CopyRunning() && CellAtPoint(event->pos(), true, row, col);
 }
 
 void TProgramFrm::ImgViewMouseMove(QMouseEvent* event) {
@@ -877,8 +879,9 @@ void TProgramFrm::ImgViewMouseMove(QMouseEvent* event) {
             CellCol = col;
             const int beatIndex = std::clamp(CurrentBeat(), 0, section->Count() - 1);
             TFrameData* beat = section->GetFrame(beatIndex);
-            if (Painting && (!BlockActive || (col >= BlockRect.Left && col <= BlockRect.Right &&
-                                              row >= BlockRect.Top && row <= BlockRect.Bottom))) {
+            if (Painting && !Engine->CopyRunning() &&
+                (!BlockActive || (col >= BlockRect.Left && col <= BlockRect.Right && row >= BlockRect.Top &&
+                                  row <= BlockRect.Bottom))) {
                 beat->SetColor(row, col, CurrentColor());
                 RedrawGrid();
             }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
@@ -94,6 +97,33 @@ TEST_F(ProgramWindow, PaintingByFillModeWithOneUndoRecordPerPress) {
     EXPECT_EQ(beat->GetRaw(2, 1), (TCellRGB{0, 0, 0}));
     frm.ApplicationEvents1Idle();
     EXPECT_TRUE(frm.ActionRedo->isEnabled());
+}
+
+TEST_F(ProgramWindow, PaintingAndOpeningWaitForARunningCopy) {
+    Section().Add(TFrameData::Create(4, 5));
+    frm.UpdateBeatRange();
+    // The copy's worker is held until the end, so the copy runs throughout.
+    std::atomic<bool> release{false};
+    frm.Engine->CopyHoldHook = [&release] {
+        while (!release)
+            std::this_thread::yield();
+    };
+    ASSERT_TRUE(frm.Engine->CopyFrames(0, 1));
+    frm.SetCurrentColor(RGBColor(255, 255, 255));
+    Press(CellPoint(1, 2));
+    Move(CellPoint(1, 3));
+    Release(CellPoint(1, 3));
+    EXPECT_EQ(Section().GetFrame(0)->GetRaw(1, 2), (TCellRGB{0, 0, 0}));
+    EXPECT_EQ(Section().GetFrame(0)->GetRaw(1, 3), (TCellRGB{0, 0, 0}));
+    EXPECT_FALSE(frm.Engine->UndoStore->CanUndo());
+    EXPECT_EQ(ui.LastText(), "正在复制节拍,请稍后再试");
+    // Opening a file as a new layer leaves no empty layer behind.
+    ui.FileAnswers.push_back({QStringLiteral("any.tol")});
+    frm.N37Click();
+    EXPECT_EQ(frm.Engine->LayerCount(), 1);
+    release = true;
+    frm.Engine->WaitForCopy();
+    frm.Engine->CopyHoldHook = nullptr;
 }
 
 TEST_F(ProgramWindow, BlockDragIsNormalisedAndSwitchesTheCommandGroups) {

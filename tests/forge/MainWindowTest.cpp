@@ -595,6 +595,45 @@ TEST(MainWindow, BeatToolBarCommands) {
     EXPECT_EQ(w.Beat(2).Data(), (std::vector<TColor>{red, red, red, red}));
 }
 
+TEST(MainWindow, NewAndOpenAskTheCloseQuestionAndStartInTheNormalView) {
+    QTemporaryDir dir;
+    const QString a = dir.filePath("a.tol");
+    TestFiles::WriteAll(a, SmallProgram(2));
+    Window w;
+    w.Click(0, 0);
+    ASSERT_TRUE(w.Frm.Files.Modified);
+    const TColor painted = w.Beat().GetCell(0, 0);
+
+    // Cancel keeps the modified program: no file dialog, no new-program dialog.
+    for (const char* command : {"打开文件(&O)", "新建文件"}) {
+        w.Ui.Answers = {TMsgResult::Cancel};
+        w.Ui.FileAnswers = {{a}};
+        w.Frm.Action(command)->trigger();
+        EXPECT_EQ(w.Ui.LastText(), "程序文件已修改,是否保存文件?") << command;
+        EXPECT_EQ(w.Ui.Messages.back().Buttons, TMsgButtons::YesNoCancel);
+        EXPECT_TRUE(w.Frm.Files.Modified);
+        EXPECT_EQ(w.Beat().GetCell(0, 0), painted);
+        EXPECT_FALSE(w.Frm.NewForm()->isVisible());
+    }
+
+    // "No" drops the changes; the program opened while the wiring view was on shows its beats.
+    w.Frm.LineDefineCommand();
+    ASSERT_NE(w.Frm.WiringDisplay(), nullptr);
+    w.Ui.Answers = {TMsgResult::No};
+    w.Ui.FileAnswers = {{a}};
+    w.Frm.Action("打开文件(&O)")->trigger();
+    EXPECT_EQ(w.Frm.Files.FileName, a);
+    EXPECT_EQ(w.Frm.WiringDisplay(), nullptr);
+    EXPECT_FALSE(w.Frm.Action("线路确认(&O)")->isEnabled());
+
+    // "文件另存为": the title follows the name saved.
+    const QString b = dir.filePath("b.tol");
+    w.Ui.FileAnswers = {{b}};
+    ASSERT_TRUE(w.Frm.SaveAsCommand());
+    EXPECT_EQ(w.Frm.windowTitle(), b);
+    EXPECT_EQ(w.Frm.Files.FileName, b);
+}
+
 // A long open shows the busy cursor and how far it has come, and takes the progress away at the end.
 TEST(MainWindow, OpeningShowsBusyCursorAndProgress) {
     QTemporaryDir dir;
