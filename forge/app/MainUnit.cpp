@@ -28,6 +28,7 @@
 #include "platform/Errors.h"
 #include "platform/Stream.h"
 #include "platform/WorkFolder.h"
+#include "platform/ui/DialogKit.h"
 #include "platform/ui/ImgView.h"
 #include "platform/ui/QtHostUi.h"
 
@@ -267,6 +268,12 @@ void TMainFrm::BuildToolBars() {
     Tools1->addSeparator();
     for (const char* c : {"缩小", "放大", "100%"})
         Tools1->addAction(Actions[c]);
+    ZoomBox = new QLineEdit(QStringLiteral("100%"));
+    ZoomBox->setReadOnly(true);
+    ZoomBox->setFocusPolicy(Qt::NoFocus);
+    ZoomBox->setAlignment(Qt::AlignRight);
+    ZoomBox->setMaximumWidth(ZoomBox->fontMetrics().horizontalAdvance(QStringLiteral("0000%")) + 12);
+    Tools1->addWidget(ZoomBox);
     Tools1->addSeparator();
     for (const char* c : {"演示", "暂停", "停止", "首拍", "倒退", "前进", "末拍"})
         Tools1->addAction(Actions[c]);
@@ -419,9 +426,10 @@ void TMainFrm::BuildCentre() {
 }
 
 void TMainFrm::BuildStatusBar() {
+    // Each panel is at least its width and grows with a longer text ("总结拍是:20000拍").
     for (int width : {120, 100, 150, 100, 100, 50, 100}) {
         auto* panel = new QLabel;
-        panel->setFixedWidth(width);
+        panel->setMinimumWidth(width);
         Panels.push_back(panel);
         statusBar()->addWidget(panel);
     }
@@ -758,13 +766,8 @@ bool TMainFrm::InsertMode() const {
 void TMainFrm::SetEffectGlyphs() {
     static const std::pair<const char*, int> buttons[] = {{"D", 0}, {"A", 1}, {"S", 2}, {"W", 3}};
     for (const auto& [caption, direction] : buttons) {
-        QPixmap glyph(28, 16);
-        glyph.fill(Qt::transparent);
-        QPainter p(&glyph);
-        p.drawText(glyph.rect(), Qt::AlignCenter,
-                   BeatEdit::DirectionGlyph(EffectBox->currentIndex(), direction));
-        p.end();
-        Actions[caption]->setIcon(QIcon(glyph));
+        Actions[caption]->setIcon(
+            DialogKit::GlyphIcon(BeatEdit::DirectionGlyph(EffectBox->currentIndex(), direction)));
     }
 }
 
@@ -884,6 +887,7 @@ void TMainFrm::closeEvent(QCloseEvent* event) {
 // ---------------------------------------------------------------- drawing and navigation
 
 void TMainFrm::LayoutCanvas() {
+    ZoomBox->setText(QStringLiteral("%1%").arg(qRound(ScaleValue * 100)));
     BeatLayer->Geometry = Geometry;
     Canvas->SetBitmapSize(Geometry.DrawnWidth(), Geometry.DrawnHeight());
 }

@@ -279,6 +279,8 @@ public:
     QAction* Action(const QString& caption) const;
     TImgView* View() const { return Canvas; }
     QScrollBar* BeatBar() const { return BeatScroll; }
+    /// The read-only box beside the zoom buttons: the zoom scale in percent.
+    QLineEdit* ZoomDisplay() const { return ZoomBox; }
     QSpinBox* SpeedBox() const { return Speed; }
     QSpinBox* BeatIncrementBox() const { return BeatIncrement; }
     QSpinBox* ActionIncrementBox() const { return ActionIncrement; }
@@ -380,6 +382,7 @@ private:
     TBeatViewLayer* BeatLayer = nullptr;
     QScrollBar* BeatScroll = nullptr;
     QLineEdit* CurrentBeatBox = nullptr;
+    QLineEdit* ZoomBox = nullptr;
     QSpinBox* Speed = nullptr;
     QSpinBox* BeatIncrement = nullptr;
     QSpinBox* ActionIncrement = nullptr;

@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include "platform/Errors.h"
+#include "platform/ui/DialogKit.h"
 #include "platform/ui/ImgView.h"
 #include "studio/app/ColorUnit.h"
 #include "studio/app/ProgramLogic.h"
@@ -32,6 +33,7 @@
 #include "studio/grid/FrameLayer.h"
 #include "studio/grid/Functs.h"
 #include "studio/grid/PaletteFile.h"
+#include "studio/grid/VexoActionUnit.h"
 
 namespace {
 
@@ -47,18 +49,15 @@ const TColor ClRed = RGBColor(255, 0, 0), ClYellow = RGBColor(255, 255, 0), ClGr
 
 // ---------------------------------------------------------------- small controls
 
-TColorLabel::TColorLabel(QWidget* parent) : QLabel(parent) {
+TColorLabel::TColorLabel(QWidget* parent) : TSwatch(parent) {
     setFixedSize(22, 22);
     setFrameShape(QFrame::Box);
-    setAutoFillBackground(true);
     SetColor(0);
 }
 
 void TColorLabel::SetColor(TColor color) {
     FColor = color;
-    QPalette p = palette();
-    p.setColor(QPalette::Window, ToQColor(color));
-    setPalette(p);
+    SetColour(ToQColor(color));
 }
 
 void TColorLabel::mousePressEvent(QMouseEvent*) {
@@ -397,8 +396,13 @@ void TProgramFrm::CreateToolBars() {
                          QStringLiteral("放光芒移动"), QStringLiteral("V型移动")});
     ToolBar2->addWidget(ComboBox1);
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, &TProgramFrm::ComboBox1Change);
-    for (QAction* a : {ActionLeft, ActionRight, ActionUp, ActionDown})
-        button(ToolBar2, a->text())->setDefaultAction(a);
+    for (QAction* a : {ActionLeft, ActionRight, ActionUp, ActionDown}) {
+        QToolButton* b = button(ToolBar2, a->text());
+        b->setDefaultAction(a);
+        // The letter stays beside the effect's glyph.
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    }
+    SetDirectionGlyphs();
     SPXunHuan = button(ToolBar2, QStringLiteral("循环"));
     SPXunHuan->setCheckable(true);
     connect(button(ToolBar2, QStringLiteral("保存(&Q)")), &QToolButton::clicked, this,
@@ -462,14 +466,14 @@ void TProgramFrm::CreateColorPanel() {
 
 void TProgramFrm::CreateStatusBar() {
     const int widths[7] = {120, 150, 150, 100, 100, 100, 100};
+    // Each panel is at least its width and grows with a longer text; the progress bar's panel
+    // holds no text and keeps its width.
     for (int i = 0; i < 7; ++i) {
         StatusPanels[i] = new QLabel(statusBar());
-        StatusPanels[i]->setFixedWidth(widths[i]);
+        StatusPanels[i]->setMinimumWidth(widths[i]);
         if (i == 1) StatusPanels[i]->setAlignment(Qt::AlignCenter);
         statusBar()->addWidget(StatusPanels[i], i == 6 ? 1 : 0);
     }
-    StatusPanels[6]->setMinimumWidth(100);
-    StatusPanels[6]->setMaximumWidth(QWIDGETSIZE_MAX);
     // The progress bar sits in panel 5.
     ProgressBar = new QProgressBar(StatusPanels[5]);
     ProgressBar->setRange(0, 100);
@@ -1108,7 +1112,19 @@ TColor TProgramFrm::NextPaletteColor() {
     return FPalette[size_t(PaletteIndex)];
 }
 
-void TProgramFrm::ComboBox1Change() {}
+void TProgramFrm::ComboBox1Change() {
+    SetDirectionGlyphs();
+}
+
+void TProgramFrm::SetDirectionGlyphs() {
+    // "移动", "交错移动" and "V型移动" share the plain arrows; every other kind has its own set.
+    const int kind = ComboBox1->currentIndex();
+    const int set = kind == 2 || kind == 7 ? 0 : kind;
+    const std::pair<QAction*, int> buttons[] = {
+        {ActionRight, 0}, {ActionLeft, 1}, {ActionDown, 2}, {ActionUp, 3}};
+    for (const auto& [action, direction] : buttons)
+        action->setIcon(DialogKit::GlyphIcon(DirectionGlyph(set, direction)));
+}
 
 void TProgramFrm::ShowCellWiring(int row, int col) {
     TFrameDataLayer* layer = CurrentLayer();

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -22,6 +23,7 @@
 #include "platform/WorkFolder.h"
 #include "platform/ui/ImgView.h"
 #include "support/TestFiles.h"
+#include "support/WindowCheck.h"
 
 using namespace forge;
 
@@ -272,6 +274,75 @@ TEST(MainWindow, ZoomStepsAndCellSizeDialog) {
     EXPECT_EQ(w.Frm.CurrentLayer()->CellHeight, 30);
     EXPECT_EQ(w.Frm.View()->BitmapSize(), QSize(5 * 21 + 1, 4 * 31 + 1));
     EXPECT_TRUE(w.Frm.Files.Modified);
+}
+
+TEST(MainWindow, TheZoomBoxShowsTheScaleOfTheZoomCommands) {
+    Window w;
+    QLineEdit* box = w.Frm.ZoomDisplay();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->text(), "100%");
+    const struct {
+        const char* Command;
+        const char* Shown;
+    } steps[] = {{"放大", "125%"}, {"放大", "156%"}, {"缩小", "125%"}, {"缩小", "100%"},
+                 {"缩小", "80%"},  {"100%", "100%"}, {"缩小", "80%"}};
+    for (const auto& s : steps) {
+        w.Frm.Action(s.Command)->trigger();
+        EXPECT_EQ(box->text(), s.Shown) << s.Command;
+    }
+    // A new program starts at 100 %.
+    w.Frm.NewForm()->OkButtonClick();
+    EXPECT_EQ(box->text(), "100%");
+}
+
+TEST(MainWindow, TheBlockOutlineShowsAllFourEdges) {
+    Window w;
+    w.Frm.Action("块定义")->trigger();
+    const QImage before = w.Frm.View()->Canvas().copy();
+    SendMouse(w.Viewport(), QEvent::MouseButtonPress, w.Frm.CellCentre(1, 1));
+    SendMouse(w.Viewport(), QEvent::MouseMove, w.Frm.CellCentre(2, 3));
+    SendMouse(w.Viewport(), QEvent::MouseButtonRelease, w.Frm.CellCentre(2, 3));
+    w.Frm.BlinkTimer().stop();
+    const QImage after = w.Frm.View()->Canvas().copy();
+    // The view pixels of the grid lines around the block.
+    const QRect cells = w.Frm.Geometry.Outline(w.Frm.BlockRect);
+    const QPoint a = w.Frm.View()->BitmapToViewPoint(cells.topLeft() - QPoint(1, 1));
+    const QPoint b = w.Frm.View()->BitmapToViewPoint(cells.bottomRight());
+    EXPECT_EQ(WindowCheck::UnseenEdges(before, after, a, b), QStringList());
+}
+
+TEST(MainWindow, StatusTextsAreNotCut) {
+    auto expectWhole = [](const QLabel* panel) {
+        QApplication::processEvents();
+        EXPECT_GE(panel->contentsRect().width(), panel->fontMetrics().horizontalAdvance(panel->text()))
+            << panel->text().toStdString();
+    };
+    {
+        Window w(1000, 1000);
+        EXPECT_EQ(w.Frm.StatusPanel(0)->text(), "网格规格1000行X1000列");
+        expectWhole(w.Frm.StatusPanel(0));
+    }
+    Window w;
+    ForgeTestUtil::Fill(*w.Frm.CurrentLayer(), 4, 5, ForgeTestUtil::TBeats(20000, ForgeTestUtil::TBeat(20)));
+    w.Frm.UpdateBeatRange();
+    EXPECT_EQ(w.Frm.StatusPanel(3)->text(), "总结拍是:20000拍");
+    expectWhole(w.Frm.StatusPanel(3));
+}
+
+TEST(MainWindow, NoControlOfTheWindowOrItsDialogsIsCutOff) {
+    Window w;
+    EXPECT_EQ(WindowCheck::CutControls(w.Frm), "") << "main window";
+    // Every dialog and tool window the main window made at start-up, shown as a user opens it.
+    int seen = 0;
+    for (QWidget* window : w.Frm.findChildren<QWidget*>()) {
+        if (!window->isWindow() || window->windowType() == Qt::Popup) continue;
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        EXPECT_EQ(WindowCheck::CutControls(*window), "") << window->metaObject()->className();
+        window->hide();
+        ++seen;
+    }
+    EXPECT_GE(seen, 20);
 }
 
 TEST(MainWindow, BareLetterKeysActOnTheCanvasButNotInASpinBox) {

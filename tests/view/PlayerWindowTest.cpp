@@ -10,7 +10,10 @@
 #include "MovieBytes.h"
 #include "platform/ScriptedHostUi.h"
 #include "support/TestFiles.h"
+#include "support/WindowCheck.h"
+#include "view/app/ExportAviSelStepRange.h"
 #include "view/app/Unit1.h"
+#include "view/app/Unit6.h"
 
 using namespace view;
 
@@ -41,6 +44,16 @@ struct TWindow : ::testing::Test {
 };
 
 } // namespace
+
+TEST_F(TWindow, NoControlOfTheWindowOrItsDialogsIsCutOff) {
+    Frm.resize(640, 480);
+    EXPECT_EQ(WindowCheck::CutControls(Frm), "") << "player";
+    for (QWidget* dialog : {static_cast<QWidget*>(Frm.ExportRange()), static_cast<QWidget*>(Frm.ExportOutput())}) {
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(WindowCheck::CutControls(*dialog), "") << dialog->metaObject()->className();
+        dialog->hide();
+    }
+}
 
 TEST_F(TWindow, OpensAGridProgramAndPlaysIt) {
     Frm.OpenMovieFile(Grid("a.TOL", 3));
