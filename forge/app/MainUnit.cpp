@@ -580,6 +580,8 @@ void TMainFrm::ShowProgram() {
     Palette.clear();
     PaletteIndex = 0;
     RepaintPaletteStrip();
+    // The library of an open palette window follows the new program's base colours.
+    RefreshPaletteWindow();
     // Block mode goes first, so the block actions of a block of the previous program go too.
     SetBlockMode(false);
     Timer2.stop();

@@ -106,6 +106,8 @@ public:
     void ShowBlockActionWindow(bool horizontal);
     /// The palette window, not modal (a right click on the palette strip).
     void ShowPaletteWindow();
+    /// An open palette window builds its colour library again for the current layer.
+    void RefreshPaletteWindow();
     /// Makes a colour of the palette window the current colour.
     void SetPaletteColour(TColor colour);
 

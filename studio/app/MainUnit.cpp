@@ -65,8 +65,8 @@ public:
         return (*Host)->OpenFileNames(title, filter, folder);
     }
     QString SaveFileName(const QString& title, const QString& filter, const QString& fileName,
-                         const QString& defaultExt) override {
-        return (*Host)->SaveFileName(title, filter, fileName, defaultExt);
+                         const QString& defaultExt, int* chosenFilter) override {
+        return (*Host)->SaveFileName(title, filter, fileName, defaultExt, chosenFilter);
     }
     void BeginBusy() override { (*Host)->BeginBusy(); }
     void EndBusy() override { (*Host)->EndBusy(); }

@@ -3,7 +3,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -16,6 +18,7 @@
 #include <QToolButton>
 
 #include "ForgeTestUtil.h"
+#include "forge/app/ForgeApplication.h"
 #include "forge/app/MainUnit.h"
 #include "forge/app/NewUnit.h"
 #include "platform/Errors.h"
@@ -112,6 +115,45 @@ TEST(MainWindow, StartsWithoutAProgramAndNewProgramSwitchesTheCommandsOn) {
         EXPECT_TRUE(frm.Action(c)->isEnabled()) << c;
     EXPECT_TRUE(frm.ColourPanel()->isVisibleTo(&frm));
     EXPECT_EQ(frm.View()->BitmapSize(), QSize(32 * 23 + 1, 8 * 36 + 1));
+}
+
+TEST(MainWindow, AProgramNamedOnTheCommandLineOpensOrSaysWhyNot) {
+    const QString fixtures = QStringLiteral(VEXO_FIXTURES_DIR "/tol/");
+    QTemporaryDir dir;
+    QDir().mkpath(dir.filePath("folder.tol"));
+    const struct {
+        QString file;
+        QString message; // empty: the program opens
+    } cases[] = {
+        {fixtures + "two_beats_1x2.tol", {}},
+        {dir.filePath("missing.tol"), QStringLiteral("文件%1不存在").arg(dir.filePath("missing.tol"))},
+        {dir.filePath("folder.tol"), QStringLiteral("文件%1无法读取").arg(dir.filePath("folder.tol"))},
+        {fixtures + "short_header.tol", QStringLiteral("文件格式错误")},
+    };
+    for (const auto& c : cases) {
+        ScriptedHostUi ui;
+        TMainFrm frm(&ui);
+        EXPECT_EQ(OpenCommandLine(frm, {QStringLiteral("VexoForge"), c.file}), c.message.isEmpty())
+            << c.file.toStdString();
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(ui.Messages.empty());
+            EXPECT_EQ(frm.CurrentLayer()->FrameCount(), 2);
+            EXPECT_EQ(frm.CurrentLayer()->Cols(), 2);
+            EXPECT_EQ(frm.windowTitle(), QFileInfo(c.file).absoluteFilePath());
+            EXPECT_TRUE(frm.Action("文件另存为(&A)")->isEnabled());
+            continue;
+        }
+        // The reason is given and the window starts without a program.
+        ASSERT_EQ(ui.Messages.size(), 1u) << c.file.toStdString();
+        EXPECT_EQ(ui.LastText(), c.message);
+        EXPECT_EQ(frm.windowTitle(), "VexoCraft");
+        EXPECT_FALSE(frm.Action("文件另存为(&A)")->isEnabled());
+    }
+    // No file named: nothing happens.
+    ScriptedHostUi ui;
+    TMainFrm frm(&ui);
+    EXPECT_FALSE(OpenCommandLine(frm, {QStringLiteral("VexoForge")}));
+    EXPECT_TRUE(ui.Messages.empty());
 }
 
 TEST(MainWindow, DragAfterBlockDefinitionGivesANormalisedBlock) {
