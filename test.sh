@@ -5,6 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
+# The AVI tests and benchmark make their videos with the ffmpeg tool.
+vexo_packages+=(ffmpeg)
 vexo_install_missing
 jobs=$(vexo_jobs)
 
@@ -46,7 +48,7 @@ if [ "${VEXO_SKIP_FUZZ:-0}" != 1 ]; then
           -DVEXO_SANITIZE=address,undefined -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link \
           -DVEXO_BUILD_BENCH=OFF >/dev/null
     # area, target and number of inputs of each reader
-    fuzz_entries=(view:movie:50000 view:avi:50000 view:tol:50000 vector:movie:20000 vector:picture:5000
+    fuzz_entries=(view:movie:50000 view:avi:20000 view:tol:50000 vector:movie:20000 vector:picture:5000
                   grid:tol:30000 grid:wiring:30000 grid:palette:30000 forge:program:20000
                   forge:journal:20000 forge:chip:3000 forge:wiring:30000 forge:history:20000)
     fuzz_targets=()

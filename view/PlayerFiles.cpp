@@ -155,7 +155,8 @@ void FitCells(TPlayerDocument& doc, QSize screen) {
     doc.CellHeight = std::max(doc.CellHeight, 1);
 }
 
-std::unique_ptr<TPlayerDocument> ReadGridProgram(TStream& file, int64_t fileSize, QSize screen) {
+std::unique_ptr<TPlayerDocument> ReadGridProgram(TStream& file, int64_t fileSize, QSize screen,
+                                                 const std::function<void(int)>& progress) {
     TBufferedReader reader(file, 4196);
     uint8_t head[14];
     reader.ReadBuffer(head, 14);
@@ -178,17 +179,28 @@ std::unique_ptr<TPlayerDocument> ReadGridProgram(TStream& file, int64_t fileSize
         (w > 0 && h > 0 && w * h > TPlayerLimits::MaxBitmapArea))
         throw EFormatError("Grid too large to show");
     doc->Frames.reserve(n);
-    for (uint32_t i = 0; i < n; ++i) {
-        auto f = std::make_unique<TFrameData>(doc->Rows, doc->Cols);
-        f->ReadCells(reader);
-        doc->Frames.push_back(std::move(f));
+    // Beats are read in batches of about a megabyte with one call each and converted from there.
+    const size_t beatBytes = size_t(doc->Rows) * size_t(doc->Cols) * 3;
+    const uint32_t batch = uint32_t(std::max<size_t>(1, (size_t(1) << 20) / std::max<size_t>(beatBytes, 1)));
+    std::vector<uint8_t> bytes;
+    for (uint32_t i = 0; i < n; i += batch) {
+        const uint32_t count = std::min(batch, n - i);
+        bytes.resize(beatBytes * count);
+        reader.ReadBuffer(bytes.data(), int64_t(bytes.size()));
+        for (uint32_t k = 0; k < count; ++k) {
+            auto f = std::make_unique<TFrameData>(doc->Rows, doc->Cols);
+            f->SetFileCells(bytes.data() + size_t(k) * beatBytes);
+            doc->Frames.push_back(std::move(f));
+        }
+        if (progress) progress(int(int64_t(i + count) * 100 / n));
     }
     return doc;
 }
 
-std::unique_ptr<TPlayerDocument> LoadGridProgram(const QString& name, QSize screen) {
+std::unique_ptr<TPlayerDocument> LoadGridProgram(const QString& name, QSize screen,
+                                                 const std::function<void(int)>& progress) {
     TFileStream file(name, fmOpenRead | fmShareDenyWrite);
-    return ReadGridProgram(file, file.GetSize(), screen);
+    return ReadGridProgram(file, file.GetSize(), screen, progress);
 }
 
 bool ReadTrailer(TStream& exe, TMovieTrailer& trailer) {

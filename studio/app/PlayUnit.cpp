@@ -1,8 +1,6 @@
 #include "studio/app/PlayUnit.h"
 
-#include <QApplication>
 #include <QCloseEvent>
-#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -14,8 +12,6 @@
 #include "studio/app/ProgramUnit.h"
 #include "studio/grid/FrameDataLayer.h"
 #include "studio/grid/FrameDesign.h"
-#include "studio/vector/GraphicLayers.h"
-#include "studio/vector/GraphicsExt.h"
 
 namespace {
 
@@ -31,15 +27,12 @@ QString SpeedText(int ms) {
 
 TPlayFrm::TPlayFrm(QWidget* parent) : QWidget(parent, Qt::Dialog) {
     setWindowTitle(QStringLiteral("演示窗口"));
+    // The window is black where it shows the frames: `paintEvent` fills it. It keeps the ordinary
+    // palette, so that the panel's labels and buttons inherit readable colours.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::black);
-    setPalette(pal);
-    setAutoFillBackground(true);
 
     Panel = new QWidget(this);
     Panel->setAutoFillBackground(true);
-    Panel->setPalette(QApplication::palette());
     auto* row = new QHBoxLayout(Panel);
     Label1 = new QLabel(FrameText(0), Panel);
     ScrollBar1 = new QScrollBar(Qt::Horizontal, Panel);
@@ -86,6 +79,11 @@ TPlayFrm::~TPlayFrm() {
 void TPlayFrm::BindProgramFrm(TProgramFrm& program) {
     GridLayers = &program.Engine->Layers;
     SetHostUi(program.Ui());
+    // F6 in the grid editor refuses a drawing of one empty layer before it asks for playback.
+    program.DrawingIsEmpty = [this] {
+        TControlLayer* control = GetControlLayer ? GetControlLayer() : nullptr;
+        return control && control->GetCount() == 1 && control->GetLayer(0)->GetCount() == 0;
+    };
     connect(&program, &TProgramFrm::PlayDocument, this, [this] { StartPlayback(); });
     connect(this, &TPlayFrm::ShowGrid, &program, [&program] {
         program.show();
@@ -95,25 +93,8 @@ void TPlayFrm::BindProgramFrm(TProgramFrm& program) {
 
 void TPlayFrm::ComputeOffsets() {
     const int panelHeight = Panel->height();
-    DrawOffset.setX((width() - DemoBitmap.Width()) / 2);
-    DrawOffset.setY((height() - panelHeight - DemoBitmap.Height()) / 2 + panelHeight);
-}
-
-bool TPlayFrm::PreparePlayback() {
-    ControlLayer = GetControlLayer ? GetControlLayer() : nullptr;
-    if (!ControlLayer || ControlLayer->GetCount() == 0) return false;
-    const QSize size = GetCanvasSize ? GetCanvasSize() : QSize();
-    DemoBitmap.SetSize(size.width(), size.height());
-    DemoBitmap.Clear(clBlack32);
-    ComputeOffsets();
-    ControlLayer->SetViewMapped(false);
-    for (int i = 0; i < ControlLayer->GetCount(); ++i) {
-        TLayer* layer = ControlLayer->GetLayer(i);
-        for (int j = 0; j < layer->GetCount(); ++j)
-            layer->GetItem(j)->SetSelected(false);
-    }
-    Prepared = true;
-    return true;
+    DrawOffset.setX((width() - Frames.DemoBitmap.Width()) / 2);
+    DrawOffset.setY((height() - panelHeight - Frames.DemoBitmap.Height()) / 2 + panelHeight);
 }
 
 void TPlayFrm::StartPlayback(TControlLayer* controlLayer, TFrameDataLayers* gridLayers, QSize canvasSize) {
@@ -125,26 +106,16 @@ void TPlayFrm::StartPlayback(TControlLayer* controlLayer, TFrameDataLayers* grid
 
 void TPlayFrm::StartPlayback() {
     // A new start while playing first gives the shapes back their ordinary drawing.
-    if (Playing) StopPlayback();
-    if (!PreparePlayback()) {
+    if (Frames.Playing) StopPlayback();
+    TControlLayer* controlLayer = GetControlLayer ? GetControlLayer() : nullptr;
+    const QSize canvasSize = GetCanvasSize ? GetCanvasSize() : QSize();
+    if (!Frames.Prepare(controlLayer, GridLayers, canvasSize)) {
         FHost->MessageBox(QStringLiteral("没有图元"), QStringLiteral("警告"), TMsgIcon::Warning);
         return;
     }
-    int count = 0;
-    TFrameDataLayer* current = nullptr;
-    if (GridLayers) {
-        GridLayers->EqualizeFrameCounts();
-        current = GridLayers->CurrentLayer();
-        if (current) count = current->FrameList.Count();
-    }
+    ComputeOffsets();
+    const int count = Frames.Start();
     if (count == 0) {
-        // The shapes were taken out of view mapping by the preparation: the designer gets them
-        // back as they were.
-        ControlLayer->SetViewMapped(true);
-        if (GridLayers)
-            for (int i = 0; i < GridLayers->Count(); ++i)
-                GridLayers->GetLayer(i)->ClearFrameList();
-        Prepared = false;
         FHost->MessageBox(QStringLiteral("网格程序的节拍数为零,请增加节拍"), QStringLiteral("警告"),
                           TMsgIcon::Warning);
         return;
@@ -154,10 +125,6 @@ void TPlayFrm::StartPlayback() {
         ScrollBar1->setRange(1, count);
     }
     ComputeOffsets();
-    ControlLayer->SetLiveDraw(false);
-    ControlLayer->SetCached(true, &DemoBitmap);
-    ControlLayer->PrepareMaskLayers();
-    Playing = true;
     showMaximized();
     Timer1->start();
     // Beat 0 is rendered even when the bar already stands at its minimum.
@@ -168,33 +135,13 @@ void TPlayFrm::StartPlayback() {
 }
 
 void TPlayFrm::RenderFrame(int n) {
-    if (!ControlLayer) return;
-    QElapsedTimer clock;
-    clock.start();
-    if (Prepared) DemoBitmap.Clear(clBlack32);
-    for (int i = 0; i < ControlLayer->GetCount(); ++i) {
-        TLayer* layer = ControlLayer->GetLayer(i);
-        if (layer->Masked) {
-            if (!layer->LayerBitmap) continue;
-            if (!layer->Visible || layer->GetCount() == 0) continue;
-            if (layer->MaskShape) layer->MaskShape->UpdateTransformation();
-            layer->LayerBitmap->Clear(0);
-            for (int j = 0; j < layer->GetCount(); ++j) {
-                TGraphicBase* shape = layer->GetItem(j);
-                if (shape != layer->MaskShape) shape->DrawFrame(GridLayers, n, &DemoBitmap);
-            }
-        } else if (layer->Visible) {
-            for (int j = 0; j < layer->GetCount(); ++j)
-                layer->GetItem(j)->DrawFrame(GridLayers, n, &DemoBitmap);
-        }
-    }
-    setWindowTitle(QString::number(clock.elapsed()));
+    Frames.RenderFrame(n);
 }
 
 void TPlayFrm::ScrollBar1Change() {
     const int position = ScrollBar1->value();
     Label1->setText(FrameText(position));
-    if (!Playing) return;
+    if (!Frames.Playing) return;
     RenderFrame(position - 1);
     update();
 }
@@ -224,19 +171,7 @@ void TPlayFrm::BitBtn1Click() {
 
 void TPlayFrm::StopPlayback() {
     if (Timer1) Timer1->stop();
-    if (!Playing) return;
-    Playing = false;
-    Prepared = false;
-    if (ControlLayer) {
-        ControlLayer->SetViewMapped(true);
-        ControlLayer->SetLiveDraw(true);
-        ControlLayer->SetCached(false, &DemoBitmap);
-    }
-    // Every grid layer's list was filled for the playback; the beats stay where they are.
-    if (GridLayers)
-        for (int i = 0; i < GridLayers->Count(); ++i)
-            GridLayers->GetLayer(i)->ClearFrameList();
-    ControlLayer = nullptr;
+    Frames.Stop();
 }
 
 void TPlayFrm::closeEvent(QCloseEvent* event) {
@@ -247,7 +182,7 @@ void TPlayFrm::closeEvent(QCloseEvent* event) {
 void TPlayFrm::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
-    if (!DemoBitmap.Empty()) painter.drawImage(DrawOffset, DemoBitmap.ToImage());
+    if (!Frames.DemoBitmap.Empty()) painter.drawImage(DrawOffset, Frames.DemoBitmap.ToImage());
 }
 
 void TPlayFrm::resizeEvent(QResizeEvent* event) {

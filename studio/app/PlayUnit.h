@@ -6,8 +6,8 @@
 #include <QSize>
 #include <QWidget>
 
-#include "platform/Bitmap32.h"
 #include "platform/ui/QtHostUi.h"
+#include "studio/vector/MovieFrames.h"
 
 class QLabel;
 class QPushButton;
@@ -37,10 +37,7 @@ public:
     void StartPlayback(TControlLayer* controlLayer, TFrameDataLayers* gridLayers, QSize canvasSize);
     /// F6 in the main windows: prepares the drawing and plays from beat 0, or warns.
     void StartPlayback();
-    /// Sizes and clears the demo bitmap and takes the shapes out of view mapping and selection;
-    /// false when the drawing has no layer.
-    bool PreparePlayback();
-    /// Renders beat n (0-based) into the demo bitmap.
+    /// Renders beat n (0-based) into the demo bitmap; the title shows how many ms it took.
     void RenderFrame(int n);
     /// Timer off; the shapes get back their view mapping, live drawing and uncached drawing; the
     /// grid layers' beat lists are emptied. Closing the window does the same.
@@ -51,10 +48,9 @@ public:
     void BindProgramFrm(TProgramFrm& program);
 
     // ---- window state (read by tests)
-    TBitmap32 DemoBitmap;
+    /// The drawing of the beats: its demo bitmap is what the window shows.
+    TMovieFrames Frames;
     QPoint DrawOffset;
-    bool Prepared = false;
-    bool Playing = false;
     QLabel* Label1 = nullptr;
     QScrollBar* ScrollBar1 = nullptr;
     QLabel* Label2 = nullptr;
@@ -84,7 +80,6 @@ private:
     void ComputeOffsets();
 
     QWidget* Panel = nullptr;
-    TControlLayer* ControlLayer = nullptr;
     QtHostUi FUi{this};
     HostUi* FHost = &FUi;
 };

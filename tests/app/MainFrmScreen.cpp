@@ -398,11 +398,11 @@ TEST(MainFrmScreen, ClosingTheDesignerWhilePlayingEndsCleanlyAndTheShapesDrawAga
     f.Play->trigger();
     Settle(10);
     ASSERT_TRUE(s.PlayWin->isVisible());
-    EXPECT_TRUE(s.PlayWin->Playing);
+    EXPECT_TRUE(s.PlayWin->Frames.Playing);
     f.close();
     Settle();
     EXPECT_FALSE(s.PlayWin->isVisible());
-    EXPECT_FALSE(s.PlayWin->Playing);
+    EXPECT_FALSE(s.PlayWin->Frames.Playing);
     // Back in the designer the shapes are hit and drawn through the view again.
     f.show();
     Settle();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QAction>
 #include <QLabel>
 #include <QPushButton>
@@ -12,6 +14,7 @@
 #include "studio/grid/FrameDesign.h"
 #include "studio/grid/FrameDataLayer.h"
 #include "studio/vector/G32_Interface.h"
+#include "studio/vector/GraphicBitmap.h"
 #include "studio/vector/GraphicLayers.h"
 #include "studio/vector/GraphicsExt.h"
 
@@ -66,7 +69,7 @@ struct Scene {
     TRectangle* shape = nullptr;
     Scene() { frm.SetHostUi(&ui); }
     void Start() { frm.StartPlayback(&control, &grid, QSize(60, 40)); }
-    char At(int x = 20) const { return Lit(frm.DemoBitmap, x, 20); }
+    char At(int x = 20) const { return Lit(frm.Frames.DemoBitmap, x, 20); }
 };
 
 } // namespace
@@ -78,13 +81,13 @@ TEST(PlayWindowTest, PlaysTheBeatsInTheirColoursAndLoops) {
     s.shape->SetSelected(true);
     s.grid.Add(GridLayer({Red, Green, Blue}));
     s.Start();
-    ASSERT_TRUE(s.frm.Playing);
+    ASSERT_TRUE(s.frm.Frames.Playing);
     EXPECT_TRUE(s.ui.Messages.empty());
     EXPECT_TRUE(s.frm.Timer1->isActive());
     EXPECT_FALSE(s.shape->GetSelected());
     EXPECT_FALSE(s.shape->ViewMapped);
     EXPECT_FALSE(s.shape->LiveDraw);
-    EXPECT_EQ(s.frm.DemoBitmap.Width(), 60);
+    EXPECT_EQ(s.frm.Frames.DemoBitmap.Width(), 60);
     EXPECT_EQ(s.frm.ScrollBar1->minimum(), 1);
     EXPECT_EQ(s.frm.ScrollBar1->maximum(), 3);
     EXPECT_EQ(s.frm.ScrollBar1->value(), 1);
@@ -121,7 +124,7 @@ TEST(PlayWindowTest, PlaysTheBeatsInTheirColoursAndLoops) {
     // Closing gives the shapes back their drawing modes and releases caches and beat lists.
     EXPECT_TRUE(s.shape->Graphics->UseCache);
     s.frm.close();
-    EXPECT_FALSE(s.frm.Playing);
+    EXPECT_FALSE(s.frm.Frames.Playing);
     EXPECT_FALSE(s.frm.Timer1->isActive());
     EXPECT_TRUE(s.shape->ViewMapped);
     EXPECT_TRUE(s.shape->LiveDraw);
@@ -198,7 +201,7 @@ TEST(PlayWindowTest, RefusesWithoutShapesOrBeats) {
         EXPECT_EQ(s.ui.Messages[0].Text, QStringLiteral("没有图元"));
         EXPECT_EQ(s.ui.Messages[0].Caption, QStringLiteral("警告"));
         EXPECT_EQ(s.ui.Messages[0].Icon, TMsgIcon::Warning);
-        EXPECT_FALSE(s.frm.Playing);
+        EXPECT_FALSE(s.frm.Frames.Playing);
         EXPECT_FALSE(s.frm.isVisible());
     }
     {
@@ -209,7 +212,7 @@ TEST(PlayWindowTest, RefusesWithoutShapesOrBeats) {
         s.Start();
         ASSERT_EQ(s.ui.Messages.size(), 1u);
         EXPECT_EQ(s.ui.Messages[0].Text, QStringLiteral("网格程序的节拍数为零,请增加节拍"));
-        EXPECT_FALSE(s.frm.Playing);
+        EXPECT_FALSE(s.frm.Frames.Playing);
         EXPECT_FALSE(s.frm.Timer1->isActive());
         // The refused start leaves the designer's shapes as they were.
         EXPECT_TRUE(shape->ViewMapped);
@@ -234,14 +237,14 @@ TEST(PlayWindowTest, GridEditorF6PlaysAndReturnBringsItBack) {
     play.GetCanvasSize = [] { return QSize(60, 40); };
     program.ActionByCaption(QStringLiteral("播放动画"))->trigger();
     EXPECT_TRUE(ui.Messages.empty());
-    ASSERT_TRUE(play.Playing);
+    ASSERT_TRUE(play.Frames.Playing);
     EXPECT_TRUE(play.isVisible());
-    EXPECT_EQ(Lit(play.DemoBitmap, 20, 20), 'g');
+    EXPECT_EQ(Lit(play.Frames.DemoBitmap, 20, 20), 'g');
 
     program.hide();
     play.BackToGrid->click();
     EXPECT_FALSE(play.isVisible());
-    EXPECT_FALSE(play.Playing);
+    EXPECT_FALSE(play.Frames.Playing);
     EXPECT_TRUE(program.isVisible());
     EXPECT_EQ(grid->FrameList.Count(), 0);
 }
@@ -266,4 +269,118 @@ TEST(PlayWindowTest, MaskedLayerShowsOnlyInsideItsMask) {
     EXPECT_EQ(s.At(8), 'b');
     EXPECT_EQ(s.At(20), '0');
     s.frm.StopPlayback();
+}
+
+// Every shape class is clipped by the mask in the play window as in the editor: a shape running
+// across the mask's edge shows inside it, in the colour the editor gives it, and nothing outside.
+TEST(PlayWindowTest, AMaskClipsEveryShapeClassAsTheEditorDoes) {
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<TGraphicBase>()> make;
+    };
+    auto line = [](double width) {
+        return [width] {
+            auto l = std::make_unique<TLine>();
+            l->SetEndPoints({5 * One, 20 * One}, {55 * One, 20 * One});
+            l->SetPenWidth(TFixed(width * One));
+            return std::unique_ptr<TGraphicBase>(std::move(l));
+        };
+    };
+    auto picture = [](uint8_t mode) {
+        return [mode] {
+            auto p = std::make_unique<TGraphicBitmap>();
+            TPictureBitmap pixels(50, 10, 0xFF00FF00u);
+            pixels.DrawMode = mode;
+            pixels.OuterColor = 0xFF0000FFu; // the key colour, used by none of the pixels
+            p->SetPicture(pixels);
+            p->Width = 50;
+            p->Height = 10;
+            p->SetPosition({5, 15});
+            return std::unique_ptr<TGraphicBase>(std::move(p));
+        };
+    };
+    const Case cases[] = {
+        {"thin line", line(1)},
+        {"fractional line", line(1.5)},
+        {"wide line", line(3)},
+        {"filled rectangle",
+         [] {
+             auto r = std::make_unique<TRectangle>();
+             r->SetBounds(TFixedRect{5 * One, 12 * One, 55 * One, 28 * One});
+             r->SetFilled(true);
+             return std::unique_ptr<TGraphicBase>(std::move(r));
+         }},
+        {"ellipse",
+         [] {
+             auto e = std::make_unique<TEllipse>();
+             e->SetBounds(TFixedRect{5 * One, 12 * One, 55 * One, 28 * One});
+             e->SetFilled(true);
+             return std::unique_ptr<TGraphicBase>(std::move(e));
+         }},
+        {"opaque picture", picture(dmOpaque)},
+        {"colour-key picture", picture(dmTransparent)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene s;
+        TBitmap32 maskBitmap(60, 40);
+        s.control.MaskBitmap = &maskBitmap;
+        TLayer* masked = s.control.NewLayer(QString());
+        std::unique_ptr<TGraphicBase> shape = c.make();
+        shape->SetSelected(false);
+        shape->SetDataLayer(-1); // drawn in its own colours, as in the editor
+        shape->SetPenColor(0x00FF00);
+        shape->SetBrushColor(0x00FF00);
+        shape->UpdateTransformation();
+        masked->Add(std::move(shape));
+        auto mask = std::make_unique<TRectangle>();
+        mask->SetBounds(TFixedRect{0, 0, 30 * One, 40 * One});
+        mask->SetStateKind(skMask);
+        TGraphicBase* maskShape = masked->GetItem(masked->Add(std::move(mask)));
+        masked->SetMaskShape(maskShape);
+        masked->LayerBitmap = &maskBitmap;
+
+        TBitmap32 editor(60, 40, clBlack32);
+        s.control.Paint(editor);
+        s.grid.Add(GridLayer({Red}));
+        s.Start();
+        ASSERT_TRUE(s.frm.Frames.Playing);
+        EXPECT_NE(editor.Pixel(15, 20), clBlack32);
+        EXPECT_EQ(s.frm.Frames.DemoBitmap.Pixel(15, 20), editor.Pixel(15, 20)) << "inside the mask";
+        for (int x : {35, 45, 54}) {
+            EXPECT_EQ(editor.Pixel(x, 20), clBlack32) << x;
+            EXPECT_EQ(s.frm.Frames.DemoBitmap.Pixel(x, 20), clBlack32) << "outside the mask at " << x;
+        }
+        s.frm.StopPlayback();
+    }
+}
+
+TEST(PlayWindowTest, F6WithAnEmptyDrawingAsksForShapes) {
+    ScriptedHostUi ui;
+    TProgramFrm program;
+    program.SetHostUi(&ui);
+    TFrameDataLayer* grid = program.Engine->NewLayer(1, 1);
+    grid->CurrentSection()->Add(TFrameData::Create(1, 1));
+    TControlLayer control;
+    control.NewLayer(QString());
+    TPlayFrm play;
+    play.BindProgramFrm(program);
+    play.GetControlLayer = [&control] { return &control; };
+    play.GetCanvasSize = [] { return QSize(60, 40); };
+    program.ActionByCaption(QStringLiteral("播放动画"))->trigger();
+    ASSERT_EQ(ui.Messages.size(), 1u);
+    EXPECT_EQ(ui.Messages[0].Text, QStringLiteral("请先添加图元"));
+    EXPECT_EQ(ui.Messages[0].Caption, QStringLiteral("警告"));
+    EXPECT_FALSE(play.isVisible());
+
+    // With a shape it plays; the panel stays readable and the caption stays the window's name.
+    control.GetLayer(0)->Add(Square(0));
+    program.ActionByCaption(QStringLiteral("播放动画"))->trigger();
+    ASSERT_TRUE(play.Frames.Playing);
+    play.Timer1Timer();
+    EXPECT_EQ(play.windowTitle(), QStringLiteral("演示窗口"));
+    const QPalette pal = play.Label1->palette();
+    EXPECT_NE(pal.color(QPalette::WindowText), pal.color(QPalette::Window));
+    EXPECT_NE(play.Label1->parentWidget()->palette().color(QPalette::Window), QColor(Qt::black));
+    play.StopPlayback();
 }

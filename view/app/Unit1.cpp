@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "platform/ui/QtHostUi.h"
+#include "view/app/AviAudioOutput.h"
 #include "view/app/ExportAviSelStepRange.h"
 #include "view/app/Unit6.h"
 
@@ -108,6 +109,7 @@ TMainFrm::TMainFrm(HostUi* ui, QWidget* parent) : QWidget(parent), Ui(ui) {
     RangeDlg->Output = OutputDlg.get();
     Playback.OnPositionChange = [this](int p) { PositionChanged(p); };
     MediaPlayer1.OnDisplay = [this] { AviPanel->Refresh(AviInterval); };
+    MediaPlayer1.Audio = std::make_unique<TQtAudioOutput>();
 }
 
 TMainFrm::~TMainFrm() {
@@ -338,8 +340,9 @@ void TMainFrm::OpenMovieFile(const QString& name) {
             }
         } else {
             TBusyCursor busy(Ui);
+            TProgressDisplay progress(Ui);
             const QSize screenSize = screen() ? screen()->size() : QSize(1024, 768);
-            doc = LoadGridProgram(name, screenSize);
+            doc = LoadGridProgram(name, screenSize, [&](int percent) { progress.Report(percent); });
         }
         ShowDocument(std::move(doc));
         opened = true;
