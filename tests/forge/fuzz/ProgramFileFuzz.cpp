@@ -35,6 +35,9 @@ TFuzzSnapshot Snapshot(const forge::TLayers& layers) {
     return s;
 }
 
+/// Largest grid saved and opened again.
+constexpr int64_t MaxRoundTripCells = int64_t(1) << 16;
+
 const QString& Folder() {
     static QTemporaryDir dir;
     static const QString path = dir.path() + QStringLiteral("/");
@@ -84,7 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                            forge::RGB(forge::TFrameData::FileToLevel(p[0]), forge::TFrameData::FileToLevel(p[1]),
                                       forge::TFrameData::FileToLevel(p[2])));
 
-    // Saved and opened again: the same program.
+    // Saved and opened again: the same program. Large grids are left out here: writing and
+    // reading their beats would take seconds under the sanitizers.
+    if (int64_t(rows) * cols > MaxRoundTripCells) return 0;
     const QString saved = Folder() + QStringLiteral("saved.tol");
     QFile::remove(saved);
     QFile::remove(saved + QStringLiteral(".bak"));

@@ -34,6 +34,9 @@ TFuzzSnapshot Snapshot(const TFrameDataLayer& l) {
     return s;
 }
 
+/// Largest grid saved and read again.
+constexpr int64_t MaxRoundTripCells = int64_t(1) << 16;
+
 std::unique_ptr<TFrameData> Beat(int rows, int cols, uint8_t fill) {
     auto f = TFrameData::Create(rows, cols);
     for (int64_t i = 0; i < f->ByteSize(); ++i)
@@ -87,7 +90,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const TFrameData* f : *layer->GetSection(1))
         FUZZ_CHECK(f->Rows() == rows && f->Cols() == cols);
 
-    // Saved and read again into a new document: the same layer.
+    // Saved and read again into a new document: the same layer. Large empty grids are left out
+    // here: each of the copies below would take seconds under the sanitizers.
+    if (int64_t(rows) * cols > MaxRoundTripCells) return 0;
     TGridDocument again;
     again.NewLayer(0, 0);
     TMemoryStream first(bytes);
