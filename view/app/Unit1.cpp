@@ -43,11 +43,9 @@ TPaintBox::TPaintBox(TFrameRenderer& renderer, QWidget* parent) : QWidget(parent
 
 void TPaintBox::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    if (Renderer.Frame.IsEmpty()) {
-        p.fillRect(rect(), Qt::black);
-        return;
-    }
-    p.drawImage(0, 0, Renderer.Frame.Bitmap());
+    // Whatever the frame bitmap does not cover is black: the box paints every pixel it shows.
+    p.fillRect(rect(), Qt::black);
+    if (!Renderer.Frame.IsEmpty()) p.drawImage(0, 0, Renderer.Frame.Bitmap());
 }
 
 void TPaintBox::mousePressEvent(QMouseEvent*) {
@@ -240,6 +238,9 @@ void TMainFrm::BuildComponents() {
     FullButton = new QPushButton(QStringLiteral("全屏"), speedBox);
     speedLayout->addWidget(FullButton);
     Tools->addWidget(speedBox);
+    // The tool bar never folds its controls behind its overflow button: the window is never
+    // narrower than the whole bar.
+    Tools->setMinimumWidth(Tools->sizeHint().width());
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(30);
@@ -276,6 +277,8 @@ void TMainFrm::FormCreate(const QStringList& arguments) {
         OpenMovieFile(first);
     else
         LoadEmbeddedMovie(QCoreApplication::applicationFilePath());
+    // A loaded file centres the window; with nothing to play it is centred all the same.
+    if (!Doc && !AviMode) CentreOnScreen();
 }
 
 void TMainFrm::ShowDocument(std::unique_ptr<TPlayerDocument> doc) {
@@ -298,7 +301,7 @@ void TMainFrm::ShowDocument(std::unique_ptr<TPlayerDocument> doc) {
     CentreOnScreen();
 }
 
-void TMainFrm::OpenMovieFile(const QString& name) {
+bool TMainFrm::OpenMovieFile(const QString& name) {
     // A file that does not open leaves the shown one, and Play keeps playing that one.
     const QString previous = CurrentFile;
     bool opened = false;
@@ -337,14 +340,31 @@ void TMainFrm::OpenMovieFile(const QString& name) {
                 return;
             }
         } else {
-            TBusyCursor busy(Ui);
-            const QSize screenSize = screen() ? screen()->size() : QSize(1024, 768);
-            doc = LoadGridProgram(name, screenSize);
+            // A grid program that cannot be played says why and changes nothing.
+            QString reason;
+            try {
+                TBusyCursor busy(Ui);
+                const QSize screenSize = screen() ? screen()->size() : QSize(1024, 768);
+                doc = LoadGridProgram(name, screenSize);
+                if (doc->FrameCount() == 0) reason = QStringLiteral("文件中没有节拍");
+            } catch (const EFOpenError& e) {
+                reason = e.Message();
+            } catch (const EReadError&) {
+                reason = QStringLiteral("文件比它的文件头所说的短");
+            } catch (const EVexoError& e) {
+                reason = e.Message();
+            }
+            if (!reason.isEmpty()) {
+                Ui->MessageBox(QStringLiteral("无法播放网格文件 %1：\n%2").arg(name, reason),
+                               QStringLiteral("错误"), TMsgIcon::Error);
+                return;
+            }
         }
         ShowDocument(std::move(doc));
         opened = true;
     });
     if (!opened) CurrentFile = previous;
+    return opened;
 }
 
 void TMainFrm::LoadEmbeddedMovie(const QString& exeName) {
@@ -366,8 +386,9 @@ void TMainFrm::openClick() {
     const QStringList names = Ui->OpenFileNames(
         QString(), kFilter, QFileInfo(QCoreApplication::applicationFilePath()).absolutePath());
     if (names.isEmpty()) return;
+    // A first file that does not open leaves the caption and the queue as they were.
+    if (!OpenMovieFile(names.first())) return;
     Playback.SetQueue(names);
-    OpenMovieFile(names.first());
     setWindowTitle(QStringLiteral("专用播放器   ") + names.first());
 }
 
@@ -410,7 +431,7 @@ void TMainFrm::PlayClick() {
             FrameBar->setValue(0);
             Timer1->start(AviInterval);
             SetPlaying(true);
-            resize(520, 300);
+            resize(SmallSize());
             LayoutAviPanel();
             return;
         }
@@ -431,7 +452,7 @@ void TMainFrm::PlayClick() {
             Timer1->start(Playback.Interval);
             SetPlaying(true);
         }
-        resize(520, 300);
+        resize(SmallSize());
         LayoutPicture();
     });
 }
@@ -581,8 +602,7 @@ void TMainFrm::Timer1Timer() {
         QTimer::singleShot(100, this, [this] {
             const QString next = Playback.QueuedFile();
             if (!next.isEmpty()) {
-                OpenMovieFile(next);
-                setWindowTitle(next);
+                if (OpenMovieFile(next)) setWindowTitle(next);
             } else {
                 RestoreWindow();
             }
@@ -641,6 +661,10 @@ void TMainFrm::LayoutWidget(QWidget* picture, int w, int h) {
     Laying = false;
 }
 
+QSize TMainFrm::SmallSize() const {
+    return QSize(520, 300).expandedTo(minimumSizeHint());
+}
+
 void TMainFrm::CentreOnScreen() {
     if (!screen()) return;
     const QRect s = screen()->geometry();
@@ -670,7 +694,7 @@ void TMainFrm::RestoreWindow() {
     TopPanel->show();
     BottomPanel->show();
     showNormal();
-    resize(520, 300);
+    resize(SmallSize());
     CentreOnScreen();
     if (AviMode)
         Guard([&] { ReplayAvi(); });
