@@ -5,6 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
+# The AVI tests and benchmark make their videos with the ffmpeg tool.
+vexo_packages+=(ffmpeg)
 vexo_install_missing
 jobs=$(vexo_jobs)
 
@@ -36,21 +38,35 @@ if [ -n "$tsan_targets" ]; then
 fi
 
 status=0
-# ---- Reader fuzzing: a clang build of VexoView's movie and AVI readers and VexoStudio's movie
-# reader with libFuzzer and AddressSanitizer, each run for a fixed number of inputs over its
-# hand-built seed files (VEXO_SKIP_FUZZ=1 skips it).
+# ---- Reader fuzzing: a clang build of every reader of outside input with libFuzzer,
+# AddressSanitizer and UBSan, each target run for a fixed number of inputs over its hand-built
+# seed files; a crash, a broken reader contract, an input taking over 10 s or a process over
+# 2 GiB fails the run (VEXO_SKIP_FUZZ=1 skips it). Targets are named <area>_<target>_fuzz and
+# take their seeds from tests/fixtures/<area>/<target>-seeds.
 if [ "${VEXO_SKIP_FUZZ:-0}" != 1 ]; then
     CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEXO_FUZZ=ON \
-          -DVEXO_SANITIZE=address -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link -DVEXO_BUILD_BENCH=OFF >/dev/null
-    cmake --build build/fuzz --target view_movie_fuzz view_avi_fuzz vector_movie_fuzz -j "$jobs"
-    # folder, program and number of inputs of each reader
-    for entry in view:movie:50000 view:avi:50000 vector:movie:20000; do
+          -DVEXO_SANITIZE=address,undefined -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link \
+          -DVEXO_BUILD_BENCH=OFF >/dev/null
+    # area, target and number of inputs of each reader
+    fuzz_entries=(view:movie:50000 view:avi:20000 view:tol:50000 vector:movie:20000 vector:picture:5000
+                  grid:tol:30000 grid:wiring:30000 grid:palette:30000 forge:program:20000
+                  forge:journal:20000 forge:chip:3000 forge:wiring:30000 forge:history:20000)
+    fuzz_targets=()
+    for entry in "${fuzz_entries[@]}"; do
+        IFS=: read -r area target runs <<<"$entry"
+        fuzz_targets+=("${area}_${target}_fuzz")
+    done
+    cmake --build build/fuzz --target "${fuzz_targets[@]}" -j "$jobs"
+    # Files the readers extract go to a private cache folder.
+    mkdir -p build/fuzz/cache
+    for entry in "${fuzz_entries[@]}"; do
         IFS=: read -r area target runs <<<"$entry"
         name="${area}_${target}_fuzz"
         rm -rf "build/fuzz/$name-corpus" && mkdir -p "build/fuzz/$name-corpus"
         cp tests/fixtures/$area/$target-seeds/* "build/fuzz/$name-corpus/"
         echo "== $name"
-        if "build/fuzz/tests/$area/$name" -runs="$runs" -seed=1 -max_len=4096 -rss_limit_mb=2048 \
+        if XDG_CACHE_HOME="$PWD/build/fuzz/cache" UBSAN_OPTIONS=print_stacktrace=1 \
+            "build/fuzz/tests/$area/$name" -runs="$runs" -seed=1 -max_len=4096 -rss_limit_mb=2048 \
             -timeout=10 "build/fuzz/$name-corpus" >"build/fuzz/$name.log" 2>&1; then
             tail -n 1 "build/fuzz/$name.log"
         else

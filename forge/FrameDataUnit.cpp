@@ -25,7 +25,7 @@ uint8_t Byte(TColor c, int shift) {
 
 TFrameData::TFrameData(int rows, int cols) : FCols(cols), FRows(rows) {
     if (rows < 1 || cols < 1) throw EVexoError(QStringLiteral("行数:%1或列数:%2小于1").arg(rows).arg(cols));
-    Cells.assign(size_t(rows) * size_t(cols), 0);
+    Cells.assign(size_t(rows) * size_t(cols) * 3, 0);
 }
 
 TFrameData::TFrameData(const TFrameData& other)
@@ -39,21 +39,29 @@ void TFrameData::Assign(const TFrameData& source) {
     ++Writes;
 }
 
+std::vector<TColor> TFrameData::Data() const {
+    std::vector<TColor> out(Cells.size() / 3);
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = CellAt(i * 3);
+    return out;
+}
+
 void TFrameData::SetCell(int row, int col, TColor value) {
     if (!Contains(row, col)) return;
-    Cells[Index(row, col)] = value & 0xFFFFFF;
+    uint8_t* p = &Cells[Index(row, col)];
+    p[0] = Byte(value, 0);
+    p[1] = Byte(value, 8);
+    p[2] = Byte(value, 16);
     ++Writes;
 }
 
 uint8_t TFrameData::GetChannel(int row, int col, TChannel ch) const {
-    return Byte(GetCell(row, col), 8 * int(ch));
+    return Contains(row, col) ? Cells[Index(row, col) + size_t(ch)] : 0;
 }
 
 void TFrameData::SetChannel(int row, int col, TChannel ch, int value) {
     if (!Contains(row, col)) return;
-    const int shift = 8 * int(ch);
-    TColor& c = Cells[Index(row, col)];
-    c = (c & ~(TColor(0xFF) << shift)) | (TColor(uint8_t(value)) << shift);
+    Cells[Index(row, col) + size_t(ch)] = uint8_t(value);
     ++Writes;
 }
 
@@ -63,38 +71,41 @@ void TFrameData::Clear() {
 }
 
 void TFrameData::ReadCells(TStream& reader) {
-    std::vector<uint8_t> buf(Cells.size() * 3);
-    reader.ReadBuffer(buf.data(), int64_t(buf.size()));
-    for (size_t i = 0; i < Cells.size(); ++i) {
-        const uint8_t* p = &buf[i * 3];
-        Cells[i] = RGB(FileToLevel(p[0]), FileToLevel(p[1]), FileToLevel(p[2]));
-    }
+    // The file's bytes are the cells' channels in the same order, at 7 bits each.
+    reader.ReadBuffer(Cells.data(), int64_t(Cells.size()));
+    SetFileCells(Cells.data());
+}
+
+void TFrameData::SetFileCells(const uint8_t* bytes) {
+    for (size_t i = 0; i < Cells.size(); ++i)
+        Cells[i] = FileToLevel(bytes[i]);
     ++Writes;
 }
 
 void TFrameData::WriteCells(TStream& writer) const {
-    std::vector<uint8_t> buf(Cells.size() * 3);
-    for (size_t i = 0; i < Cells.size(); ++i) {
-        uint8_t* p = &buf[i * 3];
-        p[0] = LevelToFile(Byte(Cells[i], 0));
-        p[1] = LevelToFile(Byte(Cells[i], 8));
-        p[2] = LevelToFile(Byte(Cells[i], 16));
-    }
+    std::vector<uint8_t> buf(Cells.size());
+    for (size_t i = 0; i < Cells.size(); ++i)
+        buf[i] = LevelToFile(Cells[i]);
     writer.WriteBuffer(buf.data(), int64_t(buf.size()));
 }
 
 void TFrameData::ReadRaw(TStream& stream) {
-    std::vector<uint8_t> buf(Cells.size() * 4);
+    const size_t n = Cells.size() / 3;
+    std::vector<uint8_t> buf(n * 4);
     stream.ReadBuffer(buf.data(), int64_t(buf.size()));
-    for (size_t i = 0; i < Cells.size(); ++i)
-        Cells[i] = ByteOrder::LoadLE32(&buf[i * 4]);
+    for (size_t i = 0; i < n; ++i) {
+        Cells[i * 3] = buf[i * 4];
+        Cells[i * 3 + 1] = buf[i * 4 + 1];
+        Cells[i * 3 + 2] = buf[i * 4 + 2];
+    }
     ++Writes;
 }
 
 void TFrameData::WriteRaw(TStream& stream) const {
-    std::vector<uint8_t> buf(Cells.size() * 4);
-    for (size_t i = 0; i < Cells.size(); ++i)
-        ByteOrder::StoreLE32(&buf[i * 4], Cells[i]);
+    const size_t n = Cells.size() / 3;
+    std::vector<uint8_t> buf(n * 4);
+    for (size_t i = 0; i < n; ++i)
+        ByteOrder::StoreLE32(&buf[i * 4], CellAt(i * 3));
     stream.WriteBuffer(buf.data(), int64_t(buf.size()));
 }
 
@@ -566,10 +577,20 @@ void TOldLayerStream::ReadLayers(TStream& reader) {
     layer.BaseColors = h[12];
     layer.ScanType = h[13];
     layer.AddBlankFrame();
-    for (int64_t i = 0; i < n; ++i) {
-        auto frame = std::make_unique<TFrameData>(rows, cols);
-        frame->ReadCells(reader);
-        layer.AddFrame(std::move(frame));
+    // Beats are read in batches of about a megabyte with one call each and converted from there.
+    const int64_t beatBytes = int64_t(rows) * cols * 3;
+    const int64_t batch = std::max<int64_t>(1, (int64_t(1) << 20) / beatBytes);
+    std::vector<uint8_t> bytes;
+    for (int64_t i = 0; i < n; i += batch) {
+        const int64_t count = std::min(batch, n - i);
+        bytes.resize(size_t(beatBytes * count));
+        reader.ReadBuffer(bytes.data(), int64_t(bytes.size()));
+        for (int64_t k = 0; k < count; ++k) {
+            auto frame = std::make_unique<TFrameData>(rows, cols);
+            frame->SetFileCells(bytes.data() + k * beatBytes);
+            layer.AddFrame(std::move(frame));
+        }
+        if (OnProgress) OnProgress(int((i + count) * 100 / n));
     }
 }
 

@@ -44,7 +44,7 @@ public:
     int Cols() const { return FCols; }
     bool Contains(int row, int col) const { return row >= 0 && col >= 0 && row < FRows && col < FCols; }
 
-    TColor GetCell(int row, int col) const { return Contains(row, col) ? Cells[Index(row, col)] : 0; }
+    TColor GetCell(int row, int col) const { return Contains(row, col) ? CellAt(Index(row, col)) : 0; }
     void SetCell(int row, int col, TColor value);
     uint8_t GetChannel(int row, int col, TChannel ch) const;
     /// Sets one channel of a cell (truncated to 8 bits); the other two stay.
@@ -55,24 +55,30 @@ public:
     /// Reads rows x columns x 3 file bytes (7 bits per channel) as 8-bit levels:
     /// b becomes (b << 1) | (b & 1), so 127 reads 255.
     void ReadCells(TStream& reader);
+    /// The same from rows x columns x 3 file bytes in memory.
+    void SetFileCells(const uint8_t* bytes);
     /// Writes every channel shifted right by one (0..127), row after row, red, green, blue.
     void WriteCells(TStream& writer) const;
-    /// Every cell as a little-endian 32-bit colour value, row after row.
+    /// Every cell as a little-endian 32-bit colour value, row after row (the top byte reads as 0).
     void ReadRaw(TStream& stream);
     void WriteRaw(TStream& stream) const;
 
     /// Grows on every write to a cell, so a layer can tell an untouched beat from an edited one.
     uint64_t WriteCount() const { return Writes; }
-    const std::vector<TColor>& Data() const { return Cells; }
+    /// Every cell's colour value, row after row.
+    std::vector<TColor> Data() const;
 
     static uint8_t FileToLevel(uint8_t b) { return uint8_t((b << 1) | (b & 1)); }
     static uint8_t LevelToFile(uint8_t v) { return uint8_t(v >> 1); }
 
 private:
-    size_t Index(int row, int col) const { return size_t(row) * size_t(FCols) + size_t(col); }
+    size_t Index(int row, int col) const { return (size_t(row) * size_t(FCols) + size_t(col)) * 3; }
+    TColor CellAt(size_t i) const { return RGB(Cells[i], Cells[i + 1], Cells[i + 2]); }
 
     int FCols;
-    std::vector<TColor> Cells;
+    /// Red, green and blue level of every cell, row after row: a large program costs no more
+    /// memory than its file's beat bytes.
+    std::vector<uint8_t> Cells;
     int FRows;
     uint64_t Writes = 0;
 };
@@ -270,6 +276,8 @@ public:
     void SaveToFile(const QString& name);
 
     int64_t FileSize() const { return Size; }
+    /// Told the percentage of the file read so far while a file loads.
+    std::function<void(int percent)> OnProgress;
 
 protected:
     TLayers* Layers;

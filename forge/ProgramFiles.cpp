@@ -15,8 +15,10 @@ bool TProgramFiles::OpenProgram(const QString& name) {
     TLayers fresh;
     {
         TBusyCursor busy(Ui);
+        TProgressDisplay progress(Ui);
         try {
             TOldLayerStream stream(&fresh);
+            stream.OnProgress = [&](int percent) { progress.Report(percent); };
             stream.LoadFromFile(name);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "open program: %s\n", e.what());

@@ -18,18 +18,6 @@ int32_t Saturate(int64_t v) {
     return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
-/// True when moving the record by (dRow, dCol) and shifting its wired lines by `offset` keeps
-/// every value a 32-bit integer (records read from files may hold any value).
-bool MovesSafely(const TLineData& d, int64_t dRow, int64_t dCol, int64_t offset) {
-    if ((d.Flags & 7) && (!FitsInt32(d.Row + dRow) || !FitsInt32(d.Col + dCol))) return false;
-    const int32_t lines[3][2] = {
-        {d.RedFirst, d.RedLast}, {d.GreenFirst, d.GreenLast}, {d.BlueFirst, d.BlueLast}};
-    for (int k = 0; k < 3; ++k)
-        if ((d.Flags & (1 << k)) && (!FitsInt32(lines[k][0] + offset) || !FitsInt32(lines[k][1] + offset)))
-            return false;
-    return true;
-}
-
 /// The last line of a record: blue's when not 0, else green's when not 0, else red's.
 int32_t LastLine(const TLineData& d) {
     return d.BlueLast != 0 ? d.BlueLast : d.GreenLast != 0 ? d.GreenLast : d.RedLast;
@@ -234,15 +222,17 @@ bool TWiring::EndBlock() {
     if (BlockStart < 0 || BlockStart >= BlockEnd || BlockStartLine == INT32_MIN) return false;
     const TLineData& head = Lines[size_t(BlockStart)];
     for (int i = BlockStart; i < BlockEnd; ++i)
-        if (!MovesSafely(Lines[size_t(i)], -int64_t(head.Row), -int64_t(head.Col), -int64_t(BlockStartLine)))
+        if (!LineWiring::MovesSafely(Lines[size_t(i)], -int64_t(head.Row), -int64_t(head.Col), -int64_t(BlockStartLine)))
             return false;
     Clipboard.clear();
-    const int row = head.Row, col = head.Col;
+    // The moves fit in 32 bits: checked above.
+    const int row = int(-int64_t(head.Row)), col = int(-int64_t(head.Col));
+    const int shift = int(-int64_t(BlockStartLine));
     for (int i = BlockStart; i < BlockEnd; ++i) {
         TLineData d;
         d.Assign(Lines[size_t(i)]);
-        d.MoveCell(-row, -col);
-        d.ShiftChannels(-BlockStartLine);
+        d.MoveCell(row, col);
+        d.ShiftChannels(shift);
         Clipboard.push_back(d);
     }
     return true;
@@ -254,7 +244,7 @@ bool TWiring::PasteBlock(int rows, int cols) {
     if (!FitsInt32(int64_t(NextLine) + BlockEndLine - BlockStartLine)) return false;
     if (int64_t(Count()) + int64_t(Clipboard.size()) > MaxRecords) return false;
     for (const TLineData& source : Clipboard)
-        if (!MovesSafely(source, rows, cols, NextLine)) return false;
+        if (!LineWiring::MovesSafely(source, rows, cols, NextLine)) return false;
     for (const TLineData& source : Clipboard) {
         TLineData d;
         d.Assign(source);

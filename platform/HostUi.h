@@ -34,6 +34,8 @@ public:
                                  const QString& defaultExt = {}) = 0;
     virtual void BeginBusy() = 0;
     virtual void EndBusy() = 0;
+    /// Shows how far a long operation has come (0 to 100); a value below 0 takes the display away.
+    virtual void Progress(int percent) { (void)percent; }
 
     /// Shorthands for the two usual boxes.
     void Warning(const QString& text, const QString& caption = QStringLiteral("警告")) {
@@ -58,6 +60,27 @@ public:
 
 private:
     HostUi* Ui;
+};
+
+/// Shows the progress of one long operation through a host for its lifetime: `Report` passes a
+/// changed percentage on, and the display goes when the operation ends, also by an exception.
+class TProgressDisplay {
+public:
+    explicit TProgressDisplay(HostUi* ui) : Ui(ui) {}
+    ~TProgressDisplay() {
+        if (Ui && Last >= 0) Ui->Progress(-1);
+    }
+    TProgressDisplay(const TProgressDisplay&) = delete;
+    TProgressDisplay& operator=(const TProgressDisplay&) = delete;
+    void Report(int percent) {
+        if (!Ui || percent == Last) return;
+        Last = percent;
+        Ui->Progress(percent);
+    }
+
+private:
+    HostUi* Ui;
+    int Last = -1;
 };
 
 /// Turns a filter of the system's form into the form of Qt's file dialogs

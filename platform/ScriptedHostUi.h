@@ -24,6 +24,8 @@ public:
                          const QString& defaultExt = {}) override;
     void BeginBusy() override { ++BusyDepth, ++BusyCount; }
     void EndBusy() override { --BusyDepth; }
+    /// Records every percentage shown; -1 ends the display.
+    void Progress(int percent) override { ProgressShown.push_back(percent); }
 
     std::deque<TMsgResult> Answers;
     std::deque<QStringList> FileAnswers;
@@ -31,6 +33,7 @@ public:
     QStringList Filters;
     int BusyDepth = 0;
     int BusyCount = 0;
+    std::vector<int> ProgressShown;
 
     QString LastText() const { return Messages.empty() ? QString() : Messages.back().Text; }
 };

@@ -20,3 +20,6 @@ vexo_jobs() { nproc 2>/dev/null || echo 2; }
 
 # ---- VexoView movie-reader fuzzing (libFuzzer): clang and its runtime libraries.
 vexo_packages+=(clang libclang-rt-14-dev)
+
+# ---- VexoView plays AVI videos with FFmpeg's libraries and their sound through Qt Multimedia.
+vexo_packages+=(libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev qt6-multimedia-dev)

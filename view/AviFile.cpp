@@ -3,8 +3,16 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <vector>
 
-#include "platform/ByteOrder.h"
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/pixdesc.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
 
 namespace view {
 
@@ -12,15 +20,15 @@ namespace {
 
 using i128 = __int128;
 
-constexpr uint32_t kBiRgb = 0;
-constexpr uint32_t kDibFourCC = 0x20424944; // "DIB ": uncompressed as well
-
 [[noreturn]] void Refuse(const QString& detail) {
     throw EAviOpenError(detail);
 }
 
-bool Is(const uint8_t* id, const char* cc) {
-    return std::memcmp(id, cc, 4) == 0;
+/// FFmpeg's text for an error code.
+QString ErrorText(int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return QString::fromUtf8(text);
 }
 
 /// A four-character code as text: its letters when they are printable, else its number.
@@ -35,7 +43,157 @@ QString FourCCText(uint32_t code) {
 }
 
 int64_t Clamp64(i128 v) {
-    return int64_t(std::min<i128>(v, std::numeric_limits<int64_t>::max()));
+    return int64_t(
+        std::clamp<i128>(v, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()));
+}
+
+bool SizeInRange(int64_t w, int64_t h) {
+    return w >= 1 && h >= 1 && w <= TAviFile::MaxSide && h <= TAviFile::MaxSide && w * h <= TAviFile::MaxArea;
+}
+
+struct FrameFree {
+    void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+struct PacketFree {
+    void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+struct CodecFree {
+    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+struct SwsFree {
+    void operator()(SwsContext* s) const { sws_freeContext(s); }
+};
+struct SwrFree {
+    void operator()(SwrContext* s) const { swr_free(&s); }
+};
+using TFramePtr = std::unique_ptr<AVFrame, FrameFree>;
+using TPacketPtr = std::unique_ptr<AVPacket, PacketFree>;
+using TCodecPtr = std::unique_ptr<AVCodecContext, CodecFree>;
+
+TFramePtr NewFrame() {
+    TFramePtr f(av_frame_alloc());
+    if (!f) throw EAviError(QStringLiteral("out of memory for an AVI frame"));
+    return f;
+}
+
+/// One reading position in the file: FFmpeg's AVI demuxer reading the shared stream through
+/// callbacks, so that the picture and the sound each keep their own place in the file.
+class TDemux {
+public:
+    TDemux(TStream& stream, int64_t size) : Stream(stream), Size(size) {}
+    ~TDemux() { Close(); }
+    TDemux(const TDemux&) = delete;
+    TDemux& operator=(const TDemux&) = delete;
+
+    /// Opens the demuxer at the start of the file; gives FFmpeg's error code (0 on success).
+    int Open() {
+        Close();
+        Pos = 0;
+        constexpr int kBufferSize = 64 * 1024;
+        auto* buffer = static_cast<unsigned char*>(av_malloc(kBufferSize));
+        if (!buffer) return AVERROR(ENOMEM);
+        Io = avio_alloc_context(buffer, kBufferSize, 0, this, &TDemux::ReadPacket, nullptr, &TDemux::SeekTo);
+        if (!Io) {
+            av_free(buffer);
+            return AVERROR(ENOMEM);
+        }
+        Fmt = avformat_alloc_context();
+        if (!Fmt) return AVERROR(ENOMEM);
+        Fmt->pb = Io;
+        Fmt->flags |= AVFMT_FLAG_CUSTOM_IO;
+        // The index lives in memory; a file cannot list more entries than its size allows.
+        Fmt->max_index_size = unsigned(std::clamp<int64_t>(Size, 1 << 20, 64 << 20));
+        const int r = avformat_open_input(&Fmt, nullptr, av_find_input_format("avi"), nullptr);
+        if (r < 0) Fmt = nullptr; // freed by FFmpeg
+        return r;
+    }
+    void Close() {
+        if (Fmt) avformat_close_input(&Fmt);
+        if (Io) {
+            av_freep(&Io->buffer);
+            avio_context_free(&Io);
+        }
+    }
+    /// The next packet of stream `index` (false at the end of the file or on a read error).
+    bool NextPacket(AVPacket* packet, int index) {
+        for (;;) {
+            av_packet_unref(packet);
+            if (av_read_frame(Fmt, packet) < 0) return false;
+            // An empty chunk (a dropped frame) is no packet: the decoder would take it for the end.
+            if (packet->stream_index == index && packet->size > 0) return true;
+        }
+    }
+
+    AVFormatContext* Fmt = nullptr;
+
+private:
+    static int ReadPacket(void* opaque, uint8_t* buffer, int size) {
+        auto* d = static_cast<TDemux*>(opaque);
+        int64_t n = 0;
+        try {
+            d->Stream.SetPosition(d->Pos);
+            n = d->Stream.Read(buffer, size);
+        } catch (const EVexoError&) {
+            return AVERROR(EIO);
+        }
+        if (n <= 0) return AVERROR_EOF;
+        d->Pos += n;
+        return int(n);
+    }
+    static int64_t SeekTo(void* opaque, int64_t offset, int whence) {
+        auto* d = static_cast<TDemux*>(opaque);
+        if (whence & AVSEEK_SIZE) return d->Size;
+        int64_t base = 0;
+        switch (whence & ~AVSEEK_FORCE) {
+        case SEEK_SET:
+            base = 0;
+            break;
+        case SEEK_CUR:
+            base = d->Pos;
+            break;
+        case SEEK_END:
+            base = d->Size;
+            break;
+        default:
+            return AVERROR(EINVAL);
+        }
+        const i128 pos = i128(base) + offset;
+        if (pos < 0 || pos > d->Size) return AVERROR(EINVAL);
+        d->Pos = int64_t(pos);
+        return d->Pos;
+    }
+
+    TStream& Stream;
+    const int64_t Size;
+    int64_t Pos = 0;
+    AVIOContext* Io = nullptr;
+};
+
+/// A decoder for stream `st`; null with `error` set when FFmpeg has none or it does not open.
+TCodecPtr OpenDecoder(const AVStream* st, int threads, QString& error) {
+    const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
+    if (!codec) {
+        error = QStringLiteral("FFmpeg has no decoder for %1").arg(FourCCText(st->codecpar->codec_tag));
+        return nullptr;
+    }
+    TCodecPtr dec(avcodec_alloc_context3(codec));
+    if (!dec) {
+        error = ErrorText(AVERROR(ENOMEM));
+        return nullptr;
+    }
+    int r = avcodec_parameters_to_context(dec.get(), st->codecpar);
+    if (r >= 0) {
+        dec->thread_count = threads;
+        dec->pkt_timebase = st->time_base;
+        // The decoder refuses pictures larger than the player takes before it allocates them.
+        dec->max_pixels = TAviFile::MaxArea;
+        r = avcodec_open2(dec.get(), codec, nullptr);
+    }
+    if (r < 0) {
+        error = ErrorText(r);
+        return nullptr;
+    }
+    return dec;
 }
 
 } // namespace
@@ -59,7 +217,254 @@ int TAviFileInfo::FrameAt(int64_t ms) const {
     return int(std::min<i128>(frame, Length - 1));
 }
 
+int64_t TAviFileInfo::FrameStartMs(int index) const {
+    if (Rate == 0 || index <= 0) return 0;
+    const i128 span = i128(index) * Scale * 1000;
+    return Clamp64((span + Rate - 1) / Rate);
+}
+
 // ---------------------------------------------------------------- TAviFile
+
+struct TAviFile::TImpl {
+    ~TImpl() { av_buffer_pool_uninit(&Pool); }
+    std::unique_ptr<TStream> Stream;
+    int64_t Size = 0;
+    int Threads = 0;
+
+    // The picture.
+    std::unique_ptr<TDemux> Video;
+    int VideoIndex = -1;
+    int64_t StartPts = 0;
+    TCodecPtr VideoDec;
+    TPacketPtr Packet;
+    TFramePtr Cur, Next; // the frame reached and one decoded past it
+    int64_t CurIndex = -1, NextIndex = -1;
+    bool VideoEnd = false;
+    bool AtStart = true; // nothing read since the demuxer opened
+    QString DecodeError;
+    std::unique_ptr<SwsContext, SwsFree> Sws;
+    AVBufferPool* Pool = nullptr; // freed once its last picture is gone
+    size_t PoolBytes = 0;
+    QImage Shown;
+    int64_t ShownRequest = -1, ShownFrame = -1;
+
+    // The sound (its own reading position, opened when first asked for).
+    int AudioIndex = -1;
+    std::unique_ptr<TDemux> Audio;
+    TCodecPtr AudioDec;
+    std::unique_ptr<SwrContext, SwrFree> Swr;
+    TAviAudioFormat OutFormat;
+    std::vector<uint8_t> Pending;
+    size_t PendingAt = 0;
+    int64_t SkipSamples = 0; // output samples before the seek target still to drop
+    int64_t AudioTargetMs = 0;
+    bool AudioEnd = true, AudioFlushed = false;
+
+    int64_t FrameIndexOf(const AVFrame* f) const {
+        const int64_t ts = f->best_effort_timestamp != AV_NOPTS_VALUE ? f->best_effort_timestamp : f->pts;
+        if (ts == AV_NOPTS_VALUE) return CurIndex + 1;
+        return ts - StartPts;
+    }
+    void ResetVideo() {
+        Cur.reset(), Next.reset();
+        CurIndex = NextIndex = -1;
+        VideoEnd = false;
+        avcodec_flush_buffers(VideoDec.get());
+    }
+    /// Moves the picture's reading position to the key frame at or before `index`.
+    void SeekVideo(int64_t index) {
+        ResetVideo();
+        AtStart = false;
+        if (av_seek_frame(Video->Fmt, VideoIndex, StartPts + index, AVSEEK_FLAG_BACKWARD) >= 0) return;
+        if (av_seek_frame(Video->Fmt, VideoIndex, StartPts, AVSEEK_FLAG_BACKWARD) >= 0) return;
+        // A file that cannot seek at all is read again from its start.
+        if (const int r = Video->Open(); r < 0)
+            throw EAviError(QStringLiteral("AVI video: %1").arg(ErrorText(r)));
+        AtStart = true;
+    }
+    /// Whether reaching `index` from the frame reached is quicker by seeking: a key frame lies
+    /// beyond the next frame (the next frame itself is one decode either way).
+    bool SeekIsShorter(int64_t index) const {
+        // The first packets carry what the decoder needs once (a colour table): a fresh
+        // demuxer decodes from the start.
+        if (AtStart && CurIndex < 0) return false;
+        if (CurIndex < 0 || index < CurIndex) return true;
+        const AVStream* st = Video->Fmt->streams[VideoIndex];
+        const int entry =
+            av_index_search_timestamp(const_cast<AVStream*>(st), StartPts + index, AVSEEK_FLAG_BACKWARD);
+        if (entry < 0) return false;
+        const AVIndexEntry* e = avformat_index_get_entry(const_cast<AVStream*>(st), entry);
+        return e && e->timestamp - StartPts > CurIndex + 1;
+    }
+    /// Decodes forward until the frame reached is the last one at or before `index` (or the
+    /// first one of all when every frame lies after it).
+    void Advance(int64_t index) {
+        int errors = 0;
+        for (;;) {
+            if (Next) {
+                if (NextIndex > index && Cur) return;
+                Cur = std::move(Next), CurIndex = NextIndex;
+                NextIndex = -1;
+            }
+            if (Cur && CurIndex >= index) return;
+            if (VideoEnd) return;
+            TFramePtr f = NewFrame();
+            const int r = avcodec_receive_frame(VideoDec.get(), f.get());
+            if (r == 0) {
+                if (!SizeInRange(f->width, f->height)) continue;
+                Next = std::move(f), NextIndex = FrameIndexOf(Next.get());
+                continue;
+            }
+            if (r == AVERROR_EOF) {
+                VideoEnd = true;
+                return;
+            }
+            if (r != AVERROR(EAGAIN)) {
+                DecodeError = ErrorText(r);
+                if (++errors > 10000) return;
+                continue;
+            }
+            if (!Video->NextPacket(Packet.get(), VideoIndex)) {
+                avcodec_send_packet(VideoDec.get(), nullptr); // drain what the decoder holds
+                continue;
+            }
+            if (const int s = avcodec_send_packet(VideoDec.get(), Packet.get());
+                s < 0 && s != AVERROR(EAGAIN)) {
+                DecodeError = ErrorText(s);
+                if (++errors > 10000) return;
+            }
+        }
+    }
+    QImage Convert(const AVFrame* f) {
+        const auto format = AVPixelFormat(f->format);
+        // The scaler's vector code writes a little past the end of a row, so the picture lives
+        // in a buffer of aligned rows with padding after the last one.
+        const int stride = FFALIGN(f->width * 4, 64);
+        const size_t bytes = size_t(stride) * size_t(f->height) + 256;
+        // Buffers come from a pool: a picture given back when its last copy goes is used again.
+        if (!Pool || PoolBytes != bytes) {
+            av_buffer_pool_uninit(&Pool);
+            Pool = av_buffer_pool_init(bytes, nullptr);
+            PoolBytes = bytes;
+        }
+        AVBufferRef* buffer = Pool ? av_buffer_pool_get(Pool) : nullptr;
+        if (!buffer) throw EAviError(QStringLiteral("out of memory for an AVI frame"));
+        uchar* pixels = buffer->data;
+        QImage img(
+            pixels, f->width, f->height, stride, QImage::Format_RGB32,
+            [](void* b) {
+                auto* ref = static_cast<AVBufferRef*>(b);
+                av_buffer_unref(&ref);
+            },
+            buffer);
+        // Qt's 32-bit pixels lie in memory as B, G, R, A on this byte order.
+        constexpr AVPixelFormat kTarget = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? AV_PIX_FMT_BGRA : AV_PIX_FMT_ARGB;
+        // Same size, so only colour conversion; bilinear chroma (the fast variant mixes up full-range 4:4:4).
+        Sws.reset(sws_getCachedContext(Sws.release(), f->width, f->height, format, f->width, f->height,
+                                       kTarget, SWS_BILINEAR, nullptr, nullptr, nullptr));
+        if (!Sws) throw EAviError(QStringLiteral("AVI frame of an unknown pixel format"));
+        uint8_t* dst[4] = {pixels, nullptr, nullptr, nullptr};
+        const int dstStride[4] = {stride, 0, 0, 0};
+        sws_scale(Sws.get(), f->data, f->linesize, 0, f->height, dst, dstStride);
+        // A video's alpha (or a colour table's) is not shown: every pixel is opaque.
+        const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(format);
+        if (desc && (desc->flags & AV_PIX_FMT_FLAG_ALPHA))
+            for (int y = 0; y < img.height(); ++y) {
+                auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+                for (int x = 0; x < img.width(); ++x)
+                    line[x] |= 0xFF000000u;
+            }
+        return img;
+    }
+
+    bool OpenAudio(const TAviAudioFormat& format) {
+        if (AudioIndex < 0) return false;
+        if (!Audio) {
+            auto demux = std::make_unique<TDemux>(*Stream, Size);
+            QString error;
+            if (demux->Open() < 0) return false;
+            TCodecPtr dec = OpenDecoder(demux->Fmt->streams[AudioIndex], 1, error);
+            if (!dec) return false;
+            Audio = std::move(demux), AudioDec = std::move(dec);
+        }
+        if (!Swr || format.SampleRate != OutFormat.SampleRate || format.Channels != OutFormat.Channels) {
+            AVChannelLayout in{}, out{};
+            if (AudioDec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC ||
+                av_channel_layout_check(&AudioDec->ch_layout) == 0)
+                av_channel_layout_default(&in, AudioDec->ch_layout.nb_channels);
+            else
+                av_channel_layout_copy(&in, &AudioDec->ch_layout);
+            av_channel_layout_default(&out, format.Channels);
+            SwrContext* swr = nullptr;
+            const int r = swr_alloc_set_opts2(&swr, &out, AV_SAMPLE_FMT_S16, format.SampleRate, &in,
+                                              AudioDec->sample_fmt, AudioDec->sample_rate, 0, nullptr);
+            av_channel_layout_uninit(&in);
+            av_channel_layout_uninit(&out);
+            Swr.reset(swr);
+            if (r < 0 || swr_init(Swr.get()) < 0) {
+                Swr.reset();
+                return false;
+            }
+            OutFormat = format;
+        }
+        return true;
+    }
+    /// Decodes the next piece of sound into `Pending`; false at the end.
+    bool DecodeAudio() {
+        TFramePtr f = NewFrame();
+        for (int errors = 0; errors < 10000;) {
+            const int r = avcodec_receive_frame(AudioDec.get(), f.get());
+            if (r == 0) {
+                // Samples may change format mid-stream; the converter follows the first one.
+                if (f->sample_rate != AudioDec->sample_rate || f->format != AudioDec->sample_fmt ||
+                    f->ch_layout.nb_channels != AudioDec->ch_layout.nb_channels)
+                    continue;
+                // Drop what lies before the seek target.
+                if (f->best_effort_timestamp != AV_NOPTS_VALUE && SkipSamples < 0) {
+                    const AVRational tb = Audio->Fmt->streams[AudioIndex]->time_base;
+                    const int64_t start =
+                        av_rescale_q(f->best_effort_timestamp, tb, {1, OutFormat.SampleRate});
+                    const int64_t target = av_rescale(AudioTargetMs, OutFormat.SampleRate, 1000);
+                    SkipSamples = std::max<int64_t>(0, target - start);
+                }
+                SkipSamples = std::max<int64_t>(SkipSamples, 0);
+                return Resample(const_cast<const uint8_t**>(f->extended_data), f->nb_samples);
+            }
+            if (r == AVERROR_EOF) {
+                if (AudioFlushed) return false;
+                AudioFlushed = true;
+                return Resample(nullptr, 0);
+            }
+            if (r != AVERROR(EAGAIN)) {
+                ++errors;
+                continue;
+            }
+            if (!Audio->NextPacket(Packet.get(), AudioIndex)) {
+                if (AudioEnd) return false;
+                AudioEnd = true;
+                avcodec_send_packet(AudioDec.get(), nullptr);
+                continue;
+            }
+            if (avcodec_send_packet(AudioDec.get(), Packet.get()) < 0) ++errors;
+        }
+        return false;
+    }
+    bool Resample(const uint8_t** in, int samples) {
+        const int room = swr_get_out_samples(Swr.get(), samples);
+        if (room <= 0) return in != nullptr;
+        Pending.resize(size_t(room) * size_t(OutFormat.BytesPerFrame()));
+        uint8_t* out[1] = {Pending.data()};
+        const int got = swr_convert(Swr.get(), out, room, in, samples);
+        Pending.resize(size_t(std::max(got, 0)) * size_t(OutFormat.BytesPerFrame()));
+        const int64_t skip = std::min<int64_t>(SkipSamples, std::max(got, 0));
+        SkipSamples -= skip;
+        PendingAt = size_t(skip) * size_t(OutFormat.BytesPerFrame());
+        return true;
+    }
+};
+
+TAviFile::TAviFile() : D(std::make_unique<TImpl>()) {}
+TAviFile::~TAviFile() = default;
 
 std::unique_ptr<TAviFile> TAviFile::Open(const QString& fileName) {
     std::unique_ptr<TStream> stream;
@@ -71,278 +476,153 @@ std::unique_ptr<TAviFile> TAviFile::Open(const QString& fileName) {
     return Read(std::move(stream));
 }
 
-std::unique_ptr<TAviFile> TAviFile::Read(std::unique_ptr<TStream> stream) {
-    std::unique_ptr<TAviFile> file(new TAviFile(std::move(stream)));
+std::unique_ptr<TAviFile> TAviFile::Read(std::unique_ptr<TStream> stream, int threads) {
+    static const bool quiet = [] {
+        av_log_set_level(AV_LOG_FATAL);
+        return true;
+    }();
+    (void)quiet;
+    std::unique_ptr<TAviFile> file(new TAviFile);
+    TImpl& d = *file->D;
+    d.Stream = std::move(stream);
+    d.Threads = threads;
+    uint8_t h[12];
+    int64_t got = 0;
     try {
-        file->Parse();
-    } catch (const EAviOpenError&) {
-        throw;
+        d.Size = d.Stream->GetSize();
+        d.Stream->SetPosition(0);
+        got = d.Stream->Read(h, 12);
     } catch (const EIOError& e) {
         Refuse(QStringLiteral("the file cannot be read: ") + e.Message());
+    }
+    if (d.Size < 12 || got != 12) Refuse(QStringLiteral("the file is too short for an AVI video"));
+    if (std::memcmp(h, "RIFF", 4) != 0 || std::memcmp(h + 8, "AVI ", 4) != 0)
+        Refuse(QStringLiteral("the file is not an AVI video"));
+
+    d.Video = std::make_unique<TDemux>(*d.Stream, d.Size);
+    if (const int r = d.Video->Open(); r < 0)
+        Refuse(QStringLiteral("FFmpeg cannot read it: %1").arg(ErrorText(r)));
+    AVFormatContext* fmt = d.Video->Fmt;
+    for (unsigned i = 0; i < fmt->nb_streams; ++i) {
+        const AVMediaType type = fmt->streams[i]->codecpar->codec_type;
+        if (type == AVMEDIA_TYPE_VIDEO && d.VideoIndex < 0) d.VideoIndex = int(i);
+        if (type == AVMEDIA_TYPE_AUDIO && d.AudioIndex < 0) d.AudioIndex = int(i);
+    }
+    if (d.VideoIndex < 0) Refuse(QStringLiteral("the file holds no video stream"));
+    AVStream* st = fmt->streams[d.VideoIndex];
+    const AVCodecParameters* par = st->codecpar;
+    if (!SizeInRange(par->width, par->height))
+        Refuse(QStringLiteral("the frame size %1 × %2 is out of range").arg(par->width).arg(par->height));
+    if (st->time_base.num <= 0 || st->time_base.den <= 0)
+        Refuse(QStringLiteral("the video has no frame rate"));
+    QString error;
+    d.VideoDec = OpenDecoder(st, threads, error);
+    if (!d.VideoDec) Refuse(QStringLiteral("the video cannot be decoded: %1").arg(error));
+    d.Packet.reset(av_packet_alloc());
+    if (!d.Packet) Refuse(ErrorText(AVERROR(ENOMEM)));
+    d.StartPts = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
+
+    // Every video chunk of an AVI is one tick of the stream's time base, the frame time.
+    TAviFileInfo& info = file->FileInfo;
+    info.Width = par->width;
+    info.Height = par->height;
+    info.Scale = uint32_t(st->time_base.num);
+    info.Rate = uint32_t(st->time_base.den);
+    // The length: after the last frame the index lists, else as the header gives it; a file
+    // cannot hold more frames than it has 8-byte chunk headers.
+    int64_t length = 0;
+    if (const int entries = avformat_index_get_entries_count(st); entries > 0)
+        length = avformat_index_get_entry(st, entries - 1)->timestamp - d.StartPts + 1;
+    if (length <= 0 && st->duration != AV_NOPTS_VALUE) length = st->duration;
+    if (length <= 0) length = st->nb_frames;
+    length = std::min<int64_t>({length, d.Size / 8, std::numeric_limits<int32_t>::max()});
+    if (length <= 0) Refuse(QStringLiteral("the video has no frames"));
+    info.Length = int32_t(length);
+
+    if (d.AudioIndex >= 0) {
+        const AVCodecParameters* a = fmt->streams[d.AudioIndex]->codecpar;
+        if (!avcodec_find_decoder(a->codec_id) || a->sample_rate < 1 || a->sample_rate > 768000 ||
+            a->ch_layout.nb_channels < 1 || a->ch_layout.nb_channels > 64)
+            d.AudioIndex = -1;
+    }
+
+    // A video whose frames do not decode is refused now, not while it plays.
+    try {
+        (void)file->DecodeFrame(0);
+    } catch (const EAviError&) {
+        Refuse(QStringLiteral("no frame can be decoded: %1")
+                   .arg(d.DecodeError.isEmpty() ? QStringLiteral("the movie data holds no picture")
+                                                : d.DecodeError));
     }
     return file;
 }
 
-void TAviFile::Parse() {
-    FileSize = Stream->GetSize();
-    uint8_t h[12];
-    Stream->SetPosition(0);
-    if (FileSize < 12 || Stream->Read(h, 12) != 12)
-        Refuse(QStringLiteral("the file is too short for an AVI video"));
-    if (!Is(h, "RIFF") || !Is(h + 8, "AVI ")) Refuse(QStringLiteral("the file is not an AVI video"));
-    int64_t riffEnd = 8 + int64_t(ByteOrder::LoadLE32(h + 4));
-    // A missing pad byte at the very end is tolerated; anything shorter is a truncated file.
-    if (riffEnd > FileSize + 1)
-        Refuse(QStringLiteral("the file is truncated: it holds %1 bytes of the %2 that its header announces")
-                   .arg(FileSize)
-                   .arg(riffEnd));
-    riffEnd = std::min(riffEnd, FileSize);
-
-    int64_t pos = 12;
-    while (pos + 8 <= riffEnd) {
-        uint8_t c[12];
-        const int64_t size =
-            ReadChunkHeader(pos, riffEnd, c, "the chunk at offset %1 reaches past the end of the file");
-        const int64_t end = pos + 8 + size;
-        if (Is(c, "LIST")) {
-            if (size < 4) Refuse(QStringLiteral("the list at offset %1 is too short").arg(pos));
-            Stream->ReadBuffer(c + 8, 4);
-            if (Is(c + 8, "hdrl") && VideoStream < 0) ParseHeaders(pos + 12, end);
-            if (Is(c + 8, "movi") && MoviStart < 0) {
-                MoviStart = pos + 8;
-                MoviEnd = end;
-            }
-        } else if (Is(c, "idx1") && IndexPos < 0) {
-            IndexPos = pos + 8;
-            IndexSize = size;
-        }
-        pos = end + (size & 1);
+QImage TAviFile::DecodeFrame(int index) {
+    if (index < 0 || index >= FileInfo.Length) throw EAviError("AVI frame out of range");
+    TImpl& d = *D;
+    if (index == d.ShownRequest) return d.Shown;
+    if (!d.Video->Fmt) throw EAviError(QStringLiteral("AVI video cannot be read again"));
+    if (d.SeekIsShorter(index)) d.SeekVideo(index);
+    d.Advance(index);
+    if (!d.Cur) {
+        // The seek may have landed past the file's only decodable frames: try from the start.
+        d.SeekVideo(0);
+        d.Advance(index);
     }
-    if (VideoStream < 0) Refuse(QStringLiteral("the file holds no video stream"));
-    if (MoviStart < 0) Refuse(QStringLiteral("the file holds no movie data"));
-    if (IndexPos >= 0) ParseIndex(IndexPos, IndexSize);
-    if (FrameRefs.empty()) ScanMovi(MoviStart + 4, MoviEnd, 0);
-    CheckFrames();
-}
-
-int64_t TAviFile::ReadChunkHeader(int64_t pos, int64_t end, uint8_t* id, const char* refusal) {
-    Stream->SetPosition(pos);
-    Stream->ReadBuffer(id, 8);
-    const int64_t size = ByteOrder::LoadLE32(id + 4);
-    if (pos + 8 + size > end) Refuse(QString::fromUtf8(refusal).arg(pos));
-    return size;
-}
-
-void TAviFile::ParseHeaders(int64_t pos, int64_t end) {
-    int32_t mainWidth = 0, mainHeight = 0;
-    int streamNumber = 0;
-    while (pos + 8 <= end) {
-        uint8_t c[12];
-        const int64_t size = ReadChunkHeader(pos, end, c, "the header chunk at offset %1 is truncated");
-        const int64_t chunkEnd = pos + 8 + size;
-        if (Is(c, "avih")) {
-            if (size < 40) Refuse(QStringLiteral("the main header is too short"));
-            uint8_t a[40];
-            Stream->ReadBuffer(a, 40);
-            mainWidth = int32_t(ByteOrder::LoadLE32(a + 32));
-            mainHeight = int32_t(ByteOrder::LoadLE32(a + 36));
-        } else if (Is(c, "LIST") && size >= 4) {
-            Stream->ReadBuffer(c + 8, 4);
-            if (Is(c + 8, "strl")) ParseStreamList(pos + 12, chunkEnd, streamNumber++);
-        }
-        pos = chunkEnd + (size & 1);
+    if (!d.Cur) throw EAviError(QStringLiteral("AVI frame %1 cannot be decoded").arg(index));
+    if (d.CurIndex != d.ShownFrame || d.Shown.isNull()) {
+        d.Shown = d.Convert(d.Cur.get());
+        d.ShownFrame = d.CurIndex;
     }
-    if (VideoStream < 0) return;
-    // The video's size as the main header gives it, or the frames' own size when it gives none.
-    FileInfo.Width = mainWidth > 0 ? mainWidth : BmpWidth;
-    FileInfo.Height = mainHeight > 0 ? mainHeight : std::abs(BmpHeight);
-    if (FileInfo.Width > MaxSide || FileInfo.Height > MaxSide ||
-        int64_t(FileInfo.Width) * FileInfo.Height > MaxArea)
-        Refuse(
-            QStringLiteral("the video size %1 × %2 is too large").arg(FileInfo.Width).arg(FileInfo.Height));
+    d.ShownRequest = index;
+    return d.Shown;
 }
 
-void TAviFile::ParseStreamList(int64_t pos, int64_t end, int streamNumber) {
-    bool video = false;
-    uint8_t strh[48];
-    int64_t strfPos = -1, strfSize = 0;
-    while (pos + 8 <= end) {
-        uint8_t c[8];
-        const int64_t size = ReadChunkHeader(pos, end, c, "the stream header at offset %1 is truncated");
-        const int64_t chunkEnd = pos + 8 + size;
-        if (Is(c, "strh")) {
-            if (size < 48) Refuse(QStringLiteral("a stream header is too short"));
-            Stream->ReadBuffer(strh, 48);
-            video = Is(strh, "vids");
-        } else if (Is(c, "strf") && strfPos < 0) {
-            strfPos = pos + 8;
-            strfSize = size;
+bool TAviFile::HasAudio() const {
+    return D->AudioIndex >= 0;
+}
+
+TAviAudioFormat TAviFile::NativeAudioFormat() const {
+    if (D->AudioIndex < 0) return {};
+    const AVCodecParameters* a = D->Video->Fmt->streams[D->AudioIndex]->codecpar;
+    return {a->sample_rate, std::min(a->ch_layout.nb_channels, 2)};
+}
+
+void TAviFile::SeekAudio(int64_t ms, const TAviAudioFormat& format) {
+    TImpl& d = *D;
+    d.Pending.clear();
+    d.PendingAt = 0;
+    d.AudioEnd = true;
+    if (format.SampleRate < 1 || format.Channels < 1 || format.Channels > 2 || !d.OpenAudio(format)) return;
+    const AVStream* st = d.Audio->Fmt->streams[d.AudioIndex];
+    const int64_t ts = av_rescale_q(std::max<int64_t>(ms, 0), {1, 1000}, st->time_base);
+    if (av_seek_frame(d.Audio->Fmt, d.AudioIndex, ts, AVSEEK_FLAG_BACKWARD) < 0 && d.Audio->Open() < 0)
+        return;
+    avcodec_flush_buffers(d.AudioDec.get());
+    swr_init(d.Swr.get());
+    d.AudioTargetMs = std::max<int64_t>(ms, 0);
+    d.SkipSamples = -1; // set from the first frame's time
+    d.AudioEnd = d.AudioFlushed = false;
+}
+
+int64_t TAviFile::ReadAudio(char* buffer, int64_t bytes) {
+    TImpl& d = *D;
+    if (!d.Swr || d.OutFormat.Channels < 1) return 0;
+    const int64_t frameBytes = d.OutFormat.BytesPerFrame();
+    bytes -= bytes % frameBytes;
+    int64_t done = 0;
+    while (done < bytes) {
+        if (d.PendingAt >= d.Pending.size()) {
+            d.Pending.clear(), d.PendingAt = 0;
+            if (!d.DecodeAudio()) break;
+            continue;
         }
-        pos = chunkEnd + (size & 1);
-    }
-    if (!video || VideoStream >= 0) return;
-    if (streamNumber > 99) Refuse(QStringLiteral("the video stream's number is out of range"));
-    if (strfPos < 0 || strfSize < 40) Refuse(QStringLiteral("the video stream has no frame format"));
-
-    FileInfo.Scale = ByteOrder::LoadLE32(strh + 20);
-    FileInfo.Rate = ByteOrder::LoadLE32(strh + 24);
-    StreamLength = ByteOrder::LoadLE32(strh + 32);
-    if (FileInfo.Scale == 0 || FileInfo.Rate == 0) Refuse(QStringLiteral("the video has no frame rate"));
-
-    uint8_t b[40];
-    Stream->SetPosition(strfPos);
-    Stream->ReadBuffer(b, 40);
-    const int64_t headerSize = ByteOrder::LoadLE32(b);
-    BmpWidth = int32_t(ByteOrder::LoadLE32(b + 4));
-    BmpHeight = int32_t(ByteOrder::LoadLE32(b + 8));
-    const uint16_t bits = ByteOrder::LoadLE16(b + 14);
-    const uint32_t compression = ByteOrder::LoadLE32(b + 16);
-    const uint32_t colorsUsed = ByteOrder::LoadLE32(b + 32);
-    if (headerSize < 40 || headerSize > strfSize) Refuse(QStringLiteral("the frame format is damaged"));
-    if (compression != kBiRgb && compression != kDibFourCC)
-        Refuse(QStringLiteral("the video is compressed with %1; only uncompressed video (8, 24 or 32 bits "
-                              "per pixel) is played")
-                   .arg(FourCCText(compression)));
-    if (bits != 8 && bits != 24 && bits != 32)
-        Refuse(QStringLiteral("uncompressed video of %1 bits per pixel is not played; only 8, 24 or 32 bits")
-                   .arg(bits));
-    const int64_t w = BmpWidth, hAbs = std::abs(int64_t(BmpHeight));
-    if (w < 1 || hAbs < 1 || w > MaxSide || hAbs > MaxSide || w * hAbs > MaxArea)
-        Refuse(QStringLiteral("the frame size %1 × %2 is out of range").arg(BmpWidth).arg(BmpHeight));
-    TopDown = BmpHeight < 0;
-    RowBytes = ((w * bits + 31) / 32) * 4;
-    FrameBytes = RowBytes * hAbs;
-    FileInfo.BitCount = bits;
-    FileInfo.Compression = compression;
-    if (bits == 8) {
-        // The colour table follows the header; entries it lacks are black.
-        const int64_t wanted = colorsUsed == 0 ? 256 : std::min<int64_t>(colorsUsed, 256);
-        const int64_t present = std::min(wanted, (strfSize - headerSize) / 4);
-        Palette.assign(256, qRgb(0, 0, 0));
-        std::vector<uint8_t> table(static_cast<size_t>(present * 4));
-        Stream->SetPosition(strfPos + headerSize);
-        Stream->ReadBuffer(table.data(), int64_t(table.size()));
-        for (int64_t i = 0; i < present; ++i)
-            Palette[size_t(i)] =
-                qRgb(table[size_t(4 * i + 2)], table[size_t(4 * i + 1)], table[size_t(4 * i)]);
-    }
-    VideoStream = streamNumber;
-}
-
-bool TAviFile::IsVideoChunk(const uint8_t id[4]) const {
-    return id[0] == uint8_t('0' + VideoStream / 10) && id[1] == uint8_t('0' + VideoStream % 10) &&
-           ((id[2] == 'd' && id[3] == 'b') || (id[2] == 'd' && id[3] == 'c'));
-}
-
-void TAviFile::ParseIndex(int64_t pos, int64_t size) {
-    // Index offsets count from the "movi" code or, in some files, from the start of the file.
-    std::vector<TFrameRef> raw;
-    uint8_t chunk[4096];
-    const int64_t count = size / 16;
-    for (int64_t done = 0; done < count;) {
-        const int64_t n = std::min<int64_t>(count - done, int64_t(sizeof chunk / 16));
-        Stream->SetPosition(pos + done * 16);
-        Stream->ReadBuffer(chunk, n * 16);
-        for (int64_t i = 0; i < n; ++i) {
-            const uint8_t* e = chunk + 16 * i;
-            if (IsVideoChunk(e))
-                raw.push_back({int64_t(ByteOrder::LoadLE32(e + 8)), ByteOrder::LoadLE32(e + 12)});
-        }
+        const int64_t n = std::min<int64_t>(bytes - done, int64_t(d.Pending.size() - d.PendingAt));
+        std::memcpy(buffer + done, d.Pending.data() + d.PendingAt, size_t(n));
+        d.PendingAt += size_t(n);
         done += n;
     }
-    if (raw.empty()) return;
-    auto chunkMatches = [&](int64_t at, uint32_t size) {
-        if (at < MoviStart + 4 || at + 8 > MoviEnd) return false;
-        uint8_t c[8];
-        Stream->SetPosition(at);
-        Stream->ReadBuffer(c, 8);
-        return IsVideoChunk(c) && ByteOrder::LoadLE32(c + 4) == size;
-    };
-    int64_t base;
-    if (chunkMatches(MoviStart + raw.front().Offset, raw.front().Size))
-        base = MoviStart;
-    else if (chunkMatches(raw.front().Offset, raw.front().Size))
-        base = 0;
-    else
-        Refuse(QStringLiteral("the index does not match the movie data"));
-    FrameRefs.reserve(raw.size());
-    for (size_t i = 0; i < raw.size(); ++i) {
-        const int64_t at = base + raw[i].Offset;
-        if (at < MoviStart + 4 || at + 8 + int64_t(raw[i].Size) > MoviEnd)
-            Refuse(QStringLiteral("index entry %1 points outside the movie data").arg(i));
-        FrameRefs.push_back({at, raw[i].Size});
-    }
-}
-
-void TAviFile::ScanMovi(int64_t pos, int64_t end, int depth) {
-    while (pos + 8 <= end) {
-        uint8_t c[12];
-        const int64_t size = ReadChunkHeader(pos, end, c, "the data chunk at offset %1 is truncated");
-        const int64_t chunkEnd = pos + 8 + size;
-        if (Is(c, "LIST") && size >= 4 && depth < 4)
-            ScanMovi(pos + 12, chunkEnd, depth + 1);
-        else if (IsVideoChunk(c))
-            FrameRefs.push_back({pos, uint32_t(size)});
-        pos = chunkEnd + (size & 1);
-    }
-}
-
-void TAviFile::CheckFrames() {
-    if (FrameRefs.empty()) Refuse(QStringLiteral("the video has no frames"));
-    if (FrameRefs.size() > size_t(std::numeric_limits<int32_t>::max()))
-        Refuse(QStringLiteral("the video has too many frames"));
-    for (size_t i = FrameRefs.size(); i-- > 0;)
-        if (FrameRefs[i].Size != 0) FirstStored = int(i);
-    if (FirstStored < 0) Refuse(QStringLiteral("every frame of the video is empty"));
-    for (size_t i = 0; i < FrameRefs.size(); ++i)
-        if (FrameRefs[i].Size != 0 && int64_t(FrameRefs[i].Size) < FrameBytes)
-            Refuse(QStringLiteral("frame %1 holds %2 bytes, a frame takes %3")
-                       .arg(i)
-                       .arg(FrameRefs[i].Size)
-                       .arg(FrameBytes));
-    FileInfo.Length = int32_t(FrameRefs.size());
-}
-
-QImage TAviFile::DecodeFrame(int index) {
-    if (index < 0 || index >= int(FrameRefs.size())) throw EAviError("AVI frame out of range");
-    // A frame stored empty repeats the last stored frame before it; empty frames at the start
-    // show the first stored frame, so every picture is backed by a frame in the file.
-    int source = index;
-    while (source >= 0 && FrameRefs[size_t(source)].Size == 0)
-        --source;
-    if (source < 0) source = FirstStored;
-    const int height = int(std::abs(int64_t(BmpHeight)));
-    if (source == LastIndex) return LastFrame;
-
-    const TFrameRef& ref = FrameRefs[size_t(source)];
-    uint8_t c[8];
-    std::vector<uint8_t> pixels(static_cast<size_t>(FrameBytes));
-    try {
-        Stream->SetPosition(ref.Offset);
-        Stream->ReadBuffer(c, 8);
-        if (!IsVideoChunk(c) || ByteOrder::LoadLE32(c + 4) != ref.Size) throw EReadError("chunk mismatch");
-        Stream->ReadBuffer(pixels.data(), FrameBytes);
-    } catch (const EIOError&) {
-        throw EAviError(QStringLiteral("AVI frame %1 is damaged").arg(source));
-    }
-
-    QImage img(BmpWidth, height, QImage::Format_RGB32);
-    const int bits = FileInfo.BitCount;
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* src = pixels.data() + size_t(RowBytes) * size_t(TopDown ? y : height - 1 - y);
-        auto* dst = reinterpret_cast<QRgb*>(img.scanLine(y));
-        if (bits == 8) {
-            for (int x = 0; x < BmpWidth; ++x)
-                dst[x] = Palette[src[x]];
-        } else {
-            const int step = bits / 8;
-            for (int x = 0; x < BmpWidth; ++x, src += step)
-                dst[x] = qRgb(src[2], src[1], src[0]);
-        }
-    }
-    LastIndex = source;
-    LastFrame = img;
-    return img;
+    return done;
 }
 
 QString AviTotalTimeText(int64_t lengthMs) {

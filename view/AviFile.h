@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include <QImage>
 #include <QString>
@@ -14,7 +13,7 @@
 namespace view {
 
 /// An AVI video that cannot be opened: its text is the player's message ("Failed to create AVI
-/// video work file"), `Detail` says what is wrong with the file.
+/// video work file"), `Detail` says what is wrong with the file (the decoder's own reason).
 class EAviOpenError : public EAviError {
 public:
     explicit EAviOpenError(const QString& detail)
@@ -35,9 +34,6 @@ struct TAviFileInfo {
     uint32_t Rate = 0;
     /// Video frames that can be shown.
     int32_t Length = 0;
-    /// Frame format: bits per pixel and compression code of the bitmap header.
-    uint16_t BitCount = 0;
-    uint32_t Compression = 0;
 
     /// Length of the video in milliseconds.
     int64_t LengthMs() const;
@@ -45,67 +41,62 @@ struct TAviFileInfo {
     int FrameIntervalMs() const;
     /// The frame shown at `ms` milliseconds from the start (0 … Length − 1).
     int FrameAt(int64_t ms) const;
+    /// The first millisecond at which frame `index` is shown.
+    int64_t FrameStartMs(int index) const;
 };
 
-/// Reads an AVI video (RIFF "AVI "): the headers, the first video stream's format and where each
-/// of its frames lies, and decodes frames on request. Uncompressed frames of 8 bits with their
-/// colour table, 24 and 32 bits are played; any other compression is refused. Every size, count
-/// and offset is checked against the file before it is used, so a truncated or corrupt file is
-/// refused with `EAviOpenError` when it is opened.
+/// Format of the sound that `TAviFile::ReadAudio` delivers: signed 16-bit samples, channels
+/// interleaved.
+struct TAviAudioFormat {
+    int SampleRate = 0;
+    int Channels = 0;
+    int BytesPerFrame() const { return 2 * Channels; }
+};
+
+/// Reads an AVI video through FFmpeg (the "avi" demuxer and whatever decoder the video stream
+/// names): the first video stream's size, frame time and length, its frames on request, and the
+/// first sound stream as 16-bit samples. The file is read through a `TStream`, so a file on
+/// disk and bytes in memory take the same path. Pictures and frame counts are bounded before
+/// anything is decoded, so a damaged file is refused with `EAviOpenError` when it is opened or
+/// shows the last frame that decoded.
 class TAviFile {
 public:
     /// Opens and parses the file; raises `EAviOpenError`.
     static std::unique_ptr<TAviFile> Open(const QString& fileName);
-    /// Parses a stream holding a whole AVI file (the stream is owned).
-    static std::unique_ptr<TAviFile> Read(std::unique_ptr<TStream> stream);
+    /// Parses a stream holding a whole AVI file (the stream is owned). `threads` is the number
+    /// of decoding threads (0: as many as the decoder finds useful).
+    static std::unique_ptr<TAviFile> Read(std::unique_ptr<TStream> stream, int threads = 0);
+    ~TAviFile();
+    TAviFile(const TAviFile&) = delete;
+    TAviFile& operator=(const TAviFile&) = delete;
 
     const TAviFileInfo& Info() const { return FileInfo; }
-    /// Frame `index` (0-based) as a picture of the bitmap header's size; a frame stored empty
-    /// (a dropped frame) repeats the frame before it (the first stored one at the start). Raises `EAviError`
-    /// when the data under the index is not the frame it claims to be.
+    /// Frame `index` (0-based) as a picture of the video's size. Moving forward decodes on from
+    /// the frame shown; any other move seeks to the key frame at or before the frame and decodes
+    /// forward to it. A frame the file does not store (a dropped frame, or frames past a
+    /// truncation) repeats the frame before it, the first stored one at the start. Raises
+    /// `EAviError` when no frame at all can be decoded there.
     QImage DecodeFrame(int index);
+
+    /// Whether the file has a sound stream that can be decoded.
+    bool HasAudio() const;
+    /// The sound stream's own sample rate and channel count (at most 2).
+    TAviAudioFormat NativeAudioFormat() const;
+    /// Moves the sound to `ms` milliseconds from the start, delivered in `format` from now on.
+    void SeekAudio(int64_t ms, const TAviAudioFormat& format);
+    /// Fills `buffer` with up to `bytes` bytes of sound (whole sample frames) and gives the count;
+    /// 0 at the end of the sound.
+    int64_t ReadAudio(char* buffer, int64_t bytes);
 
     /// Largest side and area of a video the player takes.
     static constexpr int64_t MaxSide = 16384;
     static constexpr int64_t MaxArea = int64_t(16) << 20;
 
 private:
-    struct TFrameRef {
-        int64_t Offset; // of the chunk header
-        uint32_t Size;
-    };
-
-    explicit TAviFile(std::unique_ptr<TStream> stream) : Stream(std::move(stream)) {}
-    void Parse();
-    /// Reads the 8-byte header of the chunk at `pos` into `id` and gives the chunk's size; a
-    /// chunk reaching past `end` is refused with `refusal` (its %1 the offset).
-    int64_t ReadChunkHeader(int64_t pos, int64_t end, uint8_t* id, const char* refusal);
-    void ParseHeaders(int64_t pos, int64_t end);
-    void ParseStreamList(int64_t pos, int64_t end, int streamNumber);
-    void ParseIndex(int64_t pos, int64_t size);
-    void ScanMovi(int64_t pos, int64_t end, int depth);
-    void CheckFrames();
-    bool IsVideoChunk(const uint8_t id[4]) const;
-
-    std::unique_ptr<TStream> Stream;
-    int64_t FileSize = 0;
+    struct TImpl;
+    TAviFile();
+    std::unique_ptr<TImpl> D;
     TAviFileInfo FileInfo;
-    // The first video stream.
-    int VideoStream = -1;
-    int32_t BmpWidth = 0, BmpHeight = 0;
-    bool TopDown = false;
-    int64_t RowBytes = 0;
-    int64_t FrameBytes = 0;
-    std::vector<QRgb> Palette;
-    uint32_t StreamLength = 0;
-    // The movie data and its index.
-    int64_t MoviStart = -1, MoviEnd = -1;
-    int64_t IndexPos = -1, IndexSize = 0;
-    std::vector<TFrameRef> FrameRefs;
-    int FirstStored = -1; // the first frame that is not empty
-    // The last frame decoded (a dropped frame repeats it).
-    int LastIndex = -1;
-    QImage LastFrame;
 };
 
 /// "总时间" followed by the length in hours, minutes and seconds ("1小时2分3秒"; the hours only

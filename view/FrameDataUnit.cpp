@@ -22,16 +22,11 @@ uint32_t TFrameData::GetColor(int row, int col) const {
     return (r * 17) | ((g * 17) << 8) | ((b * 17) << 16);
 }
 
-void TFrameData::ReadCells(TStream& reader) {
-    std::vector<uint8_t> row(size_t(FCols) * 3);
-    for (int r = 0; r < FRows; ++r) {
-        reader.ReadBuffer(row.data(), int64_t(row.size()));
-        for (int c = 0; c < FCols; ++c) {
-            const uint8_t* p = &row[size_t(c) * 3];
-            // 7-bit channels: dividing by 8 keeps the top four bits (masked against stray high bits).
-            SetCell(r, c,
-                    uint16_t((((p[0] >> 3) & 0xF) << 8) | (((p[1] >> 3) & 0xF) << 4) | ((p[2] >> 3) & 0xF)));
-        }
+void TFrameData::SetFileCells(const uint8_t* bytes) {
+    for (uint16_t& cell : Cells) {
+        // 7-bit channels: dividing by 8 keeps the top four bits (masked against stray high bits).
+        cell = uint16_t((((bytes[0] >> 3) & 0xF) << 8) | (((bytes[1] >> 3) & 0xF) << 4) | ((bytes[2] >> 3) & 0xF));
+        bytes += 3;
     }
 }
 

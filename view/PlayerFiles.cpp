@@ -164,9 +164,8 @@ void FitCells(TPlayerDocument& doc, QSize screen) {
     doc.CellHeight = std::max(doc.CellHeight, 1);
 }
 
-std::unique_ptr<TPlayerDocument> LoadGridProgram(const QString& name, QSize screen) {
-    TFileStream file(name, fmOpenRead | fmShareDenyWrite);
-    const int64_t fileSize = file.GetSize();
+std::unique_ptr<TPlayerDocument> ReadGridProgram(TStream& file, int64_t fileSize, QSize screen,
+                                                 const std::function<void(int)>& progress) {
     TBufferedReader reader(file, 4196);
     uint8_t head[14];
     reader.ReadBuffer(head, 14);
@@ -176,6 +175,10 @@ std::unique_ptr<TPlayerDocument> LoadGridProgram(const QString& name, QSize scre
     doc->Cols = ByteOrder::LoadBE16(head + 6);
     doc->CellHeight = ByteOrder::LoadBE16(head + 8);
     doc->CellWidth = ByteOrder::LoadBE16(head + 10);
+    // A beat of no cells takes no bytes, so its count cannot be checked against the file: such a
+    // grid is refused before anything is reserved for its beats, as a beat of it would be.
+    if (n > 0 && (doc->Rows < 1 || doc->Cols < 1))
+        throw EFormatError(QStringLiteral("行数:%1或列数:%2小于1").arg(doc->Rows).arg(doc->Cols));
     if (!Fits(n, doc->Rows, doc->Cols, 3, fileSize - 14))
         throw EFormatError(QStringLiteral("文件所说的节拍数超过它所含的数据"));
     FitCells(*doc, screen);
@@ -185,12 +188,28 @@ std::unique_ptr<TPlayerDocument> LoadGridProgram(const QString& name, QSize scre
         (w > 0 && h > 0 && w * h > TPlayerLimits::MaxBitmapArea))
         throw EFormatError(QStringLiteral("网格太大，无法显示"));
     doc->Frames.reserve(n);
-    for (uint32_t i = 0; i < n; ++i) {
-        auto f = std::make_unique<TFrameData>(doc->Rows, doc->Cols);
-        f->ReadCells(reader);
-        doc->Frames.push_back(std::move(f));
+    // Beats are read in batches of about a megabyte with one call each and converted from there.
+    const size_t beatBytes = size_t(doc->Rows) * size_t(doc->Cols) * 3;
+    const uint32_t batch = uint32_t(std::max<size_t>(1, (size_t(1) << 20) / std::max<size_t>(beatBytes, 1)));
+    std::vector<uint8_t> bytes;
+    for (uint32_t i = 0; i < n; i += batch) {
+        const uint32_t count = std::min(batch, n - i);
+        bytes.resize(beatBytes * count);
+        reader.ReadBuffer(bytes.data(), int64_t(bytes.size()));
+        for (uint32_t k = 0; k < count; ++k) {
+            auto f = std::make_unique<TFrameData>(doc->Rows, doc->Cols);
+            f->SetFileCells(bytes.data() + size_t(k) * beatBytes);
+            doc->Frames.push_back(std::move(f));
+        }
+        if (progress) progress(int(int64_t(i + count) * 100 / n));
     }
     return doc;
+}
+
+std::unique_ptr<TPlayerDocument> LoadGridProgram(const QString& name, QSize screen,
+                                                 const std::function<void(int)>& progress) {
+    TFileStream file(name, fmOpenRead | fmShareDenyWrite);
+    return ReadGridProgram(file, file.GetSize(), screen, progress);
 }
 
 bool ReadTrailer(TStream& exe, TMovieTrailer& trailer) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -76,8 +77,15 @@ std::unique_ptr<TPlayerDocument> ReadMovieBody(TStream& body, TCanvas* canvas);
 /// A .ctl file: versions 0 and 1 through the player's own reader, 3 and 6 through VexoStudio's
 /// (`ReadSuiteMovie`); any other signature raises `EMovieSignatureError`.
 std::unique_ptr<TPlayerDocument> LoadMovieFile(const QString& name, TCanvas* canvas);
-/// A grid program (.tol, .cbt): its first block, cells fitted to 80 % of the screen.
-std::unique_ptr<TPlayerDocument> LoadGridProgram(const QString& name, QSize screen);
+/// A grid program (.tol, .cbt) of `fileSize` bytes from the stream's position: its first block,
+/// cells fitted to 80 % of the screen. Every count is checked against the bytes the file holds
+/// before anything is allocated; a fault raises `EFormatError` or `EReadError`. `progress`, when
+/// given, is told the percentage of beats read.
+std::unique_ptr<TPlayerDocument> ReadGridProgram(TStream& file, int64_t fileSize, QSize screen,
+                                                 const std::function<void(int)>& progress = {});
+/// Opens the file and `ReadGridProgram`.
+std::unique_ptr<TPlayerDocument> LoadGridProgram(const QString& name, QSize screen,
+                                                 const std::function<void(int)>& progress = {});
 /// Cell sizes fitted so that the grid takes at most 80 % of the screen each way (never below 1).
 void FitCells(TPlayerDocument& doc, QSize screen);
 /// Looks for the trailer at the end of the stream. False when the magic is absent; raises

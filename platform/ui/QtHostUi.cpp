@@ -51,12 +51,24 @@ TMsgResult QtHostUi::MessageBox(const QString& text, const QString& caption, TMs
     }
 }
 
+namespace {
+// A file dialog that has just closed still covers the window until the window system's events
+// are handled: they are, so that no dialog stays frozen on screen while the file is read.
+void LetDialogGo() {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+} // namespace
+
 QString QtHostUi::OpenFileName(const QString& title, const QString& filter, const QString& folder) {
-    return QFileDialog::getOpenFileName(Parent, title, folder, QtFilterFromSystem(filter));
+    const QString name = QFileDialog::getOpenFileName(Parent, title, folder, QtFilterFromSystem(filter));
+    LetDialogGo();
+    return name;
 }
 
 QStringList QtHostUi::OpenFileNames(const QString& title, const QString& filter, const QString& folder) {
-    return QFileDialog::getOpenFileNames(Parent, title, folder, QtFilterFromSystem(filter));
+    const QStringList names = QFileDialog::getOpenFileNames(Parent, title, folder, QtFilterFromSystem(filter));
+    LetDialogGo();
+    return names;
 }
 
 QString QtHostUi::SaveFileName(const QString& title, const QString& filter, const QString& fileName,
@@ -72,3 +84,22 @@ QString QtHostUi::SaveFileName(const QString& title, const QString& filter, cons
 void QtHostUi::BeginBusy() { QApplication::setOverrideCursor(Qt::WaitCursor); }
 
 void QtHostUi::EndBusy() { QApplication::restoreOverrideCursor(); }
+
+void QtHostUi::Progress(int percent) {
+    if (percent < 0) {
+        delete ProgressWindow;
+        return;
+    }
+    if (!ProgressWindow) {
+        ProgressWindow = new QProgressDialog(Parent);
+        ProgressWindow->setCancelButton(nullptr);
+        ProgressWindow->setRange(0, 100);
+        // Quick operations finish before the window would appear.
+        ProgressWindow->setMinimumDuration(400);
+        ProgressWindow->setAutoClose(false);
+        ProgressWindow->setAutoReset(false);
+    }
+    ProgressWindow->setValue(percent);
+    // Reading runs on this thread: the window is drawn now, input waits until the end.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QProgressDialog>
 #include <QWidget>
 
 #include "platform/HostUi.h"
@@ -19,7 +20,10 @@ public:
                          const QString& defaultExt = {}) override;
     void BeginBusy() override;
     void EndBusy() override;
+    /// A small progress window over the parent, shown once an operation lasts long enough.
+    void Progress(int percent) override;
 
 private:
     QPointer<QWidget> Parent;
+    QPointer<QProgressDialog> ProgressWindow;
 };

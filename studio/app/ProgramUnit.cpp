@@ -589,6 +589,10 @@ void TProgramFrm::SetupColorLabels() {
 
 void TProgramFrm::StartDemo() {
     Timer1->stop();
+    if (DrawingIsEmpty && DrawingIsEmpty()) {
+        FHost->MessageBox(QStringLiteral("请先添加图元"), QStringLiteral("警告"), TMsgIcon::Warning);
+        return;
+    }
     if (!CurrentLayer()) {
         FHost->MessageBox(QStringLiteral("请先新建网格程序或打开网格文件"), QStringLiteral("警告"),
                           TMsgIcon::Warning);
@@ -1145,7 +1149,11 @@ void TProgramFrm::ApplicationEvents1Idle() {
 }
 
 void TProgramFrm::ShowProgress(int percent) {
-    ProgressBar->setValue(std::clamp(percent, 0, 100));
+    const int value = std::clamp(percent, 0, 100);
+    if (value == ProgressBar->value()) return;
+    ProgressBar->setValue(value);
+    // Long reads and writes run on this thread: the bar is drawn now, not once they are done.
+    if (ProgressBar->isVisible()) ProgressBar->repaint();
 }
 
 void TProgramFrm::CopyDone() {

@@ -1,5 +1,4 @@
 #include "studio/grid/FontPicture.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -202,8 +201,10 @@ QSize TFontPicture::FitSize(int w, int h, int W, int H) {
 }
 
 QSize TFontPicture::FitPictureSize(int w, int h) {
-    // Pictures that already fit keep their size (FitSize leaves them alone).
-    return FitSize(w, h, 800, 640);
+    // Pictures that already fit keep their size (FitSize leaves them alone). A very long, thin
+    // picture keeps at least one pixel across: scaled to nothing it would be no picture at all.
+    const QSize fitted = FitSize(w, h, 800, 640);
+    return {std::max(fitted.width(), 1), std::max(fitted.height(), 1)};
 }
 
 QImage TFontPicture::LoadPicture(const QString& file, QString* error) {

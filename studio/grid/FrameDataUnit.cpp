@@ -202,8 +202,10 @@ void TFrameData::ResizeKeepingCells(int rows, int cols) {
     if (rows == FRows && cols == FCols) return;
     TFrameData resized(rows, cols);
     const int r1 = std::min(rows, FRows), c1 = std::min(cols, FCols);
-    for (int r = 0; r < r1; ++r)
-        std::memcpy(resized.RawPtr(r, 0), RawPtr(r, 0), size_t(c1) * 3);
+    // A grid without columns on either side has no cell buffer to copy from or to.
+    if (c1 > 0)
+        for (int r = 0; r < r1; ++r)
+            std::memcpy(resized.RawPtr(r, 0), RawPtr(r, 0), size_t(c1) * 3);
     *this = std::move(resized);
 }
 

@@ -219,11 +219,12 @@ bool TUndo::Push(int start, int count, int kind) {
 
     if (Count >= Capacity) Rotate();
 
+    // Every record takes the offset after the record before it, also a kind-6 record that keeps
+    // its beat in the queue: the next record that saves beats must not start the file again.
+    r.Offset = NextOffset(Count);
     if (kind == ukBeat) {
-        r.Offset = 0;
         Queue.Push(*s->GetFrame(start));
     } else if (saved > 0) {
-        r.Offset = NextOffset(Count);
         const QString& name = CurrentFile(Count);
         // The first beats of a bank start the file afresh; later ones follow the record before.
         TFileStream file(name,
@@ -232,8 +233,6 @@ bool TUndo::Push(int start, int count, int kind) {
         for (int64_t i = 0; i < saved; ++i)
             beats.push_back(s->GetFrame(int(st + i)));
         TransferBeats(file, r.Offset, beats, true);
-    } else {
-        r.Offset = NextOffset(Count);
     }
     if (!Replaying && Partner) Partner->Count = 0; // a new edit: what was undone cannot be redone
     PutRecord(Count, r);
@@ -760,6 +759,12 @@ bool TFrameDesignHelper::ClearBlock(int start, int count, const TGridRect& rect)
     if (!s || !ValidRange(*s, start, count)) return false;
     for (int i = start; i < start + count; ++i)
         s->GetFrame(i)->FillRect(rect, 0);
+    return true;
+}
+
+bool TFrameDesignHelper::BeginBeatEdit(int index) {
+    if (Refused()) return false;
+    UndoStore->Push(index, 1, ukBeat);
     return true;
 }
 

@@ -214,6 +214,11 @@ public:
     bool DeleteFrames(int start, int count);
     /// Paints the rectangle black in the beats (no undo record).
     bool ClearBlock(int start, int count, const TGridRect& rect);
+    /// Before a beat of the current section is painted: records kind 6 of the beat. Refused (false,
+    /// with the note) while a copy runs, which may be reading that beat.
+    bool BeginBeatEdit(int index);
+    /// True, with the note, while a copy runs: the window's own beat edits wait as well.
+    bool Refused();
     /// Records kind 1 for an insertion at start.
     bool RecordInsert(int start, int count);
     /// Records an overwrite paste of the clipboard at start, times repetitions, before it is
@@ -299,7 +304,6 @@ private:
     friend class TUndo;
     TSection* EditSection() const;
     TGridRect WholeGrid() const;
-    bool Refused();
     bool ValidRange(const TSection& s, int start, int count) const;
     bool PasteReady(const TGridRect& rect);
     bool InsertPaste(int start, const TGridRect& rect, int times, const TFrameData* base, int form);

@@ -300,10 +300,13 @@ bool FitsInt32(int64_t v) {
     return v >= INT32_MIN && v <= INT32_MAX;
 }
 
-/// True when moving the record by (dRow, dCol) and shifting its lines by `offset` keeps every
-/// value a 32-bit integer (records read from files may hold any value).
+} // namespace
+
 bool MovesSafely(const TLineData& d, int64_t dRow, int64_t dCol, int64_t offset) {
-    if ((d.Flags & 7) && (!FitsInt32(d.Row + dRow) || !FitsInt32(d.Col + dCol))) return false;
+    // The move itself must be a 32-bit value: negating the first record's cell or line of a block
+    // read from a file may not be one (-(-2147483648)).
+    if (!FitsInt32(dRow) || !FitsInt32(dCol) || !FitsInt32(offset)) return false;
+    if (!FitsInt32(d.Row + dRow) || !FitsInt32(d.Col + dCol)) return false;
     const int32_t lines[3][2] = {
         {d.RedFirst, d.RedLast}, {d.GreenFirst, d.GreenLast}, {d.BlueFirst, d.BlueLast}};
     for (int k = 0; k < 3; ++k)
@@ -311,8 +314,6 @@ bool MovesSafely(const TLineData& d, int64_t dRow, int64_t dCol, int64_t offset)
             return false;
     return true;
 }
-
-} // namespace
 
 void BeginLineBlock(TFrameDesignHelper& engine, const TFrameDataLayer& layer) {
     engine.WireBlockFrom = engine.WireBlockTo = layer.Wiring.Count();
@@ -335,11 +336,12 @@ bool CopyLineBlock(TFrameDesignHelper& engine, const TFrameDataLayer& layer) {
         d->Assign(*layer.Wiring.GetItem(i));
         engine.WiringClipboard->Add(std::move(d));
     }
-    const TLineData* first = engine.WiringClipboard->GetItem(0);
-    const int r = first->Row, c = first->Col;
+    // The moves fit in 32 bits: checked above.
+    const int r = int(-int64_t(head.Row)), c = int(-int64_t(head.Col));
+    const int shift = int(-int64_t(engine.LineBlockFrom));
     for (TLineData* d : *engine.WiringClipboard) {
-        d->MoveCell(-r, -c);
-        d->ShiftChannels(-engine.LineBlockFrom);
+        d->MoveCell(r, c);
+        d->ShiftChannels(shift);
     }
     return true;
 }

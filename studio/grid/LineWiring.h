@@ -108,6 +108,10 @@ bool ReadLevelTables(TStream& stream, TLevelTables& tables);
 /// Opens the file and `ReadLevelTables`; file errors raise.
 bool LoadLevelTableFile(const QString& fileName, TLevelTables& tables);
 
+/// True when moving the record's cell by (dRow, dCol) and shifting its wired lines by `offset` is
+/// done in 32 bits: the move, the cell of every record (wired or not) and every wired line.
+/// Records read from files may hold any value.
+bool MovesSafely(const TLineData& d, int64_t dRow, int64_t dCol, int64_t offset);
 /// Largest repeat count of a wiring block paste.
 constexpr int MaxPasteRepeats = 10000;
 /// "定义线路块": the block begins at the layer's current end of wiring.

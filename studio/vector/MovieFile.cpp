@@ -13,6 +13,7 @@
 #include "platform/WorkFolder.h"
 #include "studio/grid/FrameDataLayer.h"
 #include "studio/vector/GraphicBaseFactory.h"
+#include "studio/vector/GraphicGroup.h"
 #include "studio/vector/GraphicLayers.h"
 #include "studio/vector/VRCompress.h"
 
@@ -131,11 +132,13 @@ bool TMovieFile::LoadFromStream(TMemoryStream& stream, bool withAttachedFile) {
     return Dispatch(stream, withAttachedFile);
 }
 
-std::unique_ptr<TMemoryStream> TMovieFile::Inflate(TStream& stream) {
+namespace {
+// Inflates the rest of the stream, telling `progress` (when given) how much of it was used.
+std::unique_ptr<TMemoryStream> InflateRest(TStream& stream, TProgressDisplay* progress) {
     const int64_t packed = stream.Remaining();
     std::vector<uint8_t> in(size_t(std::max<int64_t>(packed, 0)));
     stream.ReadBuffer(in.data(), int64_t(in.size()));
-    const int64_t limit = std::min(MaxPlainBody, std::max<int64_t>(packed, 1) * kMaxInflateRatio);
+    const int64_t limit = std::min(TMovieFile::MaxPlainBody, std::max<int64_t>(packed, 1) * kMaxInflateRatio);
     // The output grows with what the compressed bytes really produce, so no stored size makes
     // the reader allocate.
     std::vector<uint8_t> out;
@@ -156,6 +159,7 @@ std::unique_ptr<TMemoryStream> TMovieFile::Inflate(TStream& stream) {
         z.avail_out = uInt(chunk);
         rc = inflate(&z, Z_NO_FLUSH);
         out.resize(done + (chunk - z.avail_out));
+        if (progress && !in.empty()) progress->Report(int((in.size() - z.avail_in) * 100 / in.size()));
     }
     inflateEnd(&z);
     // A stream that ends early (Z_BUF_ERROR: no more input) keeps what it gave; the body's reader
@@ -165,11 +169,18 @@ std::unique_ptr<TMemoryStream> TMovieFile::Inflate(TStream& stream) {
     return std::make_unique<TMemoryStream>(std::move(out));
 }
 
+} // namespace
+
+std::unique_ptr<TMemoryStream> TMovieFile::Inflate(TStream& stream) {
+    return InflateRest(stream, nullptr);
+}
+
 void TMovieFile::ReadBodyV1(TStream& stream, bool noLength) {
     RequireBindings();
     TBusyCursor busy(Ui);
+    TProgressDisplay progress(Ui);
     if (!noLength) stream.ReadInt32LE(); // the plain length is not needed: the body tells its end
-    auto body = Inflate(stream);
+    auto body = InflateRest(stream, &progress);
     TReadResult read;
     ReadLegacy(*body, read);
     Replace(read);
@@ -232,7 +243,8 @@ void TMovieFile::ReadLegacy(TMemoryStream& body, TReadResult& out) {
 void TMovieFile::ReadBodyV6(TStream& stream, bool withAttachedFile) {
     RequireBindings();
     TBusyCursor busy(Ui);
-    auto body = Inflate(stream);
+    TProgressDisplay progress(Ui);
+    auto body = InflateRest(stream, &progress);
     TReadResult read;
     ReadV6(*body, withAttachedFile, read);
     Replace(read);
@@ -435,7 +447,7 @@ void TMovieFile::WriteBodyV1(TMemoryStream& stream) {
     stream.WriteInt32LE(ControlLayer->GetCount());
     for (int i = 0; i < ControlLayer->GetCount(); ++i) {
         TLayer* drawing = ControlLayer->GetLayer(i);
-        stream.WriteInt32LE(drawing->GetCount());
+        stream.WriteInt32LE(StoredRecordCount(drawing->Shapes));
         for (int s = 0; s < drawing->GetCount(); ++s)
             drawing->GetItem(s)->SaveOldRecord(stream);
     }

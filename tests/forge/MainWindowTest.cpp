@@ -594,3 +594,19 @@ TEST(MainWindow, BeatToolBarCommands) {
     w.Frm.Action("撤消")->trigger();
     EXPECT_EQ(w.Beat(2).Data(), (std::vector<TColor>{red, red, red, red}));
 }
+
+// A long open shows the busy cursor and how far it has come, and takes the progress away at the end.
+TEST(MainWindow, OpeningShowsBusyCursorAndProgress) {
+    QTemporaryDir dir;
+    const QString a = dir.filePath("long.tol");
+    TestFiles::WriteAll(a, SmallProgram(200));
+    Window w;
+    w.Ui.FileAnswers = {{a}};
+    w.Frm.Action("打开文件(&O)")->trigger();
+    ASSERT_EQ(w.Frm.CurrentLayer()->FrameCount(), 200);
+    EXPECT_GT(w.Ui.BusyCount, 0);
+    EXPECT_EQ(w.Ui.BusyDepth, 0);
+    ASSERT_GE(w.Ui.ProgressShown.size(), 3u);
+    EXPECT_EQ(w.Ui.ProgressShown[w.Ui.ProgressShown.size() - 2], 100);
+    EXPECT_EQ(w.Ui.ProgressShown.back(), -1);
+}

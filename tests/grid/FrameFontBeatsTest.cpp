@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
 #include <string>
 #include <vector>
 
@@ -157,6 +159,22 @@ TEST(FontPicture, FitSizeKeepsTheRatioInsideThePicture) {
     EXPECT_EQ(TFontPicture::FitPictureSize(1600, 600), QSize(800, 300));
     EXPECT_EQ(TFontPicture::FitPictureSize(600, 1600), QSize(240, 640));
     EXPECT_EQ(TFontPicture::FitPictureSize(800, 640), QSize(800, 640));
+}
+
+TEST(FontPicture, LongThinPictureKeepsOnePixelAcross) {
+    // Fitted to 800 x 640 by the ratio alone, it would be 800 x 0: no picture, and no reason given.
+    EXPECT_EQ(TFontPicture::FitPictureSize(720898, 2), QSize(800, 1));
+    EXPECT_EQ(TFontPicture::FitPictureSize(2, 720898), QSize(1, 640));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("thin.png"));
+    QImage thin(4000, 1, QImage::Format_RGB32);
+    thin.fill(qRgb(254, 0, 0));
+    ASSERT_TRUE(thin.save(file));
+    QString error;
+    const QImage loaded = TFontPicture::LoadPicture(file, &error);
+    ASSERT_FALSE(loaded.isNull()) << error.toStdString();
+    EXPECT_EQ(loaded.size(), QSize(800, 1));
+    EXPECT_EQ(loaded.pixel(400, 0), qRgb(254, 0, 0));
 }
 
 TEST(FontPicture, LiftingCroppingAndClearing) {

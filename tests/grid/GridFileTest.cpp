@@ -166,6 +166,25 @@ TEST(GridFile, ReadWithoutCurrentSectionAddsOneAndResizesTheOthers) {
     EXPECT_THROW(empty.ReadGridStream(in), ERefused);
 }
 
+TEST(GridFile, GridWithoutColumnsResizesTheOtherSections) {
+    // The other section's beats become 2 x 0: no cell to keep, and no cell buffer to copy to.
+    Doc doc;
+    TFrameDataLayer& l = doc.Layer();
+    doc.d.LoadGridFile(Tol("one_beat_3x1.tol"));
+    l.DeselectSections();
+    TMemoryStream in(std::vector<uint8_t>{0, 0, 0, 4, 0, 2, 0, 0, 0, 8, 0, 8, 3, 0});
+    doc.d.ReadGridStream(in);
+    ASSERT_EQ(l.Count(), 2);
+    EXPECT_EQ(l.CurrentSection()->Count(), 0);
+    const TFrameData* old = l.GetSection(0)->GetFrame(0);
+    EXPECT_EQ(old->Rows(), 2);
+    EXPECT_EQ(old->Cols(), 0);
+    EXPECT_EQ(old->ByteSize(), 0);
+    // And back to a grid with cells: black cells, the old ones are gone.
+    doc.d.LoadGridFile(Tol("two_beats_1x2.tol"));
+    EXPECT_EQ(Cells(*l.GetSection(0)->GetFrame(0)), std::vector<uint8_t>(6, 0));
+}
+
 TEST(GridFile, ShortOrTruncatedFilesChangeNothing) {
     Doc doc;
     doc.d.LoadGridFile(Tol("five_beats_2x2.tol"));

@@ -328,3 +328,48 @@ TEST(LineWiring, BlockCopyAndPasteMoveCellsAndShiftLines) {
     LineWiring::BeginLineBlock(engine, *layer);
     EXPECT_FALSE(LineWiring::PasteLineBlock(engine, *layer, 0, 0));
 }
+
+TEST(LineWiring, BlockCopyOfRecordsAtTheIntegerEdgeIsRefused) {
+    // Records as a wiring file may hold them; the block's first record is moved to (0, 0), so its
+    // cell is negated: -(-2147483648) is no 32-bit number, wired or not.
+    struct TCase {
+        const char* Name;
+        TLineData Head, Other;
+    };
+    auto record = [](int32_t row, int32_t col, uint8_t flags) {
+        TLineData d;
+        d.Row = row, d.Col = col, d.Flags = flags;
+        d.RedFirst = d.RedLast = d.GreenFirst = d.GreenLast = d.BlueFirst = d.BlueLast = 1;
+        return d;
+    };
+    const TCase cases[] = {
+        {"wired row", record(INT32_MIN, 0, 7), record(0, 0, 7)},
+        {"wired column", record(0, INT32_MIN, 1), record(0, 0, 1)},
+        {"unwired row", record(INT32_MIN, 0, 0), record(-5, 0, 7)},
+        {"unwired column", record(0, INT32_MIN, 0), record(0, -5, 7)},
+        {"unwired record moved past the range", record(-5, 0, 7), record(INT32_MAX, 0, 0)},
+    };
+    for (const TCase& c : cases) {
+        ScriptedHostUi ui;
+        TFrameDesignHelper engine(&ui);
+        auto layer = MakeLayer(2, 2, 3);
+        for (const TLineData* d : {&c.Head, &c.Other}) {
+            auto copy = std::make_unique<TLineData>();
+            copy->Assign(*d);
+            layer->Wiring.Add(std::move(copy));
+        }
+        layer->NextLine = 2;
+        engine.WireBlockFrom = 0;
+        engine.LineBlockFrom = 1;
+        EXPECT_FALSE(LineWiring::CopyLineBlock(engine, *layer)) << c.Name;
+        EXPECT_EQ(engine.WiringClipboard->Count(), 0) << c.Name;
+    }
+    // The first line of the block is shifted to 0 the same way.
+    ScriptedHostUi ui;
+    TFrameDesignHelper engine(&ui);
+    auto layer = MakeLayer(2, 2, 3);
+    layer->Wiring.Add(std::make_unique<TLineData>());
+    engine.WireBlockFrom = 0;
+    engine.LineBlockFrom = INT32_MIN;
+    EXPECT_FALSE(LineWiring::CopyLineBlock(engine, *layer));
+}

@@ -240,6 +240,17 @@ TEST(ShapeStreamTest, RectangleRecords) {
     EXPECT_THROW(ReadRecord(Header(2).i32(1000000).i32(1), false), EFormatError);
 }
 
+TEST(ShapeStreamTest, LegacyPointsAtTheFixedPointEdgeMoveToTheirBox) {
+    // A point at -32768 pixels lies at the smallest fixed value: moving the points to
+    // their box's corner negates it, which wraps like every other offset of the points.
+    auto old = ReadRecord(Header(2).i32(2).i32(-3276800).i32(0).i32(100).i32(100), false);
+    auto* rect = dynamic_cast<TRectangle*>(old.get());
+    ASSERT_NE(rect, nullptr);
+    ASSERT_EQ(rect->Points.Points.size(), 2u);
+    EXPECT_EQ(rect->Points.Points[0], (TFixedPoint{0, 0}));
+    EXPECT_EQ(rect->Position.X, -32768.0f);
+}
+
 TEST(ShapeStreamTest, EllipseRecords) {
     // Legacy ellipse: the outline record, then a stored path of m points that is skipped.
     Bytes old = Header(3);

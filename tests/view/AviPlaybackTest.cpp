@@ -46,8 +46,8 @@ TEST(AviFile, ReadsTheHeadersAndFramesOfAHandBuiltFile) {
     const TAviFileInfo& info = f->Info();
     EXPECT_EQ(info.Width, 2);
     EXPECT_EQ(info.Height, 2);
-    EXPECT_EQ(info.Scale, 50u);
-    EXPECT_EQ(info.Rate, 1000u);
+    EXPECT_EQ(info.Scale, 1u); // the frame time 50 / 1000 s as the decoder reduces it
+    EXPECT_EQ(info.Rate, 20u);
     EXPECT_EQ(info.Length, 2);
     EXPECT_EQ(info.FrameIntervalMs(), 50);
     EXPECT_EQ(info.LengthMs(), 100);
@@ -90,9 +90,9 @@ TEST(AviFile, PaletteTopDownNoIndexAbsoluteIndexAndDroppedFrames) {
     auto lead = ReadBytes(AviBytes::Build(s));
     EXPECT_EQ(lead->DecodeFrame(0), lead->DecodeFrame(1));
     EXPECT_EQ(lead->DecodeFrame(0).pixel(0, 0), qRgb(10, 20, 30));
-    // 32 bits, rows top-down (negative height), compressed chunks ("00dc") of the "DIB " code.
+    // 32 bits, rows top-down (negative height), in chunks marked compressed ("00dc").
     TVideo t;
-    t.Width = 1, t.Height = -2, t.Bits = 32, t.Compression = 0x20424944, t.ChunkId = "00dc";
+    t.Width = 1, t.Height = -2, t.Bits = 32, t.ChunkId = "00dc";
     t.Frames = {{1, 2, 3, 0, 4, 5, 6, 0}};
     auto g = ReadBytes(AviBytes::Build(t));
     EXPECT_EQ(g->Info().Height, 2);
@@ -123,7 +123,6 @@ TEST(AviFile, PlaysWhatTheExportWrites) {
         EXPECT_EQ(f->Info().Length, 3);
         EXPECT_EQ(f->Info().FrameIntervalMs(), 333);
         EXPECT_EQ(f->Info().LengthMs(), 999);
-        EXPECT_EQ(f->Info().BitCount, bits);
         for (int i = 0; i < 3; ++i) {
             const QImage img = f->DecodeFrame(i);
             EXPECT_EQ(img.pixel(0, 0), qRgb(i == 0 ? 255 : 0, i == 1 ? 255 : 0, i == 2 ? 255 : 0));
@@ -143,45 +142,55 @@ TEST(AviFile, BadFilesAreRefusedWithAReason) {
     // strl list header 12, strh 8 + 56, strf 8 + 40.
     const size_t avih = 12 + 12 + 8, strh = avih + 56 + 12 + 8, strf = strh + 56 + 8;
     TVideo xvid = TwoFrames();
-    xvid.Compression = 0x44495658; // "XVID"
-    TVideo bits16 = TwoFrames();
-    bits16.Bits = 16;
+    xvid.Compression = 0x44495658; // "XVID" over raw pixels
+    TVideo unknown = TwoFrames();
+    unknown.Compression = 0x20424944; // "DIB ": no decoder takes it
     TVideo audio = TwoFrames();
     audio.StreamType = "auds";
     TVideo none = TwoFrames();
     none.Frames.clear();
     TVideo empty = TwoFrames();
     empty.Frames = {{}, {}};
-    TVideo shortFrame = TwoFrames();
-    shortFrame.Frames[1].resize(15);
     struct Case {
         const char* name;
         Bytes bytes;
         const char* detail;
     };
-    const Case cases[] = {
+    const Case refused[] = {
         {"empty", {}, "too short"},
         {"not RIFF", patched(0, {'R', 'I', 'F', 'X'}), "not an AVI"},
         {"wave file", patched(8, {'W', 'A', 'V', 'E'}), "not an AVI"},
-        {"truncated", Bytes(good.begin(), good.end() - 20), "truncated"},
-        {"RIFF size 4 GiB", patched(4, {0xFF, 0xFF, 0xFF, 0xFF}), "truncated"},
-        {"list past its parent", patched(16, {0xFF, 0xFF, 0xFF, 0x00}), "past the end"},
-        {"huge width", patched(strf + 4, {0xA0, 0x86, 0x01, 0x00}), "out of range"},
+        {"huge width", patched(strf + 4, {0xA0, 0x86, 0x01, 0x00}), "100000 × 2 is out of range"},
         {"zero height", patched(strf + 8, {0, 0, 0, 0}), "out of range"},
-        {"zero rate", patched(strh + 24, {0, 0, 0, 0}), "no frame rate"},
-        {"main header too wide", patched(avih + 32, {0xFF, 0xFF, 0xFF, 0x7F}), "too large"},
-        {"codec", AviBytes::Build(xvid), "\"XVID\""},
-        {"16 bits", AviBytes::Build(bits16), "16 bits"},
+        {"frames that do not decode", AviBytes::Build(xvid), "no frame can be decoded: Invalid data"},
+        {"unknown codec", AviBytes::Build(unknown), "no decoder for \"DIB \""},
         {"no video stream", AviBytes::Build(audio), "no video stream"},
         {"no frames", AviBytes::Build(none), "no frames"},
-        {"every frame empty", AviBytes::Build(empty), "every frame"},
-        {"short frame", AviBytes::Build(shortFrame), "frame 1 holds 15 bytes"},
-        {"index past the data", patched(good.size() - 8, {0x00, 0x10, 0x00, 0x00}), "index"},
+        {"every frame empty", AviBytes::Build(empty), "no frame can be decoded"},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : refused) {
         SCOPED_TRACE(c.name);
-        EXPECT_TRUE(RefusalDetail(c.bytes).contains(QString::fromUtf8(c.detail)))
-            << RefusalDetail(c.bytes).toStdString();
+        const QString detail = RefusalDetail(c.bytes);
+        EXPECT_TRUE(detail.contains(QString::fromUtf8(c.detail))) << detail.toStdString();
+    }
+    // Damage the decoder works around plays: the frames that decode, the last one repeated.
+    TVideo shortFrame = TwoFrames();
+    shortFrame.Frames[1].resize(15);
+    const std::pair<const char*, Bytes> played[] = {
+        {"truncated index", Bytes(good.begin(), good.end() - 20)},
+        {"RIFF size 4 GiB", patched(4, {0xFF, 0xFF, 0xFF, 0xFF})},
+        {"zero rate", patched(strh + 24, {0, 0, 0, 0})},
+        {"main header too wide", patched(avih + 32, {0xFF, 0xFF, 0xFF, 0x7F})},
+        {"short frame", AviBytes::Build(shortFrame)},
+        {"index past the data", patched(good.size() - 8, {0x00, 0x10, 0x00, 0x00})},
+    };
+    for (const auto& [name, bytes] : played) {
+        SCOPED_TRACE(name);
+        auto f = ReadBytes(bytes);
+        EXPECT_EQ(f->Info().Length, 2);
+        EXPECT_EQ(f->DecodeFrame(0).pixel(0, 1), qRgb(255, 0, 0));
+        EXPECT_EQ(f->DecodeFrame(1).size(), QSize(2, 2));
+        EXPECT_GE(f->Info().FrameIntervalMs(), 1);
     }
     // Missing file.
     EXPECT_THROW(TAviFile::Open(QStringLiteral("/nonexistent/x.avi")), EAviOpenError);
@@ -189,10 +198,14 @@ TEST(AviFile, BadFilesAreRefusedWithAReason) {
 
 TEST(AviFile, EveryTruncationAndByteDamageIsRefusedOrPlayable) {
     const Bytes good = AviBytes::Build(TwoFrames());
-    // Every shorter file is refused (the last byte of an odd-sized RIFF may be its pad).
+    // Every shorter file is refused or plays what it holds.
     for (size_t n = 0; n + 1 < good.size(); ++n) {
-        const Bytes cut(good.begin(), good.begin() + long(n));
-        EXPECT_THROW(ReadBytes(cut), EAviOpenError) << n;
+        try {
+            auto f = ReadBytes(Bytes(good.begin(), good.begin() + long(n)));
+            for (int i = 0; i < f->Info().Length; ++i)
+                EXPECT_EQ(f->DecodeFrame(i).size(), QSize(2, 2)) << n;
+        } catch (const EAviOpenError&) {
+        }
     }
     // Any single damaged byte either opens and decodes or is refused.
     for (size_t at = 0; at < good.size(); ++at) {

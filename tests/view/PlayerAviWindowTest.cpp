@@ -147,7 +147,9 @@ TEST_F(TAviWindow, RefusedAviKeepsTheShownProgramAndOtherFilesCloseTheVideo) {
     Frm.OpenMovieFile(Avi("xvid.avi", 0x44495658));
     ASSERT_EQ(Ui.Messages.size(), 1u);
     EXPECT_TRUE(Ui.Messages[0].Text.startsWith(QStringLiteral("Failed to create AVI video work file")));
-    EXPECT_TRUE(Ui.Messages[0].Text.contains(QStringLiteral("\"XVID\"")));
+    // The decoder's own reason follows the message.
+    EXPECT_TRUE(Ui.Messages[0].Text.contains(QStringLiteral("Invalid data found")))
+        << Ui.Messages[0].Text.toStdString();
     EXPECT_EQ(Ui.Messages[0].Caption, QStringLiteral("错误"));
     EXPECT_EQ(Ui.Messages[0].Icon, TMsgIcon::Error);
     EXPECT_FALSE(Frm.IsAviMode());

@@ -237,4 +237,14 @@ TEST(PlayerFiles, GridProgramEdgeFiles) {
     TestFiles::WriteAll(wide, MovieBytes::GridProgram(0, 0xFFFF, 0xFFFF, 10, 10, {}));
     EXPECT_THROW(LoadGridProgram(wide, QSize(1024, 768)), EFormatError);
     EXPECT_THROW(LoadGridProgram(dir.filePath("missing.tol"), QSize(1024, 768)), EIOError);
+    // Beats of no cells take no bytes: 4,294,967,295 of 1 x 0 are refused before anything is
+    // reserved for them, with the message of a beat of that size.
+    const QString empty1x0 = dir.filePath("z.tol");
+    TestFiles::WriteAll(empty1x0, MovieBytes::GridProgram(0xFFFFFFFF, 1, 0, 10, 10, {}));
+    try {
+        LoadGridProgram(empty1x0, QSize(1024, 768));
+        ADD_FAILURE() << "a grid without columns was read";
+    } catch (const EFormatError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("行数:1或列数:0小于1"));
+    }
 }

@@ -250,3 +250,14 @@ TEST_F(TWindow, ThePictureAreaPaintsEveryPixelItShows) {
         for (int x = 0; x < img.width(); ++x)
             ASSERT_EQ(img.pixel(x, y), x < 5 && y < 5 ? qRgb(255, 0, 0) : qRgb(0, 0, 0)) << x << "," << y;
 }
+
+// A long open shows the busy cursor and how far it has come, and takes the progress away at the end.
+TEST_F(TWindow, OpeningAGridProgramShowsBusyCursorAndProgress) {
+    Frm.OpenMovieFile(Grid("long.tol", 300));
+    ASSERT_NE(Frm.Document(), nullptr);
+    EXPECT_GT(Ui.BusyCount, 0);
+    EXPECT_EQ(Ui.BusyDepth, 0);
+    ASSERT_GE(Ui.ProgressShown.size(), 3u);
+    EXPECT_EQ(Ui.ProgressShown[Ui.ProgressShown.size() - 2], 100);
+    EXPECT_EQ(Ui.ProgressShown.back(), -1);
+}

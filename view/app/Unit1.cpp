@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "platform/ui/QtHostUi.h"
+#include "view/app/AviAudioOutput.h"
 #include "view/app/ExportAviSelStepRange.h"
 #include "view/app/Unit6.h"
 
@@ -106,6 +107,7 @@ TMainFrm::TMainFrm(HostUi* ui, QWidget* parent) : QWidget(parent), Ui(ui) {
     RangeDlg->Output = OutputDlg.get();
     Playback.OnPositionChange = [this](int p) { PositionChanged(p); };
     MediaPlayer1.OnDisplay = [this] { AviPanel->Refresh(AviInterval); };
+    MediaPlayer1.Audio = std::make_unique<TQtAudioOutput>();
 }
 
 TMainFrm::~TMainFrm() {
@@ -344,8 +346,9 @@ bool TMainFrm::OpenMovieFile(const QString& name) {
             QString reason;
             try {
                 TBusyCursor busy(Ui);
+                TProgressDisplay progress(Ui);
                 const QSize screenSize = screen() ? screen()->size() : QSize(1024, 768);
-                doc = LoadGridProgram(name, screenSize);
+                doc = LoadGridProgram(name, screenSize, [&](int percent) { progress.Report(percent); });
                 if (doc->FrameCount() == 0) reason = QStringLiteral("文件中没有节拍");
             } catch (const EFOpenError& e) {
                 reason = e.Message();

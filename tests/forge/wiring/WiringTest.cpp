@@ -295,6 +295,39 @@ TEST(ForgeWiring, PasteOfRecordsFromAFileNearTheIntegerEdgeIsRefused) {
     EXPECT_EQ(w.Count(), 2);
 }
 
+TEST(ForgeWiring, BlockEndOfRecordsAtTheIntegerEdgeIsRefused) {
+    // The block's first record is moved to (0, 0): a cell of -2147483648 cannot be negated in
+    // 32 bits, whether the record is wired or not; nor can an unwired record's cell be moved
+    // past the range.
+    struct TCase {
+        const char* Name;
+        int32_t HeadRow, HeadCol;
+        uint8_t HeadFlags;
+        int32_t OtherRow;
+        uint8_t OtherFlags;
+    };
+    const TCase cases[] = {
+        {"wired row", INT32_MIN, 0, 7, 0, 7},
+        {"wired column", 0, INT32_MIN, 2, 0, 2},
+        {"unwired row", INT32_MIN, 0, 0, -5, 7},
+        {"unwired column", 0, INT32_MIN, 0, 0, 7},
+        {"unwired record moved past the range", -5, 0, 7, INT32_MAX, 0},
+    };
+    for (const TCase& c : cases) {
+        TWiring w;
+        w.Enter(2, 2);
+        TLineData head, other;
+        head.Row = c.HeadRow, head.Col = c.HeadCol, head.Flags = c.HeadFlags;
+        other.Row = c.OtherRow, other.Flags = c.OtherFlags;
+        w.Lines = {head, other};
+        w.NextLine = 2;
+        w.BlockStart = 0;
+        w.BlockStartLine = 1;
+        EXPECT_FALSE(w.EndBlock()) << c.Name;
+        EXPECT_TRUE(w.Clipboard.empty()) << c.Name;
+    }
+}
+
 TEST(ForgeWiring, MoveShiftsTheDisplayAndTheWiredRecords) {
     TWiring w;
     w.Enter(3, 4);
