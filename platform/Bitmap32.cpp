@@ -60,6 +60,7 @@ void TBitmap32::SetSize(int width, int height) {
     FBits.assign(size_t(width) * size_t(height), 0);
     FWidth = width;
     FHeight = height;
+    FClip = FClipped ? FClipAsked & BoundsRect() : BoundsRect();
 }
 
 void TBitmap32::Clear(TColor32 colour) {
@@ -72,8 +73,19 @@ TColor32 TBitmap32::PixelS(int x, int y) const {
 }
 
 void TBitmap32::SetPixelS(int x, int y, TColor32 c) {
-    if (x < 0 || y < 0 || x >= FWidth || y >= FHeight) return;
+    if (!FClip.contains(x, y)) return;
     SetPixel(x, y, c);
+}
+
+void TBitmap32::SetClipRect(const QRect& rect) {
+    FClipped = true;
+    FClipAsked = rect;
+    FClip = rect & BoundsRect();
+}
+
+void TBitmap32::ResetClipRect() {
+    FClipped = false;
+    FClip = BoundsRect();
 }
 
 TColor32 TBitmap32::PixelX(TFixed x, TFixed y, TEdgeMode edge) const {

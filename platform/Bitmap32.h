@@ -73,6 +73,14 @@ public:
     int Height() const { return FHeight; }
     bool Empty() const { return FWidth == 0 || FHeight == 0; }
     QRect BoundsRect() const { return QRect(0, 0, FWidth, FHeight); }
+    /// The part of the bitmap that drawing may change: rasterising, rectangle and checked pixel
+    /// writes and picture transfers stay inside it. The whole bitmap unless set; always inside it.
+    QRect ClipRect() const { return FClip; }
+    /// Limits drawing to the rectangle (its part inside the bitmap, kept across size changes).
+    void SetClipRect(const QRect& rect);
+    /// Drawing may change the whole bitmap again.
+    void ResetClipRect();
+    bool Clipping() const { return FClipped; }
 
     /// New size; negatives become 0; a side above `MaxSide` raises ERefused. Nothing happens when
     /// the size is unchanged; otherwise every pixel becomes 0 (transparent black).
@@ -124,4 +132,8 @@ private:
     int FWidth = 0;
     int FHeight = 0;
     std::vector<TColor32> FBits;
+    bool FClipped = false;
+    /// The rectangle asked for, and its part inside the bitmap.
+    QRect FClipAsked;
+    QRect FClip;
 };

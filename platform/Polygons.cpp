@@ -141,14 +141,15 @@ TColor32 BlendColor(TColor32 fg, TColor32 bg) {
 void DrawCoverage(TBitmap32& bitmap, const TCoverageRows& coverage, TColor32 colour) {
     const size_t n = std::min(coverage.Rows.size(), coverage.Coverage.size());
     const TColor32 rgb = colour & 0x00FFFFFFu;
+    const QRect clip = bitmap.ClipRect();
     for (size_t k = 0; k < n; ++k) {
         const QPoint start = coverage.Rows[k];
-        if (start.y() < 0 || start.y() >= bitmap.Height()) continue;
+        if (start.y() < clip.top() || start.y() > clip.bottom()) continue;
         TColor32* line = bitmap.ScanLine(start.y());
         const auto& bytes = coverage.Coverage[k];
         for (size_t i = 0; i < bytes.size(); ++i) {
             const int64_t x = int64_t(start.x()) + int64_t(i);
-            if (x < 0 || x >= bitmap.Width()) continue;
+            if (x < clip.left() || x > clip.right()) continue;
             const uint8_t c = bytes[i];
             if (c == 255)
                 line[x] = colour;
@@ -159,7 +160,7 @@ void DrawCoverage(TBitmap32& bitmap, const TCoverageRows& coverage, TColor32 col
 }
 
 void FillRectS(TBitmap32& bitmap, const QRect& rect, TColor32 colour) {
-    const QRect r = rect.intersected(bitmap.BoundsRect());
+    const QRect r = rect.intersected(bitmap.ClipRect());
     for (int y = r.top(); y <= r.bottom(); ++y) {
         TColor32* line = bitmap.ScanLine(y);
         std::fill(line + r.left(), line + r.right() + 1, colour);

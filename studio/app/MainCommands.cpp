@@ -568,6 +568,8 @@ void TMainFrm::NewClick() {
 
 void TMainFrm::DocumentLoaded(const TMovieFile& movie) {
     if (ProgramFrm) {
+        // The grid editor's own playback stops with the program it played, back at its first beat.
+        ProgramFrm->ToolButton7Click();
         ProgramFrm->RefreshLayerList();
         ProgramFrm->LayerGeometryChanged();
     }

@@ -803,6 +803,11 @@ void TMainFrm::PopupAt(QMenu& menu, const QPoint& screenPoint) {
 void TMainFrm::BindProgramFrm(TProgramFrm& program) {
     ProgramFrm = &program;
     connect(&program, &TProgramFrm::ShowDesigner, this, [this] { ShowDesigner(); });
+    // Shapes mapped to a removed grid layer must not go on naming the layer that took its place.
+    program.OnDataLayerDeleted = [this](int index) {
+        FDesign->DataLayerDeleted(index);
+        RedrawCanvas();
+    };
 }
 
 void TMainFrm::BindPlayFrm(TPlayFrm& play) {
@@ -886,7 +891,6 @@ void TMainFrm::UpdateStatus(const QPoint& viewPoint) {
         // The topmost shape under the mouse decides.
         for (int i = layer->GetCount() - 1; i >= 0; --i) {
             TGraphicBase* shape = layer->GetItem(i);
-            shape->UpdateTransformation();
             if (!shape->HitTest(viewPoint.x(), viewPoint.y())) continue;
             if (shape->GetGridRow() >= 0 && shape->GetGridCol() >= 0) {
                 text = QStringLiteral("行数:%1,列数:%2 层号:%3")

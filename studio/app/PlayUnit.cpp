@@ -1,8 +1,6 @@
 #include "studio/app/PlayUnit.h"
 
-#include <QApplication>
 #include <QCloseEvent>
-#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -29,15 +27,12 @@ QString SpeedText(int ms) {
 
 TPlayFrm::TPlayFrm(QWidget* parent) : QWidget(parent, Qt::Dialog) {
     setWindowTitle(QStringLiteral("演示窗口"));
+    // The window is black where it shows the frames: `paintEvent` fills it. It keeps the ordinary
+    // palette, so that the panel's labels and buttons inherit readable colours.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::black);
-    setPalette(pal);
-    setAutoFillBackground(true);
 
     Panel = new QWidget(this);
     Panel->setAutoFillBackground(true);
-    Panel->setPalette(QApplication::palette());
     auto* row = new QHBoxLayout(Panel);
     Label1 = new QLabel(FrameText(0), Panel);
     ScrollBar1 = new QScrollBar(Qt::Horizontal, Panel);
@@ -84,6 +79,11 @@ TPlayFrm::~TPlayFrm() {
 void TPlayFrm::BindProgramFrm(TProgramFrm& program) {
     GridLayers = &program.Engine->Layers;
     SetHostUi(program.Ui());
+    // F6 in the grid editor refuses a drawing of one empty layer before it asks for playback.
+    program.DrawingIsEmpty = [this] {
+        TControlLayer* control = GetControlLayer ? GetControlLayer() : nullptr;
+        return control && control->GetCount() == 1 && control->GetLayer(0)->GetCount() == 0;
+    };
     connect(&program, &TProgramFrm::PlayDocument, this, [this] { StartPlayback(); });
     connect(this, &TPlayFrm::ShowGrid, &program, [&program] {
         program.show();
@@ -135,10 +135,7 @@ void TPlayFrm::StartPlayback() {
 }
 
 void TPlayFrm::RenderFrame(int n) {
-    QElapsedTimer clock;
-    clock.start();
     Frames.RenderFrame(n);
-    setWindowTitle(QString::number(clock.elapsed()));
 }
 
 void TPlayFrm::ScrollBar1Change() {

@@ -589,6 +589,10 @@ void TProgramFrm::SetupColorLabels() {
 
 void TProgramFrm::StartDemo() {
     Timer1->stop();
+    if (DrawingIsEmpty && DrawingIsEmpty()) {
+        FHost->MessageBox(QStringLiteral("请先添加图元"), QStringLiteral("警告"), TMsgIcon::Warning);
+        return;
+    }
     if (!CurrentLayer()) {
         FHost->MessageBox(QStringLiteral("请先新建网格程序或打开网格文件"), QStringLiteral("警告"),
                           TMsgIcon::Warning);

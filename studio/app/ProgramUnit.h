@@ -317,6 +317,8 @@ public:
     std::function<void()> ShowPaletteStacking;
     /// Told the index of a grid layer the beat-layer dialog removed.
     std::function<void(int index)> OnDataLayerDeleted;
+    /// Whether the designer's drawing is one layer without shapes (F6 then asks for shapes first).
+    std::function<bool()> DrawingIsEmpty;
     /// The beat-layer dialog while it is open.
     class TFrameLayerFrm* FrameLayerFrm = nullptr;
 

@@ -247,7 +247,9 @@ std::unique_ptr<TFrameDataLayer> TFrameDataLayer::ReadLayer(TStream& stream) {
             d->LoadFromStream(stream);
             layer->Wiring.Add(std::move(d));
         }
-        layer->ShowWiringFrame = true;
+        // The file holds the wiring, not a definition under way: the layer shows its beats, and
+        // the wiring frame waits black for the next definition.
+        layer->ShowWiringFrame = false;
         layer->WiringFrame = TFrameData::Create(layer->FRows, layer->FCols);
     }
     return layer;
@@ -266,9 +268,9 @@ void TFrameDataLayer::TakeFrom(TFrameDataLayer& read) {
     GridColor = read.GridColor;
     static_cast<TCustomObjectList<TSection>&>(*this) =
         std::move(static_cast<TCustomObjectList<TSection>&>(read));
-    if (read.ShowWiringFrame) {
+    if (read.WiringFrame) {
         Wiring = std::move(read.Wiring);
-        ShowWiringFrame = true;
+        ShowWiringFrame = false;
         WiringFrame = std::move(read.WiringFrame);
     }
 }

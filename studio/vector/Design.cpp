@@ -18,15 +18,6 @@ namespace {
 // The feedback of an entered or dragged point reaches this far each way (view pixels).
 constexpr int HitHalf = 3;
 
-// Gives a shape (and the members of a group) the view's scale and shift.
-void AttachCollection(TGraphicBase* shape, TLayerCollection* collection) {
-    if (!shape) return;
-    shape->LayerCollection = collection;
-    if (auto* group = dynamic_cast<TGroup*>(shape))
-        for (TGraphicBase* child : group->Children)
-            AttachCollection(child, collection);
-}
-
 int Sign(int v) {
     return v < 0 ? -1 : 1;
 }
@@ -53,6 +44,17 @@ bool HasShape(TControlLayer* controlLayer, const TGraphicBase* shape) {
 }
 
 } // namespace
+
+void AttachCollection(TGraphicBase* shape, TLayerCollection* collection) {
+    if (!shape) return;
+    shape->LayerCollection = collection;
+    if (auto* group = dynamic_cast<TGroup*>(shape))
+        for (TGraphicBase* child : group->Children)
+            AttachCollection(child, collection);
+    if (auto* wrap = dynamic_cast<TProjectiveGroup*>(shape))
+        for (TGraphicBase* member : wrap->Members)
+            AttachCollection(member, collection);
+}
 
 // ---- Construction ---------------------------------------------------------------------------------
 
@@ -170,6 +172,16 @@ void TDesign::AttachAllShapes() {
         for (TGraphicBase* shape : ControlLayer->GetLayer(i)->Shapes) {
             AttachCollection(shape, collection);
             shape->UpdateTransformation();
+        }
+}
+
+void TDesign::SyncSelectionMarks() {
+    if (!ControlLayer) return;
+    const std::unordered_set<const TGraphicBase*> selected(Selection.begin(), Selection.end());
+    for (int i = 0; i < ControlLayer->GetCount(); ++i)
+        for (TGraphicBase* shape : ControlLayer->GetLayer(i)->Shapes) {
+            const bool on = selected.contains(shape);
+            if (shape->GetSelected() != on) shape->SetSelected(on);
         }
 }
 
@@ -549,7 +561,7 @@ TLine* TDesign::SingleSelectedLine() const {
 }
 
 void TDesign::LineEndsOnView(TLine* line, QPoint& start, QPoint& end) const {
-    line->RebuildMatrix();
+    TCanvasScope inCanvas(*line);
     const TArrayOfFixedPoint canvas = line->TransformFixedPoints(line->Points.Points);
     start = canvas.size() > 0 ? FixedToView(canvas[0]) : QPoint();
     end = canvas.size() > 1 ? FixedToView(canvas[1]) : start;
@@ -1006,8 +1018,11 @@ void TDesign::RemoveMask() {
     if (!layer || !layer->Masked) return;
     SaveUndo();
     if (layer->MaskShape) layer->MaskShape->SetStateKind(skPlain);
+    // The mask shape may sit inside a group or the perspective wrapper.
     for (TGraphicBase* shape : layer->Shapes)
-        if (shape->StateKind == skMask) shape->SetStateKind(skPlain);
+        ForEachShape(shape, [](TGraphicBase* s) {
+            if (s->StateKind == skMask) s->SetStateKind(skPlain);
+        });
     layer->SetMasked(false);
     layer->MaskShape = nullptr;
 }
@@ -1077,6 +1092,9 @@ void TDesign::AfterUndoStep() {
     // Restored shapes are clones without the view's scale and shift.
     AttachAllShapes();
     ForgetFreedShapes();
+    // Clones keep the marks their originals had, and a layer that is not the current one keeps
+    // no selection: the marks follow the selection again, since later records read them.
+    SyncSelectionMarks();
     // A move or scale record changed the bound shape: the frame takes its geometry again.
     RubberBand->SetGraphic(RubberBand->GetGraphic());
     if (View) View->Changed();

@@ -68,6 +68,10 @@ public:
     virtual void SetBackgroundPainter(std::function<void(QImage&)> painter) = 0;
 };
 
+/// Gives a shape, the members of its groups and perspective wrapper included, the view's scale and
+/// shift (clones and shapes read from files carry none).
+void AttachCollection(TGraphicBase* shape, TLayerCollection* collection);
+
 /// Edit modes of the designer.
 enum TEditMode : uint8_t { emDraw = 0, emPointer = 1, emRotate = 2, emNodes = 4, emPerspective = 5 };
 
@@ -322,6 +326,8 @@ private:
     void AttachAllShapes();
     /// Drops references to shapes that left the drawing (contour shape, selection, frame).
     void ForgetFreedShapes();
+    /// Every shape of every layer is marked selected exactly when the selection lists it.
+    void SyncSelectionMarks();
     TLayerCollection* Collection() const;
 
     HostUi* Ui = nullptr;

@@ -46,19 +46,10 @@ TBox RegionBox(TGraphicBase* shape) {
     return {r.x(), r.y(), r.x() + r.width(), r.y() + r.height()};
 }
 
-// Clones carry no layer collection; the copies placed in the drawing take the view's, members of
-// groups included, so that they draw through the view's scale and shift like the originals.
-void GiveCollection(TGraphicBase* shape, TLayerCollection* collection) {
-    shape->LayerCollection = collection;
-    if (auto* group = dynamic_cast<TGroup*>(shape))
-        for (TGraphicBase* child : group->Children)
-            GiveCollection(child, collection);
-}
-
 // Appends a copy of the shape to the layer and adds it to the selection.
 void AppendSelected(TDesign& design, TLayer* layer, std::unique_ptr<TGraphicBase> shape) {
     if (!shape) return;
-    GiveCollection(shape.get(), ViewCollection(design));
+    AttachCollection(shape.get(), ViewCollection(design));
     shape->UpdateTransformation();
     TGraphicBase* placed = shape.get();
     layer->Add(std::move(shape));
@@ -84,6 +75,10 @@ template <class F> bool MakeCopies(TDesign& design, bool saveUndo, F make) {
     std::vector<std::unique_ptr<TGraphicBase>> clones = CloneShapes(selection);
     design.ClearSelection();
     make(layer, clones);
+    // The copies are the selection now: the frame goes with them, so that its handles and the
+    // records it takes name the shapes that are selected.
+    const std::vector<TGraphicBase*>& copies = design.GetSelectionList();
+    design.BindSelectionFrame(copies.empty() ? nullptr : copies.front());
     MarkChanged(design);
     return true;
 }

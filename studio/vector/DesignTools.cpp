@@ -291,17 +291,8 @@ void ReleasePerspective(TDesign& d, bool bake) {
     group->SetSelected(false);
     d.GetSelectionList().clear();
     d.BindSelectionFrame(nullptr);
-    const TSinglePoint origin = group->Origin;
     for (std::unique_ptr<TGraphicBase>& m : group->ReleaseMembers()) {
-        const bool hasPoints = !dynamic_cast<TGraphicBitmap*>(m.get()) &&
-                               !dynamic_cast<TLEDGraphic*>(m.get()) && !dynamic_cast<TLightGraphic*>(m.get());
-        if (bake && hasPoints) {
-            m->Normalize();
-        } else {
-            m->SetPosition({m->Position.X + origin.X, m->Position.Y + origin.Y});
-        }
-        m->SetParent(nullptr);
-        m->UpdateTransformation();
+        group->PlaceReleased(*m, bake);
         layer->Add(std::move(m));
     }
     if (d.ContourShape == group) d.ContourShape = nullptr;

@@ -108,11 +108,14 @@ void TUndoChange::Apply(TControlLayer* controlLayer) {
     selection.clear();
     Engine->BindSelectionFrame(nullptr);
     layer->FreeAll();
+    layer->SetMasked(false);
     for (auto& shape : Shapes.Clear())
         layer->Add(std::move(shape));
     layer->SetMasked(Masked != 0);
     if (Masked != 0 && MaskIndex >= 0 && MaskIndex < layer->GetCount())
         layer->SetMaskShape(layer->GetItem(MaskIndex));
+    else
+        layer->FindMaskShape(); // a mask shape inside a group or perspective has no index of its own
     for (int32_t index : SelectedIndices)
         if (index >= 0 && index < layer->GetCount()) selection.push_back(layer->GetItem(index));
     Engine->BindSelectionFrame(selection.empty() ? nullptr : selection.front());

@@ -115,7 +115,6 @@ void TFengeTool::SplitPolyline(const TArrayOfFixedPoint& points, TArrayOfArrayOf
 std::unique_ptr<TGraphicBaseList> TFengeTool::DivideByCount(int mode, int count, uint32_t colour,
                                                             TFixed size) {
     if (!Source || count < 1) return std::make_unique<TGraphicBaseList>();
-    Source->RebuildMatrix();
     TArrayOfFixedPoint outline;
     Source->GetFixedPoints(outline);
     const double length = OutlineLength(outline);
@@ -130,7 +129,6 @@ std::unique_ptr<TGraphicBaseList> TFengeTool::DivideByStep(int mode, TFixed size
     auto list = std::make_unique<TGraphicBaseList>();
     Polygon.clear();
     if (!Source || !(step > 0)) return list;
-    Source->RebuildMatrix();
     TArrayOfFixedPoint outline;
     Source->GetFixedPoints(outline);
     if (OutlineLength(outline) / step > MaxDivisions) return list;

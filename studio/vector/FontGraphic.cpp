@@ -148,7 +148,7 @@ void TFontGraphic::Draw(TBitmap32* bitmap, uint32_t colour) {
 }
 
 void TFontGraphic::GetBounds(TFixedRect& rect) {
-    RebuildMatrix();
+    TCanvasScope inCanvas(*this);
     QPainterPath path;
     DrawPath(path);
     const QRect b = PathRegion(path, Qt::OddEvenFill).boundingRect();
@@ -245,7 +245,7 @@ void TFontGraphic::SaveOldRecord(TStream& s) {
     s.WriteInt32LE(int32_t(PointTypes.size()));
     if (!PointTypes.empty()) s.WriteBuffer(PointTypes.data(), int64_t(PointTypes.size()));
     // The outline drawn with a 2-pixel pen, as a region.
-    RebuildMatrix();
+    TCanvasScope inCanvas(*this);
     QPainterPath path;
     DrawPath(path);
     QPainterPathStroker stroker;

@@ -81,7 +81,7 @@ void DrawCoverageThreshold(TBitmap32& bitmap, const TCoverageRows& cov, TColor32
 void FillContours(TBitmap32& bitmap, const TArrayOfArrayOfFixedPoint& contours, TPolyFillMode mode,
                   TColor32 colour, bool antialiased) {
     TCoverageRows cov;
-    RasterizeCoverage(contours, mode, bitmap.BoundsRect(), cov);
+    RasterizeCoverage(contours, mode, bitmap.ClipRect(), cov);
     if (antialiased)
         DrawCoverage(bitmap, cov, colour);
     else
@@ -175,7 +175,7 @@ void TGR32Graphics::RasterizeToCache(const TArrayOfArrayOfFixedPoint& contours, 
     ClearCache();
     if (!Bitmap) return;
     TCoverageRows cov;
-    RasterizeCoverage(contours, mode, Bitmap->BoundsRect(), cov);
+    RasterizeCoverage(contours, mode, Bitmap->ClipRect(), cov);
     CachedRows = std::move(cov.Rows);
     CachedCoverage = std::move(cov.Coverage);
 }

@@ -92,7 +92,7 @@ void TGraphicBitmap::DrawPath(QPainterPath& path) {
 }
 
 void TGraphicBitmap::GetBounds(TFixedRect& rect) {
-    RebuildMatrix();
+    TCanvasScope inCanvas(*this);
     const double w = Picture.Width(), h = Picture.Height();
     const TFloatPoint c[4] = {Transformation.Transform({0, 0}), Transformation.Transform({w, 0}),
                               Transformation.Transform({w, h}), Transformation.Transform({0, h})};
@@ -132,7 +132,7 @@ void TGraphicBitmap::Draw(TBitmap32* bitmap, uint32_t colour) {
     if (IsRotated()) {
         const TBitmap32 work = WithTransparentBorder(Picture);
         TransformPicture(*bitmap, work, Transformation, Picture.Resampler, Picture.DrawMode,
-                         Picture.MasterAlpha, Picture.CombineMode, bitmap->BoundsRect());
+                         Picture.MasterAlpha, Picture.CombineMode, bitmap->ClipRect());
         return;
     }
     // A mirrored picture is flipped in place and its scale made positive; the position moves so
@@ -156,7 +156,7 @@ void TGraphicBitmap::Draw(TBitmap32* bitmap, uint32_t colour) {
     }
     const TBitmap32 work = WithTransparentBorder(Picture);
     StretchPicture(*bitmap, TransformedBounds(), work, Picture.Resampler, Picture.DrawMode,
-                   Picture.MasterAlpha, Picture.CombineMode, bitmap->BoundsRect());
+                   Picture.MasterAlpha, Picture.CombineMode, bitmap->ClipRect());
 }
 
 void TGraphicBitmap::SetCached(bool on, TBitmap32* bitmap) {
@@ -167,7 +167,7 @@ void TGraphicBitmap::SetCached(bool on, TBitmap32* bitmap) {
     }
     PictureChanged();
     RebuildMatrix();
-    const QRect d = bitmap ? TransformedBounds() & bitmap->BoundsRect() : QRect();
+    const QRect d = bitmap ? TransformedBounds() & bitmap->ClipRect() : QRect();
     if (d.isEmpty() || Picture.Empty()) {
         Cache.reset();
         return;

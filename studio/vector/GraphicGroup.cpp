@@ -8,6 +8,8 @@
 
 #include "platform/Errors.h"
 #include "studio/vector/GraphicBaseFactory.h"
+#include "studio/vector/GraphicBitmap.h"
+#include "studio/vector/LEDGraphic.h"
 
 namespace {
 
@@ -357,7 +359,7 @@ void TGroup::LoadFromStream(TStream& stream) {
 
 void TGroup::SaveToStream(TStream& stream) {
     TGraphicBase::SaveToStream(stream);
-    stream.WriteInt32LE(Children.Count());
+    stream.WriteInt32LE(::StoredRecordCount(Children));
     for (TGraphicBase* m : Children)
         m->SaveToStream(stream);
 }
@@ -381,7 +383,7 @@ void TGroup::SaveOldRecord(TStream& stream) {
     // Legacy records hold canvas positions: the members need the group's current matrix.
     UpdateTransformation();
     TGraphicBase::SaveOldRecord(stream);
-    stream.WriteInt32LE(Children.Count());
+    stream.WriteInt32LE(::StoredRecordCount(Children));
     for (TGraphicBase* m : Children)
         m->SaveOldRecord(stream);
 }
@@ -536,4 +538,93 @@ void TProjectiveGroup::DrawCorners(TBitmap32* bitmap) {
             bitmap->SetPixelS(x + 2, j, white);
         }
     }
+}
+
+void TProjectiveGroup::PlaceReleased(TGraphicBase& m, bool bake) const {
+    const bool hasPoints =
+        !dynamic_cast<TGraphicBitmap*>(&m) && !dynamic_cast<TLEDGraphic*>(&m) && !dynamic_cast<TLightGraphic*>(&m);
+    if (bake && hasPoints)
+        m.Normalize();
+    else
+        m.SetPosition({m.Position.X + Origin.X, m.Position.Y + Origin.Y});
+    m.SetParent(nullptr);
+    m.UpdateTransformation();
+}
+
+std::unique_ptr<TGraphicBase> TProjectiveGroup::Clone() const {
+    auto copy = std::make_unique<TProjectiveGroup>(nullptr);
+    copy->TGraphicBase::Assign(*this);
+    *copy->Projection = *Projection;
+    copy->Origin = Origin;
+    for (TGraphicBase* m : Members) {
+        std::unique_ptr<TGraphicBase> member = m->Clone();
+        if (!member) continue;
+        member->SetParent(copy->Projection.get());
+        member->UpdateTransformation();
+        copy->Members.Add(std::move(member));
+    }
+    return copy;
+}
+
+std::unique_ptr<TGraphicBase> TProjectiveGroup::BakedCopy(const TGraphicBase& member) const {
+    std::unique_ptr<TGraphicBase> copy = member.Clone();
+    if (!copy) return nullptr;
+    copy->SetParent(Projection.get());
+    PlaceReleased(*copy, true);
+    return copy;
+}
+
+void TProjectiveGroup::SaveToStream(TStream& stream) {
+    for (TGraphicBase* m : Members)
+        if (auto copy = BakedCopy(*m)) copy->SaveToStream(stream);
+}
+
+void TProjectiveGroup::SaveOldRecord(TStream& stream) {
+    for (TGraphicBase* m : Members)
+        if (auto copy = BakedCopy(*m)) copy->SaveOldRecord(stream);
+}
+
+int TProjectiveGroup::StoredRecordCount() const {
+    return ::StoredRecordCount(Members);
+}
+
+void TProjectiveGroup::AttachToLayer(TLayer* layer) {
+    for (TGraphicBase* m : Members)
+        m->AttachToLayer(layer);
+}
+
+void TProjectiveGroup::DataLayerDeleted(int index) {
+    for (TGraphicBase* m : Members)
+        m->DataLayerDeleted(index);
+}
+
+int StoredRecordCount(const TGraphicBaseList& shapes) {
+    int n = 0;
+    for (const TGraphicBase* shape : shapes)
+        n += shape->StoredRecordCount();
+    return n;
+}
+
+void ForEachShape(TGraphicBase* shape, const std::function<void(TGraphicBase*)>& visit) {
+    if (!shape) return;
+    visit(shape);
+    if (auto* group = dynamic_cast<TGroup*>(shape))
+        for (TGraphicBase* child : group->Children)
+            ForEachShape(child, visit);
+    else if (auto* wrap = dynamic_cast<TProjectiveGroup*>(shape))
+        for (TGraphicBase* member : wrap->Members)
+            ForEachShape(member, visit);
+}
+
+bool HoldsShape(const TGraphicBase* shape, const TGraphicBase* part) {
+    if (!shape || !part) return false;
+    if (shape == part) return true;
+    if (const auto* group = dynamic_cast<const TGroup*>(shape)) {
+        for (const TGraphicBase* child : group->Children)
+            if (HoldsShape(child, part)) return true;
+    } else if (const auto* wrap = dynamic_cast<const TProjectiveGroup*>(shape)) {
+        for (const TGraphicBase* member : wrap->Members)
+            if (HoldsShape(member, part)) return true;
+    }
+    return false;
 }

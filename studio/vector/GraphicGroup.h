@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -113,7 +114,9 @@ private:
 };
 
 /// The temporary wrapper of the perspective mode: its members are mapped through `Projection`,
-/// which the designer reshapes by moving the four corners. It is never stored or copied.
+/// which the designer reshapes by moving the four corners. It is never stored itself: its members
+/// are written in its place as applying the perspective would leave them. Only the designer's undo
+/// records copy it, so that a perspective in progress comes back whole.
 class TProjectiveGroup : public TGraphicBase {
 public:
     explicit TProjectiveGroup(TLayerCollection* layerCollection = nullptr);
@@ -135,6 +138,10 @@ public:
     void BindMembers();
     /// Empties `Members` and hands the shapes to the caller.
     [[nodiscard]] std::vector<std::unique_ptr<TGraphicBase>> ReleaseMembers();
+    /// Puts a member taken out of the group back on the canvas without a parent: with `bake` the
+    /// perspective goes into its own points (pictures, LED panels and light pictures have none and
+    /// go back where they were), otherwise it moves back by the group's offset.
+    void PlaceReleased(TGraphicBase& member, bool bake) const;
     int GetMemberCount() const { return Members.Count(); }
     /// The member at an index; raises `EListError` outside the list.
     TGraphicBase* GetMember(int index) const { return Members.GetItem(index); }
@@ -150,4 +157,26 @@ public:
     /// Outlined 6 × 6 squares in opaque white about the four corners (through the own
     /// transformation).
     void DrawCorners(TBitmap32* bitmap);
+
+    /// A copy with copies of the members under a copy of the projection, without layer collection.
+    std::unique_ptr<TGraphicBase> Clone() const override;
+    /// The members' records in place of the group's, each baked as applying would leave it.
+    void SaveToStream(TStream& stream) override;
+    void SaveOldRecord(TStream& stream) override;
+    int StoredRecordCount() const override;
+    /// The members follow: a mask shape among them stays its layer's mask.
+    void AttachToLayer(TLayer* layer) override;
+    void DataLayerDeleted(int index) override;
+
+private:
+    /// A parentless copy of a member, baked as applying would leave it.
+    std::unique_ptr<TGraphicBase> BakedCopy(const TGraphicBase& member) const;
 };
+
+/// The number of shape records a list of shapes is written as.
+int StoredRecordCount(const TGraphicBaseList& shapes);
+
+/// The shape, then depth first the members of its groups and perspective wrapper.
+void ForEachShape(TGraphicBase* shape, const std::function<void(TGraphicBase*)>& visit);
+/// Whether `part` is the shape itself or one of its members at any depth.
+bool HoldsShape(const TGraphicBase* shape, const TGraphicBase* part);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "studio/vector/GraphicGroup.h"
 #include "studio/vector/GraphicsExt.h"
 
 namespace {
@@ -11,25 +12,18 @@ constexpr uint32_t MaskWinColour = 255;
 // The mask outline as a pixel of the layer bitmap: its alpha is the mask.
 constexpr TColor32 MaskPixel = 0xFFFF0000u;
 
-// The outline filled onto the bitmap in one colour, 8 × 8 samples per pixel, non-zero rule.
-void FillPolygonSolid(TBitmap32& bitmap, const TArrayOfArrayOfFixedPoint& polygon, TColor32 colour) {
-    TCoverageRows coverage;
-    RasterizeCoverage(polygon, TPolyFillMode::Winding, bitmap.BoundsRect(), coverage);
-    DrawCoverage(bitmap, coverage, colour);
-}
-
 QString NumberedName(int number) {
     return QStringLiteral("第%1层").arg(number);
 }
 
 } // namespace
 
-void FillPolygonWithPattern(TBitmap32& target, const TArrayOfArrayOfFixedPoint& polygon,
-                            const TBitmap32& pattern) {
-    const QRect clip = target.BoundsRect() & pattern.BoundsRect();
+namespace {
+
+// The pattern's pixels under the coverage blended onto the target, their alpha scaled by it.
+void BlendCoverageWithPattern(TBitmap32& target, const TCoverageRows& coverage, const TBitmap32& pattern) {
+    const QRect clip = target.ClipRect() & pattern.BoundsRect();
     if (clip.isEmpty()) return;
-    TCoverageRows coverage;
-    RasterizeCoverage(polygon, TPolyFillMode::Winding, clip, coverage);
     const size_t n = std::min(coverage.Rows.size(), coverage.Coverage.size());
     for (size_t k = 0; k < n; ++k) {
         const QPoint start = coverage.Rows[k];
@@ -45,6 +39,17 @@ void FillPolygonWithPattern(TBitmap32& target, const TArrayOfArrayOfFixedPoint& 
     }
 }
 
+} // namespace
+
+void FillPolygonWithPattern(TBitmap32& target, const TArrayOfArrayOfFixedPoint& polygon,
+                            const TBitmap32& pattern) {
+    const QRect clip = target.ClipRect() & pattern.BoundsRect();
+    if (clip.isEmpty()) return;
+    TCoverageRows coverage;
+    RasterizeCoverage(polygon, TPolyFillMode::Winding, clip, coverage);
+    BlendCoverageWithPattern(target, coverage, pattern);
+}
+
 // ---- TLayer
 
 TLayer::TLayer() = default;
@@ -55,15 +60,30 @@ TLayer::~TLayer() {
 }
 
 int TLayer::Add(std::unique_ptr<TGraphicBase> shape) {
-    return Shapes.Add(std::move(shape));
+    TGraphicBase* raw = shape.get();
+    const int index = Shapes.Add(std::move(shape));
+    Arrived(raw);
+    return index;
 }
 
 void TLayer::Insert(int index, std::unique_ptr<TGraphicBase> shape) {
+    TGraphicBase* raw = shape.get();
     Shapes.Insert(index, std::move(shape));
+    Arrived(raw);
 }
 
 void TLayer::Forget(const TGraphicBase* shape) {
-    if (shape && shape == MaskShape) MaskShape = nullptr;
+    if (HoldsShape(shape, MaskShape)) MaskShape = nullptr;
+}
+
+void TLayer::Arrived(TGraphicBase* shape) {
+    if (Masked && !MaskShape && shape) shape->AttachToLayer(this);
+}
+
+void TLayer::FindMaskShape() {
+    if (!Masked || MaskShape) return;
+    for (TGraphicBase* shape : Shapes)
+        shape->AttachToLayer(this);
 }
 
 std::unique_ptr<TGraphicBase> TLayer::Remove(const TGraphicBase* shape) {
@@ -100,9 +120,6 @@ QString TLayer::GetName() {
 TGraphicBase* TLayer::HitTest(int x, int y) {
     for (int i = Shapes.Count() - 1; i >= 0; --i) {
         TGraphicBase* shape = Shapes.GetItem(i);
-        // Bounds and outline queries leave the shape's transformation in canvas coordinates;
-        // the point is a view point, so the view mapping is put back first.
-        shape->UpdateTransformation();
         if (shape->HitTest(x, y)) return shape;
     }
     return nullptr;
@@ -132,6 +149,7 @@ void TLayer::Draw(TBitmap32& bitmap) {
     }
     if (!LayerBitmap || Shapes.Count() == 0) return;
     TBitmap32& layerBitmap = *LayerBitmap;
+    layerBitmap.ResetClipRect();
     layerBitmap.Clear(0);
     for (TGraphicBase* shape : Shapes) {
         shape->UpdateTransformation();
@@ -147,6 +165,22 @@ void TLayer::Draw(TBitmap32& bitmap) {
     FillPolygonWithPattern(bitmap, *MaskPolygon, layerBitmap);
 }
 
+void TLayer::DrawFrame(const TFrameDataLayers* gridLayers, int beat, TBitmap32& bitmap) {
+    if (!Masked) {
+        for (TGraphicBase* shape : Shapes)
+            shape->DrawFrame(gridLayers, beat, &bitmap);
+        return;
+    }
+    if (!LayerBitmap || Shapes.Count() == 0 || MaskBox.isEmpty()) return;
+    TBitmap32& layerBitmap = *LayerBitmap;
+    // Only the mask's box is cleared and drawn: nothing outside it can show.
+    layerBitmap.SetClipRect(MaskBox);
+    FillRectS(layerBitmap, MaskBox, 0);
+    for (TGraphicBase* shape : Shapes)
+        if (shape != MaskShape && shape->StateKind != skMask) shape->DrawFrame(gridLayers, beat, &layerBitmap);
+    BlendCoverageWithPattern(bitmap, MaskCoverage, layerBitmap);
+}
+
 void TLayer::SetContextBitmap(TBitmap32* bitmap) {
     for (TGraphicBase* shape : Shapes)
         shape->SetContextBitmap(bitmap);
@@ -154,7 +188,7 @@ void TLayer::SetContextBitmap(TBitmap32* bitmap) {
 
 void TLayer::SaveToStream(TStream& stream) {
     stream.WriteByte(Masked ? 1 : 0);
-    stream.WriteInt32LE(Shapes.Count());
+    stream.WriteInt32LE(StoredRecordCount(Shapes));
     for (TGraphicBase* shape : Shapes)
         shape->SaveToStream(stream);
 }
@@ -236,32 +270,47 @@ void TControlLayer::SetViewMapped(bool on) {
 
 void TControlLayer::SetCached(bool on, TBitmap32* bitmap) {
     for (TLayer* layer : Layers) {
-        // A masked layer rasterises into its layer bitmap, whose alpha later becomes the mask; a
+        // A masked layer rasterises into its layer bitmap, clipped to the mask shape's box; a
         // masked layer without one draws straight onto the given bitmap.
         TBitmap32* target = layer->Masked && layer->LayerBitmap ? layer->LayerBitmap : bitmap;
+        if (target && target == layer->LayerBitmap) {
+            QRect box;
+            if (layer->MaskShape) layer->MaskShape->GetBoundsRect(box);
+            // A pixel more each way: the outline's antialiased edge reaches into it.
+            target->SetClipRect(box.adjusted(-1, -1, 1, 1));
+        }
         for (TGraphicBase* shape : layer->Shapes) {
             shape->State->Draw(target, 255);
             shape->State->SetCached(on, target);
         }
+        if (target) target->ResetClipRect();
     }
 }
 
 void TControlLayer::PrepareMaskLayers() {
     for (TLayer* layer : Layers) {
+        layer->MaskBox = QRect();
+        layer->MaskCoverage.Clear();
         if (!layer->Masked) continue;
         if (!layer->MaskPolygon) layer->MaskPolygon = std::make_unique<TArrayOfArrayOfFixedPoint>();
         layer->MaskPolygon->clear();
-        if (layer->LayerBitmap) {
-            TBitmap32& layerBitmap = *layer->LayerBitmap;
-            layerBitmap.Clear(0);
-            if (layer->MaskShape) {
-                layer->MaskShape->PrepareContext(&layerBitmap, MaskWinColour);
-                layer->MaskShape->AddToPolygon(*layer->MaskPolygon);
-                FillPolygonSolid(layerBitmap, *layer->MaskPolygon, MaskPixel);
-            }
+        if (!layer->LayerBitmap) continue;
+        TBitmap32& layerBitmap = *layer->LayerBitmap;
+        layerBitmap.ResetClipRect();
+        layerBitmap.Clear(0);
+        if (!layer->MaskShape) continue;
+        layer->MaskShape->UpdateTransformation();
+        layer->MaskShape->PrepareContext(&layerBitmap, MaskWinColour);
+        layer->MaskShape->AddToPolygon(*layer->MaskPolygon);
+        // The mask is kept as coverage rather than multiplied into each shape's cache: thin and
+        // wide lines and pictures draw without a coverage cache, and they are clipped alike.
+        RasterizeCoverage(*layer->MaskPolygon, TPolyFillMode::Winding, layerBitmap.BoundsRect(),
+                          layer->MaskCoverage);
+        DrawCoverage(layerBitmap, layer->MaskCoverage, MaskPixel);
+        for (size_t k = 0; k < layer->MaskCoverage.Rows.size(); ++k) {
+            const QPoint start = layer->MaskCoverage.Rows[k];
+            layer->MaskBox |= QRect(start.x(), start.y(), int(layer->MaskCoverage.Coverage[k].size()), 1);
         }
-        for (TGraphicBase* shape : layer->Shapes)
-            shape->SetMask(MaskBitmap);
     }
 }
 

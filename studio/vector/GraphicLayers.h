@@ -17,6 +17,7 @@
 #include "studio/vector/GraphicBaseList.h"
 #include "studio/vector/ShapeTransform.h"
 
+class TFrameDataLayers;
 class TGraphicBase;
 
 /// One drawing layer: a named, ordered list of shapes (bottom first) with visible and current
@@ -44,9 +45,10 @@ public:
     /// The control layer's shared mask bitmap for a masked layer; not owned.
     TBitmap32* LayerBitmap = nullptr;
 
-    /// Appends a shape (the layer owns it); returns its index.
+    /// Appends a shape (the layer owns it); returns its index. A masked layer that lost its mask
+    /// shape takes it back when it comes in again, alone or inside a group.
     int Add(std::unique_ptr<TGraphicBase> shape);
-    /// Inserts a shape before `index` (0..count); raises `EListError` outside.
+    /// Inserts a shape before `index` (0..count) as `Add` does; raises `EListError` outside.
     void Insert(int index, std::unique_ptr<TGraphicBase> shape);
     /// Detaches a shape and hands it back (null when the layer does not hold it).
     [[nodiscard]] std::unique_ptr<TGraphicBase> Remove(const TGraphicBase* shape);
@@ -71,17 +73,31 @@ public:
     /// The shape becomes the mask shape, the layer masked and its mask polygon empty; null does
     /// nothing.
     void SetMaskShape(TGraphicBase* shape);
+    /// A masked layer without a mask shape looks for one among its shapes and their members (a
+    /// shape of state kind 2), as a movie being read does.
+    void FindMaskShape();
     /// Draws the layer's shapes onto the bitmap; a masked layer shows them only inside the mask
     /// shape's outline, and nothing without a layer bitmap or shapes.
     void Draw(TBitmap32& bitmap);
     /// Every shape's `SetContextBitmap`.
     void SetContextBitmap(TBitmap32* bitmap);
+    /// Draws the layer's shapes for one beat of the grid program onto the bitmap (after the
+    /// control layer's playback set-up). A masked layer draws them into its layer bitmap, limited
+    /// to the mask's box, and shows them through the mask's coverage, so that the mask clips every
+    /// shape class alike, as `Draw` does in the editor; without a layer bitmap it shows nothing.
+    void DrawFrame(const TFrameDataLayers* gridLayers, int beat, TBitmap32& bitmap);
+    /// The mask outline's pixel box and coverage, made by `PrepareMaskLayers` for the playback.
+    QRect MaskBox;
+    TCoverageRows MaskCoverage;
     /// The masked byte, int32 shape count and every shape's version-6 record.
     void SaveToStream(TStream& stream);
 
 private:
-    // Forgets the mask shape when it leaves the layer, so that no freed shape is drawn through.
+    // Forgets the mask shape when it leaves the layer, alone or inside a group, so that no freed
+    // shape is drawn through.
     void Forget(const TGraphicBase* shape);
+    // A shape coming in gives a masked layer without a mask shape its mask back.
+    void Arrived(TGraphicBase* shape);
 };
 
 /// The image-view layer that holds every drawing layer of the document and paints them onto the
@@ -127,11 +143,12 @@ public:
     void SetLiveDraw(bool on);
     /// Every shape's `SetViewMapped`, then its `UpdateTransformation`.
     void SetViewMapped(bool on);
-    /// Playback set-up: every shape rasterises itself once (masked layers into their layer bitmap)
-    /// and switches its coverage cache.
+    /// Playback set-up: every shape rasterises itself once (masked layers into their layer bitmap,
+    /// clipped to the mask shape's box so that their caches hold only what the mask can show) and
+    /// switches its coverage cache.
     void SetCached(bool on, TBitmap32* bitmap);
-    /// After `SetCached`: each masked layer's bitmap gets the mask shape's outline as alpha and
-    /// every shape of the layer multiplies its cached coverage by the mask bitmap's alpha.
+    /// After `SetCached`: each masked layer keeps the coverage of its mask shape's outline (the
+    /// layer bitmap gets it as alpha too), through which `TLayer::DrawFrame` shows the layer.
     void PrepareMaskLayers();
 
     /// Paints the visible layers, bottom first, then calls `OnPaintOver`.

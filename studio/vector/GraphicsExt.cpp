@@ -243,7 +243,7 @@ void TGraphicBase::GetRegionBox(QRect& rect) {
 }
 
 QPainterPath TGraphicBase::CreateRegion() {
-    RebuildMatrix();
+    TCanvasScope inCanvas(*this);
     QPainterPath path;
     path.setFillRule(Qt::OddEvenFill);
     DrawPath(path);
@@ -272,6 +272,7 @@ void TGraphicBase::DrawWithState(TBitmap32* bitmap) {
 
 bool TGraphicBase::IntersectsRect(const QRect& rect) {
     if (rect.isEmpty()) return false;
+    TCanvasScope inCanvas(*this);
     TFixedRect b;
     GetBounds(b);
     const int64_t l = int64_t(rect.left()) << 16, t = int64_t(rect.top()) << 16;
@@ -280,7 +281,6 @@ bool TGraphicBase::IntersectsRect(const QRect& rect) {
     if (std::max<int64_t>(l, b.Left) >= std::min<int64_t>(r, b.Right) ||
         std::max<int64_t>(t, b.Top) >= std::min<int64_t>(bt, b.Bottom))
         return false;
-    RebuildMatrix();
     QPainterPath path;
     DrawPath(path);
     QPainterPathStroker stroker;
@@ -340,8 +340,10 @@ void TGraphicBase::LoadFromStream(TStream& s) {
 }
 
 void TGraphicBase::SaveToStream(TStream& s) {
-    SetSelected(false);
-    Header.Write(s);
+    // Writing must not change the document: the designer's undo records read the marks.
+    TShapeHeader stored = Header;
+    stored.Selected = 0;
+    stored.Write(s);
     WriteCommonPart(s);
     State->SaveToStream(s);
 }
@@ -936,7 +938,7 @@ void TMetaPoly::Draw(TBitmap32* bitmap, uint32_t colour) {
 
 void TMetaPoly::GetFixedPoints(TArrayOfFixedPoint& points) {
     points.clear();
-    Owner->RebuildMatrix();
+    TCanvasScope inCanvas(*Owner);
     const TArrayOfFixedPoint canvas = Owner->TransformFixedPoints(Points);
     if (canvas.empty() || Owner->Graphics->BeyondOneEdge(canvas)) return;
     Owner->Graphics->FlattenBezier(canvas, points);
@@ -944,7 +946,7 @@ void TMetaPoly::GetFixedPoints(TArrayOfFixedPoint& points) {
 
 void TMetaPoly::GetBounds(TFixedRect& rect) {
     TGraphicBase& o = *Owner;
-    o.RebuildMatrix();
+    TCanvasScope inCanvas(o);
     TArrayOfFixedPoint pts = o.TransformFixedPoints(Points);
     if (o.ParentTransformation)
         for (auto& p : pts)
@@ -954,7 +956,7 @@ void TMetaPoly::GetBounds(TFixedRect& rect) {
 }
 
 void TMetaPoly::GetRegionBox(QRect& rect) {
-    Owner->RebuildMatrix();
+    TCanvasScope inCanvas(*Owner);
     TFixedRect b;
     Owner->Graphics->BezierBounds(Owner->TransformFixedPoints(Points), b);
     rect = RoundedRect(b);
@@ -1044,13 +1046,13 @@ void TMetaPolygon::Draw(TBitmap32* bitmap, uint32_t colour) {
 }
 
 void TMetaPolygon::GetFixedPoints(TArrayOfFixedPoint& points) {
-    Owner->RebuildMatrix();
+    TCanvasScope inCanvas(*Owner);
     points = Owner->TransformFixedPoints(Points);
 }
 
 void TMetaPolygon::GetBounds(TFixedRect& rect) {
     TGraphicBase& o = *Owner;
-    o.RebuildMatrix();
+    TCanvasScope inCanvas(o);
     TArrayOfFixedPoint pts = o.TransformFixedPoints(Points);
     if (o.ParentTransformation)
         for (auto& p : pts)
@@ -1060,7 +1062,7 @@ void TMetaPolygon::GetBounds(TFixedRect& rect) {
 }
 
 void TMetaPolygon::GetRegionBox(QRect& rect) {
-    Owner->RebuildMatrix();
+    TCanvasScope inCanvas(*Owner);
     TFixedRect b;
     PointsBounds(Owner->TransformFixedPoints(Points), b);
     rect = RoundedRect(b);
@@ -1143,7 +1145,7 @@ QPainterPath Widened(const QPainterPath& path, double width) {
 } // namespace
 
 void WriteLegacyPoints(TGraphicBase& shape, const TArrayOfFixedPoint& points, TStream& s) {
-    shape.RebuildMatrix();
+    TCanvasScope inCanvas(shape);
     const TArrayOfFixedPoint canvas = shape.TransformFixedPoints(points);
     s.WriteInt32LE(int32_t(canvas.size()));
     for (const auto& p : canvas) {
@@ -1237,12 +1239,12 @@ void TLine::DrawWithState(TBitmap32* bitmap) {
 }
 
 void TLine::GetFixedPoints(TArrayOfFixedPoint& points) {
-    RebuildMatrix();
+    TCanvasScope inCanvas(*this);
     points = TransformFixedPoints(Points.Points);
 }
 
 void TLine::GetBounds(TFixedRect& r) {
-    RebuildMatrix();
+    TCanvasScope inCanvas(*this);
     const TArrayOfFixedPoint pts = TransformFixedPoints(Points.Points);
     PointsBounds(pts, r);
     if (int64_t(r.Right) - r.Left < 1) r.Right = TFixed(int64_t(r.Left) + FixedOne);
@@ -1250,7 +1252,7 @@ void TLine::GetBounds(TFixedRect& r) {
 }
 
 void TLine::GetRegionBox(QRect& rect) {
-    RebuildMatrix();
+    TCanvasScope inCanvas(*this);
     const TArrayOfPoint pts = TransformIntPoints({GetStartPoint(), GetEndPoint()});
     const int l = std::min(pts[0].x(), pts[1].x()), t = std::min(pts[0].y(), pts[1].y());
     const int r = std::max(pts[0].x(), pts[1].x()), b = std::max(pts[0].y(), pts[1].y());
@@ -1258,7 +1260,7 @@ void TLine::GetRegionBox(QRect& rect) {
 }
 
 QPainterPath TLine::CreateRegion() {
-    RebuildMatrix();
+    TCanvasScope inCanvas(*this);
     const TArrayOfPoint pts = TransformToIntPoints(Points.Points);
     QPainterPath path;
     path.moveTo(pts[0]);
@@ -1293,7 +1295,7 @@ void TLine::SaveOldRecord(TStream& s) {
         State->SaveOldParts(s);
         return;
     }
-    RebuildMatrix();
+    TCanvasScope inCanvas(*this);
     for (const QPoint& p : TransformToIntPoints(Points.Points)) {
         s.WriteInt32LE(p.x());
         s.WriteInt32LE(p.y());
@@ -1344,7 +1346,7 @@ void TLine::UpdateBounds() {
 }
 
 void TLine::GetScreenPoints(TArrayOfPoint& points) {
-    RebuildMatrix();
+    TCanvasScope inCanvas(*this);
     points = TransformToIntPoints(Points.Points);
 }
 
@@ -1648,6 +1650,6 @@ void GetNodePoints(TGraphicBase& shape, TArrayOfFixedPoint& points) {
     else if (auto* b = dynamic_cast<TPolyBezier*>(&shape))
         own = &b->Points.Points;
     if (!own) return;
-    shape.RebuildMatrix();
+    TCanvasScope inCanvas(shape);
     points = shape.TransformFixedPoints(*own);
 }

@@ -213,9 +213,13 @@ public:
     virtual void Normalize();
     virtual void RotateBy(float delta);
     virtual void SetContextBitmap(TBitmap32* bitmap);
-    /// Clears `Selected`, then writes the header, the common part, the state kind and the state's
-    /// record; the classes append their fields.
+    /// Writes the header (with the selected mark cleared: files hold no selection; the shape keeps
+    /// its own mark), the common part, the state kind and the state's record; the classes append
+    /// their fields.
     virtual void SaveToStream(TStream& stream);
+    /// How many shape records `SaveToStream` writes: one, except for shapes that are stored as
+    /// their members (the perspective wrapper).
+    virtual int StoredRecordCount() const { return 1; }
     /// Grows the scale by (dsx, dsy), keeping the box's own top-left corner in place.
     virtual void ResizeBy(float dsx, float dsy);
     /// Only a mask shape: becomes the layer's mask shape (needs the drawing layers).
@@ -271,6 +275,33 @@ protected:
     void WriteCommonPart(TStream& stream) const;
     /// Steps 2-6 of the shape's matrix, always applied (pivot, scale, skew, rotation, position).
     TFloatMatrix PlacementMatrix() const;
+
+private:
+    friend class TCanvasScope;
+    /// How many canvas scopes are open on the shape.
+    int CanvasDepth = 0;
+};
+
+/// Holds a shape's transformation in canvas coordinates (`RebuildMatrix`) while a bounds, points,
+/// region or record query runs; when the outermost scope ends the view mapping is put back
+/// (`RebuildMatrix`, then `ApplyViewMapping`), so that no query leaves drawing and hit tests in
+/// canvas coordinates and no caller has to restore them.
+class TCanvasScope {
+public:
+    explicit TCanvasScope(TGraphicBase& shape) : Shape(shape) {
+        ++Shape.CanvasDepth;
+        Shape.RebuildMatrix();
+    }
+    ~TCanvasScope() {
+        if (--Shape.CanvasDepth > 0) return;
+        Shape.RebuildMatrix();
+        Shape.ApplyViewMapping(Shape.Transformation);
+    }
+    TCanvasScope(const TCanvasScope&) = delete;
+    TCanvasScope& operator=(const TCanvasScope&) = delete;
+
+private:
+    TGraphicBase& Shape;
 };
 
 /// A fixed value rounded to whole pixels: (v + 32767) shifted right by 16.

@@ -28,7 +28,7 @@ void BoxPath(TGraphicBase& shape, const TBitmap32& b, QPainterPath& path) {
 }
 
 void BoxBounds(TGraphicBase& shape, const TBitmap32& b, TFixedRect& rect) {
-    shape.RebuildMatrix();
+    TCanvasScope inCanvas(shape);
     PointsBounds(shape.TransformFloatPoints(Corners(b)), rect);
 }
 
@@ -67,7 +67,7 @@ void DrawMaskedBitmap(TGraphicBase& shape, TBitmap32& source, const TByteMap& ma
     if (source.Empty()) return;
     SetBorderTransparent(source);
     const QRect d = TransformedPixelBounds(shape.Transformation, source.Width(), source.Height()) &
-                    QRect(0, 0, mask.Width, mask.Height) & target.BoundsRect();
+                    QRect(0, 0, mask.Width, mask.Height) & target.ClipRect();
     if (d.isEmpty()) return;
     for (int y = d.top(); y <= d.bottom(); ++y) {
         TColor32* row = target.ScanLine(y);
@@ -189,14 +189,14 @@ void TLEDGraphic::DrawBitmap(TBitmap32& target) {
     SetBorderTransparent(LedBitmap);
     if (IsRotated()) {
         TransformPicture(target, LedBitmap, Transformation, TResamplerKind::Linear, dmBlend,
-                         LedBitmap.MasterAlpha, LedBitmap.CombineMode, target.BoundsRect());
+                         LedBitmap.MasterAlpha, LedBitmap.CombineMode, target.ClipRect());
         return;
     }
     const QRect dest = TransformedPixelBounds(Transformation, LedBitmap.Width(), LedBitmap.Height());
     const bool flipX = Scale.X < 0, flipY = Scale.Y < 0;
     if (!flipX && !flipY) {
         StretchPicture(target, dest, LedBitmap, LedBitmap.Resampler, LedBitmap.DrawMode,
-                       LedBitmap.MasterAlpha, LedBitmap.CombineMode, target.BoundsRect());
+                       LedBitmap.MasterAlpha, LedBitmap.CombineMode, target.ClipRect());
         return;
     }
     // A mirrored panel is drawn from a mirrored copy; the panel itself stays as it is.
@@ -206,7 +206,7 @@ void TLEDGraphic::DrawBitmap(TBitmap32& target) {
         for (int x = 0; x < w; ++x)
             mirrored.SetPixel(flipX ? w - 1 - x : x, flipY ? h - 1 - y : y, LedBitmap.Pixel(x, y));
     StretchPicture(target, dest, mirrored, LedBitmap.Resampler, LedBitmap.DrawMode, LedBitmap.MasterAlpha,
-                   LedBitmap.CombineMode, target.BoundsRect());
+                   LedBitmap.CombineMode, target.ClipRect());
 }
 
 void TLEDGraphic::DrawMasked(TBitmap32& target) {
@@ -293,7 +293,7 @@ void TLightGraphic::Draw(TBitmap32* bitmap, uint32_t colour) {
     // The faded border belongs to the drawing, not to the picture the user imported.
     const TBitmap32 work = WithTransparentBorder(Picture);
     TransformPicture(*bitmap, work, Transformation, Picture.Resampler, dmBlend, Picture.MasterAlpha,
-                     Picture.CombineMode, bitmap->BoundsRect());
+                     Picture.CombineMode, bitmap->ClipRect());
 }
 
 float TLightGraphic::SwingOffset() const {

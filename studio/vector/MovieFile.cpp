@@ -13,6 +13,7 @@
 #include "platform/WorkFolder.h"
 #include "studio/grid/FrameDataLayer.h"
 #include "studio/vector/GraphicBaseFactory.h"
+#include "studio/vector/GraphicGroup.h"
 #include "studio/vector/GraphicLayers.h"
 #include "studio/vector/VRCompress.h"
 
@@ -446,7 +447,7 @@ void TMovieFile::WriteBodyV1(TMemoryStream& stream) {
     stream.WriteInt32LE(ControlLayer->GetCount());
     for (int i = 0; i < ControlLayer->GetCount(); ++i) {
         TLayer* drawing = ControlLayer->GetLayer(i);
-        stream.WriteInt32LE(drawing->GetCount());
+        stream.WriteInt32LE(StoredRecordCount(drawing->Shapes));
         for (int s = 0; s < drawing->GetCount(); ++s)
             drawing->GetItem(s)->SaveOldRecord(stream);
     }

@@ -47,19 +47,7 @@ void TMovieFrames::RenderFrame(int n) {
     if (Prepared) DemoBitmap.Clear(clBlack32);
     for (int i = 0; i < FControlLayer->GetCount(); ++i) {
         TLayer* layer = FControlLayer->GetLayer(i);
-        if (layer->Masked) {
-            if (!layer->LayerBitmap) continue;
-            if (!layer->Visible || layer->GetCount() == 0) continue;
-            if (layer->MaskShape) layer->MaskShape->UpdateTransformation();
-            layer->LayerBitmap->Clear(0);
-            for (int j = 0; j < layer->GetCount(); ++j) {
-                TGraphicBase* shape = layer->GetItem(j);
-                if (shape != layer->MaskShape) shape->DrawFrame(FGridLayers, n, &DemoBitmap);
-            }
-        } else if (layer->Visible) {
-            for (int j = 0; j < layer->GetCount(); ++j)
-                layer->GetItem(j)->DrawFrame(FGridLayers, n, &DemoBitmap);
-        }
+        if (layer->Visible) layer->DrawFrame(FGridLayers, n, DemoBitmap);
     }
 }
 

@@ -17,11 +17,15 @@
 
 #include "platform/ScriptedHostUi.h"
 #include "platform/ui/ImgView.h"
+#include "studio/app/FrameLayerUnit.h"
 #include "studio/app/ImgDesignView.h"
 #include "studio/app/MainUnit.h"
 #include "studio/app/PlayUnit.h"
 #include "studio/app/ProgramUnit.h"
 #include "studio/app/PropertyUnit.h"
+#include "studio/grid/FrameDataLayer.h"
+#include "studio/grid/FrameDesign.h"
+#include "studio/grid/FrameLayer.h"
 #include "studio/vector/Design.h"
 #include "studio/vector/GraphicBitmap.h"
 #include "studio/vector/GraphicLayers.h"
@@ -560,4 +564,58 @@ TEST(MainFrmTest, StatusFindsTheShapeUnderTheMouseOnACentredCanvasAfterItsBounds
     shape->GetBounds(bounds);
     w.Mouse(QEvent::MouseMove, w.View(40, 40) + QPoint(1, 1), Qt::NoButton);
     EXPECT_EQ(f.PanelText(3), "行数:2,列数:3 层号:1");
+}
+
+TEST(MainFrmTest, AReopenedMovieShowsItsGridProgramInTheGridEditor) {
+    Window w;
+    TMainFrm& f = *w.Frm;
+    TProgramFrm program;
+    program.SetHostUi(&w.Ui);
+    f.BindProgramFrm(program);
+    // A 2 x 3 program of two beats with its wiring defined.
+    TFrameDataLayer* grid = program.Engine->NewLayer(2, 3);
+    for (const TCellRGB cell : {TCellRGB{100, 0, 0}, TCellRGB{0, 100, 0}}) {
+        auto beat = TFrameData::Create(2, 3);
+        beat->SetRaw(1, 2, cell);
+        grid->CurrentSection()->Add(std::move(beat));
+    }
+    grid->Wiring.Add(std::make_unique<TLineData>());
+    w.AddRect(10, 10, 1, 2);
+    const QString path = w.Dir.filePath("show.ctl");
+    w.Ui.FileAnswers.push_back({path});
+    f.ActionByCaption("保存文件")->trigger();
+
+    // A running session with another grid and the grid editor's own playback on.
+    program.Engine->Layers.FreeAll();
+    program.Engine->NewLayer(7, 7);
+    program.ToolButton5Click();
+    w.Ui.FileAnswers.push_back({path});
+    f.ActionByCaption("打开动画")->trigger();
+    TFrameDataLayer* opened = program.CurrentLayer();
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->Rows(), 2);
+    EXPECT_EQ(opened->Cols(), 3);
+    EXPECT_EQ(opened->Wiring.Count(), 1);
+    EXPECT_EQ(program.BeatLayer->ShownFrame(), opened->CurrentSection()->GetFrame(0));
+    EXPECT_EQ(program.BeatLayer->ShownFrame()->GetRaw(1, 2), (TCellRGB{100, 0, 0}));
+    EXPECT_FALSE(program.Timer1->isActive()) << "the editor's playback stops with the old program";
+}
+
+TEST(MainFrmTest, DeletingAGridLayerTellsTheDesignersShapes) {
+    Window w;
+    TMainFrm& f = *w.Frm;
+    TProgramFrm program;
+    program.SetHostUi(&w.Ui);
+    f.BindProgramFrm(program);
+    for (int i = 0; i < 3; ++i)
+        program.Engine->NewLayer(2, 2);
+    TGraphicBase* onFirst = w.AddRect(10, 10, 0, 0, 0);
+    TGraphicBase* onThird = w.AddRect(60, 10, 0, 0, 2);
+    TFrameLayerFrm dialog(&program);
+    dialog.Refresh();
+    dialog.ListBox1->item(0)->setSelected(true);
+    dialog.DeleteClick();
+    EXPECT_EQ(program.Engine->LayerCount(), 2);
+    EXPECT_EQ(onThird->GetDataLayer(), 1) << "the shape follows its grid layer";
+    EXPECT_EQ(onFirst->GetGridRow(), -1) << "the shape of the removed layer is unmapped";
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QAction>
 #include <QLabel>
 #include <QPushButton>
@@ -12,6 +14,7 @@
 #include "studio/grid/FrameDesign.h"
 #include "studio/grid/FrameDataLayer.h"
 #include "studio/vector/G32_Interface.h"
+#include "studio/vector/GraphicBitmap.h"
 #include "studio/vector/GraphicLayers.h"
 #include "studio/vector/GraphicsExt.h"
 
@@ -266,4 +269,118 @@ TEST(PlayWindowTest, MaskedLayerShowsOnlyInsideItsMask) {
     EXPECT_EQ(s.At(8), 'b');
     EXPECT_EQ(s.At(20), '0');
     s.frm.StopPlayback();
+}
+
+// Every shape class is clipped by the mask in the play window as in the editor: a shape running
+// across the mask's edge shows inside it, in the colour the editor gives it, and nothing outside.
+TEST(PlayWindowTest, AMaskClipsEveryShapeClassAsTheEditorDoes) {
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<TGraphicBase>()> make;
+    };
+    auto line = [](double width) {
+        return [width] {
+            auto l = std::make_unique<TLine>();
+            l->SetEndPoints({5 * One, 20 * One}, {55 * One, 20 * One});
+            l->SetPenWidth(TFixed(width * One));
+            return std::unique_ptr<TGraphicBase>(std::move(l));
+        };
+    };
+    auto picture = [](uint8_t mode) {
+        return [mode] {
+            auto p = std::make_unique<TGraphicBitmap>();
+            TPictureBitmap pixels(50, 10, 0xFF00FF00u);
+            pixels.DrawMode = mode;
+            pixels.OuterColor = 0xFF0000FFu; // the key colour, used by none of the pixels
+            p->SetPicture(pixels);
+            p->Width = 50;
+            p->Height = 10;
+            p->SetPosition({5, 15});
+            return std::unique_ptr<TGraphicBase>(std::move(p));
+        };
+    };
+    const Case cases[] = {
+        {"thin line", line(1)},
+        {"fractional line", line(1.5)},
+        {"wide line", line(3)},
+        {"filled rectangle",
+         [] {
+             auto r = std::make_unique<TRectangle>();
+             r->SetBounds(TFixedRect{5 * One, 12 * One, 55 * One, 28 * One});
+             r->SetFilled(true);
+             return std::unique_ptr<TGraphicBase>(std::move(r));
+         }},
+        {"ellipse",
+         [] {
+             auto e = std::make_unique<TEllipse>();
+             e->SetBounds(TFixedRect{5 * One, 12 * One, 55 * One, 28 * One});
+             e->SetFilled(true);
+             return std::unique_ptr<TGraphicBase>(std::move(e));
+         }},
+        {"opaque picture", picture(dmOpaque)},
+        {"colour-key picture", picture(dmTransparent)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene s;
+        TBitmap32 maskBitmap(60, 40);
+        s.control.MaskBitmap = &maskBitmap;
+        TLayer* masked = s.control.NewLayer(QString());
+        std::unique_ptr<TGraphicBase> shape = c.make();
+        shape->SetSelected(false);
+        shape->SetDataLayer(-1); // drawn in its own colours, as in the editor
+        shape->SetPenColor(0x00FF00);
+        shape->SetBrushColor(0x00FF00);
+        shape->UpdateTransformation();
+        masked->Add(std::move(shape));
+        auto mask = std::make_unique<TRectangle>();
+        mask->SetBounds(TFixedRect{0, 0, 30 * One, 40 * One});
+        mask->SetStateKind(skMask);
+        TGraphicBase* maskShape = masked->GetItem(masked->Add(std::move(mask)));
+        masked->SetMaskShape(maskShape);
+        masked->LayerBitmap = &maskBitmap;
+
+        TBitmap32 editor(60, 40, clBlack32);
+        s.control.Paint(editor);
+        s.grid.Add(GridLayer({Red}));
+        s.Start();
+        ASSERT_TRUE(s.frm.Frames.Playing);
+        EXPECT_NE(editor.Pixel(15, 20), clBlack32);
+        EXPECT_EQ(s.frm.Frames.DemoBitmap.Pixel(15, 20), editor.Pixel(15, 20)) << "inside the mask";
+        for (int x : {35, 45, 54}) {
+            EXPECT_EQ(editor.Pixel(x, 20), clBlack32) << x;
+            EXPECT_EQ(s.frm.Frames.DemoBitmap.Pixel(x, 20), clBlack32) << "outside the mask at " << x;
+        }
+        s.frm.StopPlayback();
+    }
+}
+
+TEST(PlayWindowTest, F6WithAnEmptyDrawingAsksForShapes) {
+    ScriptedHostUi ui;
+    TProgramFrm program;
+    program.SetHostUi(&ui);
+    TFrameDataLayer* grid = program.Engine->NewLayer(1, 1);
+    grid->CurrentSection()->Add(TFrameData::Create(1, 1));
+    TControlLayer control;
+    control.NewLayer(QString());
+    TPlayFrm play;
+    play.BindProgramFrm(program);
+    play.GetControlLayer = [&control] { return &control; };
+    play.GetCanvasSize = [] { return QSize(60, 40); };
+    program.ActionByCaption(QStringLiteral("播放动画"))->trigger();
+    ASSERT_EQ(ui.Messages.size(), 1u);
+    EXPECT_EQ(ui.Messages[0].Text, QStringLiteral("请先添加图元"));
+    EXPECT_EQ(ui.Messages[0].Caption, QStringLiteral("警告"));
+    EXPECT_FALSE(play.isVisible());
+
+    // With a shape it plays; the panel stays readable and the caption stays the window's name.
+    control.GetLayer(0)->Add(Square(0));
+    program.ActionByCaption(QStringLiteral("播放动画"))->trigger();
+    ASSERT_TRUE(play.Frames.Playing);
+    play.Timer1Timer();
+    EXPECT_EQ(play.windowTitle(), QStringLiteral("演示窗口"));
+    const QPalette pal = play.Label1->palette();
+    EXPECT_NE(pal.color(QPalette::WindowText), pal.color(QPalette::Window));
+    EXPECT_NE(play.Label1->parentWidget()->palette().color(QPalette::Window), QColor(Qt::black));
+    play.StopPlayback();
 }

@@ -232,7 +232,8 @@ TEST(FrameDataLayer, MovieStreamFormByHand) {
     EXPECT_EQ(l->Wiring.GetItem(1)->BlueLast, 100);
     EXPECT_EQ(l->Wiring.GetItem(1)->ColorOrder, 1);
     EXPECT_EQ(l->Wiring.GetItem(1)->Flags, 2);
-    EXPECT_TRUE(l->ShowWiringFrame);
+    // A layer read with its wiring shows its beats, not a black wiring frame.
+    EXPECT_FALSE(l->ShowWiringFrame);
     ASSERT_TRUE(l->WiringFrame);
     EXPECT_EQ(l->WiringFrame->ByteSize(), 6);
     EXPECT_FALSE(layers.GetLayer(1)->ShowWiringFrame);

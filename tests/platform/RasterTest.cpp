@@ -6,6 +6,7 @@
 
 #include "platform/Bitmap32.h"
 #include "platform/Errors.h"
+#include "platform/Polygons.h"
 #include "platform/Resamplers.h"
 #include "platform/Transformations.h"
 
@@ -252,4 +253,29 @@ TEST(Transformations, VectorMapStartsAtTheOriginAndSamplesBilinear) {
     map.Clear();
     EXPECT_EQ(map.FixedVector(1, 0), TFixedPoint{});
     EXPECT_THROW(map.SetSize(1, 99999), ERefused);
+}
+
+TEST(RasterTest, TheClipRectangleLimitsEveryWrite) {
+    TBitmap32 b(10, 10, 0);
+    b.SetClipRect(QRect(2, 3, 4, 2)); // columns 2..5, rows 3..4
+    EXPECT_TRUE(b.Clipping());
+    FillRectS(b, b.BoundsRect(), 1);
+    b.SetPixelS(0, 0, 2);
+    b.SetPixelS(5, 4, 3);
+    TCoverageRows coverage;
+    coverage.Rows = {QPoint(0, 4), QPoint(0, 8)};
+    coverage.Coverage = {std::vector<uint8_t>(10, 255), std::vector<uint8_t>(10, 255)};
+    DrawCoverage(b, coverage, 4);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x) {
+            const bool inside = x >= 2 && x <= 5 && y >= 3 && y <= 4;
+            const TColor32 expected = !inside ? 0 : y == 4 ? 4 : 1;
+            EXPECT_EQ(b.Pixel(x, y), expected) << x << "," << y;
+        }
+    // The clip follows a size change and goes with a reset.
+    b.SetSize(4, 4);
+    EXPECT_EQ(b.ClipRect(), QRect(2, 3, 2, 1));
+    b.ResetClipRect();
+    EXPECT_EQ(b.ClipRect(), b.BoundsRect());
+    EXPECT_FALSE(b.Clipping());
 }

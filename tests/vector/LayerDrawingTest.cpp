@@ -276,12 +276,22 @@ TEST(LayerDrawingTest, PlaybackSetUpClipsCachedShapesToTheMask) {
     EXPECT_EQ(maskBitmap.Pixel(15, 15), 0xFFFF0000u);
     EXPECT_EQ(maskBitmap.Pixel(5, 5), 0u);
 
-    // Frames draw from the cache, already clipped.
+    // The masked shape's cache holds only what the mask can show: its box and a pixel round it.
+    ASSERT_FALSE(clipped->Graphics->CachedRows.empty());
+    for (size_t k = 0; k < clipped->Graphics->CachedRows.size(); ++k) {
+        const QPoint start = clipped->Graphics->CachedRows[k];
+        EXPECT_TRUE(QRect(9, 9, 12, 12).contains(start)) << start.x() << "," << start.y();
+        EXPECT_LE(start.x() + int(clipped->Graphics->CachedCoverage[k].size()), 21);
+    }
+    EXPECT_EQ(masked->MaskBox, QRect(10, 10, 10, 10));
+
+    // Frames show the masked layer through its mask.
     canvas.Clear(clBlack32);
-    clipped->DrawFrame(nullptr, 0, &canvas);
-    plain->DrawFrame(nullptr, 0, &canvas);
+    masked->DrawFrame(nullptr, 0, canvas);
+    hidden->DrawFrame(nullptr, 0, canvas);
     EXPECT_EQ(canvas.Pixel(15, 15), Green);
     EXPECT_EQ(canvas.Pixel(5, 5), clBlack32);
+    EXPECT_EQ(canvas.Pixel(20, 15), clBlack32);
     EXPECT_EQ(canvas.Pixel(25, 25), clBlack32);
     EXPECT_EQ(canvas.Pixel(35, 35), Blue);
 
@@ -330,11 +340,12 @@ TEST(LayerDrawingTest, SavedLayerRecord) {
         h.Read(in);
         layer.Add(TGraphicBaseFactory::CreateGraphic(h, in, true, nullptr));
     }
-    layer.GetItem(0)->SetSelected(true); // saving clears the flag
+    layer.GetItem(0)->SetSelected(true); // the file holds no selection
     TMemoryStream saved;
     layer.SaveToStream(saved);
     Bytes expected;
     expected.u8(0).i32(2).add(line).add(line);
     EXPECT_EQ(saved.Data(), expected.v);
-    EXPECT_FALSE(layer.GetItem(0)->GetSelected());
+    // Writing leaves the document alone: the designer's records read the marks.
+    EXPECT_TRUE(layer.GetItem(0)->GetSelected());
 }

@@ -1,0 +1,240 @@
+// The faults that broke a drawing under real use, each with the shortest steps that showed it.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/ScriptedHostUi.h"
+#include "platform/Stream.h"
+#include "studio/grid/FrameDataLayer.h"
+#include "studio/vector/Design.h"
+#include "studio/vector/DesignCommands.h"
+#include "studio/vector/GraphicGroup.h"
+#include "studio/vector/GraphicLayers.h"
+#include "studio/vector/GraphicsExt.h"
+#include "studio/vector/MovieFile.h"
+#include "studio/vector/RubberBand.h"
+#include "tests/vector/FakeDesignView.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct Doc {
+    ScriptedHostUi Ui;
+    TFakeDesignView View{{200, 150}, {200, 150}};
+    TDesign D{&Ui};
+    TFrameDataLayers Grid;
+    Doc() {
+        View.Collection = {1, 1, 0, 0};
+        D.SetView(&View);
+        D.NewDrawing();
+        Grid.Reset();
+    }
+    TLayer* Layer() { return D.GetCurrentLayer(); }
+    TRectangle* AddRect(double l, double t, double r, double b) {
+        auto rect = std::make_unique<TRectangle>(&View.Collection);
+        rect->SetBounds({Fixed(l), Fixed(t), Fixed(r), Fixed(b)});
+        rect->SetFilled(true);
+        rect->SetBrushColor(0x0000FF);
+        rect->UpdateTransformation();
+        return static_cast<TRectangle*>(D.AppendAndSelectOnly(std::move(rect)));
+    }
+    Bytes Body(TControlLayer* control) {
+        TMovieFile movie;
+        movie.ControlLayer = control;
+        movie.GridLayers = &Grid;
+        movie.Width = 200;
+        movie.Height = 150;
+        TMemoryStream out;
+        movie.WriteBody(out);
+        return out.Data();
+    }
+    Bytes Body() { return Body(D.GetControlLayer()); }
+    // Reads a body into a fresh drawing; false when the reader refuses it.
+    bool Reads(const Bytes& body, TControlLayer& into) {
+        TFrameDataLayers grid;
+        TBitmap32 canvas(200, 150);
+        TMovieFile movie;
+        movie.ControlLayer = &into;
+        movie.GridLayers = &grid;
+        movie.LayerCollection = &View.Collection;
+        movie.CanvasBitmap = &canvas;
+        TMemoryStream in(body);
+        try {
+            movie.ReadBodyV6(in, false);
+        } catch (const std::exception&) {
+            return false;
+        }
+        return true;
+    }
+    void Drag(QPoint from, QPoint to, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        D.MouseMove(Qt::NoButton, mods, from.x(), from.y());
+        D.MouseDown(Qt::LeftButton, mods, from.x(), from.y());
+        D.MouseMove(Qt::LeftButton, mods, to.x(), to.y());
+        D.MouseUp(Qt::LeftButton, mods, to.x(), to.y());
+    }
+};
+
+// Whether the layer paints anything other than the background at a canvas point.
+bool Shows(TControlLayer& control, int x, int y) {
+    TBitmap32 bitmap(200, 150, clBlack32);
+    control.Paint(bitmap);
+    return bitmap.Pixel(x, y) != clBlack32;
+}
+
+} // namespace
+
+TEST(DesignWholeTest, UndoingTheDeleteOfAPerspectiveGivesItBackWhole) {
+    Doc d;
+    d.AddRect(10, 10, 50, 40);
+    const Bytes before = d.Body();
+    d.D.BeginPerspective();
+    d.D.Delete();
+    EXPECT_EQ(d.Layer()->GetCount(), 0);
+    d.D.Undo();
+    ASSERT_EQ(d.Layer()->GetCount(), 1);
+    auto* wrap = dynamic_cast<TProjectiveGroup*>(d.Layer()->GetItem(0));
+    ASSERT_NE(wrap, nullptr);
+    EXPECT_EQ(wrap->GetMemberCount(), 1);
+    EXPECT_EQ(d.Body(), before);
+    EXPECT_TRUE(Shows(*d.D.GetControlLayer(), 30, 25));
+}
+
+TEST(DesignWholeTest, APerspectiveInProgressIsSavedAsItsMembersAppliedAndOpensAgain) {
+    Doc d;
+    d.AddRect(10, 10, 50, 40);
+    d.AddRect(60, 10, 90, 40);
+    d.D.SelectAll();
+    d.D.BeginPerspective();
+    // The top right corner pulled in: the members are drawn through the perspective.
+    d.Drag(QPoint(90, 10), QPoint(80, 20));
+    const Bytes saved = d.Body();
+    TLayerCollection collection;
+    TControlLayer reopened(&collection);
+    ASSERT_TRUE(d.Reads(saved, reopened)) << "no type-17 record may reach the file";
+    ASSERT_EQ(reopened.GetCount(), 1);
+    EXPECT_EQ(reopened.GetLayer(0)->GetCount(), 2);
+    EXPECT_EQ(d.Body(&reopened), saved);
+    // What the file holds is what applying the perspective makes of the drawing.
+    d.D.SetEditMode(emPointer);
+    d.D.ApplyPerspective();
+    EXPECT_EQ(d.Body(), saved);
+}
+
+TEST(DesignWholeTest, GroupingOrWrappingTheMaskShapeKeepsTheLayerMasked) {
+    for (const bool perspective : {false, true}) {
+        SCOPED_TRACE(perspective ? "perspective" : "group");
+        Doc d;
+        d.AddRect(10, 10, 100, 100);
+        TRectangle* mask = d.AddRect(0, 0, 40, 150);
+        d.D.MakeMask();
+        TControlLayer& control = *d.D.GetControlLayer();
+        EXPECT_TRUE(Shows(control, 20, 50));
+        EXPECT_FALSE(Shows(control, 70, 50));
+        d.D.SelectAll();
+        if (perspective)
+            d.D.BeginPerspective();
+        else
+            d.D.GroupSelection();
+        EXPECT_EQ(d.Layer()->MaskShape, mask) << "the mask shape inside stays the mask";
+        EXPECT_TRUE(Shows(control, 20, 50));
+        EXPECT_FALSE(Shows(control, 70, 50));
+        if (perspective) {
+            d.D.SetEditMode(emPointer);
+            d.D.ApplyPerspective();
+        } else {
+            d.D.Ungroup();
+        }
+        ASSERT_NE(d.Layer()->MaskShape, nullptr);
+        EXPECT_GE(d.Layer()->IndexOf(d.Layer()->MaskShape), 0);
+        EXPECT_TRUE(Shows(control, 20, 50));
+        EXPECT_FALSE(Shows(control, 70, 50));
+        // Undo of the ungroup (or of the mask) brings back a layer that still shows.
+        d.D.Undo();
+        EXPECT_TRUE(Shows(control, 20, 50));
+        // Deleting the group with the mask inside leaves no dangling mask shape.
+        d.D.SelectAll();
+        d.D.Delete();
+        EXPECT_EQ(d.Layer()->MaskShape, nullptr);
+    }
+}
+
+TEST(DesignWholeTest, AfterACopyCommandTheFrameDragsTheSelectedCopy) {
+    struct Case {
+        const char* name;
+        std::function<void(TDesign&)> copy;
+    };
+    const Case cases[] = {
+        {"move copies", [](TDesign& d) { MoveSelectionCopies(d, 30, 0, 1); }},
+        {"rotate copies", [](TDesign& d) { RotateSelectionCopies(d, "10", 4); }},
+        {"concentric copies", [](TDesign& d) { ConcentricCopy(d, 5, true, 1); }},
+        {"mirror copies", [](TDesign& d) { MirrorSelectionCopies(d, true, false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Doc d;
+        TRectangle* original = d.AddRect(20, 20, 60, 60);
+        c.copy(d.D);
+        ASSERT_EQ(d.D.GetSelectionList().size(), 1u);
+        TGraphicBase* copy = d.D.GetSelectionList().front();
+        ASSERT_NE(copy, original);
+        EXPECT_EQ(d.D.GetRubberBand()->GetGraphic(), copy);
+        const Bytes before = d.Body();
+        const QPoint handle = d.D.GetRubberBand()->HandlePoint(fzBottomRight);
+        d.Drag(handle, handle + QPoint(15, 12));
+        d.D.Undo();
+        EXPECT_EQ(d.Body(), before) << "undo gives the drawing back";
+    }
+}
+
+TEST(DesignWholeTest, UndoOnAnotherLayerLeavesNoSelectedMarks) {
+    Doc d;
+    TRectangle* first = d.AddRect(10, 10, 40, 40);
+    (void)first;
+    d.D.SaveUndo(); // a change of layer 1 with its shape selected
+    d.AddRect(50, 10, 80, 40);
+    AddNewLayer(d.D);
+    TRectangle* top = d.AddRect(100, 50, 140, 90);
+    d.D.ClearSelection();
+    d.D.Undo(); // restores layer 1, which is not the current one
+    TLayer* layer1 = d.D.GetControlLayer()->GetLayer(0);
+    for (TGraphicBase* shape : layer1->Shapes)
+        EXPECT_FALSE(shape->GetSelected());
+    // The frame drag on the current layer records the shape it moves.
+    d.D.SelectOnly(top);
+    const Bytes before = d.Body();
+    d.Drag(QPoint(120, 70), QPoint(130, 75));
+    EXPECT_NE(d.Body(), before);
+    d.D.Undo();
+    EXPECT_EQ(d.Body(), before);
+}
+
+TEST(DesignWholeTest, SavingLeavesTheSelectionMarks) {
+    Doc d;
+    TRectangle* shape = d.AddRect(10, 10, 40, 40);
+    d.Body();
+    EXPECT_TRUE(shape->GetSelected());
+    // The next record still names the selected shape.
+    MoveSelection(d.D, 5, 5);
+    const Bytes moved = d.Body();
+    d.D.Undo();
+    EXPECT_NE(d.Body(), moved);
+}
+
+TEST(DesignWholeTest, ReadingBoundsLeavesTheViewMapping) {
+    Doc d;
+    d.View.Collection = {2, 2, 10, 20};
+    TRectangle* shape = d.AddRect(10, 10, 40, 40);
+    // Canvas (25, 25) is view (60, 70) at scale 2 and shift (10, 20).
+    ASSERT_TRUE(shape->HitTest(60, 70));
+    TFixedRect bounds;
+    shape->GetBounds(bounds);
+    QRect box;
+    shape->GetRegionBox(box);
+    shape->CreateRegion();
+    shape->IntersectsRect(QRect(0, 0, 50, 50));
+    EXPECT_TRUE(shape->HitTest(60, 70)) << "queries in canvas coordinates put the view mapping back";
+    EXPECT_FALSE(shape->HitTest(25, 25));
+    EXPECT_EQ(d.Layer()->HitTest(60, 70), shape);
+}
