@@ -152,7 +152,8 @@ TChipImport Import(const TWiringFile& wiring, size_t files,
 } // namespace
 
 uint64_t ImportMemory(int rows, int cols) {
-    const uint64_t beat = uint64_t(std::max(rows, 0)) * uint64_t(std::max(cols, 0)) * sizeof(TColor);
+    // A beat keeps three bytes (red, green, blue) per cell.
+    const uint64_t beat = uint64_t(std::max(rows, 0)) * uint64_t(std::max(cols, 0)) * 3;
     return uint64_t(ChipImageBeats) * (beat + ImportBeatOverhead);
 }
 

@@ -160,9 +160,9 @@ TEST(ChipImport, BadWiringFilesLeaveTheLayer) {
 }
 
 TEST(ChipImport, TheGridIsLimitedByTheMemoryItsBeatsNeed) {
-    // 16384 beats of 4-byte cells and the beat's own bytes.
-    EXPECT_EQ(ImportMemory(2, 3), 16384u * (2 * 3 * 4 + ImportBeatOverhead));
-    EXPECT_EQ(ImportMemory(3000, 3000), 16384ull * (9000000ull * 4 + ImportBeatOverhead));
+    // 16384 beats of 3-byte cells and the beat's own bytes.
+    EXPECT_EQ(ImportMemory(2, 3), 16384u * (2 * 3 * 3 + ImportBeatOverhead));
+    EXPECT_EQ(ImportMemory(3000, 3000), 16384ull * (9000000ull * 3 + ImportBeatOverhead));
     const uint64_t budget = ImportMemory(4, 5);
     const struct {
         int rows, cols;
@@ -175,7 +175,7 @@ TEST(ChipImport, TheGridIsLimitedByTheMemoryItsBeatsNeed) {
         {1, 21, budget, false},
         // Far beyond the 16384 cells of old, as far as memory goes.
         {200, 200, ImportMemory(200, 200) - 1, false},
-        // What the system can give decides by default: no machine gives 590 GB.
+        // What the system can give decides by default: no machine gives 440 GB.
         {3000, 3000, 0, false},
     };
     for (const auto& c : cases) {
