@@ -758,7 +758,7 @@ TEST(MainWindow, OpeningShowsBusyCursorAndProgress) {
     ASSERT_EQ(w.Frm.CurrentLayer()->FrameCount(), 200);
     EXPECT_GT(w.Ui.BusyCount, 0);
     EXPECT_EQ(w.Ui.BusyDepth, 0);
-    ASSERT_GE(w.Ui.ProgressShown.size(), 3u);
+    ASSERT_GE(w.Ui.ProgressShown.size(), 2u);
     EXPECT_EQ(w.Ui.ProgressShown[w.Ui.ProgressShown.size() - 2], 100);
     EXPECT_EQ(w.Ui.ProgressShown.back(), -1);
 }

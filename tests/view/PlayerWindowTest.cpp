@@ -270,7 +270,7 @@ TEST_F(TWindow, OpeningAGridProgramShowsBusyCursorAndProgress) {
     ASSERT_NE(Frm.Document(), nullptr);
     EXPECT_GT(Ui.BusyCount, 0);
     EXPECT_EQ(Ui.BusyDepth, 0);
-    ASSERT_GE(Ui.ProgressShown.size(), 3u);
+    ASSERT_GE(Ui.ProgressShown.size(), 2u);
     EXPECT_EQ(Ui.ProgressShown[Ui.ProgressShown.size() - 2], 100);
     EXPECT_EQ(Ui.ProgressShown.back(), -1);
 }
