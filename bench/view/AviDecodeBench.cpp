@@ -47,7 +47,11 @@ void BM_PlayerDecodesAndShows(benchmark::State& state) {
         benchmark::DoNotOptimize(panel.constBits());
     }
 }
-BENCHMARK(BM_PlayerDecodesAndShows)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_PlayerDecodesAndShows)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Iterations(3);
 
 /// The reference: `ffmpeg -i video -f null -`, the decoder's own speed.
 double ToolCpuMs = 0; // CPU time of one run of the tool
@@ -87,7 +91,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto player = reporter.Times.find("BM_PlayerDecodesAndShows/iterations:3/real_time");
+    const auto player = reporter.Times.find("BM_PlayerDecodesAndShows/iterations:3/process_time/real_time");
     const auto tool = reporter.Times.find("BM_FfmpegToolDecodesToNothing/iterations:3/real_time");
     if (player != reporter.Times.end() && tool != reporter.Times.end() && player->second.first > 0 &&
         player->second.second > 0)
