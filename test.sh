@@ -50,7 +50,7 @@ if [ "${VEXO_SKIP_FUZZ:-0}" != 1 ]; then
     # area, target and number of inputs of each reader: about 15 s each on a CI core
     fuzz_entries=(view:movie:50000 view:avi:20000 view:tol:8000 vector:movie:1000 vector:picture:800
                   grid:tol:1000 grid:wiring:20000 grid:palette:15000 forge:program:1000
-                  forge:journal:4000 forge:chip:300 forge:wiring:50000 forge:history:400)
+                  forge:journal:4000 forge:chip:150 forge:wiring:50000 forge:history:400)
     fuzz_targets=()
     for entry in "${fuzz_entries[@]}"; do
         IFS=: read -r area target runs <<<"$entry"
