@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "studio/app/ProgramUnit.h"
+#include "studio/vector/GraphicLayers.h"
 #include "studio/grid/FrameDataLayer.h"
 #include "studio/grid/FrameDesign.h"
 
