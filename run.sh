@@ -2,6 +2,8 @@
 # Builds the suite in Release and starts one of its programs:
 #   ./run.sh [studio|forge|view|sampler] [file]
 set -euo pipefail
+# A file named relative to where the script was started keeps pointing there after the cd.
+caller=$PWD
 cd "$(dirname "$0")"
 source scripts/setup.sh
 
@@ -13,6 +15,11 @@ case "${1:-studio}" in
     *) echo "usage: ./run.sh [studio|forge|view|sampler] [file]" >&2; exit 2 ;;
 esac
 [ $# -gt 0 ] && shift
+if [ $# -gt 0 ] && [ -n "$1" ] && [ "${1#/}" = "$1" ]; then
+    file=$1
+    shift
+    set -- "$caller/$file" "$@"
+fi
 
 vexo_install_missing
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEXO_BUILD_TESTS=OFF >/dev/null

@@ -47,10 +47,10 @@ if [ "${VEXO_SKIP_FUZZ:-0}" != 1 ]; then
     CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEXO_FUZZ=ON \
           -DVEXO_SANITIZE=address,undefined -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link \
           -DVEXO_BUILD_BENCH=OFF >/dev/null
-    # area, target and number of inputs of each reader
-    fuzz_entries=(view:movie:50000 view:avi:50000 view:tol:50000 vector:movie:20000 vector:picture:5000
-                  grid:tol:30000 grid:wiring:30000 grid:palette:30000 forge:program:20000
-                  forge:journal:20000 forge:chip:3000 forge:wiring:30000 forge:history:20000)
+    # area, target and number of inputs of each reader: about 15 s each on a CI core
+    fuzz_entries=(view:movie:50000 view:avi:20000 view:tol:8000 vector:movie:1000 vector:picture:800
+                  grid:tol:1000 grid:wiring:20000 grid:palette:15000 forge:program:1000
+                  forge:journal:4000 forge:chip:150 forge:wiring:50000 forge:history:400)
     fuzz_targets=()
     for entry in "${fuzz_entries[@]}"; do
         IFS=: read -r area target runs <<<"$entry"

@@ -27,19 +27,7 @@ void CopyCells(const TFrameData& source, TFrameData& target, const QRect& rect) 
 } // namespace
 
 QString DirectionGlyph(int effect, int direction) {
-    // Rows: the effects of the box; columns: right, left, down, up.
-    static const char* const glyphs[EffectCount][4] = {
-        {"→", "←", "↓", "↑"},       // shift
-        {"←→", "→←", "↑↓", "↓↑"},   // halves apart or together
-        {"⇄", "⇆", "⇅", "⇵"},       // alternate rows or columns
-        {"↗", "↖", "↘", "↙"},       // from the corner the colour enters at
-        {"↻", "↺", "↻", "↺"},       // spiral inwards or outwards
-        {"S→", "S←", "S↓", "S↑"},   // snake
-        {"→·←", "←·→", "↖↗", "↘↙"}, // rings inwards, outwards; to or from the corners
-        {"V→", "V←", "V↓", "V↑"},
-    };
-    if (effect < 0 || effect >= EffectCount || direction < 0 || direction > 3) return {};
-    return QString::fromUtf8(glyphs[effect][direction]);
+    return ::DirectionGlyph(effect, direction);
 }
 
 QRect WholeGrid(const TLayer& layer) {

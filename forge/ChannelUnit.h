@@ -2,15 +2,15 @@
 
 #include <vector>
 
+#include "studio/grid/ChipConstants.h"
 #include "studio/grid/FrameDataUnit.h"
 
 /// VexoForge's output channels: the wiring list expanded into single-channel entries, one entry
 /// per output line, in wiring order. A channel's number is its position in that list (from 1).
 namespace forge {
 
-/// Most channels an output expands a wiring to (192 cards of 768 channels, the most a RA32V256
-/// file addresses). A wiring is outside input: beyond this it is refused, not allocated.
-inline constexpr int MaxOutputChannels = 192 * 768;
+/// Most channels an output expands a wiring to, the same in both programs.
+using ChipConstants::MaxOutputChannels;
 
 /// Appends the record's channel entries to the list: new records holding only `Row`, `Col` and
 /// one bit of `Flags` (1 red, 2 green, 4 blue). The primaries are taken in the record's colour

@@ -5,6 +5,7 @@
 
 #include "forge/ChannelUnit.h"
 #include "platform/Errors.h"
+#include "platform/SystemMemory.h"
 
 namespace forge {
 
@@ -68,17 +69,28 @@ std::vector<uint8_t> ReadChipFile(const QString& name) {
 
 namespace {
 
+/// The message of an import whose beats would not fit in memory.
+QString MemoryMessage(const TWiringFile& wiring, uint64_t needed, uint64_t budget) {
+    return QStringLiteral("内存不足: %1 拍 %2×%3 网格的程序需要 %4 MB, 可用 %5 MB")
+        .arg(ChipImageBeats)
+        .arg(wiring.Rows)
+        .arg(wiring.Cols)
+        .arg(SystemMemory::Megabytes(needed), SystemMemory::Megabytes(budget));
+}
+
 /// The import with the chip files fetched one at a time, so only one is held in memory.
 TChipImport Import(const TWiringFile& wiring, size_t files,
                    const std::function<std::vector<uint8_t>(size_t)>& chip, const TLevelMaps& maps,
-                   TLayer& layer) {
+                   TLayer& layer, uint64_t budget) {
     TChipImport r;
-    // The grid comes from a file: refuse sizes that no beat can have or that would not fit.
+    // The grid comes from a file: refuse sizes that no beat can have, and grids that a program
+    // file could not be opened with again.
     if (wiring.Rows < 1 || wiring.Cols < 1) {
         r.Message = QStringLiteral("文件格式错误");
         return r;
     }
-    if (int64_t(wiring.Rows) * wiring.Cols > MaxImportCells) {
+    if (wiring.Rows > MaxGridSide || wiring.Cols > MaxGridSide ||
+        int64_t(wiring.Rows) * wiring.Cols > MaxGridCells) {
         r.Message = QStringLiteral("网格太大,无法转换芯片文件");
         return r;
     }
@@ -87,10 +99,30 @@ TChipImport Import(const TWiringFile& wiring, size_t files,
         r.Channels.clear();
         return r;
     }
+    // Without a channel every beat would stay black.
+    if (r.Channels.empty()) {
+        r.Message = NoChannelsMessage();
+        return r;
+    }
+    // The beats are checked against the memory the system can give before any is made, as a
+    // recording is.
+    if (!budget) budget = SystemMemory::AvailableMemory();
+    const uint64_t needed = ImportMemory(wiring.Rows, wiring.Cols);
+    if (budget && needed > budget) {
+        r.Message = MemoryMessage(wiring, needed, budget);
+        r.Channels.clear();
+        return r;
+    }
     TFrameList beats;
-    beats.reserve(ChipImageBeats);
-    for (int i = 0; i < ChipImageBeats; ++i)
-        beats.push_back(std::make_unique<TFrameData>(wiring.Rows, wiring.Cols));
+    try {
+        beats.reserve(ChipImageBeats);
+        for (int i = 0; i < ChipImageBeats; ++i)
+            beats.push_back(std::make_unique<TFrameData>(wiring.Rows, wiring.Cols));
+    } catch (const std::bad_alloc&) {
+        r.Message = MemoryMessage(wiring, needed, budget);
+        r.Channels.clear();
+        return r;
+    }
     for (size_t k = 0; k < files; ++k) {
         const TChipData data = UnmapChipImage(chip(k));
         for (int j = 0; j < 8; ++j) {
@@ -113,26 +145,33 @@ TChipImport Import(const TWiringFile& wiring, size_t files,
     layer.CellWidth = 20;
     layer.BaseColors = 3;
     layer.ScanType = 1;
+    r.Records = wiring.Records;
     return r;
 }
 
 } // namespace
 
+uint64_t ImportMemory(int rows, int cols) {
+    // A beat keeps three bytes (red, green, blue) per cell.
+    const uint64_t beat = uint64_t(std::max(rows, 0)) * uint64_t(std::max(cols, 0)) * 3;
+    return uint64_t(ChipImageBeats) * (beat + ImportBeatOverhead);
+}
+
 TChipImport ImportChipImages(const TWiringFile& wiring, const std::vector<std::vector<uint8_t>>& chips,
-                             const TLevelMaps& maps, TLayer& layer) {
+                             const TLevelMaps& maps, TLayer& layer, uint64_t memoryBudget) {
     return Import(
-        wiring, chips.size(), [&](size_t k) { return chips[k]; }, maps, layer);
+        wiring, chips.size(), [&](size_t k) { return chips[k]; }, maps, layer, memoryBudget);
 }
 
 TChipImport ImportChipFiles(const QString& wiringName, const QStringList& chipNames, const TLevelMaps& maps,
-                            TLayer& layer) {
+                            TLayer& layer, uint64_t memoryBudget) {
     TWiringFile wiring;
     TChipImport r;
     r.Message = LoadWiringHeader(wiringName, wiring);
     if (!r.Message.isEmpty()) return r;
     return Import(
         wiring, size_t(chipNames.size()), [&](size_t k) { return ReadChipFile(chipNames[qsizetype(k)]); },
-        maps, layer);
+        maps, layer, memoryBudget);
 }
 
 } // namespace forge

@@ -18,8 +18,8 @@ namespace forge {
 /// Bytes of one 128-level 29C010 image and the beats it holds.
 inline constexpr int ChipImageSize = 131072;
 inline constexpr int ChipImageBeats = 16384;
-/// Largest grid (rows x columns) an import builds: 16384 beats of it stay within 1 GiB.
-inline constexpr int MaxImportCells = 16384;
+/// Bytes an import takes for each beat beside its cells (the beat object and its allocations).
+inline constexpr int ImportBeatOverhead = 128;
 
 /// What a wiring file holds: the grid size, base colours and the wiring records.
 struct TWiringFile {
@@ -57,18 +57,27 @@ std::vector<uint8_t> ReadChipFile(const QString& name);
 struct TChipImport {
     /// The message to show (caption "错误") when nothing was imported; empty on success.
     QString Message;
-    /// The wiring file's records expanded into channel entries.
+    /// The wiring file's records, as the file holds them: the window's wiring after the import,
+    /// so that it expands to the same channels, also once saved and loaded again.
+    std::vector<TLineData> Records;
+    /// Those records expanded into channel entries.
     std::vector<TLineData> Channels;
 };
 
+/// Memory the beats of an import of a rows x cols grid take.
+uint64_t ImportMemory(int rows, int cols);
+
 /// Turns the chip images into the layer's beats: file k (0-based) holds channels 8k + 1 to
 /// 8k + 8; the layer gets 16384 beats of the wiring file's grid, cell size 20 x 20, 3 base
-/// colours and gradient scan. Channels and bytes that do not exist contribute nothing. The
-/// layer is changed only when everything was read; file errors raise before it changes.
+/// colours and gradient scan. Channels and bytes that do not exist contribute nothing. Refused
+/// with a message, the layer untouched: a grid a program file cannot hold, a wiring that
+/// expands to no channel or to too many, and beats that need more memory than `memoryBudget`
+/// (0: the memory the system has available). The layer is changed only when everything was
+/// read; file errors raise before it changes.
 TChipImport ImportChipImages(const TWiringFile& wiring, const std::vector<std::vector<uint8_t>>& chips,
-                             const TLevelMaps& maps, TLayer& layer);
+                             const TLevelMaps& maps, TLayer& layer, uint64_t memoryBudget = 0);
 /// Reads the wiring file and the chip files, then `ImportChipImages`.
 TChipImport ImportChipFiles(const QString& wiringName, const QStringList& chipNames, const TLevelMaps& maps,
-                            TLayer& layer);
+                            TLayer& layer, uint64_t memoryBudget = 0);
 
 } // namespace forge

@@ -247,14 +247,14 @@ QString TChipNames::ImageName(int g) const {
     return QStringLiteral("%1/%2_%3%4").arg(Folder, Base, FileNumber(g), Ext);
 }
 
-TChipNames ChipNames(const QString& chosen, bool twoEntryFilter) {
+TChipNames ChipNames(const QString& chosen, bool binary) {
     TChipNames n;
     const bool bin = chosen.endsWith(QStringLiteral(".bin"), Qt::CaseInsensitive);
     const bool obj = chosen.endsWith(QStringLiteral(".obj"), Qt::CaseInsensitive);
     // Only a known extension is cut off: any other name is the folder itself.
     n.Folder = (bin || obj) ? chosen.left(chosen.size() - 4) : chosen;
     n.Base = QFileInfo(n.Folder).fileName();
-    n.Ext = (twoEntryFilter && bin) ? QStringLiteral(".bin") : QStringLiteral(".obj");
+    n.Ext = binary ? QStringLiteral(".bin") : QStringLiteral(".obj");
     return n;
 }
 
@@ -292,11 +292,11 @@ QString ChipLimitMessage(TChipKind kind, const TLayer& layer) {
 }
 
 QString TooManyChannelsMessage() {
-    return QStringLiteral("输出线路数不能超过%1路").arg(MaxOutputChannels);
+    return TChipHelper::TooManyChannelsMessage();
 }
 
 QString NoChannelsMessage() {
-    return QStringLiteral("没有可输出的线路");
+    return TChipHelper::NoChannelsMessage();
 }
 
 namespace {
@@ -311,26 +311,22 @@ void SaveImage(const QString& name, const std::vector<uint8_t>& image) {
 
 } // namespace
 
+QString ChipOutputRefusal(TChipKind kind, const TLayer& layer, const std::vector<TLineData>& channels) {
+    // Normal-scan programs have no 16- or 128-step levels: these chips would get images that no
+    // level fills (or, for R5M1, more beats than the image holds), so they are refused.
+    if (GradientOnly(kind) && layer.ScanType != 1) return QStringLiteral("该输出只适用于渐变程序");
+    const QString limit = ChipLimitMessage(kind, layer);
+    if (!limit.isEmpty() || layer.FrameCount() == 0) return limit;
+    if (channels.empty()) return NoChannelsMessage();
+    if (int64_t(channels.size()) > MaxOutputChannels) return TooManyChannelsMessage();
+    return {};
+}
+
 TChipRun WriteChipImages(TChipKind kind, const TLayer& layer, const std::vector<TLineData>& channels,
                          const TChipNames& names, const TLevelMaps& maps) {
     TChipRun run;
-    // Normal-scan programs have no 16- or 128-step levels: these chips would get images that no
-    // level fills (or, for R5M1, more beats than the image holds), so they are refused.
-    if (GradientOnly(kind) && layer.ScanType != 1) {
-        run.Message = QStringLiteral("该输出只适用于渐变程序");
-        return run;
-    }
-    run.Message = ChipLimitMessage(kind, layer);
-    if (!run.Message.isEmpty()) return run;
-    if (layer.FrameCount() == 0) return run;
-    if (channels.empty()) {
-        run.Message = NoChannelsMessage();
-        return run;
-    }
-    if (int64_t(channels.size()) > MaxOutputChannels) {
-        run.Message = TooManyChannelsMessage();
-        return run;
-    }
+    run.Message = ChipOutputRefusal(kind, layer, channels);
+    if (!run.Message.isEmpty() || layer.FrameCount() == 0) return run;
     if (names.Base.isEmpty())
         throw EFOpenError(QStringLiteral("Cannot create file \"%1\"").arg(names.Folder));
     if (!QDir().mkpath(names.Folder))

@@ -148,9 +148,10 @@ struct TChipNames {
     /// Path of image file g.
     QString ImageName(int g) const;
 };
-/// The names for a chosen file name. With the two-entry filter a name ending in ".bin" gives
-/// ".bin" images, otherwise ".obj"; the one-entry filter always gives ".obj".
-TChipNames ChipNames(const QString& chosen, bool twoEntryFilter);
+/// The names for a chosen file name: ".bin" images when the save dialog ended on the ".bin"
+/// entry of the two-entry filter (`binary`), otherwise ".obj". A name ending in ".obj" or ".bin"
+/// loses that extension for the folder.
+TChipNames ChipNames(const QString& chosen, bool binary);
 
 /// Channels per image file of an output: 3 for R5M1, else 8.
 int GroupSize(TChipKind kind);
@@ -158,6 +159,11 @@ int GroupSize(TChipKind kind);
 QString ChipLimitMessage(TChipKind kind, const TLayer& layer);
 /// True for the outputs whose levels exist only in gradient programs.
 bool GradientOnly(TChipKind kind);
+
+/// Why the layer cannot be written with these channels (normal-scan programs where only
+/// gradient levels exist, the beat limit, no channel, too many channels); empty when it can, or
+/// when the layer holds no beats.
+QString ChipOutputRefusal(TChipKind kind, const TLayer& layer, const std::vector<TLineData>& channels);
 
 /// What a chip output did.
 struct TChipRun {
@@ -169,10 +175,9 @@ struct TChipRun {
 };
 
 /// Writes the images of the layer for the expanded channel list under the chosen name: checks
-/// the program against the output (normal-scan programs only where their levels exist, the beat
-/// limit, at least one channel), creates the folder and writes one image file per channel
-/// group, each through a temporary file renamed over its target. File errors raise; images
-/// already written stay.
+/// the program against the output (`ChipOutputRefusal`), creates the folder and writes one image
+/// file per channel group, each through a temporary file renamed over its target. File errors
+/// raise; images already written stay.
 TChipRun WriteChipImages(TChipKind kind, const TLayer& layer, const std::vector<TLineData>& channels,
                          const TChipNames& names, const TLevelMaps& maps);
 

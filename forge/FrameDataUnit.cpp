@@ -6,6 +6,7 @@
 #include "platform/Errors.h"
 #include "platform/HostUi.h"
 #include "studio/grid/BufferedStream.h"
+#include "studio/grid/FrameDataLayer.h"
 
 namespace forge {
 
@@ -596,6 +597,13 @@ void TOldLayerStream::ReadLayers(TStream& reader) {
 
 void TOldLayerStream::WriteLayers(TStream& writer) {
     if (!Layers) return;
+    // The header holds 16-bit sizes: a larger one would be cut to its low bits and no longer
+    // match the beats, so nothing is written.
+    for (int l = 0; l < Layers->Count(); ++l) {
+        const TLayer& layer = Layers->Layer(l);
+        for (int v : {layer.Rows(), layer.Cols(), layer.CellHeight, layer.CellWidth})
+            if (v < 0 || v > 0xFFFF) throw ERefused(TFrameDataLayer::TooLargeForGridFile());
+    }
     for (int l = 0; l < Layers->Count(); ++l) {
         const TLayer& layer = Layers->Layer(l);
         writer.WriteInt32BE(layer.FrameCount());

@@ -291,6 +291,8 @@ public:
     using TCustomLayerStream::TCustomLayerStream;
     /// Raises `EFormatError` "文件格式错误" for 0 or oversized rows x columns.
     void ReadLayers(TStream& reader) override;
+    /// Raises `ERefused` (the grid file's size message) before writing anything when a layer's
+    /// rows, columns or cell sizes do not fit the header's 16 bits.
     void WriteLayers(TStream& writer) override;
 };
 

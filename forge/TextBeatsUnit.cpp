@@ -26,11 +26,16 @@ std::vector<TCharacter> SplitCharacters(const QString& text) {
 }
 
 QSize PictureSize(const std::vector<TCharacter>& chars, const TTextStyle& s) {
-    int64_t sum = 1;
-    for (const TCharacter& c : chars)
-        sum += s.Horizontal ? (c.FullWidth ? s.Width : s.Width / 2) : int64_t(s.Height) + s.Spacing;
-    if (s.Horizontal) sum += s.Spacing;
-    const int64_t clamped = std::clamp<int64_t>(sum, 1, MaxPictureSide + 1);
+    // Every character advances by its size + S, so the picture reaches the far end of the
+    // furthest character and, with a positive spacing, the gap after the last one.
+    int64_t pos = 1, end = 1;
+    for (const TCharacter& c : chars) {
+        const int64_t size = s.Horizontal ? (c.FullWidth ? s.Width : s.Width / 2) : s.Height;
+        end = std::max(end, pos + size);
+        pos += size + s.Spacing;
+    }
+    end = std::max(end, pos);
+    const int64_t clamped = std::clamp<int64_t>(end, 1, MaxPictureSide + 1);
     return s.Horizontal ? QSize(int(clamped), s.Height) : QSize(s.Width, int(clamped));
 }
 

@@ -35,8 +35,10 @@ struct TTextStyle {
     int Dpi = 96;
 };
 
-/// Width and height of the picture a text is drawn into: horizontally 1 + the characters'
-/// widths (W full, W div 2 half) + S by H; vertically W by 1 + the characters' (H + S).
+/// Width and height of the picture a text is drawn into: from 1, each character takes its width
+/// (W full, W div 2 half; vertically H) and advances by that + S; the picture ends after the
+/// furthest character and after the last advance, so every character fits whatever S. Horizontally
+/// by H high, vertically W wide.
 QSize PictureSize(const std::vector<TCharacter>& chars, const TTextStyle& style);
 /// The text drawn character by character into a black picture, each glyph made on a W x W bitmap
 /// and stretched into its place.

@@ -94,7 +94,7 @@ void TUndo::PushRecord(int start, int count, int kind) {
         file.WriteBuffer(record.Memory(), record.GetSize());
         file.SetSize(offset + record.GetSize());
     }
-    Entry(RecordCount) = TEntry{int32_t(offset), int32_t(record.GetSize())};
+    Entry(RecordCount) = TEntry{int32_t(offset), int32_t(record.GetSize()), Layer && Layer->Placeholder()};
     ++RecordCount;
 }
 
@@ -111,12 +111,12 @@ void TUndo::PopRecord() {
     file.ReadBuffer(record.Memory(), entry.Length);
     {
         TVRUnCompressStream unpacker(record);
-        Replay(unpacker);
+        Replay(unpacker, entry.Placeholder);
     }
     file.SetSize(entry.Offset);
 }
 
-bool TUndo::Replay(TStream& stream) {
+bool TUndo::Replay(TStream& stream, bool placeholder) {
     uint8_t kind;
     int32_t start, count;
     if (!Layer || !ReadExactly(stream, &kind, 1) || !ReadInt32(stream, start) || !ReadInt32(stream, count))
@@ -137,6 +137,8 @@ bool TUndo::Replay(TStream& stream) {
         if (!ReadFrames(stream, *Layer, count, frames)) return false;
         if (Partner) Partner->PushRecord(start, count, ukInserted);
         Layer->InsertFrames(start, frames);
+        // A saved blank placeholder comes back as the blank, not as a beat of the user's.
+        if (placeholder) Layer->SetPlaceholder();
         BeatToShow = start;
         break;
     }
@@ -147,6 +149,8 @@ bool TUndo::Replay(TStream& stream) {
         if (Partner) Partner->PushRecord(start, count, ukOverwriting);
         for (int i = 0; i < count; ++i)
             Layer->GetFrame(start + i).Assign(*frames[size_t(i)]);
+        // Restoring counts as a write; the blank it restores is the untouched one again.
+        if (placeholder) Layer->SetPlaceholder();
         BeatToShow = start;
         break;
     }

@@ -55,13 +55,17 @@ public:
     /// Takes back the newest record (on the redo journal: does it again).
     void PopRecord();
     /// Applies one record read from an uncompress stream; a record that does not fit the layer
-    /// (kind, start, count or frame size) is dropped and false returned.
-    bool Replay(TStream& stream);
+    /// (kind, start, count or frame size) is dropped and false returned. `placeholder` says that
+    /// the record was made while the layer's only beat was its untouched blank: beats put back
+    /// by kinds 2 and 3 then leave that blank as it was, so that the next added beat replaces it.
+    bool Replay(TStream& stream, bool placeholder = false);
 
 private:
     struct TEntry {
         int32_t Offset = 0;
         int32_t Length = 0;
+        /// The layer held only its blank placeholder beat when the record was made.
+        bool Placeholder = false;
     };
 
     void PushRecord(int start, int count, int kind);

@@ -29,9 +29,10 @@ public:
     virtual QStringList OpenFileNames(const QString& title, const QString& filter,
                                       const QString& folder = {}) = 0;
     /// The chosen file, or an empty string when the user cancelled. `defaultExt` (without the dot)
-    /// is added to a name the user typed without one.
+    /// is added to a name the user typed without one. `chosenFilter`, when given, receives the
+    /// index (from 0) of the filter pair the dialog ended on.
     virtual QString SaveFileName(const QString& title, const QString& filter, const QString& fileName = {},
-                                 const QString& defaultExt = {}) = 0;
+                                 const QString& defaultExt = {}, int* chosenFilter = nullptr) = 0;
     virtual void BeginBusy() = 0;
     virtual void EndBusy() = 0;
     /// Shows how far a long operation has come (0 to 100); a value below 0 takes the display away.

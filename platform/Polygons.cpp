@@ -75,7 +75,10 @@ void RasterizeCoverage(const TArrayOfArrayOfFixedPoint& contours, TPolyFillMode 
             crossings.clear();
             for (const TEdge* e : active) {
                 if (sy < e->Y0 || sy >= e->Y1) continue;
-                const int64_t x = e->X0 + (sy - e->Y0) * (e->X1 - e->X0) / (e->Y1 - e->Y0);
+                // The product may pass 64 bits for edges spanning the whole fixed range (shapes
+                // read from files); the quotient is at most the edge's width.
+                const int64_t x =
+                    e->X0 + int64_t(__int128(sy - e->Y0) * (e->X1 - e->X0) / (e->Y1 - e->Y0));
                 crossings.push_back({x, e->Dir});
             }
             std::sort(crossings.begin(), crossings.end(),

@@ -24,6 +24,14 @@ QStringList ScriptedHostUi::OpenFileNames(const QString&, const QString& filter,
     return r;
 }
 
-QString ScriptedHostUi::SaveFileName(const QString&, const QString& filter, const QString&, const QString&) {
-    return OpenFileName({}, filter, {});
+QString ScriptedHostUi::SaveFileName(const QString&, const QString& filter, const QString&, const QString&,
+                                     int* chosenFilter) {
+    int chosen = 0;
+    if (!FilterAnswers.empty()) {
+        chosen = FilterAnswers.front();
+        FilterAnswers.pop_front();
+    }
+    const QString name = OpenFileName({}, filter, {});
+    if (chosenFilter && !name.isEmpty()) *chosenFilter = chosen;
+    return name;
 }

@@ -21,7 +21,7 @@ public:
     QString OpenFileName(const QString& title, const QString& filter, const QString& folder = {}) override;
     QStringList OpenFileNames(const QString& title, const QString& filter, const QString& folder = {}) override;
     QString SaveFileName(const QString& title, const QString& filter, const QString& fileName = {},
-                         const QString& defaultExt = {}) override;
+                         const QString& defaultExt = {}, int* chosenFilter = nullptr) override;
     void BeginBusy() override { ++BusyDepth, ++BusyCount; }
     void EndBusy() override { --BusyDepth; }
     /// Records every percentage shown; -1 ends the display.
@@ -29,6 +29,8 @@ public:
 
     std::deque<TMsgResult> Answers;
     std::deque<QStringList> FileAnswers;
+    /// The filter pair each save dialog ends on (from 0); the first pair when the queue is empty.
+    std::deque<int> FilterAnswers;
     std::vector<TMessage> Messages;
     QStringList Filters;
     int BusyDepth = 0;

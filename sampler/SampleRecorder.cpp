@@ -1,37 +1,13 @@
 #include "sampler/SampleRecorder.h"
 
-#include <unistd.h>
-
-#include <QFile>
 #include <QImageReader>
 
 #include "platform/Errors.h"
+#include "platform/SystemMemory.h"
 
 namespace sampler {
 
-namespace {
-
-QString Megabytes(uint64_t bytes) {
-    return QString::number((bytes + (1 << 20) - 1) >> 20);
-}
-
-} // namespace
-
-uint64_t AvailableMemory() {
-    QFile info(QStringLiteral("/proc/meminfo"));
-    if (info.open(QIODevice::ReadOnly)) {
-        while (!info.atEnd()) {
-            const QByteArray line = info.readLine();
-            if (line.startsWith("MemAvailable:")) {
-                const QList<QByteArray> parts = line.simplified().split(' ');
-                if (parts.size() >= 2) return parts[1].toULongLong() * 1024;
-            }
-        }
-    }
-    const long pages = sysconf(_SC_AVPHYS_PAGES);
-    const long pageSize = sysconf(_SC_PAGESIZE);
-    return pages > 0 && pageSize > 0 ? uint64_t(pages) * uint64_t(pageSize) : 0;
-}
+using SystemMemory::Megabytes;
 
 TSampleRecorder::TSampleRecorder(TScreenGrabber& grabber) : Grabber(grabber) {
     CaptureBitmap = QImage(230, 150, QImage::Format_RGB32);
@@ -40,7 +16,7 @@ TSampleRecorder::TSampleRecorder(TScreenGrabber& grabber) : Grabber(grabber) {
 
 uint64_t TSampleRecorder::MemoryBudget(bool reuseFrames) const {
     if (MemoryLimit) return MemoryLimit;
-    const uint64_t available = AvailableMemory();
+    const uint64_t available = SystemMemory::AvailableMemory();
     if (!available) return UINT64_MAX;
     // A new recording replaces the frames held now, so their memory counts as free for it.
     uint64_t held = 0;

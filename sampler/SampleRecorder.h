@@ -65,7 +65,4 @@ private:
     TScreenGrabber& Grabber;
 };
 
-/// Memory the system can give without swapping (MemAvailable), 0 when unknown.
-uint64_t AvailableMemory();
-
 } // namespace sampler

@@ -43,7 +43,8 @@ QString FourCCText(uint32_t code) {
 }
 
 int64_t Clamp64(i128 v) {
-    return int64_t(std::clamp<i128>(v, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()));
+    return int64_t(
+        std::clamp<i128>(v, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()));
 }
 
 bool SizeInRange(int64_t w, int64_t h) {
@@ -144,10 +145,17 @@ private:
         if (whence & AVSEEK_SIZE) return d->Size;
         int64_t base = 0;
         switch (whence & ~AVSEEK_FORCE) {
-        case SEEK_SET: base = 0; break;
-        case SEEK_CUR: base = d->Pos; break;
-        case SEEK_END: base = d->Size; break;
-        default: return AVERROR(EINVAL);
+        case SEEK_SET:
+            base = 0;
+            break;
+        case SEEK_CUR:
+            base = d->Pos;
+            break;
+        case SEEK_END:
+            base = d->Size;
+            break;
+        default:
+            return AVERROR(EINVAL);
         }
         const i128 pos = i128(base) + offset;
         if (pos < 0 || pos > d->Size) return AVERROR(EINVAL);
@@ -218,6 +226,7 @@ int64_t TAviFileInfo::FrameStartMs(int index) const {
 // ---------------------------------------------------------------- TAviFile
 
 struct TAviFile::TImpl {
+    ~TImpl() { av_buffer_pool_uninit(&Pool); }
     std::unique_ptr<TStream> Stream;
     int64_t Size = 0;
     int Threads = 0;
@@ -234,6 +243,8 @@ struct TAviFile::TImpl {
     bool AtStart = true; // nothing read since the demuxer opened
     QString DecodeError;
     std::unique_ptr<SwsContext, SwsFree> Sws;
+    AVBufferPool* Pool = nullptr; // freed once its last picture is gone
+    size_t PoolBytes = 0;
     QImage Shown;
     int64_t ShownRequest = -1, ShownFrame = -1;
 
@@ -267,21 +278,23 @@ struct TAviFile::TImpl {
         if (av_seek_frame(Video->Fmt, VideoIndex, StartPts + index, AVSEEK_FLAG_BACKWARD) >= 0) return;
         if (av_seek_frame(Video->Fmt, VideoIndex, StartPts, AVSEEK_FLAG_BACKWARD) >= 0) return;
         // A file that cannot seek at all is read again from its start.
-        if (const int r = Video->Open(); r < 0) throw EAviError(QStringLiteral("AVI video: %1").arg(ErrorText(r)));
+        if (const int r = Video->Open(); r < 0)
+            throw EAviError(QStringLiteral("AVI video: %1").arg(ErrorText(r)));
         AtStart = true;
     }
     /// Whether reaching `index` from the frame reached is quicker by seeking: a key frame lies
-    /// between them.
+    /// beyond the next frame (the next frame itself is one decode either way).
     bool SeekIsShorter(int64_t index) const {
         // The first packets carry what the decoder needs once (a colour table): a fresh
         // demuxer decodes from the start.
         if (AtStart && CurIndex < 0) return false;
         if (CurIndex < 0 || index < CurIndex) return true;
         const AVStream* st = Video->Fmt->streams[VideoIndex];
-        const int entry = av_index_search_timestamp(const_cast<AVStream*>(st), StartPts + index, AVSEEK_FLAG_BACKWARD);
+        const int entry =
+            av_index_search_timestamp(const_cast<AVStream*>(st), StartPts + index, AVSEEK_FLAG_BACKWARD);
         if (entry < 0) return false;
         const AVIndexEntry* e = avformat_index_get_entry(const_cast<AVStream*>(st), entry);
-        return e && e->timestamp - StartPts > CurIndex;
+        return e && e->timestamp - StartPts > CurIndex + 1;
     }
     /// Decodes forward until the frame reached is the last one at or before `index` (or the
     /// first one of all when every frame lies after it).
@@ -315,7 +328,8 @@ struct TAviFile::TImpl {
                 avcodec_send_packet(VideoDec.get(), nullptr); // drain what the decoder holds
                 continue;
             }
-            if (const int s = avcodec_send_packet(VideoDec.get(), Packet.get()); s < 0 && s != AVERROR(EAGAIN)) {
+            if (const int s = avcodec_send_packet(VideoDec.get(), Packet.get());
+                s < 0 && s != AVERROR(EAGAIN)) {
                 DecodeError = ErrorText(s);
                 if (++errors > 10000) return;
             }
@@ -323,16 +337,35 @@ struct TAviFile::TImpl {
     }
     QImage Convert(const AVFrame* f) {
         const auto format = AVPixelFormat(f->format);
-        QImage img(f->width, f->height, QImage::Format_RGB32);
-        if (img.isNull()) throw EAviError(QStringLiteral("out of memory for an AVI frame"));
+        // The scaler's vector code writes a little past the end of a row, so the picture lives
+        // in a buffer of aligned rows with padding after the last one.
+        const int stride = FFALIGN(f->width * 4, 64);
+        const size_t bytes = size_t(stride) * size_t(f->height) + 256;
+        // Buffers come from a pool: a picture given back when its last copy goes is used again.
+        if (!Pool || PoolBytes != bytes) {
+            av_buffer_pool_uninit(&Pool);
+            Pool = av_buffer_pool_init(bytes, nullptr);
+            PoolBytes = bytes;
+        }
+        AVBufferRef* buffer = Pool ? av_buffer_pool_get(Pool) : nullptr;
+        if (!buffer) throw EAviError(QStringLiteral("out of memory for an AVI frame"));
+        uchar* pixels = buffer->data;
+        QImage img(
+            pixels, f->width, f->height, stride, QImage::Format_RGB32,
+            [](void* b) {
+                auto* ref = static_cast<AVBufferRef*>(b);
+                av_buffer_unref(&ref);
+            },
+            buffer);
         // Qt's 32-bit pixels lie in memory as B, G, R, A on this byte order.
         constexpr AVPixelFormat kTarget = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? AV_PIX_FMT_BGRA : AV_PIX_FMT_ARGB;
-        Sws.reset(sws_getCachedContext(Sws.release(), f->width, f->height, format, f->width, f->height, kTarget,
-                                       SWS_BICUBIC, nullptr, nullptr, nullptr));
+        // Same size, so only colour conversion; bilinear chroma (the fast variant mixes up full-range 4:4:4).
+        Sws.reset(sws_getCachedContext(Sws.release(), f->width, f->height, format, f->width, f->height,
+                                       kTarget, SWS_BILINEAR, nullptr, nullptr, nullptr));
         if (!Sws) throw EAviError(QStringLiteral("AVI frame of an unknown pixel format"));
-        uint8_t* dst[4] = {img.bits(), nullptr, nullptr, nullptr};
-        int stride[4] = {int(img.bytesPerLine()), 0, 0, 0};
-        sws_scale(Sws.get(), f->data, f->linesize, 0, f->height, dst, stride);
+        uint8_t* dst[4] = {pixels, nullptr, nullptr, nullptr};
+        const int dstStride[4] = {stride, 0, 0, 0};
+        sws_scale(Sws.get(), f->data, f->linesize, 0, f->height, dst, dstStride);
         // A video's alpha (or a colour table's) is not shown: every pixel is opaque.
         const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(format);
         if (desc && (desc->flags & AV_PIX_FMT_FLAG_ALPHA))
@@ -356,7 +389,8 @@ struct TAviFile::TImpl {
         }
         if (!Swr || format.SampleRate != OutFormat.SampleRate || format.Channels != OutFormat.Channels) {
             AVChannelLayout in{}, out{};
-            if (AudioDec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || av_channel_layout_check(&AudioDec->ch_layout) == 0)
+            if (AudioDec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC ||
+                av_channel_layout_check(&AudioDec->ch_layout) == 0)
                 av_channel_layout_default(&in, AudioDec->ch_layout.nb_channels);
             else
                 av_channel_layout_copy(&in, &AudioDec->ch_layout);
@@ -388,7 +422,8 @@ struct TAviFile::TImpl {
                 // Drop what lies before the seek target.
                 if (f->best_effort_timestamp != AV_NOPTS_VALUE && SkipSamples < 0) {
                     const AVRational tb = Audio->Fmt->streams[AudioIndex]->time_base;
-                    const int64_t start = av_rescale_q(f->best_effort_timestamp, tb, {1, OutFormat.SampleRate});
+                    const int64_t start =
+                        av_rescale_q(f->best_effort_timestamp, tb, {1, OutFormat.SampleRate});
                     const int64_t target = av_rescale(AudioTargetMs, OutFormat.SampleRate, 1000);
                     SkipSamples = std::max<int64_t>(0, target - start);
                 }
@@ -465,7 +500,8 @@ std::unique_ptr<TAviFile> TAviFile::Read(std::unique_ptr<TStream> stream, int th
         Refuse(QStringLiteral("the file is not an AVI video"));
 
     d.Video = std::make_unique<TDemux>(*d.Stream, d.Size);
-    if (const int r = d.Video->Open(); r < 0) Refuse(QStringLiteral("FFmpeg cannot read it: %1").arg(ErrorText(r)));
+    if (const int r = d.Video->Open(); r < 0)
+        Refuse(QStringLiteral("FFmpeg cannot read it: %1").arg(ErrorText(r)));
     AVFormatContext* fmt = d.Video->Fmt;
     for (unsigned i = 0; i < fmt->nb_streams; ++i) {
         const AVMediaType type = fmt->streams[i]->codecpar->codec_type;
@@ -477,7 +513,8 @@ std::unique_ptr<TAviFile> TAviFile::Read(std::unique_ptr<TStream> stream, int th
     const AVCodecParameters* par = st->codecpar;
     if (!SizeInRange(par->width, par->height))
         Refuse(QStringLiteral("the frame size %1 × %2 is out of range").arg(par->width).arg(par->height));
-    if (st->time_base.num <= 0 || st->time_base.den <= 0) Refuse(QStringLiteral("the video has no frame rate"));
+    if (st->time_base.num <= 0 || st->time_base.den <= 0)
+        Refuse(QStringLiteral("the video has no frame rate"));
     QString error;
     d.VideoDec = OpenDecoder(st, threads, error);
     if (!d.VideoDec) Refuse(QStringLiteral("the video cannot be decoded: %1").arg(error));
@@ -514,7 +551,8 @@ std::unique_ptr<TAviFile> TAviFile::Read(std::unique_ptr<TStream> stream, int th
         (void)file->DecodeFrame(0);
     } catch (const EAviError&) {
         Refuse(QStringLiteral("no frame can be decoded: %1")
-                   .arg(d.DecodeError.isEmpty() ? QStringLiteral("the movie data holds no picture") : d.DecodeError));
+                   .arg(d.DecodeError.isEmpty() ? QStringLiteral("the movie data holds no picture")
+                                                : d.DecodeError));
     }
     return file;
 }
@@ -558,7 +596,8 @@ void TAviFile::SeekAudio(int64_t ms, const TAviAudioFormat& format) {
     if (format.SampleRate < 1 || format.Channels < 1 || format.Channels > 2 || !d.OpenAudio(format)) return;
     const AVStream* st = d.Audio->Fmt->streams[d.AudioIndex];
     const int64_t ts = av_rescale_q(std::max<int64_t>(ms, 0), {1, 1000}, st->time_base);
-    if (av_seek_frame(d.Audio->Fmt, d.AudioIndex, ts, AVSEEK_FLAG_BACKWARD) < 0 && d.Audio->Open() < 0) return;
+    if (av_seek_frame(d.Audio->Fmt, d.AudioIndex, ts, AVSEEK_FLAG_BACKWARD) < 0 && d.Audio->Open() < 0)
+        return;
     avcodec_flush_buffers(d.AudioDec.get());
     swr_init(d.Swr.get());
     d.AudioTargetMs = std::max<int64_t>(ms, 0);

@@ -96,8 +96,11 @@ void TCanvas::SetSize(int width, int height) {
     EndPaint();
     if (width < 1 || height < 1)
         Image = QImage();
-    else if (Image.width() != width || Image.height() != height)
+    else if (Image.width() != width || Image.height() != height) {
         Image = QImage(width, height, QImage::Format_RGB32);
+        // A new bitmap is black until a frame is drawn: no uninitialised pixel may be shown.
+        Image.fill(Qt::black);
+    }
 }
 
 QPainter* TCanvas::Painter() {

@@ -24,7 +24,7 @@ public:
     TCanvas(const TCanvas&) = delete;
     TCanvas& operator=(const TCanvas&) = delete;
 
-    /// Resizes the bitmap (contents undefined until filled); a size below 1 leaves it empty.
+    /// Resizes the bitmap, black when its size changes; a size below 1 leaves it empty.
     void SetSize(int width, int height);
     int Width() const { return Image.width(); }
     int Height() const { return Image.height(); }

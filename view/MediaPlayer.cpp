@@ -145,7 +145,8 @@ void TMediaPlayer::Seek(int64_t ms) {
 void TMediaPlayer::StepFrames(int frames) {
     if (!File) return;
     const TAviFileInfo& info = File->Info();
-    const int64_t target = std::clamp<int64_t>(int64_t(info.FrameAt(Position())) + frames, 0, info.Length - 1);
+    const int64_t target =
+        std::clamp<int64_t>(int64_t(info.FrameAt(Position())) + frames, 0, info.Length - 1);
     Seek(info.FrameStartMs(int(target)));
 }
 
@@ -156,7 +157,8 @@ void TMediaPlayer::StartAudio() {
     // the device settled on.
     AudioBytesLeft = -1;
     HeardPos = PlayOrigin;
-    AudioRunning = Audio->Start(AudioFormat, [this](char* buffer, int64_t bytes) { return PullAudio(buffer, bytes); });
+    AudioRunning =
+        Audio->Start(AudioFormat, [this](char* buffer, int64_t bytes) { return PullAudio(buffer, bytes); });
 }
 
 void TMediaPlayer::StopAudio() {

@@ -106,7 +106,7 @@ private:
     TAviAudioFormat AudioFormat;
     int64_t AudioBytesLeft = 0; // sound still to give up to the end of the video
     int64_t HeardPos = 0;       // the position the sound device reached
-    int64_t PlayOrigin = 0; // position when playing started
+    int64_t PlayOrigin = 0;     // position when playing started
     int64_t ClockOrigin = 0;
     int64_t Pos = 0; // position while stopped
     int64_t StepCount = 0;

@@ -26,12 +26,14 @@ bool TPlaybackControl::PlayLoop() {
 }
 
 TPlaybackControl::TTick TPlaybackControl::Tick() {
-    SetPosition(Position + Step);
-    if (Position < FrameCount) return TTick::Moved;
-    if (Loop) {
-        SetPosition(1);
+    // A loop goes back to the first frame on the tick after the last one, so the last frame is
+    // shown for a tick like every other.
+    if (Loop && Position >= FrameCount) {
+        SetPosition(Min);
         return TTick::Looped;
     }
+    SetPosition(Position + Step);
+    if (Position < FrameCount || Loop) return TTick::Moved;
     ++QueueIndex;
     Playing = false;
     return TTick::Finished;

@@ -26,8 +26,8 @@ public:
     /// Play with the loop flag set.
     bool PlayLoop();
     void Stop() { Playing = false; }
-    /// One timer tick: moves by the step; at the end loops back to the first frame or stops and
-    /// moves the queue on.
+    /// One timer tick: moves by the step; reaching the end stops and moves the queue on, while a
+    /// loop shows the last frame and goes back to the first on the next tick.
     TTick Tick();
 
     /// Moves the position, kept inside the range; reports a change.

@@ -8,6 +8,7 @@
 
 #include "platform/ByteOrder.h"
 #include "studio/grid/BufferedStream.h"
+#include "view/SuiteMovie.h"
 
 namespace view {
 
@@ -21,6 +22,13 @@ bool Fits(int64_t count, int64_t a, int64_t b, int64_t c, int64_t left) {
 }
 
 } // namespace
+
+TPlayerDocument::TPlayerDocument() = default;
+TPlayerDocument::~TPlayerDocument() = default;
+
+int TPlayerDocument::FrameCount() const {
+    return Suite ? Suite->BeatCount : int(Frames.size());
+}
 
 int ReadMovieSignature(TStream& stream) {
     uint8_t s[6];
@@ -137,6 +145,7 @@ std::unique_ptr<TPlayerDocument> ReadMovie(TStream& source, int64_t length, TCan
 
 std::unique_ptr<TPlayerDocument> LoadMovieFile(const QString& name, TCanvas* canvas) {
     TFileStream file(name, fmOpenRead | fmShareDenyWrite);
+    if (auto doc = ReadSuiteMovie(file)) return doc;
     return ReadMovie(file, file.GetSize(), canvas);
 }
 
@@ -171,13 +180,13 @@ std::unique_ptr<TPlayerDocument> ReadGridProgram(TStream& file, int64_t fileSize
     if (n > 0 && (doc->Rows < 1 || doc->Cols < 1))
         throw EFormatError(QStringLiteral("行数:%1或列数:%2小于1").arg(doc->Rows).arg(doc->Cols));
     if (!Fits(n, doc->Rows, doc->Cols, 3, fileSize - 14))
-        throw EFormatError("Grid program promises more beats than it holds");
+        throw EFormatError(QStringLiteral("文件所说的节拍数超过它所含的数据"));
     FitCells(*doc, screen);
     const int64_t w = int64_t(doc->Cols) * (doc->CellWidth + 1) - 1;
     const int64_t h = int64_t(doc->Rows) * (doc->CellHeight + 1) - 1;
     if (w > 2 * TPlayerLimits::MaxBitmapSide || h > 2 * TPlayerLimits::MaxBitmapSide ||
         (w > 0 && h > 0 && w * h > TPlayerLimits::MaxBitmapArea))
-        throw EFormatError("Grid too large to show");
+        throw EFormatError(QStringLiteral("网格太大，无法显示"));
     doc->Frames.reserve(n);
     // Beats are read in batches of about a megabyte with one call each and converted from there.
     const size_t beatBytes = size_t(doc->Rows) * size_t(doc->Cols) * 3;
@@ -217,11 +226,16 @@ bool ReadTrailer(TStream& exe, TMovieTrailer& trailer) {
 }
 
 std::unique_ptr<TPlayerDocument> LoadEmbeddedMovie(const QString& exeName, TCanvas* canvas) {
-    TFileStream exe(exeName, fmOpenRead | fmShareDenyWrite);
-    TMovieTrailer trailer;
-    if (!ReadTrailer(exe, trailer)) return nullptr;
-    exe.SetPosition(trailer.Offset);
-    return ReadMovie(exe, trailer.Length, canvas);
+    {
+        TFileStream exe(exeName, fmOpenRead | fmShareDenyWrite);
+        TMovieTrailer trailer;
+        if (ReadTrailer(exe, trailer)) {
+            exe.SetPosition(trailer.Offset);
+            return ReadMovie(exe, trailer.Length, canvas);
+        }
+    }
+    // No trailer of the player's own: a self-playing export of VexoStudio has its own layout.
+    return LoadSelfPlayingMovie(exeName);
 }
 
 } // namespace view

@@ -15,10 +15,15 @@
 
 namespace view {
 
+class TSuiteMovie;
+
 /// What the player shows: the frames of a movie or grid program, the grid and cell sizes, the
 /// part of the drawing shown and the shapes read from a movie. Every load makes a new document,
 /// so a failed load leaves the shown one as it was.
 struct TPlayerDocument {
+    TPlayerDocument();
+    ~TPlayerDocument();
+
     bool MovieMode = false;
     std::vector<std::unique_ptr<TFrameData>> Frames;
     int32_t Rows = 0, Cols = 0;
@@ -27,8 +32,10 @@ struct TPlayerDocument {
     int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
     /// Every shape of every layer of a movie, in file order; emptied once the display list is built.
     TLayer Shapes;
+    /// A movie of the versions VexoStudio saves, with its own drawing and beats; null otherwise.
+    std::unique_ptr<TSuiteMovie> Suite;
 
-    int FrameCount() const { return int(Frames.size()); }
+    int FrameCount() const;
 };
 
 /// A file that is not a movie of version 0 or 1; its text is the player's message.
@@ -67,7 +74,8 @@ std::unique_ptr<TMemoryStream> InflateMovieBody(std::unique_ptr<TMemoryStream> s
 std::unique_ptr<TPlayerDocument> ReadMovie(TStream& source, int64_t length, TCanvas* canvas);
 /// Parses a plain movie body into a new document.
 std::unique_ptr<TPlayerDocument> ReadMovieBody(TStream& body, TCanvas* canvas);
-/// A .ctl file.
+/// A .ctl file: versions 0 and 1 through the player's own reader, 3 and 6 through VexoStudio's
+/// (`ReadSuiteMovie`); any other signature raises `EMovieSignatureError`.
 std::unique_ptr<TPlayerDocument> LoadMovieFile(const QString& name, TCanvas* canvas);
 /// A grid program (.tol, .cbt) of `fileSize` bytes from the stream's position: its first block,
 /// cells fitted to 80 % of the screen. Every count is checked against the bytes the file holds
@@ -83,7 +91,8 @@ void FitCells(TPlayerDocument& doc, QSize screen);
 /// Looks for the trailer at the end of the stream. False when the magic is absent; raises
 /// `EFormatError` when the trailer's offset and length do not lie inside the stream.
 bool ReadTrailer(TStream& exe, TMovieTrailer& trailer);
-/// The movie appended to an executable, or null when it carries no trailer.
+/// The movie appended to an executable: by the player's own trailer, else in the layout of
+/// VexoStudio's self-playing export (`LoadSelfPlayingMovie`); null when it carries neither.
 std::unique_ptr<TPlayerDocument> LoadEmbeddedMovie(const QString& exeName, TCanvas* canvas);
 
 } // namespace view

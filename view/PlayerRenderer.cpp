@@ -1,5 +1,7 @@
 #include "view/PlayerRenderer.h"
 
+#include "view/SuiteMovie.h"
+
 namespace view {
 
 void TFrameRenderer::ClearMovie() {
@@ -94,6 +96,10 @@ uint32_t TFrameRenderer::ChannelModeColor(const TMetaGraphic& s, uint32_t cell) 
 
 void TFrameRenderer::RenderMovieFrame(const TPlayerDocument& doc, int index) {
     if (!Frame.Painter()) return;
+    if (doc.Suite) {
+        doc.Suite->RenderFrame(index, Frame);
+        return;
+    }
     Frame.Fill(0);
     const TFrameData* frame =
         index >= 0 && index < doc.FrameCount() ? doc.Frames[size_t(index)].get() : nullptr;

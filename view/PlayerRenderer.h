@@ -29,7 +29,8 @@ public:
     void SizeForGrid(const TPlayerDocument& doc);
     /// Draws grid frame `index` (0-based); a negative or missing index draws nothing.
     void RenderGridFrame(const TPlayerDocument& doc, int index);
-    /// Draws movie frame `index` (0-based): mapped shapes take their colours from their cells.
+    /// Draws movie frame `index` (0-based): mapped shapes take their colours from their cells. A
+    /// movie of VexoStudio's versions is drawn by its own shapes, as its play window draws it.
     void RenderMovieFrame(const TPlayerDocument& doc, int index);
 
     /// Each byte of the base colour scaled by value / 255, rounded (Windows colour value).

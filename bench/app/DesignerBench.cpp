@@ -74,11 +74,8 @@ struct Designer {
     }
 };
 
-// The window the benchmarks share; it goes before the application does.
-std::unique_ptr<Designer> SharedWindow;
 Designer& Shared() {
-    if (!SharedWindow) SharedWindow = std::make_unique<Designer>();
-    return *SharedWindow;
+    return WindowBench<Designer>::Shared();
 }
 
 void BM_DesignerRepaint(benchmark::State& state) {
@@ -137,6 +134,6 @@ int main(int argc, char** argv) {
         r.Ratio("BM_DesignerRepaint", "BM_QPainterShapes", "designer: repaint of 5,000 shapes / QPainter", 2.0);
         r.Ratio("BM_DesignerDragStep", "BM_QPainterShapes", "designer: drag step of 100 shapes / QPainter", 2.0);
     });
-    SharedWindow.reset();
+    WindowBench<Designer>::Release();
     return rc;
 }

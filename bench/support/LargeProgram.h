@@ -2,8 +2,8 @@
 
 // What the window benchmarks share: the large grid program they open (64 x 64 cells, 20,000
 // beats, about 246 MB), written once into the build tree and reused by every later run; the
-// resident size of the process; and a reporter that keeps each benchmark's time so that the
-// ratios can be printed beside their references at the end of the run.
+// resident size of the process; the benchmarks every window runs beside their references; and a
+// reporter that keeps each benchmark's time so that the ratios can be printed at the end.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -14,11 +14,14 @@
 #include <unistd.h>
 #include <vector>
 
+#include <QApplication>
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
+
+#include "studio/grid/GridDocument.h"
 
 namespace LargeProgram {
 
@@ -91,9 +94,100 @@ inline void WriteRaw(const QString& name) {
     std::fclose(f);
 }
 
+/// The engine's reader of the same program, into a document of its own.
+inline void EngineRead(benchmark::State& state) {
+    for (auto _ : state) {
+        auto doc = std::make_unique<TGridDocument>();
+        doc->NewLayer(0, 0);
+        doc->LoadGridFile(FileName());
+        state.PauseTiming();
+        doc.reset();
+        state.ResumeTiming();
+    }
+}
+
+/// The benchmarks of one program's window `W`, which offers `Open()` (its open command until
+/// the window shows the result), `Loaded()`, `Save(name)` (its save command) and `Step()` (one
+/// step of its playback timer) with `BeginSteps()` and `EndSteps()` around a run of steps.
+/// Every benchmark is registered in the order it runs.
+template <class W> class WindowBench {
+public:
+    static W& Shared() {
+        if (!Window) Window = std::make_unique<W>();
+        return *Window;
+    }
+    /// The shared window goes before the application does.
+    static void Release() { Window.reset(); }
+
+    /// Resident growth of a first open (on a window of its own, run first), the engine reader,
+    /// fread, and the window's open command.
+    static void RegisterOpen() {
+        benchmark::RegisterBenchmark("BM_ResidentGrowth", [](benchmark::State& state) {
+            for (auto _ : state) {
+                W w;
+                const int64_t before = ResidentBytes();
+                w.Open();
+                state.counters["growth_per_beat_byte"] = double(ResidentBytes() - before) / double(kBeatBytes);
+            }
+        })->Unit(benchmark::kMillisecond)->Iterations(1);
+        benchmark::RegisterBenchmark("BM_EngineRead", EngineRead)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_Fread", [](benchmark::State& state) {
+            for (auto _ : state)
+                ReadRaw();
+        })->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_WindowOpen", [](benchmark::State& state) {
+            W& w = Shared();
+            for (auto _ : state)
+                w.Open();
+        })->Unit(benchmark::kMillisecond);
+    }
+
+    /// fwrite of the program's bytes and the window's save command.
+    static void RegisterSave() {
+        benchmark::RegisterBenchmark("BM_Fwrite", [](benchmark::State& state) {
+            for (auto _ : state)
+                WriteRaw(ScratchName("raw-save.tol"));
+            RemoveScratch("raw-save.tol");
+        })->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_WindowSave", [](benchmark::State& state) {
+            W& w = Shared();
+            if (!w.Loaded()) w.Open();
+            for (auto _ : state)
+                w.Save(ScratchName("window-save.tol"));
+            RemoveScratch("window-save.tol");
+        })->Unit(benchmark::kMillisecond);
+    }
+
+    /// One playback step of the window, and the timer's interval as the reference.
+    static void RegisterStep(double tickSeconds) {
+        benchmark::RegisterBenchmark("BM_PlaybackTick", [](benchmark::State& state) {
+            W& w = Shared();
+            if (!w.Loaded()) w.Open();
+            w.BeginSteps();
+            // The first step also lays out and fills the window's buffers.
+            w.Step();
+            QApplication::processEvents();
+            for (auto _ : state) {
+                w.Step();
+                QApplication::processEvents();
+            }
+            w.EndSteps();
+        })->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_TickBudget", [tickSeconds](benchmark::State& state) {
+            for (auto _ : state)
+                state.SetIterationTime(tickSeconds);
+        })->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+    }
+
+private:
+    static inline std::unique_ptr<W> Window;
+};
+
 /// Keeps the time per iteration and the counters of every run for the closing ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    // Plain text: the closing lines and CI logs read better without colour codes.
+    RatioReporter() : benchmark::ConsoleReporter(OO_Tabular) {}
     std::map<std::string, double> Seconds, CpuSeconds;
     std::map<std::string, double> Counters;
 
@@ -126,6 +220,15 @@ public:
         std::printf("%-46s %5.2f (limit %.2f)%s\n", what, c->second, limit, c->second <= limit ? "" : "  OVER");
     }
 };
+
+/// The closing lines of a window's benchmarks, named by the program.
+inline void PrintWindowRatios(RatioReporter& r, const std::string& program) {
+    auto line = [&](const char* what) { return program + ": " + what; };
+    r.Counter("BM_ResidentGrowth", "growth_per_beat_byte", line("resident growth / beat bytes").c_str(), 1.3);
+    r.Ratio("BM_WindowOpen", "BM_EngineRead", line("open command / engine reader").c_str(), 2.0);
+    r.Ratio("BM_WindowSave", "BM_Fwrite", line("save command / fwrite").c_str(), 2.0);
+    r.Ratio("BM_PlaybackTick", "BM_TickBudget", line("playback step / timer tick").c_str(), 1.0);
+}
 
 /// Runs the benchmarks with the reporter and hands it to `ratios` for the closing lines.
 template <class F> int RunWithRatios(int argc, char** argv, F ratios) {

@@ -1,11 +1,8 @@
 // VexoView's window with a 64 x 64-cell grid program of 20,000 beats (about 246 MB): the window's
 // open command beside the grid engine's reader of the same file, the resident growth of the open
-// beside the beat bytes, and one playback step at 1X beside its 30 ms tick. Windows run on the
+// beside the beat bytes, and one playback step at 1X beside its 30 ms tick. The window runs on the
 // offscreen platform.
-#include <QApplication>
-
 #include "platform/ScriptedHostUi.h"
-#include "studio/grid/GridDocument.h"
 #include "support/LargeProgram.h"
 #include "view/app/Unit1.h"
 
@@ -19,92 +16,31 @@ struct Window {
         Frm.show();
         QApplication::processEvents();
     }
-    // The open command, until the window shows its result.
+    // The open command (which starts playing), stopped once the window shows the program.
     void Open() {
         Ui.FileAnswers.push_back({FileName()});
         Frm.openClick();
         Frm.StopClick();
         QApplication::processEvents();
     }
+    bool Loaded() const { return Frm.Document() != nullptr; }
+    // Playing at 1X in a loop, so that every step draws the next beat.
+    void BeginSteps() {
+        Frm.CustomItem18Click(1);
+        Frm.XunhuanClick();
+    }
+    void Step() { Frm.Timer1Timer(); }
+    void EndSteps() { Frm.StopClick(); }
 };
-
-// The window the benchmarks share; it goes before the application does.
-std::unique_ptr<Window> SharedWindow;
-Window& Shared() {
-    if (!SharedWindow) SharedWindow = std::make_unique<Window>();
-    return *SharedWindow;
-}
-
-// Run first, on a window that has not opened anything yet.
-void BM_ResidentGrowth(benchmark::State& state) {
-    for (auto _ : state) {
-        Window w;
-        const int64_t before = ResidentBytes();
-        w.Open();
-        state.counters["growth_per_beat_byte"] = double(ResidentBytes() - before) / double(kBeatBytes);
-    }
-}
-
-void BM_WindowOpen(benchmark::State& state) {
-    Window& w = Shared();
-    for (auto _ : state)
-        w.Open();
-}
-
-void BM_EngineRead(benchmark::State& state) {
-    for (auto _ : state) {
-        auto doc = std::make_unique<TGridDocument>();
-        doc->NewLayer(0, 0);
-        doc->LoadGridFile(FileName());
-        state.PauseTiming();
-        doc.reset();
-        state.ResumeTiming();
-    }
-}
-
-void BM_Fread(benchmark::State& state) {
-    for (auto _ : state)
-        ReadRaw();
-}
-
-// One timer step at 1X: the next beat drawn and shown.
-void BM_PlaybackTick(benchmark::State& state) {
-    Window& w = Shared();
-    if (!w.Frm.Document()) w.Open();
-    w.Frm.CustomItem18Click(1);
-    w.Frm.XunhuanClick();
-    // The first step also lays out and fills the window's buffers.
-    w.Frm.Timer1Timer();
-    QApplication::processEvents();
-    for (auto _ : state) {
-        w.Frm.Timer1Timer();
-        QApplication::processEvents();
-    }
-    w.Frm.StopClick();
-}
-
-void BM_TickBudget(benchmark::State& state) {
-    for (auto _ : state)
-        state.SetIterationTime(0.030);
-}
 } // namespace
-
-BENCHMARK(BM_ResidentGrowth)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_EngineRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Fread)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WindowOpen)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlaybackTick)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TickBudget)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     FileName();
-    const int rc = RunWithRatios(argc, argv, [](RatioReporter& r) {
-        r.Counter("BM_ResidentGrowth", "growth_per_beat_byte", "VexoView: resident growth / beat bytes", 1.3);
-        r.Ratio("BM_WindowOpen", "BM_EngineRead", "VexoView: open command / engine reader", 2.0);
-        r.Ratio("BM_PlaybackTick", "BM_TickBudget", "VexoView: playback step at 1X / 30 ms tick", 1.0);
-    });
-    SharedWindow.reset();
+    WindowBench<Window>::RegisterOpen();
+    WindowBench<Window>::RegisterStep(0.030);
+    const int rc = RunWithRatios(argc, argv, [](RatioReporter& r) { PrintWindowRatios(r, "VexoView"); });
+    WindowBench<Window>::Release();
     return rc;
 }

@@ -2,7 +2,10 @@
 
 #include <cstdio>
 
+#include <QFileInfo>
+
 #include "forge/app/MainUnit.h"
+#include "platform/HostUi.h"
 
 namespace forge {
 
@@ -20,6 +23,26 @@ bool TForgeApplication::notify(QObject* receiver, QEvent* event) {
         if (MainForm) MainForm->HandleException(QStringLiteral("未知错误"));
     }
     return false;
+}
+
+bool OpenCommandLine(TMainFrm& frm, const QStringList& arguments) {
+    if (arguments.size() < 2 || arguments[1].isEmpty()) return false;
+    const QString name = arguments[1];
+    const QFileInfo info(name);
+    // What is wrong with the file is said in its own words; a program that cannot be read says
+    // "文件格式错误" through the open itself.
+    QString problem;
+    if (!info.exists())
+        problem = QStringLiteral("文件%1不存在").arg(name);
+    else if (!info.isFile() || !info.isReadable())
+        problem = QStringLiteral("文件%1无法读取").arg(name);
+    if (!problem.isEmpty()) {
+        frm.DialogUi()->MessageBox(problem, QStringLiteral("警告"), TMsgIcon::Warning);
+        return false;
+    }
+    if (!frm.OpenProgram(info.absoluteFilePath())) return false;
+    frm.UpdateRecentFiles();
+    return true;
 }
 
 } // namespace forge

@@ -15,6 +15,7 @@
 #include "platform/Stream.h"
 #include "studio/app/ChangeUnit.h"
 #include "studio/app/WiringHost.h"
+#include "studio/grid/ChipUnit.h"
 
 namespace forge {
 
@@ -105,17 +106,25 @@ bool TMainFrm::ExpandChannelList(std::vector<TLineData>& channels) {
 
 namespace {
 
-/// Runs one chip output: the file name, the channels, the images; false when nothing was written.
-bool RunChipOutput(HostUi* ui, TMainFrm& frm, TChipKind kind, const QString& title, bool twoEntryFilter,
-                   TChipNames& names) {
+/// Runs one chip output: the checks, the file name, the images; the image files written (0 when
+/// nothing was). A program or wiring the output cannot take is refused before the file dialog;
+/// with the two-entry filter the entry the dialog ended on chooses ".obj" or ".bin" images.
+int RunChipOutput(HostUi* ui, TMainFrm& frm, TChipKind kind, const QString& title, bool twoEntryFilter,
+                  TChipNames& names) {
     TLayer* layer = frm.CurrentLayer();
-    if (!layer || layer->FrameCount() == 0) return false;
-    const QString name = ui->SaveFileName(title, twoEntryFilter ? TwoEntryFilter : OneEntryFilter, QString(),
-                                          QStringLiteral("obj"));
-    if (name.isEmpty()) return false;
+    if (!layer || layer->FrameCount() == 0) return 0;
     std::vector<TLineData> channels;
-    if (!frm.ExpandChannelList(channels)) return false;
-    names = ChipNames(name, twoEntryFilter);
+    if (!frm.ExpandChannelList(channels)) return 0;
+    const QString refusal = ChipOutputRefusal(kind, *layer, channels);
+    if (!refusal.isEmpty()) {
+        ui->MessageBox(refusal, WarnCaption, TMsgIcon::Warning);
+        return 0;
+    }
+    int filter = 0;
+    const QString name = ui->SaveFileName(title, twoEntryFilter ? TwoEntryFilter : OneEntryFilter, QString(),
+                                          QStringLiteral("obj"), &filter);
+    if (name.isEmpty()) return 0;
+    names = ChipNames(name, twoEntryFilter && filter == 1);
     TLevelMaps maps;
     for (int c = 0; c < 3; ++c)
         TLevelMaps::Assign(maps.Map(c), frm.LevelTable(c));
@@ -124,28 +133,46 @@ bool RunChipOutput(HostUi* ui, TMainFrm& frm, TChipKind kind, const QString& tit
         const TChipRun run = WriteChipImages(kind, *layer, channels, names, maps);
         if (!run.Message.isEmpty()) {
             ui->MessageBox(run.Message, WarnCaption, TMsgIcon::Warning);
-            return false;
+            return 0;
         }
-        return run.Files > 0;
+        return run.Files;
     } catch (const EIOError& e) {
         // A folder or file that cannot be written: the images already written stay.
         ui->MessageBox(e.Message(), ErrorCaption, TMsgIcon::Error);
-        return false;
+        return 0;
     }
+}
+
+/// A chip output that writes nothing but its images, followed by the word on what it wrote.
+void RunImageOutput(HostUi* ui, TMainFrm& frm, TChipKind kind, const QString& title, bool twoEntryFilter) {
+    TChipNames names;
+    const int files = RunChipOutput(ui, frm, kind, title, twoEntryFilter, names);
+    if (files > 0) TChipHelper::ReportFilesWritten(ui, files, names.Folder);
+}
+
+/// The channels of a RA32V256 file; false after the message when there are none, too many, or
+/// the program passes the file's limits.
+bool PXChannels(HostUi* ui, TMainFrm& frm, const std::function<QString(const TLayer&, int)>& limitOf,
+                std::vector<TLineData>& channels) {
+    if (!frm.ExpandChannelList(channels)) return false;
+    // A wiring without channels would give a file of empty records.
+    QString refusal =
+        channels.empty() ? NoChannelsMessage() : limitOf(*frm.CurrentLayer(), int(channels.size()));
+    if (refusal.isEmpty()) return true;
+    ui->MessageBox(refusal, WarnCaption, TMsgIcon::Warning);
+    return false;
 }
 
 } // namespace
 
 void TMainFrm::Write27CImages(bool twoEntryFilter) {
-    TChipNames names;
-    RunChipOutput(Ui, *this, TChipKind::Chip27C,
-                  twoEntryFilter ? QStringLiteral("27C64(芯片)") : QStringLiteral("27C512(芯片)"),
-                  twoEntryFilter, names);
+    RunImageOutput(Ui, *this, TChipKind::Chip27C,
+                   twoEntryFilter ? QStringLiteral("27C64(芯片)") : QStringLiteral("27C512(芯片)"),
+                   twoEntryFilter);
 }
 
 void TMainFrm::Write29C010Images() {
-    TChipNames names;
-    RunChipOutput(Ui, *this, TChipKind::Chip29C010, QStringLiteral("29C010芯片"), false, names);
+    RunImageOutput(Ui, *this, TChipKind::Chip29C010, QStringLiteral("29C010芯片"), false);
 }
 
 void TMainFrm::ShowLevelDialog() {
@@ -158,22 +185,23 @@ void TMainFrm::ShowLevelDialog() {
 
 void TMainFrm::Write128LevelImages() {
     TChipNames names;
-    if (!RunChipOutput(Ui, *this, TChipKind::Level128, QStringLiteral("128等级29C010"), true, names)) return;
+    int files = RunChipOutput(Ui, *this, TChipKind::Level128, QStringLiteral("128等级29C010"), true, names);
+    if (files == 0) return;
     try {
         SaveWiringWithFrame(QStringLiteral("%1/%2.lnf").arg(names.Folder, names.Base));
+        ++files;
     } catch (const EIOError& e) {
         Ui->MessageBox(e.Message(), ErrorCaption, TMsgIcon::Error);
     }
+    TChipHelper::ReportFilesWritten(Ui, files, names.Folder);
 }
 
 void TMainFrm::WriteR5M1Images() {
-    TChipNames names;
-    RunChipOutput(Ui, *this, TChipKind::R5M1, QStringLiteral("渐变R5M1_128等级"), false, names);
+    RunImageOutput(Ui, *this, TChipKind::R5M1, QStringLiteral("渐变R5M1_128等级"), false);
 }
 
 void TMainFrm::Write128Images() {
-    TChipNames names;
-    RunChipOutput(Ui, *this, TChipKind::Image128, QStringLiteral("渐变_128等级"), false, names);
+    RunImageOutput(Ui, *this, TChipKind::Image128, QStringLiteral("渐变_128等级"), false);
 }
 
 void TMainFrm::SaveWiringWithFrame(const QString& name) {
@@ -186,6 +214,8 @@ void TMainFrm::SaveWiringWithFrame(const QString& name) {
 
 void TMainFrm::AskPXNumberedFile(int mode) {
     if (!HasProgram()) return;
+    std::vector<TLineData> channels;
+    if (!PXChannels(Ui, *this, PXNumberedLimitMessage, channels)) return;
     static const QString titles[3] = {QStringLiteral("序号连续"), QStringLiteral("序号跳"),
                                       QStringLiteral("序号循环")};
     const QString name =
@@ -199,6 +229,8 @@ void TMainFrm::AskPXNumberedFile(int mode) {
 
 void TMainFrm::AskPXSelfRunFile() {
     if (!HasProgram()) return;
+    std::vector<TLineData> channels;
+    if (!PXChannels(Ui, *this, PXSelfRunLimitMessage, channels)) return;
     const QString name =
         Ui->SaveFileName(QStringLiteral("RA32V256自走格式"), QStringLiteral("芯片文件(*.pps)|*.pps"),
                          QString(), QStringLiteral("pps"));
@@ -210,21 +242,10 @@ void TMainFrm::AskPXSelfRunFile() {
 void TMainFrm::WritePXFile(const std::function<QString(const TLayer&, int)>& limitOf,
                            const std::function<void(const TLayer&, const std::vector<TLineData>&)>& save) {
     std::vector<TLineData> channels;
-    if (!ExpandChannelList(channels)) return;
-    if (channels.empty()) {
-        // A wiring without channels would give a file of empty records.
-        Ui->MessageBox(NoChannelsMessage(), WarnCaption, TMsgIcon::Warning);
-        return;
-    }
-    const TLayer& layer = *CurrentLayer();
-    const QString limit = limitOf(layer, int(channels.size()));
-    if (!limit.isEmpty()) {
-        Ui->MessageBox(limit, WarnCaption, TMsgIcon::Warning);
-        return;
-    }
+    if (!PXChannels(Ui, *this, limitOf, channels)) return;
     TBusyCursor busy(Ui);
     try {
-        save(layer, channels);
+        save(*CurrentLayer(), channels);
     } catch (const EIOError& e) {
         Ui->MessageBox(e.Message(), ErrorCaption, TMsgIcon::Error);
     }
@@ -233,12 +254,14 @@ void TMainFrm::WritePXFile(const std::function<QString(const TLayer&, int)>& lim
 void TMainFrm::WritePXNumberedFile(const QString& name) {
     WritePXFile(PXNumberedLimitMessage, [&](const TLayer& layer, const std::vector<TLineData>& channels) {
         SavePXNumberedFile(name, layer, channels, TPXMode(ChipParts->PXMode));
+        TChipHelper::ReportFilesWritten(Ui, 1, QFileInfo(name).absolutePath());
     });
 }
 
 void TMainFrm::WritePXSelfRunFile(const QString& name) {
     WritePXFile(PXSelfRunLimitMessage, [&](const TLayer& layer, const std::vector<TLineData>& channels) {
         SavePXSelfRunFile(name, layer, channels);
+        TChipHelper::ReportFilesWritten(Ui, 1, QFileInfo(name).absolutePath());
     });
 }
 
@@ -267,12 +290,17 @@ void TMainFrm::ImportChipFiles(const QString& wiringName, const QStringList& chi
         Ui->MessageBox(result.Message, ErrorCaption, TMsgIcon::Error);
         return;
     }
-    // The expanded entries stay the wiring; they carry no counts, so the outputs find no
-    // channels in them until a wiring is loaded or defined again.
-    WiringRecords() = std::move(result.Channels);
+    // The wiring file's records become the window's wiring, so it expands to the same channels
+    // for the outputs and for a later save and load.
+    WiringRecords() = std::move(result.Records);
     Wiring.NextLine = 0;
     ShowProgram();
-    if (!Files.Title.isEmpty()) setWindowTitle(Files.Title);
+    // The imported program has no file yet: the title no longer names the previous one, and a
+    // save asks for a name instead of writing over that file.
+    setWindowTitle(QStringLiteral("网格编程"));
+    Files.FileName.clear();
+    Files.Title.clear();
+    Files.Backup = false;
     Files.Modified = false;
     States.Set("保存文件", false);
     ApplyStates();

@@ -226,6 +226,10 @@ void TMainFrm::ShowPaletteWindow() {
     Dialogs->Color->raise();
 }
 
+void TMainFrm::RefreshPaletteWindow() {
+    if (Dialogs && Dialogs->Color->isVisible()) Dialogs->Color->RefreshLibrary();
+}
+
 void TMainFrm::SetPaletteColour(TColor colour) {
     SetCurrentColour(colour);
 }

@@ -28,6 +28,7 @@
 #include "platform/Errors.h"
 #include "platform/Stream.h"
 #include "platform/WorkFolder.h"
+#include "platform/ui/DialogKit.h"
 #include "platform/ui/ImgView.h"
 #include "platform/ui/QtHostUi.h"
 
@@ -108,7 +109,9 @@ QAction* TMainFrm::AddAction(const QString& caption, QMenu* menu, const std::fun
 
 void TMainFrm::BuildActions() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("文件(&F)"));
-    AddAction("新建文件", file, [this] { NewFrm->exec(); });
+    AddAction("新建文件", file, [this] {
+        if (ConfirmDiscard()) NewFrm->exec();
+    });
     AddAction("打开文件(&O)", file, [this] { OpenCommand(); })->setToolTip(QStringLiteral("打开文件"));
     History = file->addMenu(QStringLiteral("历史纪录"));
     AddAction("保存文件", file, [this] { SaveCommand(); });
@@ -265,6 +268,12 @@ void TMainFrm::BuildToolBars() {
     Tools1->addSeparator();
     for (const char* c : {"缩小", "放大", "100%"})
         Tools1->addAction(Actions[c]);
+    ZoomBox = new QLineEdit(QStringLiteral("100%"));
+    ZoomBox->setReadOnly(true);
+    ZoomBox->setFocusPolicy(Qt::NoFocus);
+    ZoomBox->setAlignment(Qt::AlignRight);
+    ZoomBox->setMaximumWidth(ZoomBox->fontMetrics().horizontalAdvance(QStringLiteral("0000%")) + 12);
+    Tools1->addWidget(ZoomBox);
     Tools1->addSeparator();
     for (const char* c : {"演示", "暂停", "停止", "首拍", "倒退", "前进", "末拍"})
         Tools1->addAction(Actions[c]);
@@ -417,9 +426,10 @@ void TMainFrm::BuildCentre() {
 }
 
 void TMainFrm::BuildStatusBar() {
+    // Each panel is at least its width and grows with a longer text ("总结拍是:20000拍").
     for (int width : {120, 100, 150, 100, 100, 50, 100}) {
         auto* panel = new QLabel;
-        panel->setFixedWidth(width);
+        panel->setMinimumWidth(width);
         Panels.push_back(panel);
         statusBar()->addWidget(panel);
     }
@@ -551,6 +561,10 @@ QString TMainFrm::HistoryFileName() {
 
 void TMainFrm::ShowProgram() {
     const TLayer& layer = *CurrentLayer();
+    // A new or opened program shows its own colours, not the wiring view of the one before.
+    WiringMode = false;
+    Dragging = false;
+    States.Set("线路确认(&O)", false);
     Geometry.Rows = layer.Rows();
     Geometry.Cols = layer.Cols();
     GridColour = NewFrm->GridColour();
@@ -566,6 +580,8 @@ void TMainFrm::ShowProgram() {
     Palette.clear();
     PaletteIndex = 0;
     RepaintPaletteStrip();
+    // The library of an open palette window follows the new program's base colours.
+    RefreshPaletteWindow();
     // Block mode goes first, so the block actions of a block of the previous program go too.
     SetBlockMode(false);
     Timer2.stop();
@@ -611,6 +627,7 @@ bool TMainFrm::OpenProgram(const QString& name) {
 }
 
 void TMainFrm::OpenCommand() {
+    if (!ConfirmDiscard()) return;
     const QStringList names = Ui->OpenFileNames(QStringLiteral("打开文件"), OpenFilter);
     if (names.isEmpty()) return;
     if (!OpenProgram(names.first())) return;
@@ -622,7 +639,7 @@ void TMainFrm::OpenRecentFile(const QString& name) {
         Ui->MessageBox(QStringLiteral("文件%1不存在").arg(name), Warn, TMsgIcon::Warning);
         return;
     }
-    if (!OpenProgram(name)) return;
+    if (!ConfirmDiscard() || !OpenProgram(name)) return;
     UpdateRecentFiles();
 }
 
@@ -714,6 +731,11 @@ bool TMainFrm::SaveAsCommand() {
         if (AskOverwrite(name, cancelled)) {
             const bool saved = Files.SaveProgram(name);
             if (saved) {
+                // The program goes by its new name from now on, in the title too.
+                Files.FileName = name;
+                Files.Title = name;
+                Files.Backup = false;
+                setWindowTitle(Files.Title);
                 States.Set("保存文件", false);
                 ApplyStates();
             }
@@ -746,13 +768,8 @@ bool TMainFrm::InsertMode() const {
 void TMainFrm::SetEffectGlyphs() {
     static const std::pair<const char*, int> buttons[] = {{"D", 0}, {"A", 1}, {"S", 2}, {"W", 3}};
     for (const auto& [caption, direction] : buttons) {
-        QPixmap glyph(28, 16);
-        glyph.fill(Qt::transparent);
-        QPainter p(&glyph);
-        p.drawText(glyph.rect(), Qt::AlignCenter,
-                   BeatEdit::DirectionGlyph(EffectBox->currentIndex(), direction));
-        p.end();
-        Actions[caption]->setIcon(QIcon(glyph));
+        Actions[caption]->setIcon(
+            DialogKit::GlyphIcon(BeatEdit::DirectionGlyph(EffectBox->currentIndex(), direction)));
     }
 }
 
@@ -848,20 +865,21 @@ void TMainFrm::UndoCommand(bool redo) {
     SetModified();
 }
 
+bool TMainFrm::ConfirmDiscard() {
+    if (!Files.Modified) return true;
+    const TMsgResult r = Ui->MessageBox(QStringLiteral("程序文件已修改,是否保存文件?"), Warn,
+                                        TMsgIcon::Warning, TMsgButtons::YesNoCancel);
+    if (r == TMsgResult::Cancel) return false;
+    if (r != TMsgResult::Yes) return true;
+    bool saved = false;
+    RunCommand([&] { saved = SaveCommand(); });
+    return saved;
+}
+
 void TMainFrm::closeEvent(QCloseEvent* event) {
-    if (Files.Modified) {
-        const TMsgResult r = Ui->MessageBox(QStringLiteral("程序文件已修改,是否保存文件?"), Warn,
-                                            TMsgIcon::Warning, TMsgButtons::YesNoCancel);
-        bool keep = r == TMsgResult::Cancel;
-        if (r == TMsgResult::Yes) {
-            bool saved = false;
-            RunCommand([&] { saved = SaveCommand(); });
-            keep = !saved;
-        }
-        if (keep) {
-            event->ignore();
-            return;
-        }
+    if (!ConfirmDiscard()) {
+        event->ignore();
+        return;
     }
     Timer1.stop();
     Timer2.stop();
@@ -871,6 +889,7 @@ void TMainFrm::closeEvent(QCloseEvent* event) {
 // ---------------------------------------------------------------- drawing and navigation
 
 void TMainFrm::LayoutCanvas() {
+    ZoomBox->setText(QStringLiteral("%1%").arg(qRound(ScaleValue * 100)));
     BeatLayer->Geometry = Geometry;
     Canvas->SetBitmapSize(Geometry.DrawnWidth(), Geometry.DrawnHeight());
 }

@@ -106,6 +106,8 @@ public:
     void ShowBlockActionWindow(bool horizontal);
     /// The palette window, not modal (a right click on the palette strip).
     void ShowPaletteWindow();
+    /// An open palette window builds its colour library again for the current layer.
+    void RefreshPaletteWindow();
     /// Makes a colour of the palette window the current colour.
     void SetPaletteColour(TColor colour);
 
@@ -121,6 +123,9 @@ public:
     bool SaveCommand();
     /// "文件另存为(&A)"; true when the program was written.
     bool SaveAsCommand();
+    /// The close question for a modified program ("程序文件已修改,是否保存文件?"): yes saves, no
+    /// drops the changes, cancel keeps them. True when the program may be replaced or closed.
+    bool ConfirmDiscard();
     /// Opens an entry of "历史纪录"; a missing or empty entry is reported and skipped.
     void OpenRecentFile(const QString& name);
     /// Moves the current file to the top of "History.txt" and rebuilds "历史纪录".
@@ -276,6 +281,8 @@ public:
     QAction* Action(const QString& caption) const;
     TImgView* View() const { return Canvas; }
     QScrollBar* BeatBar() const { return BeatScroll; }
+    /// The read-only box beside the zoom buttons: the zoom scale in percent.
+    QLineEdit* ZoomDisplay() const { return ZoomBox; }
     QSpinBox* SpeedBox() const { return Speed; }
     QSpinBox* BeatIncrementBox() const { return BeatIncrement; }
     QSpinBox* ActionIncrementBox() const { return ActionIncrement; }
@@ -377,6 +384,7 @@ private:
     TBeatViewLayer* BeatLayer = nullptr;
     QScrollBar* BeatScroll = nullptr;
     QLineEdit* CurrentBeatBox = nullptr;
+    QLineEdit* ZoomBox = nullptr;
     QSpinBox* Speed = nullptr;
     QSpinBox* BeatIncrement = nullptr;
     QSpinBox* ActionIncrement = nullptr;

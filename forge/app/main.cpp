@@ -1,5 +1,5 @@
 // VexoForge: the stand-alone grid-program editor. Creates the main window (which creates its
-// dialogs) and runs the event loop until it closes.
+// dialogs), opens a program named on the command line and runs the event loop until it closes.
 #include "forge/app/ForgeApplication.h"
 #include "forge/app/MainUnit.h"
 
@@ -10,5 +10,6 @@ int main(int argc, char** argv) {
     forge::TMainFrm window;
     app.MainForm = &window;
     window.showMaximized();
+    OpenCommandLine(window, QCoreApplication::arguments());
     return app.exec();
 }

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -45,6 +47,15 @@ QWidget* AddTabPage(QTabWidget* tabs, const QString& caption, QLayout* body, QPu
     all->addLayout(buttons);
     tabs->addTab(page, caption);
     return page;
+}
+
+QIcon GlyphIcon(const QString& glyph) {
+    QPixmap picture(28, 16);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.drawText(picture.rect(), Qt::AlignCenter, glyph);
+    p.end();
+    return QIcon(picture);
 }
 
 } // namespace DialogKit

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QString>
 
 class QDialog;
@@ -24,5 +25,8 @@ void AddButtons(QDialog* dialog, QLayout* body, QPushButton*& ok, QPushButton*& 
 /// the caller connects both.
 QWidget* AddTabPage(QTabWidget* tabs, const QString& caption, QLayout* body, QPushButton*& ok,
                     QPushButton*& cancel);
+
+/// An icon that shows a short text (a glyph or two) centred: the direction buttons' pictures.
+QIcon GlyphIcon(const QString& glyph);
 
 } // namespace DialogKit

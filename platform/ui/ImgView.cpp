@@ -166,7 +166,11 @@ void TImgView::DrawNotXorRect(const QPoint& p1, const QPoint& p2, bool dashed) {
     QPen pen(Qt::red, 1, dashed ? Qt::DashLine : Qt::SolidLine);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
-    painter.drawRect(QRect(p1, p2).normalized().adjusted(0, 0, -1, -1));
+    // The outline runs over the pixels from p1 up to, not including, p2: an outline from a cell's
+    // first pixel to the grid line after the last cell lies wholly on cells. On the grid line, the
+    // not-xor of the red pen with the mid-grey line gives the same grey back, and two edges vanish.
+    const QRect r = QRect(p1, p2).normalized();
+    painter.drawRect(r.x(), r.y(), std::max(r.width() - 2, 0), std::max(r.height() - 2, 0));
     painter.end();
     FlushCanvas();
 }

@@ -76,8 +76,9 @@ public:
     /// The back buffer, for overlays drawn straight into it; `FlushCanvas` shows it.
     QImage& Canvas();
     void FlushCanvas();
-    /// Draws a dashed rectangle outline from p1 to p2 (view coordinates) into the back buffer
-    /// with the not-xor raster operation and a clear brush, so a second call erases it.
+    /// Draws a dashed rectangle outline over the pixels from p1 up to, not including, p2 (view
+    /// coordinates) into the back buffer with the not-xor raster operation and a clear brush, so
+    /// a second call erases it.
     void DrawNotXorRect(const QPoint& p1, const QPoint& p2, bool dashed = true);
 
 signals:

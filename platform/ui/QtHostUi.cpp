@@ -6,6 +6,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <algorithm>
+
 TMsgResult QtHostUi::MessageBox(const QString& text, const QString& caption, TMsgIcon icon,
                                 TMsgButtons buttons) {
     QMessageBox box(Parent);
@@ -72,12 +74,16 @@ QStringList QtHostUi::OpenFileNames(const QString& title, const QString& filter,
 }
 
 QString QtHostUi::SaveFileName(const QString& title, const QString& filter, const QString& fileName,
-                               const QString& defaultExt) {
-    QFileDialog dialog(Parent, title, QString(), QtFilterFromSystem(filter));
+                               const QString& defaultExt, int* chosenFilter) {
+    const QString qtFilters = QtFilterFromSystem(filter);
+    QFileDialog dialog(Parent, title, QString(), qtFilters);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     if (!defaultExt.isEmpty()) dialog.setDefaultSuffix(defaultExt);
     if (!fileName.isEmpty()) dialog.selectFile(fileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    if (chosenFilter)
+        *chosenFilter =
+            std::max<int>(0, int(qtFilters.split(QStringLiteral(";;")).indexOf(dialog.selectedNameFilter())));
     return dialog.selectedFiles().front();
 }
 

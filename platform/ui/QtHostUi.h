@@ -17,7 +17,7 @@ public:
     QString OpenFileName(const QString& title, const QString& filter, const QString& folder = {}) override;
     QStringList OpenFileNames(const QString& title, const QString& filter, const QString& folder = {}) override;
     QString SaveFileName(const QString& title, const QString& filter, const QString& fileName = {},
-                         const QString& defaultExt = {}) override;
+                         const QString& defaultExt = {}, int* chosenFilter = nullptr) override;
     void BeginBusy() override;
     void EndBusy() override;
     /// A small progress window over the parent, shown once an operation lasts long enough.

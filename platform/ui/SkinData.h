@@ -19,7 +19,8 @@ public:
     /// Switches the skin on (drawn from the skin file) or off (the platform's own look).
     void SetActive(bool active);
 
-    /// The style sheet now applied; empty while off or when the skin file cannot be read.
+    /// The style sheet now applied: the skin file's rules after the rules that grey disabled
+    /// widgets; empty while off or when the skin file cannot be read.
     const QString& StyleSheet() const { return FStyleSheet; }
 
 private:

@@ -170,9 +170,9 @@ TColorFrm::TColorFrm(IPaletteHost* host, HostUi* ui, QWidget* parent)
     makeBar(QStringLiteral("蓝"), LabBlue, ScrollBarBlue, EditBlue, 2);
 
     LabBase = new QLabel(QStringLiteral("基色"), GroupBox2);
-    LabJS1 = new QLabel(GroupBox2);
-    LabJS2 = new QLabel(GroupBox2);
-    LabJS3 = new QLabel(GroupBox2);
+    LabJS1 = new TSwatch(GroupBox2);
+    LabJS2 = new TSwatch(GroupBox2);
+    LabJS3 = new TSwatch(GroupBox2);
     side->addWidget(LabBase, 3, 0);
     side->addWidget(LabJS1, 3, 1);
     side->addWidget(LabJS2, 3, 2);
@@ -193,10 +193,10 @@ TColorFrm::TColorFrm(IPaletteHost* host, HostUi* ui, QWidget* parent)
     side->addWidget(ComboBox1, 4, 4);
 
     LabStart = new QLabel(QStringLiteral("开始色"), GroupBox2);
-    lblStart = new QLabel(GroupBox2);
+    lblStart = new TSwatch(GroupBox2);
     LabEnd = new QLabel(QStringLiteral("结束色"), GroupBox2);
-    LblEnd = new QLabel(GroupBox2);
-    for (QLabel* l : {lblStart, LblEnd}) {
+    LblEnd = new TSwatch(GroupBox2);
+    for (TSwatch* l : {lblStart, LblEnd}) {
         l->installEventFilter(this);
         l->setCursor(Qt::PointingHandCursor);
     }
@@ -507,7 +507,7 @@ void TColorFrm::ComboBox1Change() {
     RefreshLibrary();
 }
 
-void TColorFrm::LabelColorClick(QLabel* label) {
+void TColorFrm::LabelColorClick(TSwatch* label) {
     TColor& target = label == lblStart ? StartColor : EndColor;
     TColor color = target;
     if (!ChooseColor || !ChooseColor(color)) return;
@@ -551,12 +551,9 @@ void TColorFrm::BtnDeleteClick() {
     DrawEditPalette();
 }
 
-void TColorFrm::ShowColourLabel(QLabel* label, TColor color) {
+void TColorFrm::ShowColourLabel(TSwatch* label, TColor color) {
     label->setFixedSize(28, 18);
-    label->setAutoFillBackground(true);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::Window, ToQColor(color));
-    label->setPalette(pal);
+    label->SetColour(ToQColor(color));
 }
 
 void TColorFrm::showEvent(QShowEvent* event) {
@@ -567,7 +564,7 @@ void TColorFrm::showEvent(QShowEvent* event) {
 bool TColorFrm::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseMove && watched != Image1) StatusBar1->clearMessage();
     if (event->type() == QEvent::MouseButtonPress && (watched == lblStart || watched == LblEnd)) {
-        LabelColorClick(static_cast<QLabel*>(watched));
+        LabelColorClick(static_cast<TSwatch*>(watched));
         return true;
     }
     return QDialog::eventFilter(watched, event);

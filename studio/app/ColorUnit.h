@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "platform/HostUi.h"
+#include "platform/ui/Swatch.h"
 #include "studio/app/PaletteHost.h"
 #include "studio/grid/PaletteFile.h"
 
@@ -104,16 +105,16 @@ public:
     QLineEdit* EditGreen;
     QLineEdit* EditBlue;
     QLabel* LabBase;
-    QLabel* LabJS1;
-    QLabel* LabJS2;
-    QLabel* LabJS3;
+    TSwatch* LabJS1;
+    TSwatch* LabJS2;
+    TSwatch* LabJS3;
     QPushButton* BtnDefault;
     QComboBox* ComboBox2;
     QComboBox* ComboBox1;
     QLabel* LabStart;
     QLabel* LabEnd;
-    QLabel* lblStart;
-    QLabel* LblEnd;
+    TSwatch* lblStart;
+    TSwatch* LblEnd;
     // "设置"
     QGroupBox* GroupBox3;
     QPushButton* BtnOpen;
@@ -163,7 +164,7 @@ public:
     void BtnDefaultClick();
     void ComboBox2Change();
     void ComboBox1Change();
-    void LabelColorClick(QLabel* label);
+    void LabelColorClick(TSwatch* label);
     virtual void BtnOpenClick();
     void BtnSaveClick();
     void BtnHideClick();
@@ -183,5 +184,5 @@ private:
     void DrawPickIndicator();
     void ScrollBarChange(QScrollBar* bar, QLineEdit* edit);
     void EditChange(QLineEdit* edit, QScrollBar* bar);
-    void ShowColourLabel(QLabel* label, TColor color);
+    void ShowColourLabel(TSwatch* label, TColor color);
 };

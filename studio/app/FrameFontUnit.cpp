@@ -25,6 +25,7 @@
 #include <QWheelEvent>
 
 #include "platform/HostUi.h"
+#include "platform/ui/Swatch.h"
 #include "studio/app/FrameFontSize.h"
 #include "studio/app/ProgramUnit.h"
 #include "studio/grid/FrameDataLayer.h"
@@ -118,12 +119,10 @@ TFrameFontFrm::TFrameFontFrm(TProgramFrm* editor) : QDialog(editor), Editor(edit
     FontHeight->setRange(1, 1000);
     FontHeight->setValue(16);
     form->addRow(QStringLiteral("字体宽"), FontHeight);
-    TextColourLabel = new QLabel(this);
-    BackColourLabel = new QLabel(this);
+    TextColourLabel = new TSwatch(this);
+    BackColourLabel = new TSwatch(this);
     TextColourLabel->setMinimumSize(40, 16);
     BackColourLabel->setMinimumSize(40, 16);
-    TextColourLabel->setAutoFillBackground(true);
-    BackColourLabel->setAutoFillBackground(true);
     TextColourLabel->installEventFilter(this);
     BackColourLabel->installEventFilter(this);
     form->addRow(QStringLiteral("字体颜色"), TextColourLabel);
@@ -213,9 +212,7 @@ void TFrameFontFrm::Warn(const QString& text) {
 void TFrameFontFrm::ShowColours() {
     for (auto [label, colour] :
          {std::pair{TextColourLabel, TextColour}, std::pair{BackColourLabel, BackColour}}) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::Window, colour);
-        label->setPalette(palette);
+        label->SetColour(colour);
     }
 }
 

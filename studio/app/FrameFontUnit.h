@@ -20,6 +20,7 @@ class QSpinBox;
 class QToolButton;
 class TFontPictureView;
 class TProgramFrm;
+class TSwatch;
 
 /// The text-to-beats window ("字输入"): a line of text, or a picture, is rendered into an
 /// editable picture that the user may retouch (freehand pixels, lift and move a piece, crop,
@@ -56,8 +57,8 @@ public:
     QRadioButton* ArrangeV = nullptr;    ///< "竖直排列"
     QRadioButton* ArrangeD = nullptr;    ///< "斜向"
     QSpinBox* FontHeight = nullptr;      ///< "字体宽": text height in pixels
-    QLabel* TextColourLabel = nullptr;   ///< "字体颜色"
-    QLabel* BackColourLabel = nullptr;   ///< "背景颜色"
+    TSwatch* TextColourLabel = nullptr;  ///< "字体颜色"
+    TSwatch* BackColourLabel = nullptr;  ///< "背景颜色"
     QPushButton* Button3 = nullptr;      ///< "编辑"
     QPushButton* Button1 = nullptr;      ///< "确定"
     QPushButton* Button2 = nullptr;      ///< "取消"

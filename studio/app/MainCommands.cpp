@@ -633,6 +633,26 @@ bool TMainFrm::OpenMovie(const QString& file) {
     return true;
 }
 
+bool TMainFrm::OpenCommandLine(const QStringList& arguments) {
+    if (arguments.size() < 2 || arguments[1].isEmpty()) return false;
+    const QString name = arguments[1];
+    const QFileInfo info(name);
+    // What is wrong with the file is said in its own words; its format is judged by its reader.
+    if (!info.exists() || !info.isFile() || !info.isReadable()) {
+        FHost->MessageBox(info.exists() ? QStringLiteral("文件%1无法读取").arg(name)
+                                        : QStringLiteral("文件%1不存在").arg(name),
+                          QStringLiteral("警告"), TMsgIcon::Warning);
+        return false;
+    }
+    if (name.endsWith(QStringLiteral(".ctl"), Qt::CaseInsensitive)) return OpenMovie(name);
+    if (!ProgramFrm) return false;
+    ProgramFrm->ReplaceLayer = true;
+    if (!ProgramFrm->OpenGridFiles({info.absoluteFilePath()})) return false;
+    ProgramFrm->setWindowTitle(QStringLiteral("网格编程[%1]").arg(info.fileName()));
+    ActionWanggeExecute();
+    return true;
+}
+
 void TMainFrm::SaveMovieClick() {
     const QString file =
         FHost->SaveFileName(QStringLiteral("保存文件"), QStringLiteral("动画文件(*.ctl)|*.ctl"), QString(),

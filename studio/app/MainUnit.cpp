@@ -65,8 +65,8 @@ public:
         return (*Host)->OpenFileNames(title, filter, folder);
     }
     QString SaveFileName(const QString& title, const QString& filter, const QString& fileName,
-                         const QString& defaultExt) override {
-        return (*Host)->SaveFileName(title, filter, fileName, defaultExt);
+                         const QString& defaultExt, int* chosenFilter) override {
+        return (*Host)->SaveFileName(title, filter, fileName, defaultExt, chosenFilter);
     }
     void BeginBusy() override { (*Host)->BeginBusy(); }
     void EndBusy() override { (*Host)->EndBusy(); }
@@ -357,7 +357,8 @@ QToolButton* TMainFrm::NewToolButton(QWidget* parent, const QString& name, const
 void TMainFrm::CreateToolBar() {
     ToolBar1 = addToolBar(QStringLiteral("ToolBar1"));
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setFixedHeight(29);
+    // At least 29 pixels; taller when its buttons need it, so none is cut at the bottom.
+    ToolBar1->setMinimumHeight(29);
     ToolBar1->setMovable(false);
     auto tool = [this](const char* caption, const char* hint = nullptr) {
         QAction* a = ActionByCaption(QString::fromUtf8(caption));

@@ -104,6 +104,11 @@ public:
     /// Opens a movie file into the document, as the open command does after its dialog; false
     /// (with the reader's message shown) when the file was not read.
     bool OpenMovie(const QString& file);
+    /// Opens the file named by the first argument after the program's own name: a movie (.ctl)
+    /// in this window, any other file as a grid program in the grid editor, which is then shown.
+    /// A file that is missing, cannot be read or is not in its format is reported and nothing
+    /// opens; false then, or when no file is named.
+    bool OpenCommandLine(const QStringList& arguments);
     /// The canvas size (the view bitmap's).
     QSize CanvasSize() override;
     /// The scale of the image view (1.0 = 100 %).

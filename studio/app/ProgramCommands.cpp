@@ -276,7 +276,8 @@ void TProgramFrm::JumpBlocksCommand(bool allColumns) {
         return;
     bool ok = false;
     const int n = text.trimmed().toInt(&ok);
-    if (!ok || n < 1 || n > 1000) return;
+    // Nothing to generate below 1 beat; a count too large for the section is refused with a word.
+    if (!ok || n < 1) return;
     GenerateJumpBlocks(layer->WholeRect(), n, allColumns);
 }
 
@@ -307,34 +308,36 @@ void TProgramFrm::GenerateJumpBlocks(const TGridRect& rect, int beats, bool allC
         }
     }
 
-    // lit[column][frame]: the row lit in that frame, or -1. Each column is a dot rising from the
-    // bottom to a random height and falling back, again and again.
+    // Each column is a dot rising from the bottom to a random height and falling back, again and
+    // again; step i of a rise or fall lights row h - i (none for i = 0). The first 50 frames are
+    // dropped, the others light the cells of the new beats directly.
+    TBusyCursor busy(FHost);
+    std::vector<std::unique_ptr<TFrameData>> made;
+    made.reserve(size_t(beats));
+    for (int f = 0; f < beats; ++f)
+        made.push_back(TFrameData::Create(layer->Rows(), layer->Cols()));
     TRandom random;
     random.Randomize();
-    std::vector<std::vector<int>> lit(columns.size(), std::vector<int>(size_t(total), -1));
-    for (size_t k = 0; k < columns.size(); ++k) {
+    for (const auto& [col, index] : columns) {
+        const TColor colour = FPalette[size_t(index)];
+        auto light = [&](int t, int i) {
+            if (i == 0 || t < 50) return;
+            const int r = rect.Top + h - i, c = rect.Left + col;
+            TFrameData& beat = *made[size_t(t - 50)];
+            if (beat.ContainsCell(r, c)) beat.SetColor(r, c, colour);
+        };
         int t = 0;
         while (t < total) {
             int s = random.Random(h);
             if (s < 2) s = random.Random(h);
             for (int i = 0; i <= s + 1 && t < total; ++i, ++t)
-                if (i > 0) lit[k][size_t(t)] = h - i;
+                light(t, i);
             for (int i = s + 1; i >= 0 && t < total; --i, ++t)
-                if (i > 0) lit[k][size_t(t)] = h - i;
+                light(t, i);
         }
     }
-
-    // The first 50 frames are dropped; the others become beats over the rectangle.
-    for (int f = 50; f < total; ++f) {
-        auto beat = TFrameData::Create(layer->Rows(), layer->Cols());
-        for (size_t k = 0; k < columns.size(); ++k) {
-            const int row = lit[k][size_t(f)];
-            if (row < 0) continue;
-            const int r = rect.Top + row, c = rect.Left + columns[k].first;
-            if (beat->ContainsCell(r, c)) beat->SetColor(r, c, FPalette[size_t(columns[k].second)]);
-        }
+    for (auto& beat : made)
         section->Add(std::move(beat));
-    }
     layer->RebuildFrameList();
     UpdateBeatRange();
     RedrawGrid();
@@ -412,7 +415,7 @@ void TProgramFrm::SpeedBDelBlockClick() {
 void TProgramFrm::ToolButtonSaveClick() {
     TFrameDataLayer* layer = CurrentLayer();
     TSection* section = CurrentSectionOf(layer);
-    if (!section) return;
+    if (!section || Engine->Refused()) return;
     const int count = SpinEdit2->value();
     if (SpeedBInsert->isChecked()) {
         if (!BeatsFit(count)) return;
@@ -456,7 +459,7 @@ void TProgramFrm::ToolButtonSaveClick() {
 void TProgramFrm::ToolButton24Click() {
     TFrameDataLayer* layer = CurrentLayer();
     TSection* section = CurrentSectionOf(layer);
-    if (!section) return;
+    if (!section || Engine->Refused()) return;
     if (section->Count() == 0) {
         section->Add(TFrameData::Create(layer->Rows(), layer->Cols()));
         layer->RebuildFrameList();
@@ -473,7 +476,7 @@ void TProgramFrm::RunMotionStep(int direction, int kind) {
     LastDirection = direction;
     TFrameDataLayer* layer = CurrentLayer();
     TSection* section = CurrentSectionOf(layer);
-    if (!section) return;
+    if (!section || Engine->Refused()) return;
     TFrameLayerBeats beats(layer);
     TVexoCommand command(&beats);
     ++StepCounter;

@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include "platform/Errors.h"
+#include "platform/ui/DialogKit.h"
 #include "platform/ui/ImgView.h"
 #include "studio/app/ColorUnit.h"
 #include "studio/app/ProgramLogic.h"
@@ -32,6 +33,7 @@
 #include "studio/grid/FrameLayer.h"
 #include "studio/grid/Functs.h"
 #include "studio/grid/PaletteFile.h"
+#include "studio/grid/VexoActionUnit.h"
 
 namespace {
 
@@ -47,18 +49,15 @@ const TColor ClRed = RGBColor(255, 0, 0), ClYellow = RGBColor(255, 255, 0), ClGr
 
 // ---------------------------------------------------------------- small controls
 
-TColorLabel::TColorLabel(QWidget* parent) : QLabel(parent) {
+TColorLabel::TColorLabel(QWidget* parent) : TSwatch(parent) {
     setFixedSize(22, 22);
     setFrameShape(QFrame::Box);
-    setAutoFillBackground(true);
     SetColor(0);
 }
 
 void TColorLabel::SetColor(TColor color) {
     FColor = color;
-    QPalette p = palette();
-    p.setColor(QPalette::Window, ToQColor(color));
-    setPalette(p);
+    SetColour(ToQColor(color));
 }
 
 void TColorLabel::mousePressEvent(QMouseEvent*) {
@@ -397,8 +396,13 @@ void TProgramFrm::CreateToolBars() {
                          QStringLiteral("放光芒移动"), QStringLiteral("V型移动")});
     ToolBar2->addWidget(ComboBox1);
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, &TProgramFrm::ComboBox1Change);
-    for (QAction* a : {ActionLeft, ActionRight, ActionUp, ActionDown})
-        button(ToolBar2, a->text())->setDefaultAction(a);
+    for (QAction* a : {ActionLeft, ActionRight, ActionUp, ActionDown}) {
+        QToolButton* b = button(ToolBar2, a->text());
+        b->setDefaultAction(a);
+        // The letter stays beside the effect's glyph.
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    }
+    SetDirectionGlyphs();
     SPXunHuan = button(ToolBar2, QStringLiteral("循环"));
     SPXunHuan->setCheckable(true);
     connect(button(ToolBar2, QStringLiteral("保存(&Q)")), &QToolButton::clicked, this,
@@ -462,14 +466,14 @@ void TProgramFrm::CreateColorPanel() {
 
 void TProgramFrm::CreateStatusBar() {
     const int widths[7] = {120, 150, 150, 100, 100, 100, 100};
+    // Each panel is at least its width and grows with a longer text; the progress bar's panel
+    // holds no text and keeps its width.
     for (int i = 0; i < 7; ++i) {
         StatusPanels[i] = new QLabel(statusBar());
-        StatusPanels[i]->setFixedWidth(widths[i]);
+        StatusPanels[i]->setMinimumWidth(widths[i]);
         if (i == 1) StatusPanels[i]->setAlignment(Qt::AlignCenter);
         statusBar()->addWidget(StatusPanels[i], i == 6 ? 1 : 0);
     }
-    StatusPanels[6]->setMinimumWidth(100);
-    StatusPanels[6]->setMaximumWidth(QWIDGETSIZE_MAX);
     // The progress bar sits in panel 5.
     ProgressBar = new QProgressBar(StatusPanels[5]);
     ProgressBar->setRange(0, 100);
@@ -602,7 +606,8 @@ void TProgramFrm::StartDemo() {
 }
 
 bool TProgramFrm::OpenGridFiles(const QStringList& files) {
-    if (files.isEmpty()) return false;
+    // Refused before a layer is added for the file, so that nothing is left behind.
+    if (files.isEmpty() || Engine->Refused()) return false;
     TBusyCursor busy(FHost);
     // A file opened as a new layer gets its own layer; the previous current layer is noted so
     // that a file that cannot be read leaves the document as it was.
@@ -698,7 +703,8 @@ void TProgramFrm::SetCurrentBeat(int index) {
 void TProgramFrm::PaintCell(int fillMode, int beatIndex, const TGridRect& rect, TColor color) {
     TFrameDataLayer* layer = CurrentLayer();
     TSection* section = layer ? layer->CurrentSection() : nullptr;
-    if (!section) return;
+    // A running copy may be reading the beat: the paint waits for it.
+    if (!section || Engine->Refused()) return;
     // Only the part of the rectangle inside the grid counts.
     const TGridRect r = ProgramLogic::ClipToGrid(rect, layer->Rows(), layer->Cols());
     if (CellRow < r.Top || CellRow > r.Bottom || CellCol < r.Left || CellCol > r.Right) return;
@@ -709,7 +715,7 @@ void TProgramFrm::PaintCell(int fillMode, int beatIndex, const TGridRect& rect, 
         UpdateBeatRange();
     }
     if (beatIndex < 0 || beatIndex >= section->Count()) return;
-    Engine->UndoStore->Push(CurrentBeat(), 1, 6);
+    if (!Engine->BeginBeatEdit(CurrentBeat())) return;
     TFrameData* beat = section->GetFrame(beatIndex);
     switch (fillMode) {
     case 0:
@@ -823,7 +829,7 @@ void TProgramFrm::PaintMouseDown(QMouseEvent* event) {
             CellCol = col;
             PaintCell(FillMode(), CurrentBeat(), BlockRect, CurrentColor());
         }
-        Painting = true;
+        Painting = !Engine->CopyRunning();
         return;
     }
     if (BlockArmed) {
@@ -841,7 +847,7 @@ void TProgramFrm::PaintMouseDown(QMouseEvent* event) {
         CellCol = col;
         PaintCellInGrid(FillMode(), CurrentBeat(), CurrentColor());
     }
-    Painting = CellAtPoint(event->pos(), true, row, col);
+    Painting = !Engine->CopyRunning() && CellAtPoint(event->pos(), true, row, col);
 }
 
 void TProgramFrm::ImgViewMouseMove(QMouseEvent* event) {
@@ -877,8 +883,9 @@ void TProgramFrm::ImgViewMouseMove(QMouseEvent* event) {
             CellCol = col;
             const int beatIndex = std::clamp(CurrentBeat(), 0, section->Count() - 1);
             TFrameData* beat = section->GetFrame(beatIndex);
-            if (Painting && (!BlockActive || (col >= BlockRect.Left && col <= BlockRect.Right &&
-                                              row >= BlockRect.Top && row <= BlockRect.Bottom))) {
+            if (Painting && !Engine->CopyRunning() &&
+                (!BlockActive || (col >= BlockRect.Left && col <= BlockRect.Right && row >= BlockRect.Top &&
+                                  row <= BlockRect.Bottom))) {
                 beat->SetColor(row, col, CurrentColor());
                 RedrawGrid();
             }
@@ -1105,7 +1112,19 @@ TColor TProgramFrm::NextPaletteColor() {
     return FPalette[size_t(PaletteIndex)];
 }
 
-void TProgramFrm::ComboBox1Change() {}
+void TProgramFrm::ComboBox1Change() {
+    SetDirectionGlyphs();
+}
+
+void TProgramFrm::SetDirectionGlyphs() {
+    // "移动", "交错移动" and "V型移动" share the plain arrows; every other kind has its own set.
+    const int kind = ComboBox1->currentIndex();
+    const int set = kind == 2 || kind == 7 ? 0 : kind;
+    const std::pair<QAction*, int> buttons[] = {
+        {ActionRight, 0}, {ActionLeft, 1}, {ActionDown, 2}, {ActionUp, 3}};
+    for (const auto& [action, direction] : buttons)
+        action->setIcon(DialogKit::GlyphIcon(DirectionGlyph(set, direction)));
+}
 
 void TProgramFrm::ShowCellWiring(int row, int col) {
     TFrameDataLayer* layer = CurrentLayer();

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include "platform/ui/QtHostUi.h"
+#include "platform/ui/Swatch.h"
 #include "studio/app/PaletteHost.h"
 #include "studio/app/WiringHost.h"
 #include "studio/grid/FrameDataUnit.h"
@@ -32,7 +33,7 @@ class TUndo;
 class TColorFrm;
 
 /// A label that shows a colour and reports clicks (the colour panel's swatches).
-class TColorLabel : public QLabel {
+class TColorLabel : public TSwatch {
     Q_OBJECT
 public:
     explicit TColorLabel(QWidget* parent = nullptr);
@@ -238,6 +239,8 @@ public:
     void Image2MouseDown(Qt::MouseButton button, QPoint position);
     void SpeedButton2Click();
     void ComboBox1Change();
+    /// The A, D, W and S buttons show the glyphs of the effect kind chosen in `ComboBox1`.
+    void SetDirectionGlyphs();
     void ActionDonghuaExecute();
     void PlayExecute();
     void ApplicationEvents1Idle();

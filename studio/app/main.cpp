@@ -2,7 +2,6 @@
 // made in that order before the message loop; closing the designer ends the program. A movie
 // (.ctl) named on the command line opens in the designer, any other file in the grid editor.
 #include <QApplication>
-#include <QFileInfo>
 
 #include "studio/app/MainUnit.h"
 #include "studio/app/PlayUnit.h"
@@ -31,15 +30,6 @@ int main(int argc, char** argv) {
     mainFrm.BindPropertyFrm(property);
     mainFrm.showMaximized();
 
-    const QStringList args = QApplication::arguments();
-    if (args.size() > 1 && args[1].endsWith(QStringLiteral(".ctl"), Qt::CaseInsensitive)) {
-        mainFrm.OpenMovie(args[1]);
-    } else if (args.size() > 1) {
-        program.ReplaceLayer = true;
-        if (program.OpenGridFiles({args[1]})) {
-            program.setWindowTitle(QStringLiteral("网格编程[%1]").arg(QFileInfo(args[1]).fileName()));
-            program.showMaximized();
-        }
-    }
+    mainFrm.OpenCommandLine(QApplication::arguments());
     return QApplication::exec();
 }

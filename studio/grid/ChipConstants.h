@@ -17,6 +17,11 @@ namespace ChipConstants {
 /// carries the four lowest on their own lines, so an image is rearranged in 16-byte pieces.
 inline constexpr std::array<int, 12> AddressLineOrder = {9, 6, 11, 4, 10, 5, 8, 7, 3, 2, 1, 0};
 
+/// Most output channels a wiring may expand to in either program's chip outputs (192 cards of
+/// 768 channels, the most a RA32V256 file addresses). A wiring is outside input: beyond this it
+/// is refused, not expanded.
+inline constexpr int MaxOutputChannels = 192 * 768;
+
 /// Bytes of one address-permuted block of a 29C010 image.
 inline constexpr int AddressBlockSize = 4096;
 

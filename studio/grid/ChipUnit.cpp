@@ -510,14 +510,68 @@ void TChipHelper::SelectChip(int kind) {
 
 void TChipHelper::Export() {
     if (!Chip || !Chip->Layer || !Chip->Wiring || !Ui) return;
+    // A program the chip cannot take is refused before a file name is asked for.
+    const QString refusal = Refusal();
+    if (!refusal.isEmpty()) {
+        Warn(refusal);
+        return;
+    }
     const QString name = Ui->SaveFileName(QString(), QStringLiteral("芯片文件(*.obj)|*.obj"), QString(),
                                           QStringLiteral("obj"));
     if (name.isEmpty()) return;
     try {
-        WriteImages(name);
+        const int files = WriteImages(name);
+        if (files > 0) ReportFilesWritten(Ui, files, ImageFolder(name));
     } catch (const EVexoError& e) {
         Ui->Error(e.Message());
     }
+}
+
+QString TChipHelper::TooManyChannelsMessage() {
+    return QStringLiteral("输出线路数不能超过%1路").arg(ChipConstants::MaxOutputChannels);
+}
+
+QString TChipHelper::NoChannelsMessage() {
+    return QStringLiteral("没有可输出的线路");
+}
+
+void TChipHelper::ReportFilesWritten(HostUi* ui, int files, const QString& folder) {
+    if (ui)
+        ui->MessageBox(QStringLiteral("已输出%1个芯片文件,保存在文件夹:\n%2")
+                           .arg(files)
+                           .arg(QDir::toNativeSeparators(folder)),
+                       QStringLiteral("提示"), TMsgIcon::Information);
+}
+
+QString TChipHelper::ImageFolder(const QString& name) {
+    // The folder is the chosen name without its ".obj"; a name without it is the folder itself.
+    QString folder = name;
+    if (folder.endsWith(QStringLiteral(".obj"), Qt::CaseInsensitive)) folder.chop(4);
+    return folder;
+}
+
+QString TChipHelper::Refusal() const {
+    const TSection* section = Chip && Chip->Layer ? Chip->Layer->CurrentSection() : nullptr;
+    if (!section || !Chip->Wiring) return {};
+    if (section->Count() > Chip->MaxBeats) return QStringLiteral("程序节拍必须小于%1拍").arg(Chip->MaxBeats);
+    // Wiring is outside input: its channels are counted before anything is expanded, so absurd
+    // line counts are refused instead of exhausting memory.
+    const int64_t total = ChannelCount();
+    if (total > ChipConstants::MaxOutputChannels) return TooManyChannelsMessage();
+    if (total == 0) return NoChannelsMessage();
+    return {};
+}
+
+int64_t TChipHelper::ChannelCount() const {
+    int64_t total = 0;
+    for (const auto& record : *Chip->Wiring) {
+        const TLineData& r = *record;
+        if (r.ColorOrder < 1 || r.ColorOrder > 6) continue;
+        if ((r.Flags & RedBit) && r.RedCount > 0) total += r.RedCount;
+        if ((r.Flags & GreenBit) && r.GreenCount > 0) total += r.GreenCount;
+        if ((r.Flags & BlueBit) && r.BlueCount > 0) total += r.BlueCount;
+    }
+    return total;
 }
 
 void TChipHelper::ExpandChannels(const TLineData& record, std::vector<TLineData>& list) {
@@ -808,44 +862,23 @@ QString TChipHelper::FileNumber(int n) {
     return QString::number(n);
 }
 
-void TChipHelper::WriteImages(const QString& name) {
-    if (!Chip || !Chip->Layer || !Chip->Wiring) return;
+int TChipHelper::WriteImages(const QString& name) {
+    if (!Chip || !Chip->Layer || !Chip->Wiring) return 0;
     const TSection* section = Chip->Layer->CurrentSection();
-    if (!section || section->Count() <= 0) return;
+    if (!section || section->Count() <= 0) return 0;
 
-    // The folder is the chosen name without its ".obj"; a name without it is the folder itself.
-    QString folder = name;
-    if (folder.endsWith(QStringLiteral(".obj"), Qt::CaseInsensitive)) folder.chop(4);
+    const QString folder = ImageFolder(name);
     const QString base = QFileInfo(folder).fileName();
     if (base.isEmpty()) throw EFOpenError(QStringLiteral("Cannot create file \"%1\"").arg(name));
 
-    const int n = section->Count();
-    if (n > Chip->MaxBeats) {
-        Warn(QStringLiteral("程序节拍必须小于%1拍").arg(Chip->MaxBeats));
-        return;
-    }
-
-    // Wiring is outside input: count its channels before expanding, so absurd line counts are
-    // refused instead of exhausting memory.
-    int64_t total = 0;
-    for (const auto& record : *Chip->Wiring) {
-        const TLineData& r = *record;
-        if (r.ColorOrder < 1 || r.ColorOrder > 6) continue;
-        if ((r.Flags & RedBit) && r.RedCount > 0) total += r.RedCount;
-        if ((r.Flags & GreenBit) && r.GreenCount > 0) total += r.GreenCount;
-        if ((r.Flags & BlueBit) && r.BlueCount > 0) total += r.BlueCount;
-    }
-    if (total > MaxChannels) {
-        Warn(QStringLiteral("输出线路数不能超过%1路").arg(MaxChannels));
-        return;
-    }
-    if (total == 0) {
-        Warn(QStringLiteral("没有可输出的线路"));
-        return;
+    const QString refusal = Refusal();
+    if (!refusal.isEmpty()) {
+        Warn(refusal);
+        return 0;
     }
 
     std::vector<TLineData> channels;
-    channels.reserve(size_t(total));
+    channels.reserve(size_t(ChannelCount()));
     for (const auto& record : *Chip->Wiring)
         ExpandChannels(*record, channels);
 
@@ -854,10 +887,13 @@ void TChipHelper::WriteImages(const QString& name) {
             QStringLiteral("Cannot create folder \"%1\"").arg(QDir::toNativeSeparators(folder)));
     // The files are written while the next images are built.
     TImageFileWriter writer(SpareImages);
+    int files = 0;
     BuildImages(channels, [&](int f, std::vector<uint8_t>& image) {
         writer.Write(QStringLiteral("%1/%2_%3.obj").arg(folder, base, FileNumber(f)), image);
+        ++files;
     });
     writer.Finish();
+    return files;
 }
 
 void TChipHelper::BuildImages(const std::vector<TLineData>& channels,

@@ -183,8 +183,6 @@ public:
 /// the beat limit and one image file per group of channels.
 class TChipHelper {
 public:
-    /// Most output channels one output may expand to: beyond this a wiring is refused.
-    static constexpr int MaxChannels = 16384;
     /// Most bytes of levels built together: the files of a run share one pass over the beats,
     /// so the program is read once when its levels fit; memory stays bounded however many
     /// channels the wiring has.
@@ -206,11 +204,23 @@ public:
 
     /// Creates the chip of kind 0-4 (none for another kind); kind 3 gets copies of the level tables.
     void SelectChip(int kind);
-    /// With a chip, a layer and a wiring list: asks for the file name and writes the images.
-    /// A failure while writing is shown to the user; files already written stay.
+    /// With a chip, a layer and a wiring list: refuses a program the chip cannot take, asks for
+    /// the file name, writes the images and tells how many files went into which folder. A
+    /// failure while writing is shown to the user; files already written stay.
     void Export();
-    /// Writes the images of the chip's layer under the chosen name; raises the file errors.
-    void WriteImages(const QString& name);
+    /// Why the chip's layer and wiring cannot be written (too many beats, more channels than
+    /// `ChipConstants::MaxOutputChannels`, no channel); empty when they can.
+    QString Refusal() const;
+    /// Writes the images of the chip's layer under the chosen name and returns how many files it
+    /// wrote; a refusal is shown instead (nothing written); raises the file errors.
+    int WriteImages(const QString& name);
+    /// The folder of the images of a chosen name: the name without its ".obj".
+    static QString ImageFolder(const QString& name);
+    /// Messages of a wiring with too many channels and with none.
+    static QString TooManyChannelsMessage();
+    static QString NoChannelsMessage();
+    /// Tells the user how many chip files were written and the folder they are in.
+    static void ReportFilesWritten(HostUi* ui, int files, const QString& folder);
     /// Builds the image of every file of the expanded channels, in file order, and hands each
     /// to `sink` with its file number (from 1); the sink may take the image's memory.
     void BuildImages(const std::vector<TLineData>& channels,
@@ -233,6 +243,8 @@ public:
 private:
     /// A warning box (caption "警告", OK button).
     void Warn(const QString& text);
+    /// Output channels the wiring expands to, counted without expanding it.
+    int64_t ChannelCount() const;
     /// The levels of `count` channels of the list from `first` for every beat of the current
     /// section into `out`: the level of channel i in beat b goes to
     /// out[(i div group) * fileStride + b * beatStride + i mod group]. When the groups of a beat

@@ -33,6 +33,22 @@ int32_t PackCell(int row, int col) {
     return int32_t(row) * 65536 + col;
 }
 
+QString DirectionGlyph(int effect, int direction) {
+    // Rows: the effects; columns: right, left, down, up.
+    static const char* const glyphs[8][4] = {
+        {"→", "←", "↓", "↑"},       // shift
+        {"←→", "→←", "↑↓", "↓↑"},   // halves apart or together
+        {"⇄", "⇆", "⇅", "⇵"},       // alternate rows or columns
+        {"↗", "↖", "↘", "↙"},       // from the corner the colour enters at
+        {"↻", "↺", "↻", "↺"},       // spiral inwards or outwards
+        {"S→", "S←", "S↓", "S↑"},   // snake
+        {"→·←", "←·→", "↖↗", "↘↙"}, // rings inwards, outwards; to or from the corners
+        {"V→", "V←", "V↓", "V↑"},
+    };
+    if (effect < 0 || effect >= 8 || direction < 0 || direction > 3) return {};
+    return QString::fromUtf8(glyphs[effect][direction]);
+}
+
 // ---------------------------------------------------------------------------------------------
 // TVexoAction
 

@@ -3,6 +3,7 @@
 #include "studio/grid/BeatSequence.h"
 
 #include <QRect>
+#include <QString>
 
 #include <cstdint>
 #include <memory>
@@ -16,6 +17,11 @@ using TCellLists = std::vector<TCellList>;
 /// The rectangle with the given inclusive corners.
 QRect RectLTRB(int left, int top, int right, int bottom);
 int32_t PackCell(int row, int col);
+
+/// The glyph a direction button (direction 0 right, 1 left, 2 down, 3 up) shows for an effect
+/// (0 "移动" to 7 "V型移动", in the order of the editors' effect boxes): where that effect moves
+/// the colours. Empty outside the tables.
+QString DirectionGlyph(int effect, int direction);
 
 /// One running-light effect. Each operation computes the next beat from beat `index` of the layer
 /// inside the rectangle (left, top, right, bottom inclusive) and returns it as a new beat owned by

@@ -480,8 +480,11 @@ void TGraphicBase::Assign(const TGraphicBase& source) {
 
 void TGraphicBase::ApplyHeader(const TShapeHeader& header) {
     Header = header;
-    // Older records keep the pen width in whole pixels.
-    if (Header.PenWidth < FixedOne) Header.PenWidth = int32_t(uint32_t(Header.PenWidth) << 16);
+    // Older records keep the pen width in whole pixels. A negative width is no pixel count (a
+    // width of 32768 pixels or more becomes one here): it is kept, so that a shape saved and read
+    // again keeps its width.
+    if (Header.PenWidth >= 0 && Header.PenWidth < FixedOne)
+        Header.PenWidth = int32_t(uint32_t(Header.PenWidth) << 16);
 }
 
 void TGraphicBase::SetStateKind(int kind) {

@@ -16,39 +16,40 @@ namespace SelfPlaying {
 
 namespace {
 
-uint64_t Load(const std::vector<uint8_t>& b, uint64_t at, int size) {
+// The bytes of a file: a vector read whole or a mapped file, read in place.
+struct TBytes {
+    const uint8_t* Data;
+    uint64_t Size;
+    uint8_t operator[](uint64_t i) const { return Data[i]; }
+};
+
+uint64_t Load(TBytes b, uint64_t at, int size) {
     uint64_t v = 0;
     for (int i = size - 1; i >= 0; --i)
-        v = (v << 8) | b[size_t(at) + size_t(i)];
+        v = (v << 8) | b[at + uint64_t(i)];
     return v;
 }
 
-int32_t LoadInt32(const std::vector<uint8_t>& b, int64_t at) {
+int32_t LoadInt32(TBytes b, int64_t at) {
     return int32_t(uint32_t(Load(b, uint64_t(at), 4)));
 }
 
-bool IsElf(const std::vector<uint8_t>& b) {
-    return b.size() >= 4 && b[0] == 0x7F && b[1] == 'E' && b[2] == 'L' && b[3] == 'F';
+bool IsElf(TBytes b) {
+    return b.Size >= 4 && b[0] == 0x7F && b[1] == 'E' && b[2] == 'L' && b[3] == 'F';
 }
 
 // True when L at `at` names exactly the bytes after it.
-bool LengthMatches(const std::vector<uint8_t>& file, int64_t at) {
-    const int64_t size = int64_t(file.size());
+bool LengthMatches(TBytes file, int64_t at) {
+    const int64_t size = int64_t(file.Size);
     if (at <= 0 || at > size - 4) return false;
     return int64_t(LoadInt32(file, at)) == size - at - 4;
 }
 
-} // namespace
-
-QString DefaultStubPath() {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/VexoView");
-}
-
-int64_t ElfImageSize(const std::vector<uint8_t>& b) {
-    if (!IsElf(b) || b.size() < 52 || b[5] != 1) return -1; // little-endian only
+int64_t ElfImageSize(TBytes b) {
+    if (!IsElf(b) || b.Size < 52 || b[5] != 1) return -1; // little-endian only
     const bool wide = b[4] == 2;
     if (!wide && b[4] != 1) return -1;
-    const uint64_t size = b.size();
+    const uint64_t size = b.Size;
     const uint64_t ehsize = wide ? 64 : 52;
     if (size < ehsize) return -1;
     const int word = wide ? 8 : 4;
@@ -87,8 +88,14 @@ int64_t ElfImageSize(const std::vector<uint8_t>& b) {
     return int64_t(end);
 }
 
-int64_t FindMovieOffset(const std::vector<uint8_t>& file) {
-    const int64_t size = int64_t(file.size());
+} // namespace
+
+QString DefaultStubPath() {
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/VexoView");
+}
+
+int64_t FindMovieOffset(const uint8_t* data, int64_t size) {
+    const TBytes file{data, uint64_t(std::max<int64_t>(size, 0))};
     if (size >= StubSizeOffset + 4) {
         const int64_t a = LoadInt32(file, StubSizeOffset);
         if (a > 0 && LengthMatches(file, a)) return a;
@@ -102,6 +109,14 @@ int64_t FindMovieOffset(const std::vector<uint8_t>& file) {
     return -1;
 }
 
+int64_t FindMovieOffset(const std::vector<uint8_t>& file) {
+    return FindMovieOffset(file.data(), int64_t(file.size()));
+}
+
+int64_t ElfImageSize(const std::vector<uint8_t>& bytes) {
+    return ElfImageSize(TBytes{bytes.data(), bytes.size()});
+}
+
 bool Export(const QString& stubPath, const QString& outputPath, TMovieFile& movie) {
     if (!QFileInfo(stubPath).isFile()) return false;
     TMemoryStream stub;
@@ -109,10 +124,11 @@ bool Export(const QString& stubPath, const QString& outputPath, TMovieFile& movi
     std::vector<uint8_t>& bytes = stub.Data();
     const int64_t s = int64_t(bytes.size());
     if (s > INT32_MAX) throw ERefused(QStringLiteral("播放器文件过大，无法附加动画"));
-    if (IsElf(bytes)) {
-        if (ElfImageSize(bytes) != s) throw ERefused(QStringLiteral("播放器文件无法附加动画"));
+    const TBytes stubBytes{bytes.data(), bytes.size()};
+    if (IsElf(stubBytes)) {
+        if (ElfImageSize(stubBytes) != s) throw ERefused(QStringLiteral("播放器文件无法附加动画"));
     } else {
-        if (s < StubSizeOffset + 4 || LoadInt32(bytes, StubSizeOffset) != 0)
+        if (s < StubSizeOffset + 4 || LoadInt32(stubBytes, StubSizeOffset) != 0)
             throw ERefused(QStringLiteral("播放器文件无法附加动画"));
         ByteOrder::StoreLE32(&bytes[size_t(StubSizeOffset)], uint32_t(s));
     }

@@ -69,6 +69,8 @@ bool Import(const QString& path, TMovieFile& movie);
 
 /// The offset of the length field L in a self-playing file's bytes, or -1 when there is none.
 int64_t FindMovieOffset(const std::vector<uint8_t>& file);
+/// The same over bytes held elsewhere (a mapped executable, read in place).
+int64_t FindMovieOffset(const uint8_t* data, int64_t size);
 
 /// The size of the ELF image at the start of the bytes (the end of the furthest of its header,
 /// header tables, segments and sections), or -1 when the bytes do not start with a little-endian

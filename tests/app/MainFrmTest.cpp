@@ -274,6 +274,40 @@ TEST(MainFrmTest, F11ShowsTheGridEditorMaximisedAndF12ComesBack) {
     EXPECT_TRUE(f.isVisible());
 }
 
+TEST(MainFrmTest, AFileNamedOnTheCommandLineOpensInItsWindowOrSaysWhyNot) {
+    const QString fixtures = QStringLiteral(VEXO_FIXTURES_DIR "/tol/");
+    QTemporaryDir dir;
+    const struct {
+        QString file;
+        QString message; // empty: the grid editor shows the program
+    } cases[] = {
+        {fixtures + "two_beats_1x2.tol", {}},
+        {dir.filePath("missing.tol"), QStringLiteral("文件%1不存在").arg(dir.filePath("missing.tol"))},
+        {dir.path(), QStringLiteral("文件%1无法读取").arg(dir.path())},
+        {dir.filePath("missing.ctl"), QStringLiteral("文件%1不存在").arg(dir.filePath("missing.ctl"))},
+    };
+    for (const auto& c : cases) {
+        Window w;
+        TProgramFrm program;
+        program.SetHostUi(&w.Ui);
+        w.Frm->BindProgramFrm(program);
+        EXPECT_EQ(w.Frm->OpenCommandLine({QStringLiteral("VexoStudio"), c.file}), c.message.isEmpty())
+            << c.file.toStdString();
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(w.Ui.Messages.empty()) << w.Ui.LastText().toStdString();
+            EXPECT_TRUE(program.isVisible());
+            EXPECT_EQ(program.windowTitle(), QStringLiteral("网格编程[two_beats_1x2.tol]"));
+            ASSERT_NE(program.CurrentLayer(), nullptr);
+            EXPECT_EQ(program.CurrentLayer()->Cols(), 2);
+            EXPECT_EQ(program.CurrentLayer()->CurrentSection()->Count(), 2);
+            continue;
+        }
+        ASSERT_EQ(w.Ui.Messages.size(), 1u) << c.file.toStdString();
+        EXPECT_EQ(w.Ui.LastText(), c.message);
+        EXPECT_FALSE(program.isVisible());
+    }
+}
+
 TEST(MainFrmTest, LetterKeysChooseToolsAndWheelZooms) {
     Window w;
     TMainFrm& f = *w.Frm;

@@ -256,16 +256,29 @@ TEST(ProgramJumpBlocks, ExactlyNBeatsWithOneLitCellPerColumn) {
         for (int c = 0; c < 7; ++c)
             EXPECT_EQ(columnLit[size_t(c)], all || c % 2 == 0) << c;
     }
-    // Text that is not a count, a count out of 1..1000 and a cancel add nothing.
-    const int count = layer->CurrentSection()->Count();
-    for (const char* text : {"abc", "0", "-3", "1001", ""}) {
+    // Text that is not a count, a count below 1 and a cancel add nothing, silently.
+    int count = layer->CurrentSection()->Count();
+    for (const char* text : {"abc", "0", "-3", ""}) {
         answer = text;
         frm.N27Click();
     }
+    EXPECT_EQ(layer->CurrentSection()->Count(), count);
+    EXPECT_TRUE(ui.Messages.empty());
+
+    // More than 1000 beats are made too; a count the section cannot take is refused with a word.
+    answer = "1500";
+    frm.N29Click();
+    EXPECT_EQ(layer->CurrentSection()->Count(), count + 1500);
+    count = layer->CurrentSection()->Count();
+    answer = "2000000";
+    frm.N27Click();
+    EXPECT_EQ(layer->CurrentSection()->Count(), count);
+    ASSERT_EQ(ui.Messages.size(), 1u);
+    EXPECT_EQ(ui.LastText(), "节拍太多,无法生成");
     frm.InputHook = [](const QString&, const QString&, QString&) { return false; };
     frm.N29Click();
     EXPECT_EQ(layer->CurrentSection()->Count(), count);
-    EXPECT_TRUE(ui.Messages.empty());
+    EXPECT_EQ(ui.Messages.size(), 1u);
 }
 
 TEST_F(ProgramCommands, CropRefusedPastTheEdgeAndAppliedToEverySection) {

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include <QAction>
+#include <QApplication>
+#include <QLabel>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTimer>
@@ -8,15 +13,19 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QToolBar>
 #include <QToolButton>
 
 #include "platform/ScriptedHostUi.h"
+#include "platform/ui/DialogKit.h"
 #include "platform/ui/ImgView.h"
 #include "studio/app/ProgramUnit.h"
 #include "studio/grid/FrameDataLayer.h"
 #include "studio/grid/FrameDesign.h"
 #include "studio/grid/FrameLayer.h"
 #include "studio/grid/PaletteFile.h"
+#include "studio/grid/VexoActionUnit.h"
+#include "support/WindowCheck.h"
 
 namespace {
 
@@ -94,6 +103,33 @@ TEST_F(ProgramWindow, PaintingByFillModeWithOneUndoRecordPerPress) {
     EXPECT_EQ(beat->GetRaw(2, 1), (TCellRGB{0, 0, 0}));
     frm.ApplicationEvents1Idle();
     EXPECT_TRUE(frm.ActionRedo->isEnabled());
+}
+
+TEST_F(ProgramWindow, PaintingAndOpeningWaitForARunningCopy) {
+    Section().Add(TFrameData::Create(4, 5));
+    frm.UpdateBeatRange();
+    // The copy's worker is held until the end, so the copy runs throughout.
+    std::atomic<bool> release{false};
+    frm.Engine->CopyHoldHook = [&release] {
+        while (!release)
+            std::this_thread::yield();
+    };
+    ASSERT_TRUE(frm.Engine->CopyFrames(0, 1));
+    frm.SetCurrentColor(RGBColor(255, 255, 255));
+    Press(CellPoint(1, 2));
+    Move(CellPoint(1, 3));
+    Release(CellPoint(1, 3));
+    EXPECT_EQ(Section().GetFrame(0)->GetRaw(1, 2), (TCellRGB{0, 0, 0}));
+    EXPECT_EQ(Section().GetFrame(0)->GetRaw(1, 3), (TCellRGB{0, 0, 0}));
+    EXPECT_FALSE(frm.Engine->UndoStore->CanUndo());
+    EXPECT_EQ(ui.LastText(), "正在复制节拍,请稍后再试");
+    // Opening a file as a new layer leaves no empty layer behind.
+    ui.FileAnswers.push_back({QStringLiteral("any.tol")});
+    frm.N37Click();
+    EXPECT_EQ(frm.Engine->LayerCount(), 1);
+    release = true;
+    frm.Engine->WaitForCopy();
+    frm.Engine->CopyHoldHook = nullptr;
 }
 
 TEST_F(ProgramWindow, BlockDragIsNormalisedAndSwitchesTheCommandGroups) {
@@ -245,6 +281,67 @@ TEST_F(ProgramWindow, BeatViewLayerShowsBlankWiringOrCurrentBeat) {
     const QImage& canvas = frm.ImgView->Canvas();
     EXPECT_EQ(canvas.pixelColor(CellPoint(2, 3)), QColor(254, 0, 0));
     EXPECT_EQ(canvas.pixelColor(CellPoint(2, 2)), QColor(0, 0, 0));
+}
+
+TEST_F(ProgramWindow, DirectionButtonsShowTheGlyphsOfTheEffectKind) {
+    // The buttons of D, A, S and W: the directions right, left, down and up.
+    const QAction* actions[4] = {frm.ActionRight, frm.ActionLeft, frm.ActionDown, frm.ActionUp};
+    QToolButton* buttons[4] = {};
+    for (QToolButton* b : frm.ToolBar2->findChildren<QToolButton*>())
+        for (int d = 0; d < 4; ++d)
+            if (b->defaultAction() == actions[d]) buttons[d] = b;
+    for (QToolButton* b : buttons)
+        ASSERT_NE(b, nullptr);
+    // "移动", "交错移动" and "V型移动" share the plain arrows; the other kinds have their own.
+    const int sets[8] = {0, 1, 0, 3, 4, 5, 6, 0};
+    std::vector<QImage> shown[8];
+    for (int kind : {3, 0, 1, 2, 4, 5, 6, 7}) {
+        frm.ComboBox1->setCurrentIndex(kind);
+        for (int d = 0; d < 4; ++d) {
+            const QImage glyph = DialogKit::GlyphIcon(DirectionGlyph(sets[kind], d)).pixmap(28, 16).toImage();
+            EXPECT_EQ(buttons[d]->icon().pixmap(28, 16).toImage(), glyph) << kind << " " << d;
+            shown[kind].push_back(buttons[d]->grab().toImage());
+        }
+    }
+    for (int a = 0; a < 8; ++a)
+        for (int b = a + 1; b < 8; ++b)
+            EXPECT_EQ(shown[a] == shown[b], sets[a] == sets[b]) << a << " " << b;
+}
+
+TEST_F(ProgramWindow, BlockOutlineShowsAllFourEdges) {
+    Section().Add(TFrameData::Create(4, 5));
+    layer->RebuildFrameList();
+    frm.UpdateBeatRange();
+    frm.RedrawGrid();
+    const QImage before = frm.ImgView->Canvas().copy();
+    const TGridRect block{1, 1, 3, 2};
+    frm.DrawBlockFrame(block);
+    const QImage after = frm.ImgView->Canvas().copy();
+    // The view pixels of the grid lines around the block.
+    const QPoint a = frm.ImgView->BitmapToViewPoint(QPointF(10, 10));
+    const QPoint b = frm.ImgView->BitmapToViewPoint(QPointF(40, 30));
+    EXPECT_EQ(WindowCheck::UnseenEdges(before, after, a, b), QStringList());
+    // Drawn again, it is gone.
+    frm.DrawBlockFrame(block);
+    EXPECT_EQ(frm.ImgView->Canvas(), before);
+}
+
+TEST_F(ProgramWindow, StatusTextsAreNotCut) {
+    const QString texts[7] = {{},
+                              QStringLiteral("行:3000,列:3000,宽:3000,高:3000"),
+                              QStringLiteral("红为:7,绿为:7,蓝为:7"),
+                              {},
+                              {},
+                              {},
+                              QStringLiteral("红路:未定义,绿路:未定义,蓝路:未定义  共20000路 最后网格行:3000,列:3000")};
+    frm.resize(1600, 700); // as wide as a maximised window
+    for (int i = 0; i < 7; ++i)
+        frm.SetPanelText(i, texts[i]);
+    QApplication::processEvents();
+    for (int i : {1, 2, 6}) {
+        const QLabel* panel = frm.StatusPanels[i];
+        EXPECT_GE(panel->contentsRect().width(), panel->fontMetrics().horizontalAdvance(panel->text())) << i;
+    }
 }
 
 TEST_F(ProgramWindow, MenusCarryEveryCaption) {

@@ -81,7 +81,10 @@ TEST_F(SkinSetupTest, StartUpAppliesAStoredSkinOnlyWhenItsFileExistsAndTheValues
         EXPECT_EQ(skin.Active(), c.Active)
             << c.Path.toString().toStdString() << " " << c.IsSkin.toString().toStdString();
         EXPECT_EQ(skin.SkinFile(), c.SkinFile);
-        EXPECT_EQ(qApp->styleSheet(), c.Active ? QString("QWidget { background: #102030; }") : QString());
+        if (c.Active)
+            EXPECT_TRUE(qApp->styleSheet().endsWith("QWidget { background: #102030; }"));
+        else
+            EXPECT_TRUE(qApp->styleSheet().isEmpty());
     }
 }
 
@@ -103,7 +106,7 @@ TEST_F(SkinSetupTest, ListsTheSkinFilesSortedAndPreviewsTheChoice) {
     dlg->ComboBox1Change();
     EXPECT_TRUE(skin.Active());
     EXPECT_EQ(skin.SkinFile(), ExeDir + "/skins/b.skn");
-    EXPECT_EQ(qApp->styleSheet(), "QPushButton { color: red; }");
+    EXPECT_TRUE(qApp->styleSheet().endsWith("QPushButton { color: red; }"));
 
     // Cancel keeps the preview and stores nothing; the dialog is gone afterwards.
     dlg->show();

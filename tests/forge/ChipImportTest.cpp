@@ -139,8 +139,13 @@ TEST(ChipImport, BadWiringFilesLeaveTheLayer) {
         {WiringBytes(1, 1, {Record(0, 0, 1)}, 1000000), "文件格式错误"}, // more records than bytes
         {WiringBytes(1, 1, {Record(0, 0, 1)}, -2), "文件格式错误"},
         {WiringBytes(0, 4, {}), "文件格式错误"},
-        {WiringBytes(300, 300, {}), "网格太大,无法转换芯片文件"},
+        // Grids a program file could not be opened with again.
+        {WiringBytes(5001, 1, {Record(0, 0, 1)}), "网格太大,无法转换芯片文件"},
+        {WiringBytes(3001, 3000, {Record(0, 0, 1)}), "网格太大,无法转换芯片文件"},
         {WiringBytes(1, 1, {Record(0, 0, 1, 0x7fffffff)}), "输出线路数不能超过147456路"},
+        // Wirings that expand to no channel would give black beats.
+        {WiringBytes(300, 300, {}), "没有可输出的线路"},
+        {WiringBytes(2, 2, {Record(0, 0, 0), Record(1, 1, 7, 1, 1, 1, 9)}), "没有可输出的线路"},
     };
     for (const Case& c : cases) {
         TMemoryStream s(c.bytes);
@@ -151,6 +156,44 @@ TEST(ChipImport, BadWiringFilesLeaveTheLayer) {
         EXPECT_EQ(message, QString::fromUtf8(c.message));
         EXPECT_EQ(layer.FrameCount(), 2);
         EXPECT_EQ(layer.ScanType, 0);
+    }
+}
+
+TEST(ChipImport, TheGridIsLimitedByTheMemoryItsBeatsNeed) {
+    // 16384 beats of 3-byte cells and the beat's own bytes.
+    EXPECT_EQ(ImportMemory(2, 3), 16384u * (2 * 3 * 3 + ImportBeatOverhead));
+    EXPECT_EQ(ImportMemory(3000, 3000), 16384ull * (9000000ull * 3 + ImportBeatOverhead));
+    const uint64_t budget = ImportMemory(4, 5);
+    const struct {
+        int rows, cols;
+        uint64_t budget;
+        bool imported;
+    } cases[] = {
+        {4, 5, budget, true},
+        {5, 4, budget, true},
+        {4, 6, budget, false},
+        {1, 21, budget, false},
+        // Far beyond the 16384 cells of old, as far as memory goes.
+        {200, 200, ImportMemory(200, 200) - 1, false},
+        // What the system can give decides by default: no machine gives 440 GB.
+        {3000, 3000, 0, false},
+    };
+    for (const auto& c : cases) {
+        TLayer layer;
+        Blank(layer, 1, 1, 2, 0);
+        TWiringFile wiring;
+        wiring.Rows = c.rows;
+        wiring.Cols = c.cols;
+        wiring.Records = {Record(0, 0, 1)};
+        const TChipImport r =
+            ImportChipImages(wiring, {TBytes(16, 31)}, TLevelMaps::Defaults(), layer, c.budget);
+        EXPECT_EQ(r.Message.isEmpty(), c.imported)
+            << c.rows << " x " << c.cols << ": " << r.Message.toStdString();
+        EXPECT_EQ(layer.FrameCount(), c.imported ? ChipImageBeats : 2) << c.rows << " x " << c.cols;
+        if (!c.imported)
+            EXPECT_TRUE(r.Message.startsWith(QStringLiteral("内存不足"))) << r.Message.toStdString();
+        else
+            EXPECT_EQ(r.Records, wiring.Records);
     }
 }
 

@@ -13,6 +13,7 @@
 using namespace forge;
 using ChipTestUtil::Blank;
 using ChipTestUtil::Channel;
+using ChipTestUtil::Record;
 using ChipTestUtil::RedRow;
 
 using TBytes = std::vector<uint8_t>;
@@ -197,12 +198,15 @@ TEST(ChipOutput, FileNumbersAndNames) {
     EXPECT_EQ(FileNumber(42), QStringLiteral("042"));
     EXPECT_EQ(FileNumber(100), QStringLiteral("100"));
     EXPECT_EQ(FileNumber(123), QStringLiteral("123"));
-    TChipNames n = ChipNames(QStringLiteral("/d/show.obj"), true);
+    TChipNames n = ChipNames(QStringLiteral("/d/show.obj"), false);
     EXPECT_EQ(n.Folder, QStringLiteral("/d/show"));
     EXPECT_EQ(n.Base, QStringLiteral("show"));
     EXPECT_EQ(n.ImageName(1), QStringLiteral("/d/show/show_001.obj"));
     EXPECT_EQ(n.ImageName(100), QStringLiteral("/d/show/show_100.obj"));
+    // The filter entry decides the images' extension; either extension is cut off the folder.
     EXPECT_EQ(ChipNames(QStringLiteral("/d/show.BIN"), true).ImageName(2),
+              QStringLiteral("/d/show/show_002.bin"));
+    EXPECT_EQ(ChipNames(QStringLiteral("/d/show.obj"), true).ImageName(2),
               QStringLiteral("/d/show/show_002.bin"));
     EXPECT_EQ(ChipNames(QStringLiteral("/d/show.bin"), false).ImageName(2),
               QStringLiteral("/d/show/show_002.obj"));
@@ -213,9 +217,9 @@ TEST(ChipOutput, FileNumbersAndNames) {
     EXPECT_TRUE(ChipNames(QStringLiteral("/d/.obj"), true).Base.isEmpty());
     TLayer layer;
     Blank(layer, 1, 1, 1, 1);
-    EXPECT_THROW(
-        WriteChipImages(TChipKind::Chip27C, layer, RedRow(1), ChipNames(QStringLiteral("/d/.obj"), true), {}),
-        EFOpenError);
+    EXPECT_THROW(WriteChipImages(TChipKind::Chip27C, layer, RedRow(1),
+                                 ChipNames(QStringLiteral("/d/.obj"), false), {}),
+                 EFOpenError);
 }
 
 TEST(ChipOutput, BeatLimitsAcceptTheLimitItself) {
@@ -251,7 +255,7 @@ TEST(ChipOutput, WritingGroupsChannelsIntoNumberedFiles) {
         layer.GetFrame(0).SetCell(0, c, RGB(16 * (c % 15 + 1), 0, 0));
     const std::vector<TLineData> channels = RedRow(20);
 
-    const TChipNames names = ChipNames(dir.filePath("show.obj"), true);
+    const TChipNames names = ChipNames(dir.filePath("show.obj"), false);
     TChipRun run = WriteChipImages(TChipKind::Chip27C, layer, channels, names, {});
     EXPECT_TRUE(run.Message.isEmpty());
     EXPECT_EQ(run.Files, 3);
@@ -290,4 +294,30 @@ TEST(ChipOutput, RefusalsWriteNothing) {
     run = WriteChipImages(TChipKind::Chip27C, normal, {}, names, {});
     EXPECT_EQ(run.Message, NoChannelsMessage());
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("a")));
+}
+
+TEST(ChipOutput, ChannelLimitIsTheOneBothProgramsShare) {
+    EXPECT_EQ(MaxOutputChannels, ChipConstants::MaxOutputChannels);
+    TLayer layer;
+    Blank(layer, 1, 1, 1, 1);
+    const struct {
+        size_t channels;
+        QString refusal;
+    } cases[] = {
+        {0, NoChannelsMessage()},
+        {1, {}},
+        {16385, {}},
+        {size_t(MaxOutputChannels), {}},
+        {size_t(MaxOutputChannels) + 1, QStringLiteral("输出线路数不能超过147456路")},
+    };
+    for (const auto& c : cases) {
+        const std::vector<TLineData> channels(c.channels, Channel(0, 0, 1));
+        EXPECT_EQ(ChipOutputRefusal(TChipKind::Chip27C, layer, channels), c.refusal) << c.channels;
+    }
+    // A wiring is cut at the limit while it is expanded.
+    std::vector<TLineData> list;
+    EXPECT_TRUE(ExpandWiring({Record(0, 0, 1, MaxOutputChannels)}, list));
+    list.clear();
+    EXPECT_FALSE(ExpandWiring({Record(0, 0, 1, MaxOutputChannels), Record(0, 0, 1)}, list));
+    EXPECT_EQ(list.size(), size_t(MaxOutputChannels));
 }

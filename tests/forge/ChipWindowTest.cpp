@@ -10,10 +10,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "forge/app/ColorUnit.h"
+#include "forge/app/MainDialogs.h"
 #include "forge/app/MainUnit.h"
 #include "forge/app/NewUnit.h"
 #include "forge/app/Unit3.h"
 #include "platform/ScriptedHostUi.h"
+#include "platform/Stream.h"
 #include "studio/app/ChangeUnit.h"
 #include "support/TestFiles.h"
 #include "tests/forge/ChipTestUtil.h"
@@ -54,6 +57,10 @@ struct Window {
         QApplication::processEvents();
     }
     QString Path(const char* name) { return Dir.filePath(QString::fromUtf8(name)); }
+    /// The word after an output: the files written and their folder.
+    static QString Written(int files, const QString& folder) {
+        return QStringLiteral("已输出%1个芯片文件,保存在文件夹:\n%2").arg(files).arg(folder);
+    }
 };
 
 } // namespace
@@ -67,10 +74,19 @@ TEST(ChipWindow, OutputCommandsWriteTheirImages) {
     EXPECT_EQ(std::vector<uint8_t>(image.begin(), image.begin() + 5),
               (std::vector<uint8_t>{0x12, 0x34, 0x56, 0x78, 0x12}));
 
-    // The two-entry filter: a name ending in .bin gives .bin images.
-    w.Run("27C64(芯片)", w.Path("b.bin"));
+    ASSERT_EQ(w.Ui.Messages.size(), 1u);
+    EXPECT_EQ(w.Ui.Messages[0].Text, Window::Written(1, w.Path("a")));
+    EXPECT_EQ(w.Ui.Messages[0].Icon, TMsgIcon::Information);
+
+    // The two-entry filter: the entry the dialog ended on decides, not the name's ending.
+    w.Ui.FilterAnswers.push_back(1);
+    w.Run("27C64(芯片)", w.Path("b.obj"));
     EXPECT_EQ(w.Ui.Filters.back(), QStringLiteral("芯片文件(*.obj)|*.obj|芯片文件(*.bin)|*.bin"));
     EXPECT_TRUE(QFileInfo::exists(w.Path("b/b_001.bin")));
+    w.Ui.FilterAnswers.push_back(0);
+    w.Run("27C64(芯片)", w.Path("b2.bin"));
+    EXPECT_TRUE(QFileInfo::exists(w.Path("b2/b2_001.obj")));
+    EXPECT_FALSE(QFileInfo::exists(w.Path("b2/b2_001.bin")));
 
     w.Run("29C010芯片", w.Path("c.obj"));
     w.Run("渐变R5M1_128等级", w.Path("d.obj"));
@@ -79,15 +95,22 @@ TEST(ChipWindow, OutputCommandsWriteTheirImages) {
     EXPECT_EQ(QDir(w.Path("d")).entryList(QDir::Files).size(), 3);
     EXPECT_EQ(TestFiles::ReadAll(w.Path("e/e_001.obj")).size(), 131072u);
 
+    ASSERT_EQ(w.Ui.Messages.size(), 6u);
+    EXPECT_EQ(w.Ui.Messages[4].Text, Window::Written(3, w.Path("d")));
+
     w.Run("序号跳", w.Path("f.dat"));
     EXPECT_EQ(TestFiles::ReadAll(w.Path("f.dat")).size(), 4u * 512);
     w.Run("RA32V256自走格式", w.Path("g.pps"));
     EXPECT_EQ(TestFiles::ReadAll(w.Path("g.pps")).size(), 3u * 512);
-    EXPECT_TRUE(w.Ui.Messages.empty());
+    ASSERT_EQ(w.Ui.Messages.size(), 8u);
+    for (const auto& m : w.Ui.Messages)
+        EXPECT_EQ(m.Icon, TMsgIcon::Information) << m.Text.toStdString();
+    EXPECT_EQ(w.Ui.LastText(), Window::Written(1, w.Dir.path()));
 
-    // Cancelling the file dialog writes nothing.
+    // Cancelling the file dialog writes nothing and says nothing.
     w.Run("29C010芯片");
-    EXPECT_EQ(QDir(w.Dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size(), 7);
+    EXPECT_EQ(QDir(w.Dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size(), 8);
+    EXPECT_EQ(w.Ui.Messages.size(), 8u);
 }
 
 TEST(ChipWindow, RefusalsAreShownAsWarnings) {
@@ -101,6 +124,43 @@ TEST(ChipWindow, RefusalsAreShownAsWarnings) {
     w.Run("27C64(芯片)", w.Path("a.obj"));
     EXPECT_EQ(w.Ui.LastText(), QStringLiteral("输出线路数不能超过147456路"));
     EXPECT_FALSE(QFileInfo::exists(w.Path("a")));
+    // Every refusal comes before the file dialog: no name was asked for.
+    EXPECT_TRUE(w.Ui.Filters.isEmpty());
+    w.Ui.FileAnswers.clear();
+
+    // A wiring that expands to no channel says so.
+    w.Frm.WiringRecords() = {Record(0, 0, 0)};
+    w.Run("27C64(芯片)", w.Path("n.obj"));
+    w.Run("序号连续", w.Path("n.dat"));
+    EXPECT_EQ(w.Ui.Messages.size(), 4u);
+    EXPECT_EQ(w.Ui.Messages[2].Text, QStringLiteral("没有可输出的线路"));
+    EXPECT_EQ(w.Ui.Messages[3].Text, QStringLiteral("没有可输出的线路"));
+    EXPECT_TRUE(w.Ui.Filters.isEmpty());
+}
+
+TEST(ChipWindow, TooManyBeatsAreRefusedBeforeTheFileDialog) {
+    Window w;
+    TLayer& layer = *w.Frm.CurrentLayer();
+    while (layer.FrameCount() < 65536)
+        layer.AddFrame(std::make_unique<forge::TFrameData>(1, 8));
+    const struct {
+        const char* command;
+        const char* message;
+    } cases[] = {
+        {"27C512(芯片)", "渐变程序节拍必须小于16384拍"},       // 27C images
+        {"29C010芯片", "渐变程序节拍必须小于32768拍"},         // 29C010 images
+        {"渐变R5M1_128等级", "LED渐变程序节拍必须小于2645拍"}, // R5M1 images
+        {"序号跳", "程序节拍必须小于65536拍"},                 // RA32V256 numbered file
+        {"RA32V256自走格式", "程序节拍必须小于65536拍"},       // RA32V256 self-running file
+    };
+    for (const auto& c : cases) {
+        w.Ui.FileAnswers.clear();
+        w.Run(c.command, w.Path("long.obj"));
+        EXPECT_EQ(w.Ui.LastText(), QString::fromUtf8(c.message)) << c.command;
+        EXPECT_EQ(w.Ui.FileAnswers.size(), 1u) << c.command; // the dialog never came
+    }
+    EXPECT_TRUE(w.Ui.Filters.isEmpty());
+    EXPECT_TRUE(QDir(w.Dir.path()).isEmpty());
 }
 
 TEST(ChipWindow, LevelDialogOutputAndImportBack) {
@@ -116,6 +176,7 @@ TEST(ChipWindow, LevelDialogOutputAndImportBack) {
 
     // "确定" asks for the file, writes the images and the wiring file, and hides the dialog.
     w.Ui.FileAnswers.push_back({w.Path("lv.bin")});
+    w.Ui.FilterAnswers.push_back(1);
     levels->OkClick();
     QApplication::processEvents();
     EXPECT_FALSE(levels->isVisible());
@@ -124,6 +185,8 @@ TEST(ChipWindow, LevelDialogOutputAndImportBack) {
     ASSERT_EQ(lnf.size(), 19u + 8 * 53 + 8 + 8 * 4 + 4);
     EXPECT_EQ(std::vector<uint8_t>(lnf.begin(), lnf.begin() + 7),
               (std::vector<uint8_t>{'q', 'v', 'x', 1, 0, 0, 0}));
+    // One image and the wiring file beside it.
+    EXPECT_EQ(w.Ui.LastText(), Window::Written(2, w.Path("lv")));
 
     // The chip import: both names are needed.
     auto* form = static_cast<TForm3*>(w.Frm.ChipImportForm());
@@ -154,16 +217,11 @@ TEST(ChipWindow, LevelDialogOutputAndImportBack) {
     EXPECT_EQ(w.Frm.WiringRecords().size(), 8u);
     EXPECT_FALSE(w.Frm.Action(QStringLiteral("保存文件"))->isEnabled());
 
-    // The expanded entries carry no counts: an output now finds no channels.
+    // The wiring still expands to the program's channels: the outputs write them.
     w.Run("29C010芯片", w.Path("x.obj"));
-    EXPECT_EQ(w.Ui.LastText(), QStringLiteral("没有可输出的线路"));
-    w.Ui.Messages.clear();
+    EXPECT_EQ(w.Ui.LastText(), Window::Written(1, w.Path("x")));
     w.Run("序号连续", w.Path("x.dat"));
-    w.Run("RA32V256自走格式", w.Path("x.pps"));
-    EXPECT_EQ(w.Ui.Messages.size(), 2u);
-    EXPECT_FALSE(QFileInfo::exists(w.Path("x.dat")));
-    EXPECT_FALSE(QFileInfo::exists(w.Path("x.pps")));
-    EXPECT_FALSE(QFileInfo::exists(w.Path("x")));
+    EXPECT_TRUE(QFileInfo::exists(w.Path("x.dat")));
 }
 
 TEST(ChipWindow, ConfirmedWiringOpensTheCompileMenu) {
@@ -180,4 +238,114 @@ TEST(ChipWindow, ConfirmedWiringOpensTheCompileMenu) {
     w.Ui.FileAnswers.push_back({w.Path("z.obj")});
     item->trigger();
     EXPECT_EQ(TestFiles::ReadAll(w.Path("z/z_001.obj")).size(), 131072u);
+}
+
+TEST(ChipWindow, ImportGivesBackTheProgramTheChipsWereWrittenFrom) {
+    // A 2 x 4 gradient program of one base colour and three beats, every cell wired red, green
+    // and blue in colour orders 1 to 6: 24 channels, three chip files.
+    ScriptedHostUi ui;
+    TMainFrm frm{&ui};
+    QTemporaryDir dir;
+    const auto path = [&](const char* name) { return dir.filePath(QString::fromUtf8(name)); };
+    frm.resize(900, 700);
+    frm.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frm));
+    TNewFrm* n = frm.NewForm();
+    n->RowSpinEdit->setValue(2);
+    n->ColSpinEdit->setValue(4);
+    n->ColorsSpinEdit->setValue(1);
+    n->ComboBox1->setCurrentIndex(1);
+    n->OkButtonClick();
+    TLayer& layer = *frm.CurrentLayer();
+    for (int b = 0; b < 3; ++b) {
+        auto beat = std::make_unique<forge::TFrameData>(2, 4);
+        for (int i = 0; i < 8; ++i)
+            beat->SetCell(i / 4, i % 4, RGB(37 * i + 80 * b, 255 - 29 * i - b, (90 * b + 23 * i) % 256));
+        layer.AddFrame(std::move(beat));
+    }
+    // A named program, so the title has a file to leave behind.
+    ui.FileAnswers.push_back({path("named.tol")});
+    ASSERT_TRUE(frm.SaveAsCommand());
+    ASSERT_TRUE(frm.OpenProgram(path("named.tol")));
+    const TLayer& opened = *frm.CurrentLayer();
+    std::vector<std::vector<TColor>> program;
+    for (int b = 0; b < opened.FrameCount(); ++b)
+        program.push_back(opened.GetFrame(b).Data());
+    ASSERT_EQ(program.size(), 3u);
+
+    std::vector<TLineData> records;
+    for (int i = 0; i < 8; ++i)
+        records.push_back(Record(i / 4, i % 4, 7, 1, 1, 1, 1 + i % 6));
+    frm.LineDefineCommand();
+    frm.WiringRecords() = records;
+    frm.LineConfirmCommand();
+    std::vector<TLineData> channels;
+    ASSERT_TRUE(frm.ExpandChannelList(channels));
+    ASSERT_EQ(channels.size(), 24u);
+
+    frm.Action(QStringLiteral("128等级29C010"))->setEnabled(true);
+    frm.Action(QStringLiteral("128等级29C010"))->trigger();
+    ui.FileAnswers.push_back({path("lv.obj")});
+    static_cast<TChangeFrm*>(frm.LevelForm())->OkClick();
+    ASSERT_EQ(ui.LastText(), Window::Written(4, path("lv")));
+
+    frm.ShowPaletteWindow();
+    ui.Messages.clear();
+    auto* form = static_cast<TForm3*>(frm.ChipImportForm());
+    ui.FileAnswers.push_back({path("lv/lv.lnf")});
+    form->BrowseWiringClick();
+    ui.FileAnswers.push_back({path("lv/lv_001.obj"), path("lv/lv_002.obj"), path("lv/lv_003.obj")});
+    form->BrowseChipsClick();
+    form->OkClick();
+    EXPECT_TRUE(ui.Messages.empty()) << ui.LastText().toStdString();
+
+    // Every beat repeats the program at sixteen steps a channel.
+    const TLayer& imported = *frm.CurrentLayer();
+    ASSERT_EQ(imported.FrameCount(), 16384);
+    ASSERT_EQ(imported.Rows(), 2);
+    ASSERT_EQ(imported.Cols(), 4);
+    const auto step = [](TColor c, int shift) { return int((c >> shift) & 0xFF) / 16 * 17; };
+    for (int i = 0; i < imported.FrameCount(); ++i) {
+        const std::vector<TColor>& want = program[size_t(i) % 3];
+        for (int c = 0; c < 8; ++c)
+            ASSERT_EQ(imported.GetFrame(i).Data()[size_t(c)],
+                      RGB(step(want[size_t(c)], 0), step(want[size_t(c)], 8), step(want[size_t(c)], 16)))
+                << "beat " << i << " cell " << c;
+    }
+    // The title no longer names the file the program came from, and a save would not go there.
+    EXPECT_EQ(frm.windowTitle(), QStringLiteral("网格编程"));
+    EXPECT_TRUE(frm.Files.FileName.isEmpty());
+    // The open palette window's library follows the three base colours of the import.
+    EXPECT_EQ(frm.Dialogs->Color->Library.size(), 7u);
+
+    // The wiring expands to the same channels, also once saved and loaded again.
+    EXPECT_EQ(frm.WiringRecords(), records);
+    std::vector<TLineData> after;
+    ASSERT_TRUE(frm.ExpandChannelList(after));
+    EXPECT_EQ(after, channels);
+    ui.FileAnswers.push_back({path("again.lnf")});
+    frm.LineSaveCommand();
+    frm.LineModifyCommand();
+    ui.FileAnswers.push_back({path("again.lnf")});
+    frm.LineLoadCommand();
+    frm.LineConfirmCommand();
+    ASSERT_TRUE(frm.ExpandChannelList(after));
+    EXPECT_EQ(after, channels);
+    frm.Action(QStringLiteral("27C512(芯片)"))->setEnabled(true);
+    ui.FileAnswers.push_back({path("again.obj")});
+    frm.Action(QStringLiteral("27C512(芯片)"))->trigger();
+    EXPECT_EQ(ui.LastText(), Window::Written(3, path("again")));
+
+    // A wiring file that expands to no channel is refused: the program stays.
+    TMemoryStream none;
+    none.WriteBuffer("qvx", 3);
+    for (int v : {2, 4, 3, 1})
+        none.WriteInt32LE(v);
+    Record(0, 0, 0).SaveToStream(none);
+    none.SaveToFile(path("none.lnf"));
+    form->Edit1->setText(path("none.lnf"));
+    frm.CurrentLayer()->GetFrame(5).SetCell(0, 0, RGB(1, 2, 3));
+    form->OkClick();
+    EXPECT_EQ(ui.LastText(), QStringLiteral("没有可输出的线路"));
+    EXPECT_EQ(frm.CurrentLayer()->GetFrame(5).GetCell(0, 0), RGB(1, 2, 3));
 }

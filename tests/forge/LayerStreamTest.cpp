@@ -81,7 +81,7 @@ TEST(ForgeLayerStream, WritesOneBlockPerLayer) {
     first.ScanType = 0;
     Fill(first, 1, 2, {{RGB(255, 254, 3), RGB(0, 2, 128)}, {RGB(1, 1, 1), 0}});
     TLayer& second = layers.AddLayer();
-    second.CellHeight = 0x10005; // only the low 16 bits are stored
+    second.CellHeight = 5;
     second.CellWidth = 4;
     second.BaseColors = 1;
     second.ScanType = 1;
@@ -97,6 +97,49 @@ TEST(ForgeLayerStream, WritesOneBlockPerLayer) {
                              127, 0,   0};
     EXPECT_EQ(TestFiles::ReadAll(name), expected);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"w.tol"});
+}
+
+TEST(ForgeProgramFiles, SizesBeyondSixteenBitsAreRefusedAndTheFileStays) {
+    QTemporaryDir dir;
+    const QString name = dir.filePath("p.tol");
+    TestFiles::WriteAll(name, {1, 2, 3});
+    const struct {
+        const char* what;
+        int rows, cols, cellHeight, cellWidth;
+        bool saved;
+    } cases[] = {
+        // The first refusal finds no backup: the file goes aside and comes back.
+        {"rows", 65536, 1, 1, 1, false},
+        {"columns", 1, 65536, 1, 1, false},
+        {"cell height", 1, 1, 65536, 1, false},
+        {"cell width", 1, 1, 1, 0x10005, false},
+        {"negative cell width", 1, 1, 1, -1, false},
+        {"largest sizes", 1, 65535, 65535, 65535, true},
+    };
+    for (const auto& c : cases) {
+        ScriptedHostUi ui;
+        TLayers layers;
+        TLayer& layer = *layers.SelectedLayer();
+        layer.SetRows(c.rows);
+        layer.SetCols(c.cols);
+        layer.AddBlankFrame();
+        layer.CellHeight = c.cellHeight;
+        layer.CellWidth = c.cellWidth;
+        const TBytes before = TestFiles::ReadAll(name);
+        TProgramFiles files(layers, &ui);
+        EXPECT_EQ(files.SaveProgram(name), c.saved) << c.what;
+        if (c.saved) {
+            const TBytes written = TestFiles::ReadAll(name);
+            ASSERT_GE(written.size(), 14u);
+            EXPECT_EQ(TBytes(written.begin() + 4, written.begin() + 12),
+                      (TBytes{0, 1, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+            continue;
+        }
+        ASSERT_EQ(ui.Messages.size(), 1u) << c.what;
+        EXPECT_EQ(ui.LastText(), QStringLiteral("网格程序文件的行数、列数和格子大小不能超过65535")) << c.what;
+        EXPECT_EQ(ui.Messages[0].Caption, QStringLiteral("错误"));
+        EXPECT_EQ(TestFiles::ReadAll(name), before) << c.what;
+    }
 }
 
 TEST(ForgeProgramFiles, BadFilesAreRefusedAndLeaveTheProgramAsItWas) {

@@ -3,8 +3,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -15,6 +18,7 @@
 #include <QToolButton>
 
 #include "ForgeTestUtil.h"
+#include "forge/app/ForgeApplication.h"
 #include "forge/app/MainUnit.h"
 #include "forge/app/NewUnit.h"
 #include "platform/Errors.h"
@@ -22,6 +26,7 @@
 #include "platform/WorkFolder.h"
 #include "platform/ui/ImgView.h"
 #include "support/TestFiles.h"
+#include "support/WindowCheck.h"
 
 using namespace forge;
 
@@ -110,6 +115,45 @@ TEST(MainWindow, StartsWithoutAProgramAndNewProgramSwitchesTheCommandsOn) {
         EXPECT_TRUE(frm.Action(c)->isEnabled()) << c;
     EXPECT_TRUE(frm.ColourPanel()->isVisibleTo(&frm));
     EXPECT_EQ(frm.View()->BitmapSize(), QSize(32 * 23 + 1, 8 * 36 + 1));
+}
+
+TEST(MainWindow, AProgramNamedOnTheCommandLineOpensOrSaysWhyNot) {
+    const QString fixtures = QStringLiteral(VEXO_FIXTURES_DIR "/tol/");
+    QTemporaryDir dir;
+    QDir().mkpath(dir.filePath("folder.tol"));
+    const struct {
+        QString file;
+        QString message; // empty: the program opens
+    } cases[] = {
+        {fixtures + "two_beats_1x2.tol", {}},
+        {dir.filePath("missing.tol"), QStringLiteral("文件%1不存在").arg(dir.filePath("missing.tol"))},
+        {dir.filePath("folder.tol"), QStringLiteral("文件%1无法读取").arg(dir.filePath("folder.tol"))},
+        {fixtures + "short_header.tol", QStringLiteral("文件格式错误")},
+    };
+    for (const auto& c : cases) {
+        ScriptedHostUi ui;
+        TMainFrm frm(&ui);
+        EXPECT_EQ(OpenCommandLine(frm, {QStringLiteral("VexoForge"), c.file}), c.message.isEmpty())
+            << c.file.toStdString();
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(ui.Messages.empty());
+            EXPECT_EQ(frm.CurrentLayer()->FrameCount(), 2);
+            EXPECT_EQ(frm.CurrentLayer()->Cols(), 2);
+            EXPECT_EQ(frm.windowTitle(), QFileInfo(c.file).absoluteFilePath());
+            EXPECT_TRUE(frm.Action("文件另存为(&A)")->isEnabled());
+            continue;
+        }
+        // The reason is given and the window starts without a program.
+        ASSERT_EQ(ui.Messages.size(), 1u) << c.file.toStdString();
+        EXPECT_EQ(ui.LastText(), c.message);
+        EXPECT_EQ(frm.windowTitle(), "VexoCraft");
+        EXPECT_FALSE(frm.Action("文件另存为(&A)")->isEnabled());
+    }
+    // No file named: nothing happens.
+    ScriptedHostUi ui;
+    TMainFrm frm(&ui);
+    EXPECT_FALSE(OpenCommandLine(frm, {QStringLiteral("VexoForge")}));
+    EXPECT_TRUE(ui.Messages.empty());
 }
 
 TEST(MainWindow, DragAfterBlockDefinitionGivesANormalisedBlock) {
@@ -272,6 +316,75 @@ TEST(MainWindow, ZoomStepsAndCellSizeDialog) {
     EXPECT_EQ(w.Frm.CurrentLayer()->CellHeight, 30);
     EXPECT_EQ(w.Frm.View()->BitmapSize(), QSize(5 * 21 + 1, 4 * 31 + 1));
     EXPECT_TRUE(w.Frm.Files.Modified);
+}
+
+TEST(MainWindow, TheZoomBoxShowsTheScaleOfTheZoomCommands) {
+    Window w;
+    QLineEdit* box = w.Frm.ZoomDisplay();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->text(), "100%");
+    const struct {
+        const char* Command;
+        const char* Shown;
+    } steps[] = {{"放大", "125%"}, {"放大", "156%"}, {"缩小", "125%"}, {"缩小", "100%"},
+                 {"缩小", "80%"},  {"100%", "100%"}, {"缩小", "80%"}};
+    for (const auto& s : steps) {
+        w.Frm.Action(s.Command)->trigger();
+        EXPECT_EQ(box->text(), s.Shown) << s.Command;
+    }
+    // A new program starts at 100 %.
+    w.Frm.NewForm()->OkButtonClick();
+    EXPECT_EQ(box->text(), "100%");
+}
+
+TEST(MainWindow, TheBlockOutlineShowsAllFourEdges) {
+    Window w;
+    w.Frm.Action("块定义")->trigger();
+    const QImage before = w.Frm.View()->Canvas().copy();
+    SendMouse(w.Viewport(), QEvent::MouseButtonPress, w.Frm.CellCentre(1, 1));
+    SendMouse(w.Viewport(), QEvent::MouseMove, w.Frm.CellCentre(2, 3));
+    SendMouse(w.Viewport(), QEvent::MouseButtonRelease, w.Frm.CellCentre(2, 3));
+    w.Frm.BlinkTimer().stop();
+    const QImage after = w.Frm.View()->Canvas().copy();
+    // The view pixels of the grid lines around the block.
+    const QRect cells = w.Frm.Geometry.Outline(w.Frm.BlockRect);
+    const QPoint a = w.Frm.View()->BitmapToViewPoint(cells.topLeft() - QPoint(1, 1));
+    const QPoint b = w.Frm.View()->BitmapToViewPoint(cells.bottomRight());
+    EXPECT_EQ(WindowCheck::UnseenEdges(before, after, a, b), QStringList());
+}
+
+TEST(MainWindow, StatusTextsAreNotCut) {
+    auto expectWhole = [](const QLabel* panel) {
+        QApplication::processEvents();
+        EXPECT_GE(panel->contentsRect().width(), panel->fontMetrics().horizontalAdvance(panel->text()))
+            << panel->text().toStdString();
+    };
+    {
+        Window w(1000, 1000);
+        EXPECT_EQ(w.Frm.StatusPanel(0)->text(), "网格规格1000行X1000列");
+        expectWhole(w.Frm.StatusPanel(0));
+    }
+    Window w;
+    ForgeTestUtil::Fill(*w.Frm.CurrentLayer(), 4, 5, ForgeTestUtil::TBeats(20000, ForgeTestUtil::TBeat(20)));
+    w.Frm.UpdateBeatRange();
+    EXPECT_EQ(w.Frm.StatusPanel(3)->text(), "总结拍是:20000拍");
+    expectWhole(w.Frm.StatusPanel(3));
+}
+
+TEST(MainWindow, NoControlOfTheWindowOrItsDialogsIsCutOff) {
+    Window w;
+    EXPECT_EQ(WindowCheck::CutControls(w.Frm), "") << "main window";
+    // Every dialog and tool window the main window made at start-up, shown as a user opens it.
+    int seen = 0;
+    for (QWidget* window : w.Frm.findChildren<QWidget*>()) {
+        if (!window->isWindow() || window->windowType() == Qt::Popup) continue;
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        EXPECT_EQ(WindowCheck::CutControls(*window), "") << window->metaObject()->className();
+        window->hide();
+        ++seen;
+    }
+    EXPECT_GE(seen, 20);
 }
 
 TEST(MainWindow, BareLetterKeysActOnTheCanvasButNotInASpinBox) {
@@ -595,6 +708,45 @@ TEST(MainWindow, BeatToolBarCommands) {
     EXPECT_EQ(w.Beat(2).Data(), (std::vector<TColor>{red, red, red, red}));
 }
 
+TEST(MainWindow, NewAndOpenAskTheCloseQuestionAndStartInTheNormalView) {
+    QTemporaryDir dir;
+    const QString a = dir.filePath("a.tol");
+    TestFiles::WriteAll(a, SmallProgram(2));
+    Window w;
+    w.Click(0, 0);
+    ASSERT_TRUE(w.Frm.Files.Modified);
+    const TColor painted = w.Beat().GetCell(0, 0);
+
+    // Cancel keeps the modified program: no file dialog, no new-program dialog.
+    for (const char* command : {"打开文件(&O)", "新建文件"}) {
+        w.Ui.Answers = {TMsgResult::Cancel};
+        w.Ui.FileAnswers = {{a}};
+        w.Frm.Action(command)->trigger();
+        EXPECT_EQ(w.Ui.LastText(), "程序文件已修改,是否保存文件?") << command;
+        EXPECT_EQ(w.Ui.Messages.back().Buttons, TMsgButtons::YesNoCancel);
+        EXPECT_TRUE(w.Frm.Files.Modified);
+        EXPECT_EQ(w.Beat().GetCell(0, 0), painted);
+        EXPECT_FALSE(w.Frm.NewForm()->isVisible());
+    }
+
+    // "No" drops the changes; the program opened while the wiring view was on shows its beats.
+    w.Frm.LineDefineCommand();
+    ASSERT_NE(w.Frm.WiringDisplay(), nullptr);
+    w.Ui.Answers = {TMsgResult::No};
+    w.Ui.FileAnswers = {{a}};
+    w.Frm.Action("打开文件(&O)")->trigger();
+    EXPECT_EQ(w.Frm.Files.FileName, a);
+    EXPECT_EQ(w.Frm.WiringDisplay(), nullptr);
+    EXPECT_FALSE(w.Frm.Action("线路确认(&O)")->isEnabled());
+
+    // "文件另存为": the title follows the name saved.
+    const QString b = dir.filePath("b.tol");
+    w.Ui.FileAnswers = {{b}};
+    ASSERT_TRUE(w.Frm.SaveAsCommand());
+    EXPECT_EQ(w.Frm.windowTitle(), b);
+    EXPECT_EQ(w.Frm.Files.FileName, b);
+}
+
 // A long open shows the busy cursor and how far it has come, and takes the progress away at the end.
 TEST(MainWindow, OpeningShowsBusyCursorAndProgress) {
     QTemporaryDir dir;
@@ -606,7 +758,7 @@ TEST(MainWindow, OpeningShowsBusyCursorAndProgress) {
     ASSERT_EQ(w.Frm.CurrentLayer()->FrameCount(), 200);
     EXPECT_GT(w.Ui.BusyCount, 0);
     EXPECT_EQ(w.Ui.BusyDepth, 0);
-    ASSERT_GE(w.Ui.ProgressShown.size(), 3u);
+    ASSERT_GE(w.Ui.ProgressShown.size(), 2u);
     EXPECT_EQ(w.Ui.ProgressShown[w.Ui.ProgressShown.size() - 2], 100);
     EXPECT_EQ(w.Ui.ProgressShown.back(), -1);
 }

@@ -427,7 +427,7 @@ TEST_F(ChipFiles, WiringThatIsOutsideInput) {
     AddRecord(*layer, 1, 1, 1, 1, 0x7FFFFFFF);
     MakeHelper(&Ui, 0, *layer)->WriteImages(Path("huge.obj"));
     ASSERT_EQ(Ui.Messages.size(), 2u);
-    EXPECT_TRUE(Ui.Messages[1].Text.contains(QString::number(TChipHelper::MaxChannels)));
+    EXPECT_TRUE(Ui.Messages[1].Text.contains(QString::number(ChipConstants::MaxOutputChannels)));
     EXPECT_FALSE(QFileInfo::exists(Path("huge")));
 
     // Cells outside the grid give level 0, wired cells inside still count.
@@ -463,6 +463,53 @@ TEST_F(ChipFiles, ExportAsksForTheNameAndReportsAFailurePartWay) {
     h->Chip->Wiring = nullptr;
     h->Export();
     EXPECT_EQ(Ui.Filters.size(), 2);
+}
+
+TEST_F(ChipFiles, ExportRefusesBeforeTheDialogAndTellsWhatItWrote) {
+    auto layer = MakeLayer(1, 1, 16385);
+    for (int i = 0; i < 9; ++i)
+        AddRecord(*layer, 0, 0, 1, 1, 1);
+    // Kind 1 takes at most 16384 beats: refused before a name is asked for.
+    Ui.FileAnswers.push_back({Path("long.obj")});
+    MakeHelper(&Ui, 1, *layer)->Export();
+    EXPECT_TRUE(Ui.Filters.isEmpty());
+    ASSERT_EQ(Ui.Messages.size(), 1u);
+    EXPECT_EQ(Ui.LastText(), QStringLiteral("程序节拍必须小于16384拍"));
+    EXPECT_FALSE(QFileInfo::exists(Path("long")));
+
+    // Kind 2 takes them: two files (nine channels) in the folder of the name.
+    MakeHelper(&Ui, 2, *layer)->Export();
+    ASSERT_EQ(Ui.Messages.size(), 2u);
+    EXPECT_EQ(Ui.LastText(), QStringLiteral("已输出2个芯片文件,保存在文件夹:\n%1").arg(Path("long")));
+    EXPECT_EQ(Ui.Messages[1].Caption, QStringLiteral("提示"));
+    EXPECT_EQ(Ui.Messages[1].Icon, TMsgIcon::Information);
+    EXPECT_EQ(QDir(Path("long")).entryList(QDir::Files).size(), 2);
+}
+
+TEST(ChipUnit, BothProgramsTakeTheSameNumberOfChannels) {
+    EXPECT_EQ(ChipConstants::MaxOutputChannels, 147456);
+    const struct {
+        int64_t channels;
+        const char* refusal;
+    } cases[] = {
+        {0, "没有可输出的线路"},
+        {1, ""},
+        {16385, ""},
+        {147456, ""},
+        {147457, "输出线路数不能超过147456路"},
+        {int64_t(INT32_MAX) * 2, "输出线路数不能超过147456路"},
+    };
+    for (const auto& c : cases) {
+        auto layer = MakeLayer(1, 1, 1);
+        // The channels in records of at most INT32_MAX lines each.
+        for (int64_t left = c.channels; left > 0; left -= INT32_MAX)
+            AddRecord(*layer, 0, 0, 1, 1, int(std::min<int64_t>(left, INT32_MAX)));
+        TChipHelper h(nullptr);
+        h.SelectChip(0);
+        h.Chip->Layer = layer.get();
+        h.Chip->Wiring = &layer->Wiring;
+        EXPECT_EQ(h.Refusal(), QString::fromUtf8(c.refusal)) << c.channels;
+    }
 }
 
 TEST(ChipUnit, BeatStringsOfALaterRunAndOfBeatsOfAnotherSize) {

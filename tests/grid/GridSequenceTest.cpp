@@ -43,6 +43,7 @@ enum TOp {
     opRedo,
     opUndoRun,      // several undos, then several redos
     opWhileCopying, // an edit tried while a copy runs: refused, nothing changes
+    opSelectLayer,  // the beat-layer dialog makes the other layer current (journals kept)
     opCount
 };
 
@@ -50,9 +51,9 @@ const std::vector<const char*> kOpNames = {
     "opPaint",        "opDelete",        "opCopy",           "opCut",          "opCutBlock", "opClearBlock",
     "opInsertPaste",  "opBeatOverwrite", "opBlockOverwrite", "opRunningLight", "opBeatSave", "opDouble",
     "opColourChange", "opAddBeats",      "opCrop",           "opTranspose",    "opResize",   "opUndo",
-    "opRedo",         "opUndoRun",       "opWhileCopying"};
+    "opRedo",         "opUndoRun",       "opWhileCopying",   "opSelectLayer"};
 
-const std::vector<int> kWeights = {14, 6, 5, 3, 2, 2, 6, 5, 2, 5, 1, 1, 2, 2, 1, 1, 1, 14, 8, 3, 2};
+const std::vector<int> kWeights = {14, 6, 5, 3, 2, 2, 6, 5, 2, 5, 1, 1, 2, 2, 1, 1, 1, 14, 8, 3, 2, 2};
 
 constexpr int kRows = 3, kCols = 4;
 /// Edits that would grow the section past this many beats are left out, to keep runs quick.
@@ -61,20 +62,38 @@ constexpr int kCap = 30;
 using MBeat = std::vector<uint8_t>;
 
 struct MRecord {
-    int Kind = 0, Start = 0, Count = 0, Total = 0, Rows = 0, Cols = 0;
+    int Kind = 0, Start = 0, Count = 0, Total = 0, Rows = 0, Cols = 0, Layer = 0;
     std::vector<MBeat> Saved;
 };
 
-/// The plain model: the section's beats, the clipboard and the two journals.
+/// A grid layer of the model: its size and the beats of its section.
+struct MLayer {
+    int Rows = kRows, Cols = kCols;
+    std::vector<MBeat> Beats;
+};
+
+/// The plain model: the current layer's grid and beats (the other layer kept aside), the
+/// clipboard and the two journals.
 struct Model {
     int Rows = kRows, Cols = kCols;
     std::vector<MBeat> Beats;
+    int Current = 0;
+    MLayer Other;
     std::vector<MBeat> Clip;
     int ClipRows = 0, ClipCols = 0;
     std::vector<MRecord> Undo, Redo;
 
     int N() const { return int(Beats.size()); }
     MBeat Black() const { return MBeat(size_t(Rows * Cols * 3), 0); }
+
+    /// Makes layer 0 or 1 current.
+    void Select(int layer) {
+        if (layer == Current) return;
+        std::swap(Rows, Other.Rows);
+        std::swap(Cols, Other.Cols);
+        std::swap(Beats, Other.Beats);
+        Current = layer;
+    }
 
     bool Push(std::vector<MRecord>& j, std::vector<MRecord>& partner, int kind, int start, int count,
               bool replaying) {
@@ -102,7 +121,7 @@ struct Model {
             break;
         }
         if (!ok) return false;
-        MRecord r{kind, start, count, int(n), Rows, Cols, {}};
+        MRecord r{kind, start, count, int(n), Rows, Cols, Current, {}};
         int saved = 0;
         if (kind == ukDelete || kind == ukOverwrite) saved = count;
         if (kind == ukOverwritePast || kind == ukOverwriteBack) saved = int(n) - start;
@@ -120,6 +139,8 @@ struct Model {
         if (j.empty()) return false;
         const MRecord r = j.back();
         j.pop_back();
+        // A replay makes the record's layer current.
+        Select(r.Layer);
         const int n = N(), start = r.Start, count = r.Count;
         if (r.Rows != Rows || r.Cols != Cols) return false;
         bool fits = false;
@@ -235,10 +256,16 @@ void FillBlack(const Model& m, MBeat& beat, const TGridRect& r) {
 /// Runs one sequence on a fresh engine and model.
 class GridRun {
 public:
+    /// Layer 0 of ten beats, current, and layer 1 of four.
     GridRun() {
         E->NewLayer(kRows, kCols);
         for (int i = 0; i < 10; ++i)
             AddRandomBeat(uint32_t(i * 2654435761u));
+        M.Select(1);
+        E->NewLayer(kRows, kCols);
+        for (int i = 0; i < 4; ++i)
+            AddRandomBeat(uint32_t(i * 40503u + 7));
+        SelectLayer(0);
     }
 
     TFailure Run(const std::vector<TStep>& steps) {
@@ -258,6 +285,11 @@ private:
     std::string Problem;
 
     TFrameDataLayer& Layer() { return *E->CurrentLayer(); }
+    void SelectLayer(int i) {
+        E->DeselectLayers();
+        E->Layers.GetLayer(i)->Current = true;
+        M.Select(i);
+    }
     TSection& Section() { return *Layer().CurrentSection(); }
 
     void Fail(const std::string& what) {
@@ -622,6 +654,9 @@ private:
         case opWhileCopying:
             WhileCopying(s);
             break;
+        case opSelectLayer:
+            SelectLayer(int(s.A % 2));
+            break;
         }
     }
 
@@ -684,7 +719,16 @@ private:
     void Compare() {
         if (!Problem.empty()) return;
         std::ostringstream out;
-        if (Layer().Rows() != M.Rows || Layer().Cols() != M.Cols)
+        const TFrameDataLayer& other = *E->Layers.GetLayer(1 - M.Current);
+        bool otherSame = other.Rows() == M.Other.Rows && other.Cols() == M.Other.Cols &&
+                         other.CurrentSection()->Count() == int(M.Other.Beats.size());
+        for (int i = 0; otherSame && i < int(M.Other.Beats.size()); ++i)
+            otherSame = BeatBytes(*other.CurrentSection()->GetFrame(i)) == M.Other.Beats[size_t(i)];
+        if (E->CurrentLayerIndex() != M.Current)
+            out << "layer " << E->CurrentLayerIndex() << " is current, model " << M.Current;
+        else if (!otherSame)
+            out << "the layer that is not current differs from the model";
+        else if (Layer().Rows() != M.Rows || Layer().Cols() != M.Cols)
             out << "grid " << Layer().Rows() << "x" << Layer().Cols() << ", model " << M.Rows << "x"
                 << M.Cols;
         else if (Section().Count() != M.N())
@@ -715,10 +759,8 @@ TFailure RunGrid(const std::vector<TStep>& steps) {
     return run.Run(steps);
 }
 
-/// Runs a table of steps (a shrunk sequence) and reports where it fails.
 std::string Replay(const std::vector<TStep>& steps) {
-    const TFailure f = RunGrid(steps);
-    return f.Failed ? "step " + std::to_string(f.Step) + ": " + f.What : std::string();
+    return SequenceCheck::Where(RunGrid, steps);
 }
 
 } // namespace

@@ -1,3 +1,5 @@
+#include <climits>
+
 #include <gtest/gtest.h>
 
 #include "platform/Polygons.h"
@@ -47,6 +49,26 @@ TEST(PolygonsTest, FillRulesAndClipping) {
     ASSERT_EQ(clipped.Rows.size(), 2u);
     EXPECT_EQ(clipped.Rows[0], QPoint(0, 0));
     EXPECT_EQ(clipped.Coverage[0].size(), 2u);
+}
+
+TEST(PolygonsTest, EdgesAcrossTheWholeFixedRange) {
+    // The half plane left of the diagonal, from corner to corner of the fixed range (a shape read
+    // from a file may lie anywhere): each crossing's product passes 64 bits.
+    const TArrayOfFixedPoint half{{INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MAX}, {INT32_MIN, INT32_MAX}};
+    TCoverageRows cov;
+    RasterizeCoverage({half}, TPolyFillMode::Winding, QRect(0, 0, 4, 4), cov);
+    auto at = [&](int x, int y) {
+        for (size_t k = 0; k < cov.Rows.size(); ++k) {
+            const int first = cov.Rows[k].x();
+            if (cov.Rows[k].y() == y && x >= first && x - first < int(cov.Coverage[k].size()))
+                return int(cov.Coverage[k][size_t(x - first)]);
+        }
+        return 0;
+    };
+    EXPECT_EQ(at(0, 3), 255);
+    EXPECT_EQ(at(3, 0), 0);
+    EXPECT_GT(at(2, 2), 0);
+    EXPECT_LT(at(2, 2), 255);
 }
 
 TEST(PolygonsTest, BlendAndDrawCoverage) {

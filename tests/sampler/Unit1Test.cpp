@@ -14,6 +14,7 @@
 #include "platform/ScriptedHostUi.h"
 #include "sampler/Unit1.h"
 #include "support/TestFiles.h"
+#include "support/WindowCheck.h"
 
 namespace {
 
@@ -70,6 +71,10 @@ TEST_F(SamplerWindow, StartsIdleWithTheDefaults) {
     EXPECT_FALSE(Form->Timer1->isActive());
     EXPECT_EQ(Form->Timer1->interval(), 30);
     EXPECT_EQ(Form->Button3->text(), QStringLiteral("转换并保存"));
+}
+
+TEST_F(SamplerWindow, NoControlIsCutOff) {
+    EXPECT_EQ(WindowCheck::CutControls(*Form), "");
 }
 
 TEST_F(SamplerWindow, MaskIsTheWindowLessTheHole) {

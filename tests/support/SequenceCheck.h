@@ -91,6 +91,12 @@ inline std::string Format(const std::vector<TStep>& steps, const std::vector<con
     return out;
 }
 
+/// Runs a table of steps (a shrunk sequence) once: where it fails, or an empty text.
+inline std::string Where(const TRunner& run, const std::vector<TStep>& steps) {
+    const TFailure f = run(steps);
+    return f.Failed ? "step " + std::to_string(f.Step) + ": " + f.What : std::string();
+}
+
 /// The seeds and length of the runs: the fixed seeds with `fixedSteps` steps each, or the seed
 /// in VEXO_SEQ_SEED ("random" draws one) with VEXO_SEQ_STEPS steps (default `fixedSteps`).
 struct TPlan {

@@ -377,8 +377,8 @@ TEST(ShapeBaseTest, ApplyHeaderPenWidths) {
         int32_t stored;
         uint32_t held;
     };
-    for (const Case c :
-         {Case{65536, 65536}, Case{3, 196608}, Case{32768, 0x80000000u}, Case{131072, 131072}}) {
+    for (const Case c : {Case{65536, 65536}, Case{3, 196608}, Case{32768, 0x80000000u}, Case{131072, 131072},
+                         Case{-5, uint32_t(-5)}}) {
         TMemoryStream in = Stream(Header(6, c.stored));
         TShapeHeader h;
         h.Read(in);
@@ -387,6 +387,10 @@ TEST(ShapeBaseTest, ApplyHeaderPenWidths) {
         EXPECT_EQ(uint32_t(s.GetPenWidth()), c.held) << c.stored;
         EXPECT_EQ(s.GetTypeCode(), 6); // the stored code, as it stands
         EXPECT_FALSE(s.GetSelected());
+        // Saved and read again, the width stays: a negative one is no pixel count.
+        h.PenWidth = s.GetPenWidth();
+        s.ApplyHeader(h);
+        EXPECT_EQ(uint32_t(s.GetPenWidth()), c.held) << c.stored;
     }
 }
 

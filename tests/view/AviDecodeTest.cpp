@@ -53,8 +53,8 @@ private:
         Add("mjpeg", false, moving + QStringList{"-c:v", "mjpeg", "-q:v", "2"});
         // MPEG-4 part 2 with a key frame every 12 frames and 16-bit sound (a 440 Hz tone).
         Add("mpeg4", false,
-            moving + QStringList{"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=22050:duration=3", "-c:v",
-                                 "mpeg4", "-q:v", "2", "-g", "12", "-bf", "0", "-c:a", "pcm_s16le"});
+            moving + QStringList{"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=22050:duration=3",
+                                 "-c:v", "mpeg4", "-q:v", "2", "-g", "12", "-bf", "0", "-c:a", "pcm_s16le"});
         // The MJPEG video cut off after 60 % of its bytes: no index, the last frames missing.
         QFile whole(Path("mjpeg.avi"));
         QFile cut(Path("damaged.avi"));
@@ -77,7 +77,9 @@ private:
 };
 
 struct TAviDecode : ::testing::Test {
-    void SetUp() override { ASSERT_TRUE(TClips::Get().Ok) << "the ffmpeg tool could not make the test videos"; }
+    void SetUp() override {
+        ASSERT_TRUE(TClips::Get().Ok) << "the ffmpeg tool could not make the test videos";
+    }
     static const TClip& Clip(const char* name) { return TClips::Get()[name]; }
 };
 
@@ -92,7 +94,8 @@ void ExpectFrame(const TClip& clip, const QImage& shown, int n) {
         EXPECT_GT(psnr, 40) << "frame " << n;
     for (int m : {n - 1, n + 1})
         if (m >= 0 && size_t(m) < clip.Frames.size() && clip.Frames[size_t(m)] != clip.Frames[size_t(n)])
-            EXPECT_LT(FfmpegTool::Psnr(shown, clip.Frames[size_t(m)]), psnr) << "frame " << n << " near " << m;
+            EXPECT_LT(FfmpegTool::Psnr(shown, clip.Frames[size_t(m)]), psnr)
+                << "frame " << n << " near " << m;
 }
 
 /// A sound device under the test's control: it pulls on request and reports the time it is told.
@@ -280,7 +283,8 @@ TEST_F(TAviDecode, ADamagedVideoKeepsWhatThePlayerShowedWithFfmpegsReason) {
     frm.OpenMovieFile(wiped);
     ASSERT_EQ(ui.Messages.size(), 1u);
     EXPECT_TRUE(ui.Messages[0].Text.startsWith(QStringLiteral("Failed to create AVI video work file\n")));
-    EXPECT_TRUE(ui.Messages[0].Text.contains(QStringLiteral("no frame can be decoded: "))) << ui.Messages[0].Text.toStdString();
+    EXPECT_TRUE(ui.Messages[0].Text.contains(QStringLiteral("no frame can be decoded: ")))
+        << ui.Messages[0].Text.toStdString();
     EXPECT_EQ(frm.MediaPlayer().FileName, Clip("mjpeg").File);
     EXPECT_TRUE(frm.MediaPlayer().Playing());
 }
@@ -305,7 +309,8 @@ TEST_F(TAviDecode, TheExportsFilesOpenInFfmpegAndInThePlayer) {
         const QByteArray probe = FfmpegTool::Run(
             "ffprobe", {"-show_entries", "stream=codec_name,width,height,nb_frames,avg_frame_rate", "-of",
                         "default=noprint_wrappers=1", w.FileName});
-        EXPECT_EQ(probe, QByteArray("codec_name=rawvideo\nwidth=7\nheight=5\navg_frame_rate=25/1\nnb_frames=4\n"));
+        EXPECT_EQ(probe,
+                  QByteArray("codec_name=rawvideo\nwidth=7\nheight=5\navg_frame_rate=25/1\nnb_frames=4\n"));
         const std::vector<QByteArray> ref = FfmpegTool::Frames(w.FileName, 7, 5);
         ASSERT_EQ(ref.size(), 4u);
         auto f = TAviFile::Open(w.FileName);

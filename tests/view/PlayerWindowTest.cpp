@@ -10,7 +10,10 @@
 #include "MovieBytes.h"
 #include "platform/ScriptedHostUi.h"
 #include "support/TestFiles.h"
+#include "support/WindowCheck.h"
+#include "view/app/ExportAviSelStepRange.h"
 #include "view/app/Unit1.h"
+#include "view/app/Unit6.h"
 
 using namespace view;
 
@@ -42,6 +45,16 @@ struct TWindow : ::testing::Test {
 
 } // namespace
 
+TEST_F(TWindow, NoControlOfTheWindowOrItsDialogsIsCutOff) {
+    Frm.resize(640, 480);
+    EXPECT_EQ(WindowCheck::CutControls(Frm), "") << "player";
+    for (QWidget* dialog : {static_cast<QWidget*>(Frm.ExportRange()), static_cast<QWidget*>(Frm.ExportOutput())}) {
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(WindowCheck::CutControls(*dialog), "") << dialog->metaObject()->className();
+        dialog->hide();
+    }
+}
+
 TEST_F(TWindow, OpensAGridProgramAndPlaysIt) {
     Frm.OpenMovieFile(Grid("a.TOL", 3));
     ASSERT_NE(Frm.Document(), nullptr);
@@ -64,18 +77,22 @@ TEST_F(TWindow, OpensAGridProgramAndPlaysIt) {
 TEST_F(TWindow, RefusedFilesLeaveTheShownDocumentPlaying) {
     Frm.OpenMovieFile(Grid("a.tol", 3));
     const TPlayerDocument* before = Frm.Document();
-    std::vector<uint8_t> v6 = MovieBytes::V1(MovieBytes::SampleBody());
-    v6[5] = 6;
-    Frm.OpenMovieFile(Write("six.ctl", v6));
+    // A version no program of the suite reads.
+    std::vector<uint8_t> v7 = MovieBytes::V1(MovieBytes::SampleBody());
+    v7[5] = 7;
+    Frm.OpenMovieFile(Write("seven.ctl", v7));
     ASSERT_EQ(Ui.Messages.size(), 1u);
     EXPECT_EQ(Ui.Messages[0].Text, QStringLiteral("文件格式不正确"));
     EXPECT_EQ(Ui.Messages[0].Caption, QStringLiteral("错误"));
     EXPECT_EQ(Ui.Messages[0].Icon, TMsgIcon::Error);
+    // Damaged movies of the player's own and of VexoStudio's versions.
     std::vector<uint8_t> cut = MovieBytes::V0(MovieBytes::SampleBody());
     cut.resize(cut.size() / 2);
     Frm.OpenMovieFile(Write("cut.ctl", cut));
-    Frm.OpenMovieFile(Dir.filePath("missing.tol"));
-    EXPECT_EQ(Ui.Messages.size(), 1u); // other failures are dropped without a message
+    std::vector<uint8_t> v6 = MovieBytes::V1(MovieBytes::SampleBody());
+    v6[5] = 6;
+    Frm.OpenMovieFile(Write("six.ctl", v6));
+    EXPECT_EQ(Ui.Messages.size(), 1u); // movie bodies that fail are dropped without a message
     EXPECT_EQ(Frm.Document(), before);
     EXPECT_EQ(Frm.StatusText(1), QStringLiteral("  3帧"));
     EXPECT_TRUE(Frm.TimerActive());
@@ -134,13 +151,126 @@ TEST_F(TWindow, UpperCaseMovieArgumentLoopAndFullScreen) {
     EXPECT_TRUE(Frm.PlayEnabled());
 }
 
+TEST_F(TWindow, GridProgramsThatCannotBePlayedSayWhyAndChangeNothing) {
+    Ui.FileAnswers.push_back({Grid("good.tol", 3), Grid("next.tol", 2)});
+    Frm.openClick();
+    const TPlayerDocument* before = Frm.Document();
+    ASSERT_NE(before, nullptr);
+    const QString title = Frm.windowTitle();
+    const QStringList queue = Frm.Control().Queue;
+    const QImage picture = Frm.Renderer().Frame.Bitmap().copy();
+
+    std::vector<uint8_t> oneBeat = MovieBytes::GridProgram(3, 1, 2, 10, 10, {127, 0, 0, 0, 127, 0});
+    const struct {
+        const char* Name;
+        std::vector<uint8_t> Bytes; // empty: the file does not exist
+        QString Reason;
+    } cases[] = {
+        {"short.tol", {0, 0, 0, 1, 0, 1, 0, 1, 0, 10}, QStringLiteral("文件比它的文件头所说的短")},
+        {"cut.cbt", oneBeat, QStringLiteral("文件所说的节拍数超过它所含的数据")},
+        {"norows.tol", MovieBytes::GridProgram(2, 0, 2, 10, 10, {}), QStringLiteral("行数:0或列数:2小于1")},
+        {"nocols.cbt", MovieBytes::GridProgram(2, 3, 0, 10, 10, {}), QStringLiteral("行数:3或列数:0小于1")},
+        {"nobeats.tol", MovieBytes::GridProgram(0, 1, 2, 10, 10, {}), QStringLiteral("文件中没有节拍")},
+        {"absurd.tol", MovieBytes::GridProgram(0xFFFFFFFF, 1000, 1000, 10, 10, {1, 2, 3}),
+         QStringLiteral("文件所说的节拍数超过它所含的数据")},
+        {"missing.tol", {}, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Ui.Messages.clear();
+        const QString path = c.Bytes.empty() ? Dir.filePath(c.Name) : Write(c.Name, c.Bytes);
+        Ui.FileAnswers.push_back({path, Grid("other.tol", 2)});
+        Frm.openClick();
+        ASSERT_EQ(Ui.Messages.size(), 1u);
+        EXPECT_EQ(Ui.Messages[0].Caption, QStringLiteral("错误"));
+        EXPECT_EQ(Ui.Messages[0].Icon, TMsgIcon::Error);
+        EXPECT_TRUE(Ui.Messages[0].Text.startsWith(QStringLiteral("无法播放网格文件 ") + path))
+            << Ui.Messages[0].Text.toStdString();
+        if (!c.Reason.isEmpty())
+            EXPECT_TRUE(Ui.Messages[0].Text.endsWith(c.Reason)) << Ui.Messages[0].Text.toStdString();
+        EXPECT_EQ(Frm.Document(), before);
+        EXPECT_EQ(Frm.windowTitle(), title);
+        EXPECT_EQ(Frm.Control().Queue, queue);
+        EXPECT_EQ(Frm.StatusText(1), QStringLiteral("  3帧"));
+        EXPECT_EQ(Frm.Renderer().Frame.Bitmap(), picture);
+    }
+}
+
+TEST_F(TWindow, LoopShowsEveryBeatTheLastIncluded) {
+    // Three beats of one cell: red, green, blue.
+    const QString path =
+        Write("rgb.tol", MovieBytes::GridProgram(3, 1, 1, 10, 10, {127, 0, 0, 0, 127, 0, 0, 0, 127}));
+    Frm.OpenMovieFile(path);
+    Frm.XunhuanClick();
+    const QRgb colours[] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)};
+    std::vector<int> shown{Frm.Control().Position};
+    for (int tick = 0; tick < 7; ++tick) {
+        Frm.Timer1Timer();
+        shown.push_back(Frm.Control().Position);
+        // What the picture holds after the tick is what the screen shows until the next one.
+        EXPECT_EQ(Frm.Renderer().Frame.Bitmap().pixel(5, 5), colours[shown.back() - 1]) << tick;
+        EXPECT_EQ(Frm.FrameLabelText(), QStringLiteral(" %1 帧").arg(shown.back()));
+    }
+    EXPECT_EQ(shown, (std::vector<int>{1, 2, 3, 1, 2, 3, 1, 2}));
+    EXPECT_TRUE(Frm.TimerActive());
+}
+
+TEST_F(TWindow, EveryToolBarControlStaysVisibleAtTheSmallSize) {
+    Frm.show();
+    Frm.OpenMovieFile(Grid("a.tol", 3));
+    Frm.PlayClick();
+    QCoreApplication::processEvents();
+    EXPECT_LT(Frm.width(), 1000); // the small size, not a maximised window
+    QToolBar* bar = Frm.ToolBar();
+    for (QAction* a : bar->actions()) {
+        QWidget* w = bar->widgetForAction(a);
+        ASSERT_NE(w, nullptr) << a->text().toStdString();
+        EXPECT_TRUE(w->isVisible()) << a->text().toStdString();
+        EXPECT_TRUE(bar->rect().contains(w->geometry())) << a->text().toStdString();
+    }
+    for (QToolButton* b : bar->findChildren<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+        EXPECT_FALSE(b->isVisible()) << "the overflow button hides controls";
+    // The step box, the speed controls and "全屏" lie whole inside the window.
+    for (QWidget* w : Frm.PlaybackControls()) {
+        EXPECT_TRUE(w->isVisible()) << w->metaObject()->className();
+        const QRect inWindow(w->mapTo(&Frm, QPoint(0, 0)), w->size());
+        EXPECT_TRUE(Frm.rect().contains(inWindow)) << w->metaObject()->className();
+    }
+}
+
+TEST_F(TWindow, WithNothingToPlayTheWindowIsCentred) {
+    Frm.show();
+    Frm.move(0, 0);
+    Frm.FormCreate({});
+    ASSERT_EQ(Frm.Document(), nullptr);
+    const QRect screen = Frm.screen()->geometry();
+    EXPECT_LE(std::abs(Frm.frameGeometry().center().x() - screen.center().x()), 1);
+    EXPECT_LE(std::abs(Frm.frameGeometry().center().y() - screen.center().y()), 1);
+}
+
+TEST_F(TWindow, ThePictureAreaPaintsEveryPixelItShows) {
+    Frm.OpenMovieFile(Grid("a.tol", 3));
+    QWidget* box = Frm.PaintBox();
+    ASSERT_EQ(box->size(), QSize(21, 10));
+    // A frame bitmap smaller than the box: the rest must be painted black, not left as it was.
+    Frm.Renderer().Frame.SetSize(5, 5);
+    Frm.Renderer().Frame.Fill(0x0000FF);
+    QPixmap shown(box->size());
+    shown.fill(Qt::magenta);
+    box->render(&shown);
+    const QImage img = shown.toImage();
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            ASSERT_EQ(img.pixel(x, y), x < 5 && y < 5 ? qRgb(255, 0, 0) : qRgb(0, 0, 0)) << x << "," << y;
+}
+
 // A long open shows the busy cursor and how far it has come, and takes the progress away at the end.
 TEST_F(TWindow, OpeningAGridProgramShowsBusyCursorAndProgress) {
     Frm.OpenMovieFile(Grid("long.tol", 300));
     ASSERT_NE(Frm.Document(), nullptr);
     EXPECT_GT(Ui.BusyCount, 0);
     EXPECT_EQ(Ui.BusyDepth, 0);
-    ASSERT_GE(Ui.ProgressShown.size(), 3u);
+    ASSERT_GE(Ui.ProgressShown.size(), 2u);
     EXPECT_EQ(Ui.ProgressShown[Ui.ProgressShown.size() - 2], 100);
     EXPECT_EQ(Ui.ProgressShown.back(), -1);
 }

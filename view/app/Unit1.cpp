@@ -44,11 +44,9 @@ TPaintBox::TPaintBox(TFrameRenderer& renderer, QWidget* parent) : QWidget(parent
 
 void TPaintBox::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    if (Renderer.Frame.IsEmpty()) {
-        p.fillRect(rect(), Qt::black);
-        return;
-    }
-    p.drawImage(0, 0, Renderer.Frame.Bitmap());
+    // Whatever the frame bitmap does not cover is black: the box paints every pixel it shows.
+    p.fillRect(rect(), Qt::black);
+    if (!Renderer.Frame.IsEmpty()) p.drawImage(0, 0, Renderer.Frame.Bitmap());
 }
 
 void TPaintBox::mousePressEvent(QMouseEvent*) {
@@ -242,6 +240,9 @@ void TMainFrm::BuildComponents() {
     FullButton = new QPushButton(QStringLiteral("全屏"), speedBox);
     speedLayout->addWidget(FullButton);
     Tools->addWidget(speedBox);
+    // The tool bar never folds its controls behind its overflow button: the window is never
+    // narrower than the whole bar.
+    Tools->setMinimumWidth(Tools->sizeHint().width());
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(30);
@@ -278,6 +279,8 @@ void TMainFrm::FormCreate(const QStringList& arguments) {
         OpenMovieFile(first);
     else
         LoadEmbeddedMovie(QCoreApplication::applicationFilePath());
+    // A loaded file centres the window; with nothing to play it is centred all the same.
+    if (!Doc && !AviMode) CentreOnScreen();
 }
 
 void TMainFrm::ShowDocument(std::unique_ptr<TPlayerDocument> doc) {
@@ -300,7 +303,7 @@ void TMainFrm::ShowDocument(std::unique_ptr<TPlayerDocument> doc) {
     CentreOnScreen();
 }
 
-void TMainFrm::OpenMovieFile(const QString& name) {
+bool TMainFrm::OpenMovieFile(const QString& name) {
     // A file that does not open leaves the shown one, and Play keeps playing that one.
     const QString previous = CurrentFile;
     bool opened = false;
@@ -339,15 +342,32 @@ void TMainFrm::OpenMovieFile(const QString& name) {
                 return;
             }
         } else {
-            TBusyCursor busy(Ui);
-            TProgressDisplay progress(Ui);
-            const QSize screenSize = screen() ? screen()->size() : QSize(1024, 768);
-            doc = LoadGridProgram(name, screenSize, [&](int percent) { progress.Report(percent); });
+            // A grid program that cannot be played says why and changes nothing.
+            QString reason;
+            try {
+                TBusyCursor busy(Ui);
+                TProgressDisplay progress(Ui);
+                const QSize screenSize = screen() ? screen()->size() : QSize(1024, 768);
+                doc = LoadGridProgram(name, screenSize, [&](int percent) { progress.Report(percent); });
+                if (doc->FrameCount() == 0) reason = QStringLiteral("文件中没有节拍");
+            } catch (const EFOpenError& e) {
+                reason = e.Message();
+            } catch (const EReadError&) {
+                reason = QStringLiteral("文件比它的文件头所说的短");
+            } catch (const EVexoError& e) {
+                reason = e.Message();
+            }
+            if (!reason.isEmpty()) {
+                Ui->MessageBox(QStringLiteral("无法播放网格文件 %1：\n%2").arg(name, reason),
+                               QStringLiteral("错误"), TMsgIcon::Error);
+                return;
+            }
         }
         ShowDocument(std::move(doc));
         opened = true;
     });
     if (!opened) CurrentFile = previous;
+    return opened;
 }
 
 void TMainFrm::LoadEmbeddedMovie(const QString& exeName) {
@@ -369,8 +389,9 @@ void TMainFrm::openClick() {
     const QStringList names = Ui->OpenFileNames(
         QString(), kFilter, QFileInfo(QCoreApplication::applicationFilePath()).absolutePath());
     if (names.isEmpty()) return;
+    // A first file that does not open leaves the caption and the queue as they were.
+    if (!OpenMovieFile(names.first())) return;
     Playback.SetQueue(names);
-    OpenMovieFile(names.first());
     setWindowTitle(QStringLiteral("专用播放器   ") + names.first());
 }
 
@@ -413,7 +434,7 @@ void TMainFrm::PlayClick() {
             FrameBar->setValue(0);
             Timer1->start(AviInterval);
             SetPlaying(true);
-            resize(520, 300);
+            resize(SmallSize());
             LayoutAviPanel();
             return;
         }
@@ -434,7 +455,7 @@ void TMainFrm::PlayClick() {
             Timer1->start(Playback.Interval);
             SetPlaying(true);
         }
-        resize(520, 300);
+        resize(SmallSize());
         LayoutPicture();
     });
 }
@@ -584,8 +605,7 @@ void TMainFrm::Timer1Timer() {
         QTimer::singleShot(100, this, [this] {
             const QString next = Playback.QueuedFile();
             if (!next.isEmpty()) {
-                OpenMovieFile(next);
-                setWindowTitle(next);
+                if (OpenMovieFile(next)) setWindowTitle(next);
             } else {
                 RestoreWindow();
             }
@@ -644,6 +664,10 @@ void TMainFrm::LayoutWidget(QWidget* picture, int w, int h) {
     Laying = false;
 }
 
+QSize TMainFrm::SmallSize() const {
+    return QSize(520, 300).expandedTo(minimumSizeHint());
+}
+
 void TMainFrm::CentreOnScreen() {
     if (!screen()) return;
     const QRect s = screen()->geometry();
@@ -673,7 +697,7 @@ void TMainFrm::RestoreWindow() {
     TopPanel->show();
     BottomPanel->show();
     showNormal();
-    resize(520, 300);
+    resize(SmallSize());
     CentreOnScreen();
     if (AviMode)
         Guard([&] { ReplayAvi(); });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include <QAction>
 #include <QLabel>
@@ -76,8 +77,8 @@ public:
     /// else looks for a movie appended to the player's own executable.
     void FormCreate(const QStringList& arguments);
     /// Opens one file by its name: a movie, or else a grid program. A failed load keeps what
-    /// was shown.
-    void OpenMovieFile(const QString& name);
+    /// was shown; a grid program that cannot be played says why. True when the file was opened.
+    bool OpenMovieFile(const QString& name);
     /// The movie appended to an executable (the player's own at start-up).
     void LoadEmbeddedMovie(const QString& exeName);
     /// Reads an AVI video's information: its size, the frame interval (the timer's interval),
@@ -120,6 +121,11 @@ public:
     int FrameBarMaximum() const { return FrameBar->maximum(); }
     int TimerInterval() const { return Timer1->interval(); }
     bool SpeedControlsVisible() const { return !SpeedBar->isHidden(); }
+    QToolBar* ToolBar() const { return Tools; }
+    /// The frame bar, the step box, the speed controls and "全屏".
+    std::vector<QWidget*> PlaybackControls() const {
+        return {FrameBar, StepEdit, StepLabel, SpeedLabel, SpeedBar, IntervalLabel, FullButton};
+    }
     bool ExportEnabled() const { return AviButton->isEnabled() && AviItem->isEnabled(); }
 
     // What the AVI export takes from the window.
@@ -161,6 +167,8 @@ private:
     void AviPrior();
     void AviTick();
     void CentreOnScreen();
+    /// The window's size while playing: 520 × 300, or more where its controls need it.
+    QSize SmallSize() const;
     void SetSpeedControlsVisible(bool on);
     void SetPlaying(bool playing);
     /// Runs a command; an exception ends it without a message, as the player does with every

@@ -115,6 +115,35 @@ TEST(PaletteWindow, TextPaletteFromTheChooserMakesItsFirstColourCurrent) {
     EXPECT_EQ(c->EditPalette.size(), 2u);
 }
 
+TEST(PaletteWindow, AnOpenWindowRebuildsItsLibraryForANewOrOpenedProgram) {
+    Window w(2, 3, 3);
+    w.Frm.ShowPaletteWindow();
+    forge::TColorFrm* c = w.Dialogs().Color;
+    ASSERT_EQ(c->Library.size(), 7u); // three base colours: seven rows
+    // A new gradient program of one base colour: one row.
+    forge::TNewFrm* n = w.Frm.NewForm();
+    n->ColorsSpinEdit->setValue(1);
+    n->OkButtonClick();
+    EXPECT_EQ(c->Library.size(), 1u);
+    EXPECT_EQ(c->Image1->Picture.height(), 129);
+
+    // An opened program of three base colours: 1 x 1 cells, one beat.
+    QTemporaryDir dir;
+    QFile f(dir.filePath("three.tol"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("\x00\x00\x00\x01\x00\x01\x00\x01\x00\x0a\x00\x0a\x03\x01\x7f\x00\x00", 17));
+    f.close();
+    ASSERT_TRUE(w.Frm.OpenProgram(dir.filePath("three.tol")));
+    EXPECT_EQ(c->Library.size(), 7u);
+
+    // A closed window is left alone until it is shown again.
+    c->BtnHideClick();
+    n->OkButtonClick();
+    EXPECT_EQ(c->Library.size(), 7u);
+    w.Frm.ShowPaletteWindow();
+    EXPECT_EQ(c->Library.size(), 1u);
+}
+
 TEST(BlockActionWindow, SwitchingLayoutsAlwaysShowsExactlyOneWindow) {
     Window w(8, 32);
     w.Frm.Action("块动作")->trigger(); // no block yet: nothing

@@ -21,16 +21,53 @@ TEST(TextBeats, CharactersAndPictureSizes) {
     ASSERT_EQ(chars.size(), 2u);
     EXPECT_FALSE(chars[0].FullWidth);
     EXPECT_TRUE(chars[1].FullWidth);
-    TextBeats::TTextStyle style;
-    EXPECT_EQ(TextBeats::PictureSize(chars, style), QSize(25, 16));
-    style.Spacing = 3;
-    EXPECT_EQ(TextBeats::PictureSize(chars, style), QSize(28, 16));
-    style.Horizontal = false;
-    EXPECT_EQ(TextBeats::PictureSize(chars, style), QSize(16, 1 + 2 * 19));
+    // Every character advances by its width + S and the picture holds all of them.
+    const struct {
+        const char* text;
+        int spacing;
+        bool horizontal;
+        QSize size;
+    } cases[] = {
+        {"A中", 0, true, {25, 16}},
+        {"A中", 3, true, {1 + 8 + 3 + 16 + 3, 16}},
+        {"HHH", 5, true, {1 + 3 * (8 + 5), 16}},
+        {"A中", -5, true, {1 + 8 - 5 + 16, 16}},
+        {"中", -5, true, {1 + 16, 16}},
+        {"", 4, true, {1, 16}},
+        {"A中", 3, false, {16, 1 + 2 * 19}},
+        {"中", -5, false, {16, 1 + 16}},
+    };
+    for (const auto& c : cases) {
+        TextBeats::TTextStyle style;
+        style.Spacing = c.spacing;
+        style.Horizontal = c.horizontal;
+        EXPECT_EQ(TextBeats::PictureSize(TextBeats::SplitCharacters(QString::fromUtf8(c.text)), style),
+                  c.size)
+            << c.text << " spacing " << c.spacing << (c.horizontal ? " across" : " down");
+    }
     // The rendered picture has that size and is black where nothing is drawn.
+    TextBeats::TTextStyle style;
+    style.Spacing = 3;
+    style.Horizontal = false;
     const QImage picture = TextBeats::RenderPicture(chars, style);
     ASSERT_EQ(picture.size(), QSize(16, 39));
     EXPECT_EQ(picture.pixelColor(0, 0), QColor(Qt::black));
+}
+
+TEST(TextBeats, TheLastCharacterKeepsAllItsColumns) {
+    TextBeats::TTextStyle style;
+    style.Spacing = 5;
+    const QImage picture = TextBeats::RenderPicture(TextBeats::SplitCharacters("HHH"), style);
+    ASSERT_EQ(picture.width(), 40);
+    // The three H's are the same glyph: the third, at 1 + 2 * 13, lights the same pixels as the first.
+    int lit = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const bool first = picture.pixelColor(1 + x, y) != QColor(Qt::black);
+            lit += first;
+            EXPECT_EQ(picture.pixelColor(27 + x, y) != QColor(Qt::black), first) << x << "," << y;
+        }
+    EXPECT_GT(lit, 0);
 }
 
 TEST(TextBeats, PixelsBecomeCellsByThirdOfTheColour) {

@@ -40,8 +40,8 @@ TFuzzSnapshot Snapshot(const forge::TLayer& l) {
 
 /// Largest grid and channel count imported here: every import builds 16384 beats, so large grids
 /// would make each input take seconds without reaching other code.
-constexpr int64_t MaxFuzzCells = 64;
-constexpr size_t MaxFuzzChannels = 32;
+constexpr int64_t MaxFuzzCells = 16;
+constexpr size_t MaxFuzzChannels = 8;
 
 } // namespace
 

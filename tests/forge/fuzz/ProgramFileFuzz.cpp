@@ -35,6 +35,11 @@ TFuzzSnapshot Snapshot(const forge::TLayers& layers) {
     return s;
 }
 
+/// Largest grid read here.
+constexpr int64_t MaxFuzzCells = int64_t(1) << 20;
+/// Largest grid saved and opened again.
+constexpr int64_t MaxRoundTripCells = int64_t(1) << 16;
+
 const QString& Folder() {
     static QTemporaryDir dir;
     static const QString path = dir.path() + QStringLiteral("/");
@@ -49,6 +54,13 @@ void WriteFile(const QString& name, const uint8_t* data, size_t size) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // Grids of millions of cells are within the reader's limits, but their blank beat takes
+    // seconds to make and free under the sanitizers: they are left out. Larger claims are still
+    // read, since the reader must refuse them before allocating.
+    if (size >= 8) {
+        const int64_t cells = int64_t(ByteOrder::LoadBE16(data + 4)) * ByteOrder::LoadBE16(data + 6);
+        if (cells > MaxFuzzCells && cells <= forge::MaxGridCells) return 0;
+    }
     const QString name = Folder() + QStringLiteral("in.tol");
     WriteFile(name, data, size);
 
@@ -84,7 +96,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                            forge::RGB(forge::TFrameData::FileToLevel(p[0]), forge::TFrameData::FileToLevel(p[1]),
                                       forge::TFrameData::FileToLevel(p[2])));
 
-    // Saved and opened again: the same program.
+    // Saved and opened again: the same program. Large grids are left out here: writing and
+    // reading their beats would take seconds under the sanitizers.
+    if (int64_t(rows) * cols > MaxRoundTripCells) return 0;
     const QString saved = Folder() + QStringLiteral("saved.tol");
     QFile::remove(saved);
     QFile::remove(saved + QStringLiteral(".bak"));

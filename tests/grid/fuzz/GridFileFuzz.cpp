@@ -34,6 +34,11 @@ TFuzzSnapshot Snapshot(const TFrameDataLayer& l) {
     return s;
 }
 
+/// Largest grid read here.
+constexpr int64_t MaxFuzzCells = int64_t(1) << 20;
+/// Largest grid saved and read again.
+constexpr int64_t MaxRoundTripCells = int64_t(1) << 16;
+
 std::unique_ptr<TFrameData> Beat(int rows, int cols, uint8_t fill) {
     auto f = TFrameData::Create(rows, cols);
     for (int64_t i = 0; i < f->ByteSize(); ++i)
@@ -45,6 +50,13 @@ std::unique_ptr<TFrameData> Beat(int rows, int cols, uint8_t fill) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> bytes(data, data + size);
+    // Grids of millions of cells are within the reader's limits, but every beat of one takes
+    // seconds to make and free under the sanitizers: they are left out. Larger claims are still
+    // read, since the reader must refuse them before allocating.
+    if (size >= TGridFileHeader::Size) {
+        const int64_t cells = int64_t(ByteOrder::LoadBE16(data + 4)) * ByteOrder::LoadBE16(data + 6);
+        if (cells > MaxFuzzCells && cells <= MaxGridCells) return 0;
+    }
     // A 2 x 3 layer: a section before the current one, which the read resizes, and a current
     // section of two beats, which it replaces.
     TGridDocument doc;
@@ -87,7 +99,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const TFrameData* f : *layer->GetSection(1))
         FUZZ_CHECK(f->Rows() == rows && f->Cols() == cols);
 
-    // Saved and read again into a new document: the same layer.
+    // Saved and read again into a new document: the same layer. Large empty grids are left out
+    // here: each of the copies below would take seconds under the sanitizers.
+    if (int64_t(rows) * cols > MaxRoundTripCells) return 0;
     TGridDocument again;
     again.NewLayer(0, 0);
     TMemoryStream first(bytes);

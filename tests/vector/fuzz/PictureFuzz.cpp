@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QTemporaryDir>
 
 #include "platform/Errors.h"
@@ -36,6 +37,9 @@ void EnsureApplication() {
     app = new QGuiApplication(argc, argv);
 }
 
+/// Largest picture decoded here.
+constexpr int64_t MaxFuzzPixels = int64_t(1) << 22;
+
 class TNoScreen : public sampler::TScreenGrabber {
 public:
     QImage GrabScreen(const QRect&) override { return {}; }
@@ -54,6 +58,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         out.WriteBuffer(data + 1, int64_t(size - 1));
     }
 
+    // Pictures of millions of pixels are within every reader's limits, but decoding one takes
+    // seconds under the sanitizers: they are left out. Claims above the limits are still read,
+    // since the readers must refuse them before decoding.
+    const QSize claimed = QImageReader(name).size();
+    const int64_t claimedPixels = claimed.isValid() ? int64_t(claimed.width()) * claimed.height() : 0;
+    if (claimedPixels > MaxFuzzPixels && claimedPixels <= int64_t(64) << 20) return 0;
+
     TPictureBitmap fitted;
     try {
         LoadFittedPicture(name, fitted);
@@ -65,6 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QImage forText = TFontPicture::LoadPicture(name, &error);
     FUZZ_CHECK(forText.isNull() ? !error.isEmpty() : (forText.width() <= 800 && forText.height() <= 640));
 
+    // The sampler takes whatever its decoder can hold.
+    if (claimedPixels > MaxFuzzPixels) return 0;
     TNoScreen screen;
     sampler::TSampleRecorder recorder(screen);
     try {

@@ -1,0 +1,102 @@
+#include "support/WindowCheck.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QWidget>
+
+#include <cstdlib>
+
+namespace WindowCheck {
+
+namespace {
+
+bool InsideScrollArea(const QWidget* w, const QWidget* window) {
+    for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
+        if (qobject_cast<const QAbstractScrollArea*>(p)) return true;
+    return false;
+}
+
+// Controls a user types into or clicks (not their own parts: a spin box's edit, a tab bar's
+// scroll buttons).
+bool IsControl(const QWidget* w) {
+    return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w) ||
+           qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QComboBox*>(w);
+}
+
+// A button without text (a colour swatch, a picture) has nothing to cut.
+bool ShowsText(const QWidget* w) {
+    auto* b = qobject_cast<const QAbstractButton*>(w);
+    return !b || !b->text().isEmpty();
+}
+
+QString Name(const QWidget* w) {
+    QString name = QString::fromUtf8(w->metaObject()->className());
+    if (auto* b = qobject_cast<const QAbstractButton*>(w)) name += QStringLiteral(" \"%1\"").arg(b->text());
+    if (!w->objectName().isEmpty()) name += QStringLiteral(" ") + w->objectName();
+    return name;
+}
+
+} // namespace
+
+std::string CutControls(QWidget& window) {
+    window.show();
+    QApplication::processEvents();
+    QStringList cut;
+    const QRect whole = window.rect();
+    for (QWidget* w : window.findChildren<QWidget*>()) {
+        if (!w->isVisible() || w->isWindow() || InsideScrollArea(w, &window)) continue;
+        const QRect r(w->mapTo(&window, QPoint(0, 0)), w->size());
+        if (!whole.contains(r))
+            cut << QStringLiteral("%1 at %2,%3 %4x%5 outside %6x%7")
+                       .arg(Name(w))
+                       .arg(r.x())
+                       .arg(r.y())
+                       .arg(r.width())
+                       .arg(r.height())
+                       .arg(whole.width())
+                       .arg(whole.height());
+        // A control drawn smaller than it can be has its text or frame cut.
+        const bool control = IsControl(w) && ShowsText(w) && !IsControl(w->parentWidget()) &&
+                             !qobject_cast<QTabBar*>(w->parentWidget());
+        const QSize least = w->minimumSizeHint();
+        if (control && least.isValid() && (w->height() < least.height() || w->width() < least.width()))
+            cut << QStringLiteral("%1 of %2x%3 below its least size %4x%5")
+                       .arg(Name(w))
+                       .arg(w->width())
+                       .arg(w->height())
+                       .arg(least.width())
+                       .arg(least.height());
+    }
+    return cut.join(QLatin1Char('\n')).toStdString();
+}
+
+QStringList UnseenEdges(const QImage& before, const QImage& after, QPoint a, QPoint b) {
+    auto marked = [&](const QRect& band) {
+        for (int y = band.top(); y <= band.bottom(); ++y)
+            for (int x = band.left(); x <= band.right(); ++x) {
+                const QColor p = before.pixelColor(x, y), q = after.pixelColor(x, y);
+                if (std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) +
+                        std::abs(p.blue() - q.blue()) >= 96)
+                    return true;
+            }
+        return false;
+    };
+    const std::pair<const char*, QRect> bands[] = {
+        {"left", QRect(QPoint(a.x(), a.y() + 3), QPoint(a.x() + 2, b.y() - 3))},
+        {"right", QRect(QPoint(b.x() - 2, a.y() + 3), QPoint(b.x(), b.y() - 3))},
+        {"top", QRect(QPoint(a.x() + 3, a.y()), QPoint(b.x() - 3, a.y() + 2))},
+        {"bottom", QRect(QPoint(a.x() + 3, b.y() - 2), QPoint(b.x() - 3, b.y()))},
+    };
+    QStringList unseen;
+    for (const auto& [edge, band] : bands)
+        if (!marked(band)) unseen << QString::fromUtf8(edge);
+    return unseen;
+}
+
+} // namespace WindowCheck

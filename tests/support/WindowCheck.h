@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QPoint>
+#include <QStringList>
+
+#include <string>
+
+class QImage;
+
+class QWidget;
+
+/// Checks of a shown window's layout.
+namespace WindowCheck {
+
+/// Shows the window, lets it lay itself out and names every shown control that is not wholly
+/// inside it or smaller than the least size it can be drawn at (its minimum size hint): the
+/// controls a user would see cut off, one a line; empty when there is none. Controls inside
+/// scroll areas are left out; they scroll.
+std::string CutControls(QWidget& window);
+
+/// The edges ("left", "right", "top", "bottom") of a rectangle outline that are not seen: an
+/// outline drawn between the grid lines at view pixels `topLeft` and `bottomRight` marks some
+/// pixel next to each line, away from the corners, with a clear change of colour from `before`.
+QStringList UnseenEdges(const QImage& before, const QImage& after, QPoint topLeft, QPoint bottomRight);
+
+} // namespace WindowCheck

@@ -1,0 +1,93 @@
+#include "view/SuiteMovie.h"
+
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+
+#include "platform/Errors.h"
+#include "studio/vector/MovieFile.h"
+#include "studio/vector/SelfPlaying.h"
+#include "view/ImagePanel.h"
+#include "view/PlayerFiles.h"
+
+namespace view {
+
+TSuiteMovie::TSuiteMovie() {
+    // Masked layers read from the movie draw through this bitmap.
+    Drawing.MaskBitmap = &MaskBitmap;
+}
+
+void TSuiteMovie::RenderFrame(int index, TCanvas& frame) {
+    frame.Fill(0);
+    if (!Frames.Playing || index < 0 || index >= BeatCount) return;
+    Frames.RenderFrame(index);
+    const TBitmap32& beat = Frames.DemoBitmap;
+    QPainter* p = frame.Painter();
+    if (!p || beat.Empty()) return;
+    // Drawn over black, as the play window shows it; the bitmap is read in place.
+    const QImage image(reinterpret_cast<const uchar*>(beat.Bits()), beat.Width(), beat.Height(),
+                       qsizetype(beat.Width()) * 4, QImage::Format_ARGB32);
+    p->drawImage(0, 0, image);
+}
+
+std::unique_ptr<TPlayerDocument> ReadSuiteMovie(TStream& stream) {
+    const int64_t start = stream.Position();
+    const int version = TMovieFile::ReadSignature(stream);
+    if (version != 3 && version != 6) {
+        stream.SetPosition(start);
+        return nullptr;
+    }
+    auto suite = std::make_unique<TSuiteMovie>();
+    TMovieFile movie;
+    movie.ControlLayer = &suite->Drawing;
+    movie.GridLayers = &suite->Grid;
+    movie.CanvasBitmap = &suite->CanvasBitmap;
+    // The player plays no music: an attached file is not extracted.
+    if (version == 3)
+        movie.ReadBodyV1(stream, true);
+    else
+        movie.ReadBodyV6(stream, false);
+
+    const int64_t w = movie.Width, h = movie.Height;
+    if (w < 1 || h < 1 || w > TPlayerLimits::MaxBitmapSide || h > TPlayerLimits::MaxBitmapSide ||
+        w * h > TPlayerLimits::MaxBitmapArea)
+        throw EFormatError(QStringLiteral("画布大小%1×%2超出播放器能显示的范围").arg(w).arg(h));
+    suite->Width = int32_t(w);
+    suite->Height = int32_t(h);
+    suite->CanvasBitmap.SetSize(int(w), int(h));
+    suite->CanvasBitmap.Clear(clBlack32);
+    suite->MaskBitmap.SetSize(int(w), int(h));
+    suite->MaskBitmap.Clear(0);
+    if (suite->Frames.Prepare(&suite->Drawing, &suite->Grid, QSize(int(w), int(h))))
+        suite->BeatCount = suite->Frames.Start();
+
+    auto doc = std::make_unique<TPlayerDocument>();
+    doc->MovieMode = true;
+    if (const TFrameDataLayer* grid = suite->Grid.CurrentLayer()) {
+        doc->Rows = grid->Rows();
+        doc->Cols = grid->Cols();
+        doc->CellWidth = grid->CellWidth;
+        doc->CellHeight = grid->CellHeight;
+    }
+    doc->Width = doc->Right = suite->Width;
+    doc->Height = doc->Bottom = suite->Height;
+    doc->Suite = std::move(suite);
+    return doc;
+}
+
+std::unique_ptr<TPlayerDocument> LoadSelfPlayingMovie(const QString& exeName) {
+    QFile exe(exeName);
+    if (!exe.open(QIODevice::ReadOnly)) throw EFOpenError(QStringLiteral("无法打开文件\"%1\"").arg(exeName));
+    const int64_t size = exe.size();
+    // The executable is mapped, not read: only its headers and the movie are touched.
+    const uchar* bytes = size > 0 ? exe.map(0, size) : nullptr;
+    if (!bytes) return nullptr;
+    const int64_t at = SelfPlaying::FindMovieOffset(bytes, size);
+    if (at < 0) return nullptr;
+    TMemoryStream movie(std::vector<uint8_t>(bytes + at + 4, bytes + size));
+    if (TMovieFile::ReadSignature(movie) != 6) return nullptr;
+    movie.SetPosition(0);
+    return ReadSuiteMovie(movie);
+}
+
+} // namespace view
