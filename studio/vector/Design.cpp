@@ -713,6 +713,9 @@ void TDesign::SetSelected(TGraphicBase* shape, bool on) {
     if (on && it == Selection.end()) Selection.push_back(shape);
     if (!on && it != Selection.end()) Selection.erase(it);
     shape->SetSelected(on);
+    // The frame never stays on a shape that left the selection: its handles would change that
+    // shape while the records name the selected ones.
+    if (!on && RubberBand->GetGraphic() == shape) BindFrameToSelection();
 }
 
 void TDesign::SelectOnly(TGraphicBase* shape) {
@@ -733,6 +736,7 @@ void TDesign::ClearSelection() {
             if (!current.contains(shape) && HasShape(ControlLayer.get(), shape)) shape->SetSelected(false);
     }
     Selection.clear();
+    RubberBand->SetGraphic(nullptr);
 }
 
 void TDesign::AfterSelectionCommand() {

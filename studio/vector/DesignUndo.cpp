@@ -91,7 +91,7 @@ TUndoChange::TUndoChange(TUndoEngine* engine) : TUndo(engine) {
     TLayer* layer = CurrentLayer(engine, LayerIndex);
     if (!layer) return;
     for (TGraphicBase* shape : layer->Shapes)
-        Shapes.Add(shape->Clone());
+        if (auto copy = shape->Duplicate()) Shapes.Add(std::move(copy));
     Masked = layer->Masked ? 1 : 0;
     if (layer->Masked) MaskIndex = layer->IndexOf(layer->MaskShape);
 }

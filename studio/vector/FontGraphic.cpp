@@ -89,6 +89,10 @@ void TFontGraphic::Assign(const TGraphicBase& source) {
     TGraphicBase::Assign(source);
 }
 
+void TFontGraphic::TakeExactPoints(const TGraphicBase& source) {
+    if (auto* text = dynamic_cast<const TFontGraphic*>(&source)) Points.Points = text->Points.Points;
+}
+
 std::unique_ptr<TGraphicBase> TFontGraphic::Clone() const {
     auto copy = std::make_unique<TFontGraphic>();
     copy->Assign(*this);

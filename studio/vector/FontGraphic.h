@@ -37,6 +37,7 @@ public:
     void LoadOldBody(TStream& stream) override;
     void SaveOldRecord(TStream& stream) override;
     void Normalize() override { Points.Normalize(); }
+    void TakeExactPoints(const TGraphicBase& source) override;
 
     /// A legacy typed-path record (type code 8): the outline record skipped, then int32 n, n whole
     /// pixel points and n type bytes. The shape takes type code 10.

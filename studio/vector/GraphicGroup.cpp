@@ -103,6 +103,14 @@ std::unique_ptr<TGraphicBase> TGroup::Clone() const {
     return copy;
 }
 
+void TGroup::TakeExactPoints(const TGraphicBase& source) {
+    const auto* group = dynamic_cast<const TGroup*>(&source);
+    if (!group || group->Children.Count() != Children.Count()) return;
+    for (int i = 0; i < Children.Count(); ++i)
+        Children.GetItem(i)->TakeExactPoints(*group->Children.GetItem(i));
+    UpdateTransformation();
+}
+
 void TGroup::SetBlueColor(uint32_t colour) {
     TGraphicBase::SetBlueColor(colour);
     for (TGraphicBase* m : Children)
@@ -557,7 +565,7 @@ std::unique_ptr<TGraphicBase> TProjectiveGroup::Clone() const {
     *copy->Projection = *Projection;
     copy->Origin = Origin;
     for (TGraphicBase* m : Members) {
-        std::unique_ptr<TGraphicBase> member = m->Clone();
+        std::unique_ptr<TGraphicBase> member = m->Duplicate();
         if (!member) continue;
         member->SetParent(copy->Projection.get());
         member->UpdateTransformation();
@@ -566,8 +574,17 @@ std::unique_ptr<TGraphicBase> TProjectiveGroup::Clone() const {
     return copy;
 }
 
+void TProjectiveGroup::TakeExactPoints(const TGraphicBase& source) {
+    const auto* wrap = dynamic_cast<const TProjectiveGroup*>(&source);
+    if (!wrap || wrap->Members.Count() != Members.Count()) return;
+    for (int i = 0; i < Members.Count(); ++i) {
+        Members.GetItem(i)->TakeExactPoints(*wrap->Members.GetItem(i));
+        Members.GetItem(i)->UpdateTransformation();
+    }
+}
+
 std::unique_ptr<TGraphicBase> TProjectiveGroup::BakedCopy(const TGraphicBase& member) const {
-    std::unique_ptr<TGraphicBase> copy = member.Clone();
+    std::unique_ptr<TGraphicBase> copy = member.Duplicate();
     if (!copy) return nullptr;
     copy->SetParent(Projection.get());
     PlaceReleased(*copy, true);

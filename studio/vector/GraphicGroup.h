@@ -34,6 +34,8 @@ public:
     /// order; then the base copy.
     void Assign(const TGraphicBase& source) override;
     std::unique_ptr<TGraphicBase> Clone() const override;
+    /// Member by member, from a group of as many members.
+    void TakeExactPoints(const TGraphicBase& source) override;
 
     void SetBlueColor(uint32_t colour) override;
     void SetGridCol(int32_t col) override;
@@ -160,6 +162,7 @@ public:
 
     /// A copy with copies of the members under a copy of the projection, without layer collection.
     std::unique_ptr<TGraphicBase> Clone() const override;
+    void TakeExactPoints(const TGraphicBase& source) override;
     /// The members' records in place of the group's, each baked as applying would leave it.
     void SaveToStream(TStream& stream) override;
     void SaveOldRecord(TStream& stream) override;

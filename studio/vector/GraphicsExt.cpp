@@ -207,6 +207,14 @@ std::unique_ptr<TGraphicBase> TGraphicBase::Clone() const {
     return nullptr;
 }
 
+std::unique_ptr<TGraphicBase> TGraphicBase::Duplicate() const {
+    std::unique_ptr<TGraphicBase> copy = Clone();
+    if (copy) copy->TakeExactPoints(*this);
+    return copy;
+}
+
+void TGraphicBase::TakeExactPoints(const TGraphicBase&) {}
+
 void TGraphicBase::DrawPath(QPainterPath&) {}
 
 void TGraphicBase::UpdateAndDrawPath(QPainterPath& path) {

@@ -168,6 +168,11 @@ public:
     virtual void PrepareContext(TBitmap32* bitmap, uint32_t colour);
     /// A copy of the shape without layer collection; null for the base shape.
     virtual std::unique_ptr<TGraphicBase> Clone() const;
+    /// An exact copy for the designer's undo records: `Clone`, with the outline's points as they
+    /// are where a clone rounds them to whole pixels, so that an undo gives the shape back as it was.
+    std::unique_ptr<TGraphicBase> Duplicate() const;
+    /// Takes the unrounded points of a shape of the same class (members of groups included).
+    virtual void TakeExactPoints(const TGraphicBase& source);
     /// Adds the outline to a path (used for outline regions and flattening); the base adds nothing.
     virtual void DrawPath(QPainterPath& path);
     /// `UpdateTransformation`, then `DrawPath`.
@@ -493,6 +498,9 @@ public:
     void AddToPolygon(TArrayOfArrayOfFixedPoint& polygon) override { Points.AddToPolygon(polygon); }
     void Normalize() override { Points.Normalize(); }
     void SetIntPoints(const TArrayOfPoint& points) { Points.SetIntPoints(points); }
+    void TakeExactPoints(const TGraphicBase& source) override {
+        if (typeid(source) == typeid(*this)) Points.Points = static_cast<const TPointShape&>(source).Points.Points;
+    }
 
     /// The legacy header, then the state's parts (state kind 1) or the legacy Bezier body.
     void SaveOldRecord(TStream& stream) override;

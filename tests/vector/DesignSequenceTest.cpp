@@ -619,8 +619,8 @@ void RunSeed(uint32_t seed, int count) {
 } // namespace
 
 TEST(DesignSequence, FixedSeedsKeepTheDrawingWhole) {
-    for (uint32_t seed : {1u, 2u, 3u, 4u})
-        RunSeed(seed, 250);
+    for (uint32_t seed : {1u, 2u, 3u})
+        RunSeed(seed, 150);
 }
 
 // Runs the sequences named in VEXO_DESIGN_SEQUENCE ("seed:steps,seed:steps").

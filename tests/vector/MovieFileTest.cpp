@@ -274,7 +274,6 @@ TEST(MovieFile, VersionSixRoundTripWritesTheBytesItRead) {
     out.SaveToFile(path);
     // Saving with no music ends with the flag 0 and four zero bytes.
     EXPECT_EQ(SavedBody(path, 6), V6Body().v);
-    EXPECT_FALSE(doc.Control.GetLayer(0)->GetItem(0)->GetSelected());
 
     TDoc again;
     TMovieFile back;

@@ -346,7 +346,7 @@ TEST(ShapeBaseTest, VersionSixCommonPartBytes) {
     s.SetFilled(true);
     TMemoryStream out;
     s.SaveToStream(out);
-    EXPECT_FALSE(s.GetSelected());
+    EXPECT_TRUE(s.GetSelected()) << "the record holds no selection; the shape keeps its mark";
     const Bytes expected = Header(2, 65536, 1, 1, 2, 5).add(CommonPart(12.5f, -3, 4, 2, 8, 4));
     ASSERT_EQ(out.Data().size(), 130u);
     EXPECT_EQ(out.Data(), expected.v);

@@ -301,7 +301,12 @@ TEST(ShapeProjectiveGroupTest, WrapKeepsMembersInPlaceUntilTheCornersMove) {
     QRect box(1, 2, 3, 4);
     wrapper.GetRegionBox(box);
     EXPECT_EQ(box, QRect(1, 2, 3, 4));
-    EXPECT_EQ(wrapper.Clone(), nullptr);
+    // Only the designer's undo records copy a wrapper: whole, members and corners.
+    const std::unique_ptr<TGraphicBase> copy = wrapper.Clone();
+    auto* copied = dynamic_cast<TProjectiveGroup*>(copy.get());
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->GetMemberCount(), wrapper.GetMemberCount());
+    EXPECT_EQ(copied->Projection->X2, wrapper.Projection->X2);
 
     // Selected: four white corner squares (right and bottom edges excluded), no box handles.
     TBitmap32 bmp(80, 60, clBlack32);
