@@ -13,6 +13,7 @@
 #include "studio/vector/GraphicLayers.h"
 #include "studio/grid/FrameDataLayer.h"
 #include "studio/grid/FrameDesign.h"
+#include "studio/vector/GraphicLayers.h"
 
 namespace {
 
