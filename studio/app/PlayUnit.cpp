@@ -12,6 +12,7 @@
 #include "studio/app/ProgramUnit.h"
 #include "studio/grid/FrameDataLayer.h"
 #include "studio/grid/FrameDesign.h"
+#include "studio/vector/GraphicLayers.h"
 
 namespace {
 
