@@ -6,6 +6,7 @@
 #include <memory>
 
 #include <QDialog>
+#include <QToolBar>
 
 #include "platform/ScriptedHostUi.h"
 #include "platform/ui/SkinData.h"

@@ -313,7 +313,7 @@ TEST(PlayWindowTest, AMaskClipsEveryShapeClassAsTheEditorDoes) {
         {"ellipse",
          [] {
              auto e = std::make_unique<TEllipse>();
-             e->SetBounds(TFixedRect{5 * One, 12 * One, 55 * One, 28 * One});
+             SetEllipseBounds(*e, QPoint(5, 12), QPoint(55, 28));
              e->SetFilled(true);
              return std::unique_ptr<TGraphicBase>(std::move(e));
          }},
