@@ -583,7 +583,7 @@ TEST(MainFrmTest, F6PlaysTheDesignersDrawingThroughTheGridEditor) {
     f.BindPlayFrm(play);
     EXPECT_EQ(f.Play->shortcut(), QKeySequence(Qt::Key_F6));
     f.Play->trigger();
-    EXPECT_EQ(w.Ui.LastText(), "请先新建网格程序或打开网格文件") << "no grid program: the editor warns";
+    EXPECT_EQ(w.Ui.LastText(), "请先添加图元") << "empty drawing: the designer warns";
     EXPECT_EQ(play.GetControlLayer(), f.Design()->GetControlLayer());
     EXPECT_EQ(play.GetCanvasSize(), QSize(800, 600));
 }

@@ -143,7 +143,9 @@ TEST_F(ProgramWiring, OpenedProgramWiredAndCompiledToEveryChipKind) {
     // Kind 3 through the level-table dialog's "确定", with the default tables.
     ui.FileAnswers.push_back({dir.filePath("k3.obj")});
     WithModal([&] { frm.ChangeFrm->OkClick(); }, [&] { frm.WiringCommand(QStringLiteral("128等级29C010")); });
-    EXPECT_TRUE(ui.Messages.empty()) << ui.LastText().toStdString();
+    // Each output ends with the word of how many files it wrote and where.
+    ASSERT_EQ(ui.Messages.size(), std::size(kinds) + 1);
+    for (const auto& m : ui.Messages) EXPECT_TRUE(m.Text.startsWith(QStringLiteral("已输出"))) << m.Text.toStdString();
 
     // 27C64: one bit per channel, first channel highest, 8 channels a byte: 10001100, 00111110.
     EXPECT_EQ(Read("k0/k0_001.obj"), Repeat({0x8C, 0x3E}, 4096));

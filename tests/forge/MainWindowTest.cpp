@@ -502,12 +502,12 @@ TEST(MainWindow, SaveOpenAndTheRecentList) {
     EXPECT_EQ(TestFiles::ReadAll(a), aBytes);
     EXPECT_EQ(w.Frm.Files.FileName, dir.filePath("a_1.tol"));
 
-    // Save as writes elsewhere without changing the name.
+    // Save as writes elsewhere and the program takes the name it was saved under.
     const QString c = dir.filePath("c.tol");
     w.Ui.FileAnswers = {{c}};
     EXPECT_TRUE(w.Frm.SaveAsCommand());
     EXPECT_TRUE(QFile::exists(c));
-    EXPECT_EQ(w.Frm.Files.FileName, dir.filePath("a_1.tol"));
+    EXPECT_EQ(w.Frm.Files.FileName, c);
 }
 
 TEST(MainWindow, OpeningABackupShowsTheOriginalNameAndSavesThroughTheDialog) {

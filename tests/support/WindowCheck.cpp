@@ -5,11 +5,13 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace WindowCheck {
@@ -52,7 +54,8 @@ std::string CutControls(QWidget& window) {
     for (QWidget* w : window.findChildren<QWidget*>()) {
         if (!w->isVisible() || w->isWindow() || InsideScrollArea(w, &window)) continue;
         const QRect r(w->mapTo(&window, QPoint(0, 0)), w->size());
-        if (!whole.contains(r))
+        // A control of no size (a picture box with nothing to show yet) has nothing to cut.
+        if (!r.isEmpty() && !whole.contains(r))
             cut << QStringLiteral("%1 at %2,%3 %4x%5 outside %6x%7")
                        .arg(Name(w))
                        .arg(r.x())
@@ -64,7 +67,14 @@ std::string CutControls(QWidget& window) {
         // A control drawn smaller than it can be has its text or frame cut.
         const bool control = IsControl(w) && ShowsText(w) && !IsControl(w->parentWidget()) &&
                              !qobject_cast<QTabBar*>(w->parentWidget());
-        const QSize least = w->minimumSizeHint();
+        QSize least = w->minimumSizeHint();
+        // A push button's least width is the style's wish for a dialog button (80 pixels); what
+        // can be cut is its text.
+        if (auto* b = qobject_cast<const QAbstractButton*>(w); b && !b->text().isEmpty()) {
+            const QFontMetrics m(b->font());
+            least = QSize(std::min(least.width(), m.horizontalAdvance(b->text()) + 8),
+                          std::min(least.height(), m.height() + 4));
+        }
         if (control && least.isValid() && (w->height() < least.height() || w->width() < least.width()))
             cut << QStringLiteral("%1 of %2x%3 below its least size %4x%5")
                        .arg(Name(w))

@@ -625,9 +625,9 @@ TEST(DesignSequence, FixedSeedsKeepTheDrawingWhole) {
 
 // Runs the sequences named in VEXO_DESIGN_SEQUENCE ("seed:steps,seed:steps").
 TEST(DesignSequence, SeedsFromTheEnvironment) {
-    const char* spec = std::getenv("VEXO_DESIGN_SEQUENCE");
-    if (!spec || !*spec) GTEST_SKIP() << "set VEXO_DESIGN_SEQUENCE=seed:steps[,seed:steps] for longer runs";
-    std::stringstream in(spec);
+    const char* runs = std::getenv("VEXO_DESIGN_SEQUENCE");
+    if (!runs || !*runs) GTEST_SKIP() << "set VEXO_DESIGN_SEQUENCE=seed:steps[,seed:steps] for longer runs";
+    std::stringstream in(runs);
     std::string item;
     while (std::getline(in, item, ',')) {
         const size_t colon = item.find(':');

@@ -447,20 +447,22 @@ TEST(ForgeWiringWindow, WiringOutsideWiringModeOrBeyondTheDisplayFrame) {
     EXPECT_FALSE(w.Frm.LineFrm->isVisible());
     EXPECT_EQ(w.Frm.Wiring.Count(), 0);
 
-    // A larger program opened while wiring keeps the smaller display frame: a rectangle beyond
-    // it is wired, and nothing outside the frame is painted.
+    // A larger program made while wiring starts in the normal view; back in wiring mode the
+    // display frame takes the new program's size, and a rectangle over all of it is wired.
     w.Trigger("线路定义(&A)");
     forge::TNewFrm* n = w.Frm.NewForm();
     n->RowSpinEdit->setValue(4);
     n->ColSpinEdit->setValue(5);
     n->OkButtonClick();
+    EXPECT_FALSE(w.Frm.WiringMode);
+    w.Trigger("线路定义(&A)");
     ASSERT_TRUE(w.Frm.WiringMode);
     w.Drag(1, 1, 3, 4);
     w.Step();
     EXPECT_EQ(w.Frm.Wiring.Count(), 12);
-    EXPECT_EQ(w.Frm.Wiring.Display->Rows(), 2);
+    EXPECT_EQ(w.Frm.Wiring.Display->Rows(), 4);
     EXPECT_EQ(w.Shown(1, 1), RGB(255, 255, 255));
-    EXPECT_EQ(w.Shown(3, 4), 0u);
+    EXPECT_EQ(w.Shown(3, 4), RGB(255, 255, 255));
     w.Trigger("撤消");
     EXPECT_EQ(w.Frm.Wiring.Count(), 0);
     EXPECT_EQ(w.Shown(1, 1), 0u);
