@@ -9,6 +9,9 @@ source scripts/setup.sh
 vexo_packages+=(ffmpeg)
 vexo_install_missing
 jobs=$(vexo_jobs)
+stage_start=$SECONDS
+# Prints how long the stage that just ended took.
+stage_done() { echo "== stage \"$1\" took $((SECONDS - stage_start)) s"; stage_start=$SECONDS; }
 
 if [ "${VEXO_SKIP_BENCH:-0}" != 1 ]; then
     cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEXO_BUILD_TESTS=OFF >/dev/null
@@ -24,6 +27,7 @@ if [ "${VEXO_SKIP_BENCH:-0}" != 1 ]; then
         "$b" --benchmark_min_time=0.05 --benchmark_color=false "${extra[@]}"
     done
 fi
+stage_done "benchmarks"
 
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEXO_SANITIZE=address,undefined \
       -DVEXO_BUILD_BENCH=OFF >/dev/null
@@ -36,6 +40,7 @@ tsan_targets=$(ctest --test-dir build/tsan -N -L tsan 2>/dev/null | sed -n 's/^ 
 if [ -n "$tsan_targets" ]; then
     cmake --build build/tsan -j "$jobs" --target $tsan_targets
 fi
+stage_done "sanitizer builds"
 
 status=0
 # ---- Reader fuzzing: a clang build of every reader of outside input with libFuzzer,
@@ -75,10 +80,12 @@ if [ "${VEXO_SKIP_FUZZ:-0}" != 1 ]; then
         fi
     done
 fi
+stage_done "fuzzing"
 # The ThreadSanitizer programs first, then every other test; ctest's summary of the whole
 # suite closes the output.
 if [ -n "$tsan_targets" ]; then
     ctest --test-dir build/tsan --output-on-failure -L tsan || status=1
 fi
+stage_done "thread sanitizer tests"
 ctest --test-dir build/asan --output-on-failure -j "$jobs" -LE tsan || status=1
 exit $status
