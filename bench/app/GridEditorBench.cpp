@@ -35,13 +35,5 @@ struct Editor {
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    FileName();
-    WindowBench<Editor>::RegisterOpen();
-    WindowBench<Editor>::RegisterSave();
-    WindowBench<Editor>::RegisterStep(0.030);
-    const int rc = RunWithRatios(argc, argv, [](RatioReporter& r) { PrintWindowRatios(r, "grid editor"); });
-    WindowBench<Editor>::Release();
-    return rc;
+    return RunWindowBenchmarks<Editor>(argc, argv, "grid editor", 0.030);
 }

@@ -36,13 +36,5 @@ struct Window {
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    FileName();
-    WindowBench<Window>::RegisterOpen();
-    WindowBench<Window>::RegisterSave();
-    WindowBench<Window>::RegisterStep(0.020);
-    const int rc = RunWithRatios(argc, argv, [](RatioReporter& r) { PrintWindowRatios(r, "VexoForge"); });
-    WindowBench<Window>::Release();
-    return rc;
+    return RunWindowBenchmarks<Window>(argc, argv, "VexoForge", 0.020);
 }

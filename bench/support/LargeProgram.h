@@ -242,4 +242,19 @@ template <class F> int RunWithRatios(int argc, char** argv, F ratios) {
     return 0;
 }
 
+/// The whole benchmark program of one window, offscreen: open, save (when `Saves`) and
+/// playback steps against a timer tick of `tickSeconds`, then the closing ratios.
+template <class W, bool Saves = true>
+int RunWindowBenchmarks(int argc, char** argv, const std::string& program, double tickSeconds) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    FileName();
+    WindowBench<W>::RegisterOpen();
+    if constexpr (Saves) WindowBench<W>::RegisterSave();
+    WindowBench<W>::RegisterStep(tickSeconds);
+    const int rc = RunWithRatios(argc, argv, [&](RatioReporter& r) { PrintWindowRatios(r, program); });
+    WindowBench<W>::Release();
+    return rc;
+}
+
 } // namespace LargeProgram

@@ -35,12 +35,5 @@ struct Window {
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    FileName();
-    WindowBench<Window>::RegisterOpen();
-    WindowBench<Window>::RegisterStep(0.030);
-    const int rc = RunWithRatios(argc, argv, [](RatioReporter& r) { PrintWindowRatios(r, "VexoView"); });
-    WindowBench<Window>::Release();
-    return rc;
+    return RunWindowBenchmarks<Window, false>(argc, argv, "VexoView", 0.030);
 }
