@@ -12,7 +12,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <zlib.h>
@@ -25,20 +24,9 @@
 #include "studio/vector/MovieFile.h"
 #include "studio/vector/SelfPlaying.h"
 #include "support/FuzzCheck.h"
+#include "support/FuzzGuiApplication.h"
 
 namespace {
-
-// Text shapes need the font machinery of a GUI application. It is never destroyed: it lives until
-// the process ends, after libFuzzer's own exit handlers.
-void EnsureApplication() {
-    static QGuiApplication* app = nullptr;
-    if (app) return;
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "vector_movie_fuzz";
-    static char* argv[] = {name, nullptr};
-    app = new QGuiApplication(argc, argv);
-}
 
 /// A document the movie is read into: drawing layers, grid layers and the canvas.
 struct TDocument {
@@ -97,7 +85,7 @@ void UseLoaded(TDocument& doc) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
-    EnsureApplication();
+    EnsureFuzzGuiApplication();
     const std::vector<uint8_t> rest(data + 1, data + size);
     const int kind = data[0] % 5;
     if (kind == 2) {

@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include <QGuiApplication>
 #include <QImageReader>
 #include <QTemporaryDir>
 
@@ -24,18 +23,9 @@
 #include "studio/grid/GridDocument.h"
 #include "studio/vector/DesignTools.h"
 #include "support/FuzzCheck.h"
+#include "support/FuzzGuiApplication.h"
 
 namespace {
-
-void EnsureApplication() {
-    static QGuiApplication* app = nullptr;
-    if (app) return;
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "vector_picture_fuzz";
-    static char* argv[] = {name, nullptr};
-    app = new QGuiApplication(argc, argv);
-}
 
 /// Largest picture decoded here.
 constexpr int64_t MaxFuzzPixels = int64_t(1) << 22;
@@ -49,7 +39,7 @@ public:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
-    EnsureApplication();
+    EnsureFuzzGuiApplication();
     static QTemporaryDir dir;
     static const char* const extensions[] = {"png", "bmp", "jpg", "gif"};
     const QString name = dir.filePath(QStringLiteral("picture.%1").arg(QLatin1String(extensions[data[0] % 4])));
