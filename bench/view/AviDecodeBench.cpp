@@ -37,6 +37,8 @@ const QString& Video() {
 
 void BM_PlayerDecodesAndShows(benchmark::State& state) {
     QImage panel(kW, kH, QImage::Format_RGB32);
+    // The video is made before the clock starts: making it is no part of playing it.
+    (void)Video();
     for (auto _ : state) {
         auto file = view::TAviFile::Open(Video());
         if (file->Info().Length != kFrames) state.SkipWithError("the test video has the wrong length");
