@@ -1099,6 +1099,11 @@ void TDesign::AfterUndoStep() {
     // Clones keep the marks their originals had, and a layer that is not the current one keeps
     // no selection: the marks follow the selection again, since later records read them.
     SyncSelectionMarks();
+    // A record taken before a perspective began gives back the shapes without its group: the
+    // perspective edit has nothing left to edit.
+    if (EditMode == emPerspective &&
+        !(Selection.size() == 1 && dynamic_cast<TProjectiveGroup*>(Selection.front())))
+        SetEditMode(emPointer);
     // A move or scale record changed the bound shape: the frame takes its geometry again.
     RubberBand->SetGraphic(RubberBand->GetGraphic());
     if (View) View->Changed();

@@ -307,13 +307,8 @@ private:
             undo ? D.Undo() : D.Redo();
             return Body() == before ? std::string() : std::string("an empty stack changed the drawing");
         }
-        // The partner record describes the present state exactly when it is taken on the layer and
-        // shapes the popped record names.
-        const Design::TUndo* record = from.List.GetItem(from.GetCount() - 1);
-        const Design::TUndo present(&D);
-        const bool sameTarget = record->LayerIndex == present.LayerIndex &&
-                                (dynamic_cast<const Design::TUndoChange*>(record) ||
-                                 record->SelectedIndices == present.SelectedIndices);
+        // The partner record is taken on the layer and shapes the popped record names, whatever
+        // is current or selected now: it gives back exactly the present drawing.
         TEntry popped = model.back();
         model.pop_back();
         undo ? D.Undo() : D.Redo();
@@ -322,7 +317,7 @@ private:
             return std::string(undo ? "undo" : "redo") + " did not give back the drawing (" +
                    std::to_string(after.size()) + " bytes, expected " + std::to_string(popped.Expected.size()) +
                    ")";
-        Push(partner, {before, sameTarget});
+        Push(partner, {before, true});
         return Check(after);
     }
 
@@ -621,6 +616,46 @@ void RunSeed(uint32_t seed, int count) {
 TEST(DesignSequence, FixedSeedsKeepTheDrawingWhole) {
     for (uint32_t seed : {1u, 2u, 3u})
         RunSeed(seed, 150);
+}
+
+// Sequences that once failed, shortest form. The numbers of each step are those the generator gave.
+TEST(DesignSequence, SequencesThatOnceFailed) {
+    struct TCase {
+        const char* name;
+        std::vector<TStep> steps;
+    };
+    const TCase cases[] = {
+        // A redo on the first layer while a new layer is current recorded its undo on the new
+        // layer: the undo after it did not take the redone panel away again.
+        {"undo of a redo on another layer",
+         {{opAddText, 3386579806u, 1984145901u, 1849163197u, 1394233343u},
+          {opCut},
+          {opAddPanel, 1675914460u, 2763627055u},
+          {opUndo},
+          {opUndo},
+          {opNewLayer},
+          {opRedo},
+          {opUndo},
+          {opRedo},
+          {opRedo},
+          {opUndo},
+          {opUndo}}},
+        // Beginning a perspective moved the panel into its group without a record: the undo of
+        // the handle drag before it reshaped the group instead of the panel.
+        {"undo across the start of a perspective",
+         {{opNewLayer},
+          {opAddPanel, 909552339u, 3506882819u},
+          {opDeleteLayer, 1544054858u},
+          {opInvert},
+          {opFrameHandle, 3019035018u, 1418075218u, 3791937862u, 3674187773u},
+          {opBeginPerspective},
+          {opUndo}}},
+    };
+    for (const TCase& c : cases) {
+        std::string why;
+        const int failed = Replay(c.steps, why);
+        EXPECT_LT(failed, 0) << c.name << ": step " << failed << ": " << why;
+    }
 }
 
 // Runs the sequences named in VEXO_DESIGN_SEQUENCE ("seed:steps,seed:steps").
