@@ -1003,6 +1003,9 @@ void TDesign::MakeMask() {
     SaveUndo();
     if (layer->Masked || Selection.size() != 1) return;
     TGraphicBase* shape = Selection.front();
+    // A perspective in progress is stored as its members, so it cannot be the mask itself: the
+    // saved movie would read back with no mask, and applying the perspective would lose it.
+    if (dynamic_cast<TProjectiveGroup*>(shape)) return;
     shape->SetStateKind(skMask);
     layer->SetMasked(true);
     TControlLayer* controlLayer = GetControlLayer();

@@ -650,6 +650,47 @@ TEST(DesignSequence, SequencesThatOnceFailed) {
           {opFrameHandle, 3019035018u, 1418075218u, 3791937862u, 3674187773u},
           {opBeginPerspective},
           {opUndo}}},
+        // A line that ungrouping left with fractional end points came back rounded from the
+        // undo of the light strip: undo records copied lines as clones do.
+        {"undo of a line with fractional end points",
+         {{opNewLayer},
+          {opDrawPoints, 3108755984u, 2166754532u, 1653890574u, 2880748712u},
+          {opAlphaPictures, 3337900287u},
+          {opNewLayer},
+          {opNewLayer},
+          {opDrawPoints, 4008807401u, 3152830420u, 1922406866u, 2404011190u},
+          {opMoveCopies, 2373110386u, 2119936553u, 1293404065u, 2300410717u},
+          {opRotatePage, 1939468599u, 1010694101u, 3436454851u, 1804237934u},
+          {opNewLayer},
+          {opNewLayer},
+          {opSelectLayer, 1587413539u},
+          {opMergeLayer, 1781041002u},
+          {opMergeLayer, 719332669u},
+          {opSelectLayer, 3126066601u},
+          {opMergeLayer, 1702457517u},
+          {opInvert},
+          {opUngroup},
+          {opLightStrip, 3536213281u},
+          {opUndo}}},
+        // Copies of the mask shape keep its mask state; cutting the mask left the layer masked
+        // by nothing, while the saved movie reads back masked by a copy.
+        {"cutting the mask shape of a layer that holds copies of it",
+         {{opNewLayer},
+          {opAddText, 1136894427u, 383799231u, 2197434364u},
+          {opMakeMask},
+          {opRotateCopies, 1472736741u, 671000074u},
+          {opSelectOne, 4000182308u},
+          {opCut}}},
+        // The perspective wrapper was made the mask: it is stored as its members, so neither the
+        // saved movie nor the layer after applying had a mask any more.
+        {"making a perspective in progress the mask",
+         {{opDrawPoints, 3556436931u, 2105765036u, 4027085222u, 979289835u},
+          {opAddPanel, 3038882852u, 1666502602u},
+          {opBeginPerspective},
+          {opMakeMask},
+          {opRotateCopies, 480669242u, 1532035753u},
+          {opSelectAll},
+          {opGroup}}},
     };
     for (const TCase& c : cases) {
         std::string why;
