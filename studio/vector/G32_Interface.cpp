@@ -227,14 +227,15 @@ void TGR32Graphics::Line(TFixedPoint p1, TFixedPoint p2) {
         return;
     }
     if ((PenWidth & 0xFFFF) != 0) {
-        // The outline is filled (and drawn once in the brush colour) when built; the pen colour is
-        // drawn over it in every case.
+        // The outline is filled in the brush colour, then drawn over in the pen colour, so its
+        // partly covered edge pixels are blended twice. The cached outline is drawn the same way:
+        // a playback shows the line exactly as the editor does, inside a mask too.
         if (!UseCache) {
             ClearCache();
             const auto outline = BuildOutline({p1, p2}, false, FixedToFloat(PenWidth));
             RasterizeToCache(outline, TPolyFillMode::Winding);
-            DrawCacheIn(BrushColor);
         }
+        DrawCacheIn(BrushColor);
         DrawCacheIn(PenColor);
         return;
     }

@@ -73,7 +73,11 @@ void TLayer::Insert(int index, std::unique_ptr<TGraphicBase> shape) {
 }
 
 void TLayer::Forget(const TGraphicBase* shape) {
-    if (HoldsShape(shape, MaskShape)) MaskShape = nullptr;
+    if (!HoldsShape(shape, MaskShape)) return;
+    MaskShape = nullptr;
+    // A copy of the mask shape that stays (it keeps the mask state) becomes the mask, as reading
+    // the movie again would make it; without one the layer shows nothing until a mask comes back.
+    FindMaskShape();
 }
 
 void TLayer::Arrived(TGraphicBase* shape) {
@@ -94,8 +98,9 @@ std::unique_ptr<TGraphicBase> TLayer::Remove(const TGraphicBase* shape) {
 
 void TLayer::Delete(int index) {
     if (index < 0 || index >= Shapes.Count()) return;
-    Forget(Shapes.GetItem(index));
-    Shapes.Delete(index);
+    // Out of the list first: the mask is looked for among the shapes that stay.
+    std::unique_ptr<TGraphicBase> gone = Shapes.Remove(Shapes.GetItem(index));
+    Forget(gone.get());
 }
 
 void TLayer::RemoveAndFree(const TGraphicBase* shape) {

@@ -1201,6 +1201,10 @@ std::unique_ptr<TGraphicBase> TLine::Clone() const {
     return c;
 }
 
+void TLine::TakeExactPoints(const TGraphicBase& source) {
+    if (const auto* line = dynamic_cast<const TLine*>(&source)) Points.Points = line->Points.Points;
+}
+
 QPoint TLine::GetStartPoint() const {
     return QPoint(FixedToIntRound(Points.Points[0].X), FixedToIntRound(Points.Points[0].Y));
 }
