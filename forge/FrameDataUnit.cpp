@@ -551,7 +551,9 @@ void TCustomLayerStream::LoadFromFile(const QString& name) {
 void TCustomLayerStream::SaveToFile(const QString& name) {
     TSafeFileStream file(name);
     {
-        TBufferedWriter writer(file, 4096);
+        // Beats go out in writes of a megabyte rather than one each: far fewer calls, and the
+        // flush to the disk that makes the save durable finds the file quicker to write.
+        TBufferedWriter writer(file, 1 << 20);
         WriteLayers(writer);
         writer.Finish();
     }
