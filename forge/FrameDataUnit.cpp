@@ -551,9 +551,7 @@ void TCustomLayerStream::LoadFromFile(const QString& name) {
 void TCustomLayerStream::SaveToFile(const QString& name) {
     TSafeFileStream file(name);
     {
-        // Beats go out in writes of a megabyte rather than one each: far fewer calls, and the
-        // flush to the disk that makes the save durable finds the file quicker to write.
-        TBufferedWriter writer(file, 1 << 20);
+        TBufferedWriter writer(file, 4096);
         WriteLayers(writer);
         writer.Finish();
     }
