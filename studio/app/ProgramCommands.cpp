@@ -24,8 +24,10 @@
 #include "studio/app/ChangeSizeUnit.h"
 #include "studio/app/FireUnit.h"
 #include "studio/app/FrameLayerUnit.h"
+#include "studio/app/FrameFontUnit.h"
 #include "studio/app/FramesUnit.h"
 #include "studio/app/NewUnit.h"
+#include "studio/app/ProgramAutoHost.h"
 #include "studio/app/ScaleCelUnit.h"
 #include "studio/app/duijiMuUnit.h"
 #include "studio/grid/FrameDataLayer.h"
@@ -200,12 +202,10 @@ void TProgramFrm::N20Click() {
     ExecDialog(dialog);
 }
 
-// ---------------------------------------------------------------- windows of later work
+// ---------------------------------------------------------------- pattern and text windows
 
 void TProgramFrm::N3Click() {
     if (!CurrentLayer()) return;
-    // The text-to-beats window lives in its own unit (FrameFontUnit).
-    void ShowFrameFontFrm(TProgramFrm * editor);
     if (ShowTextWindow)
         ShowTextWindow();
     else
@@ -221,8 +221,6 @@ void TProgramFrm::N12Click() {
 void TProgramFrm::N18Click() {
     TFrameDataLayer* layer = CurrentLayer();
     if (!layer) return;
-    // The automatic patterns window lives in its own unit (AutoFrmunit).
-    void ShowAutoFrm(TProgramFrm * editor, int rows, int cols);
     if (ShowAutoPatterns)
         ShowAutoPatterns(layer->Rows(), layer->Cols());
     else

@@ -168,7 +168,38 @@ void PointsBounds(const TArrayOfFixedPoint& points, TFixedRect& rect) {
     }
 }
 
+void TCoverageRuns::Assign(const std::vector<QPoint>& rows,
+                           const std::vector<std::vector<uint8_t>>& coverage) {
+    Clear();
+    const size_t n = std::min(rows.size(), coverage.size());
+    for (size_t k = 0; k < n; ++k) {
+        const std::vector<uint8_t>& bytes = coverage[k];
+        size_t i = 0;
+        while (i < bytes.size()) {
+            while (i < bytes.size() && bytes[i] == 0)
+                ++i;
+            const size_t start = i;
+            while (i < bytes.size() && bytes[i] != 0)
+                ++i;
+            if (i == start) break;
+            Runs.push_back(
+                {rows[k].x() + int(start), rows[k].y(), uint32_t(Bytes.size()), uint32_t(i - start)});
+            Bytes.insert(Bytes.end(), bytes.begin() + std::ptrdiff_t(start),
+                         bytes.begin() + std::ptrdiff_t(i));
+        }
+    }
+}
+
+void TCoverageRuns::Draw(TBitmap32& bitmap, TColor32 colour) const {
+    const QRect clip = bitmap.ClipRect();
+    for (const TRun& run : Runs)
+        if (run.Y >= clip.top() && run.Y <= clip.bottom())
+            DrawCoverageSpan(bitmap.ScanLine(run.Y), run.X, Bytes.data() + run.Offset, run.Length, clip,
+                             colour);
+}
+
 void TGR32Graphics::ClearCache() {
+    ++CacheVersion;
     CachedRows.clear();
     CachedCoverage.clear();
     CachedRects.clear();
@@ -177,9 +208,7 @@ void TGR32Graphics::ClearCache() {
 
 void TGR32Graphics::DrawCache(const std::vector<QPoint>& rows,
                               const std::vector<std::vector<uint8_t>>& coverage, TColor32 colour) {
-    if (!Bitmap) return;
-    TCoverageRows cov{rows, coverage};
-    DrawCoverage(*Bitmap, cov, colour);
+    if (Bitmap) DrawCoverage(*Bitmap, rows, coverage, colour);
 }
 
 void TGR32Graphics::RasterizeToCache(const TArrayOfArrayOfFixedPoint& contours, TPolyFillMode mode) {
@@ -434,6 +463,7 @@ void TGR32Graphics::FillPathRegion(const TArrayOfFixedPoint& points) {
 }
 
 void TGR32Graphics::ApplyMask(const TBitmap32& mask) {
+    ++CacheVersion;
     const size_t n = std::min(CachedRows.size(), CachedCoverage.size());
     std::vector<QPoint> rows;
     std::vector<std::vector<uint8_t>> coverage;

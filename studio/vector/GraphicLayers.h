@@ -159,6 +159,8 @@ public:
 
 private:
     TCustomObjectList<TLayer> Layers;
+    /// The bitmap the view's buffer is painted through, kept so that a repaint allocates nothing.
+    TBitmap32 PaintBitmap;
 };
 
 /// Fills the contours (non-zero rule, 8 × 8 samples per pixel) onto the target with the pattern
