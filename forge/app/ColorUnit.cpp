@@ -8,7 +8,7 @@
 #include <QSpinBox>
 
 #include "forge/PaletteLibrary.h"
-#include "studio/app/Unit5.h"
+#include "editors/Unit5.h"
 #include "studio/grid/PaletteFile.h"
 
 namespace forge {

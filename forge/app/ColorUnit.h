@@ -1,6 +1,6 @@
 #pragma once
 
-#include "studio/app/ColorUnit.h"
+#include "editors/ColorUnit.h"
 
 class TForm5;
 

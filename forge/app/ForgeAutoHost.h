@@ -1,6 +1,6 @@
 #pragma once
 
-#include "studio/app/AutoHost.h"
+#include "editors/AutoHost.h"
 
 namespace forge {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "studio/app/BlockHost.h"
-#include "studio/app/PaletteHost.h"
+#include "editors/BlockHost.h"
+#include "editors/PaletteHost.h"
 
 namespace forge {
 

@@ -13,8 +13,8 @@
 #include "platform/Errors.h"
 #include "platform/HostUi.h"
 #include "platform/Stream.h"
-#include "studio/app/ChangeUnit.h"
-#include "studio/app/WiringHost.h"
+#include "editors/ChangeUnit.h"
+#include "editors/WiringHost.h"
 #include "studio/grid/ChipUnit.h"
 
 namespace forge {

@@ -34,7 +34,7 @@
 #include "forge/app/QuColorUnit.h"
 #include "forge/app/ColorUnit.h"
 #include "forge/app/ForgeHosts.h"
-#include "studio/app/HBlockActionUnit.h"
+#include "editors/HBlockActionUnit.h"
 
 namespace forge {
 

@@ -6,7 +6,7 @@
 #include "forge/BeatEditUnit.h"
 #include "forge/app/FireUnit.h"
 #include "forge/app/ForgeAutoHost.h"
-#include "studio/app/AutoFrmunit.h"
+#include "editors/AutoFrmunit.h"
 #include "platform/HostUi.h"
 
 namespace forge {

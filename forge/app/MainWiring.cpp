@@ -11,9 +11,9 @@
 #include "platform/HostUi.h"
 #include "platform/Stream.h"
 #include "platform/ui/ImgView.h"
-#include "studio/app/LineBlockpaste.h"
-#include "studio/app/Unit2.h"
-#include "studio/app/WiringHost.h"
+#include "editors/LineBlockpaste.h"
+#include "editors/Unit2.h"
+#include "editors/WiringHost.h"
 #include "studio/grid/FrameDataUnit.h"
 
 namespace forge {

@@ -3,7 +3,7 @@
 #include <QGridLayout>
 #include <QSpinBox>
 
-#include "studio/app/BlockHost.h"
+#include "editors/BlockHost.h"
 #include "studio/grid/FrameDataLayer.h"
 #include "studio/grid/FrameDesign.h"
 

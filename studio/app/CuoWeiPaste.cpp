@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 #include "platform/HostUi.h"
-#include "studio/app/BlockHost.h"
+#include "editors/BlockHost.h"
 #include "studio/grid/FrameDataLayer.h"
 #include "studio/grid/FrameDesign.h"
 

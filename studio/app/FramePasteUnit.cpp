@@ -7,7 +7,7 @@
 #include <QSpinBox>
 
 #include "studio/app/BlockCopyUnit.h"
-#include "studio/app/BlockHost.h"
+#include "editors/BlockHost.h"
 #include "studio/grid/FrameDataLayer.h"
 #include "studio/grid/FrameDesign.h"
 

@@ -1,5 +1,6 @@
 #include "studio/app/ProgramAutoHost.h"
 
+#include "editors/AutoFrmunit.h"
 #include "studio/app/ProgramUnit.h"
 #include "studio/grid/FrameAuto.h"
 #include "studio/grid/FrameDataLayer.h"
@@ -66,4 +67,11 @@ void TProgramAutoHost::EndAutoRun(TAutoRun run) {
     if (TFrameDataLayer* layer = Editor->CurrentLayer()) layer->RebuildFrameList();
     Editor->UpdateBeatRange();
     Editor->RedrawGrid(Editor->CurrentBeat());
+}
+
+void ShowAutoFrm(TProgramFrm* editor, int rows, int cols) {
+    if (!AutoFrm) AutoFrm = new TAutoFrm(std::make_unique<TProgramAutoHost>(editor), editor, TAutoFrmOptions{});
+    AutoFrm->SetAreaSize(rows, cols);
+    AutoFrm->show();
+    AutoFrm->raise();
 }

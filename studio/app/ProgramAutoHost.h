@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "studio/app/AutoHost.h"
+#include "editors/AutoHost.h"
 
 class TFrameLayerBeats;
 class TProgramFrm;
@@ -30,3 +30,8 @@ private:
     TProgramFrm* Editor;
     std::unique_ptr<TFrameLayerBeats> Beats;
 };
+
+/// Opens the automatic patterns window over the grid editor (made when none is open, freed when
+/// it is closed) with the area rows and columns of the curtain, blinds, stacking and drip pages
+/// set to the layer's size, and shows it modelessly. The window is then `AutoFrm`.
+void ShowAutoFrm(TProgramFrm* editor, int rows, int cols);

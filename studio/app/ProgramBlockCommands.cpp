@@ -5,14 +5,14 @@
 #include <QPointer>
 #include <QScreen>
 
-#include "studio/app/BlockActionUnit.h"
+#include "editors/BlockActionUnit.h"
 #include "studio/app/BlockClearUnit.h"
 #include "studio/app/BlockCopyUnit.h"
-#include "studio/app/BlockHost.h"
+#include "editors/BlockHost.h"
 #include "studio/app/BlockPasteUnit.h"
 #include "studio/app/CuoWeiPaste.h"
 #include "studio/app/FramePasteUnit.h"
-#include "studio/app/HBlockActionUnit.h"
+#include "editors/HBlockActionUnit.h"
 #include "studio/app/ProgramUnit.h"
 #include "studio/grid/FrameDesign.h"
 

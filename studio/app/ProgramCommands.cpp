@@ -26,6 +26,7 @@
 #include "studio/app/FrameLayerUnit.h"
 #include "studio/app/FramesUnit.h"
 #include "studio/app/NewUnit.h"
+#include "studio/app/ProgramAutoHost.h"
 #include "studio/app/ScaleCelUnit.h"
 #include "studio/app/duijiMuUnit.h"
 #include "studio/grid/FrameDataLayer.h"
@@ -221,8 +222,6 @@ void TProgramFrm::N12Click() {
 void TProgramFrm::N18Click() {
     TFrameDataLayer* layer = CurrentLayer();
     if (!layer) return;
-    // The automatic patterns window lives in its own unit (AutoFrmunit).
-    void ShowAutoFrm(TProgramFrm * editor, int rows, int cols);
     if (ShowAutoPatterns)
         ShowAutoPatterns(layer->Rows(), layer->Cols());
     else

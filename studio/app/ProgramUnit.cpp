@@ -26,7 +26,7 @@
 #include "platform/Errors.h"
 #include "platform/ui/DialogKit.h"
 #include "platform/ui/ImgView.h"
-#include "studio/app/ColorUnit.h"
+#include "editors/ColorUnit.h"
 #include "studio/app/ProgramLogic.h"
 #include "studio/grid/FrameDataLayer.h"
 #include "studio/grid/FrameDesign.h"

@@ -11,8 +11,8 @@
 
 #include "platform/ui/QtHostUi.h"
 #include "platform/ui/Swatch.h"
-#include "studio/app/PaletteHost.h"
-#include "studio/app/WiringHost.h"
+#include "editors/PaletteHost.h"
+#include "editors/WiringHost.h"
 #include "studio/grid/FrameDataUnit.h"
 
 class QAction;

@@ -3,11 +3,11 @@
 #include <QMenu>
 
 #include "platform/Errors.h"
-#include "studio/app/ChangeUnit.h"
-#include "studio/app/LineBlockpaste.h"
+#include "editors/ChangeUnit.h"
+#include "editors/LineBlockpaste.h"
 #include "studio/app/LineUnit.h"
 #include "studio/app/ProgramUnit.h"
-#include "studio/app/Unit2.h"
+#include "editors/Unit2.h"
 #include "studio/grid/ChipUnit.h"
 #include "studio/grid/FrameDataLayer.h"
 #include "studio/grid/FrameDesign.h"

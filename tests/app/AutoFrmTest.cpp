@@ -9,7 +9,7 @@
 #include <QSpinBox>
 
 #include "platform/ScriptedHostUi.h"
-#include "studio/app/AutoFrmunit.h"
+#include "editors/AutoFrmunit.h"
 #include "studio/app/ProgramUnit.h"
 #include "studio/grid/AutoProgram.h"
 #include "studio/grid/FrameDataLayer.h"

@@ -10,13 +10,13 @@
 
 #include "platform/ScriptedHostUi.h"
 #include "platform/ui/SkinData.h"
-#include "studio/app/AutoFrmunit.h"
+#include "editors/AutoFrmunit.h"
 #include "studio/app/BianXingUnit.h"
 #include "studio/app/CaoZuoUnit.h"
 #include "studio/app/ChangeColorUnit.h"
 #include "studio/app/ChangeSizeUnit.h"
-#include "studio/app/ChangeUnit.h"
-#include "studio/app/ColorUnit.h"
+#include "editors/ChangeUnit.h"
+#include "editors/ColorUnit.h"
 #include "studio/app/DengDaiUnit.h"
 #include "studio/app/FireUnit.h"
 #include "studio/app/FontUnit.h"
@@ -24,19 +24,20 @@
 #include "studio/app/FrameFontUnit.h"
 #include "studio/app/FrameLayerUnit.h"
 #include "studio/app/FramesUnit.h"
-#include "studio/app/LineBlockpaste.h"
+#include "editors/LineBlockpaste.h"
 #include "studio/app/LineUnit.h"
 #include "studio/app/MainUnit.h"
 #include "studio/app/NewMovieUnit.h"
 #include "studio/app/NewUnit.h"
+#include "studio/app/ProgramAutoHost.h"
 #include "studio/app/PingPuUnit.h"
 #include "studio/app/ProgramUnit.h"
 #include "studio/app/PropertyUnit.h"
 #include "studio/app/ScaleCelUnit.h"
 #include "studio/app/SelectUnit.h"
 #include "studio/app/SkinSetupUnit.h"
-#include "studio/app/Unit2.h"
-#include "studio/app/Unit5.h"
+#include "editors/Unit2.h"
+#include "editors/Unit5.h"
 #include "studio/app/WangGe.h"
 #include "studio/app/duijiMuUnit.h"
 #include "studio/grid/FrameDataLayer.h"
@@ -57,7 +58,8 @@ TEST(DialogLayout, NoControlOfADialogIsCutOff) {
 
     using Make = std::function<std::unique_ptr<QWidget>()>;
     const std::pair<const char*, Make> windows[] = {
-        {"TAutoFrm", [&] { return std::make_unique<TAutoFrm>(&editor); }},
+        {"TAutoFrm",
+         [&] { return std::make_unique<TAutoFrm>(std::make_unique<TProgramAutoHost>(&editor), &editor, TAutoFrmOptions{}); }},
         {"TBianXingFrm", [&] { return std::make_unique<TBianXingFrm>(&editor); }},
         {"TCaozuoFrm", [&] { return std::make_unique<TCaozuoFrm>(&editor); }},
         {"TChangeColorFrm", [&] { return std::make_unique<TChangeColorFrm>(&editor); }},

@@ -12,7 +12,7 @@
 #include "platform/ScriptedHostUi.h"
 #include "platform/ui/SkinData.h"
 #include "platform/ui/Swatch.h"
-#include "studio/app/ColorUnit.h"
+#include "editors/ColorUnit.h"
 #include "studio/app/FrameFontUnit.h"
 #include "studio/app/NewUnit.h"
 #include "studio/app/ProgramUnit.h"

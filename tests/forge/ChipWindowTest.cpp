@@ -17,7 +17,7 @@
 #include "forge/app/Unit3.h"
 #include "platform/ScriptedHostUi.h"
 #include "platform/Stream.h"
-#include "studio/app/ChangeUnit.h"
+#include "editors/ChangeUnit.h"
 #include "support/TestFiles.h"
 #include "tests/forge/ChipTestUtil.h"
 

@@ -10,7 +10,7 @@
 #include <QTabWidget>
 
 #include "DialogTestUtil.h"
-#include "studio/app/AutoFrmunit.h"
+#include "editors/AutoFrmunit.h"
 #include "studio/grid/AutoProgram.h"
 
 using namespace forge;

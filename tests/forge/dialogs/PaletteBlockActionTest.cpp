@@ -13,8 +13,8 @@
 #include "forge/PaletteLibrary.h"
 #include "forge/app/ColorUnit.h"
 #include "forge/app/PaletteStrip.h"
-#include "studio/app/HBlockActionUnit.h"
-#include "studio/app/Unit5.h"
+#include "editors/HBlockActionUnit.h"
+#include "editors/Unit5.h"
 #include "studio/grid/PaletteFile.h"
 
 using namespace forge;

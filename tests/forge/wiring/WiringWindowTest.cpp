@@ -22,8 +22,8 @@
 #include "forge/app/XianluMove.h"
 #include "platform/ScriptedHostUi.h"
 #include "platform/ui/ImgView.h"
-#include "studio/app/LineBlockpaste.h"
-#include "studio/app/Unit2.h"
+#include "editors/LineBlockpaste.h"
+#include "editors/Unit2.h"
 #include "studio/grid/FrameDataUnit.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "studio/app/LineBlockpaste.h"
+#include "editors/LineBlockpaste.h"
 
 #include <algorithm>
 #include <climits>
@@ -9,7 +9,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "studio/app/WiringHost.h"
+#include "editors/WiringHost.h"
 #include "studio/grid/LineWiring.h"
 
 TLineBlockPasteFrm::TLineBlockPasteFrm(IWiringHost* host, QWidget* parent) : QDialog(parent), Host(host) {

@@ -9,7 +9,7 @@
 
 #include "platform/HostUi.h"
 #include "platform/ui/Swatch.h"
-#include "studio/app/PaletteHost.h"
+#include "editors/PaletteHost.h"
 #include "studio/grid/PaletteFile.h"
 
 class QComboBox;

@@ -1,4 +1,4 @@
-#include "studio/app/ColorUnit.h"
+#include "editors/ColorUnit.h"
 
 #include <QColorDialog>
 #include <QComboBox>
@@ -24,7 +24,7 @@
 #include <algorithm>
 
 #include "platform/Errors.h"
-#include "studio/app/Unit5.h"
+#include "editors/Unit5.h"
 
 using namespace PaletteFile;
 

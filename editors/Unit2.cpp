@@ -1,9 +1,9 @@
-#include "studio/app/Unit2.h"
+#include "editors/Unit2.h"
 
 #include <QCloseEvent>
 #include <QLabel>
 
-#include "studio/app/WiringHost.h"
+#include "editors/WiringHost.h"
 
 TForm2::TForm2(IWiringHost* host, QWidget* parent) : QWidget(parent, Qt::Window), Host(host) {
     resize(260, 200);

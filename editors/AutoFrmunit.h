@@ -8,7 +8,7 @@
 
 #include "platform/Bitmap32.h"
 #include "platform/Random.h"
-#include "studio/app/AutoHost.h"
+#include "editors/AutoHost.h"
 #include "studio/grid/AutoProgram.h"
 
 class QComboBox;
@@ -16,7 +16,6 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class QTabWidget;
-class TProgramFrm;
 
 /// How a host keeps the automatic patterns window.
 struct TAutoFrmOptions {
@@ -34,8 +33,6 @@ struct TAutoFrmOptions {
 class TAutoFrm : public QDialog {
     Q_OBJECT
 public:
-    /// A window over VexoStudio's grid editor, freed when it is closed.
-    explicit TAutoFrm(TProgramFrm* editor);
     /// A window over any host, which it owns; a tool window of `parent`.
     TAutoFrm(std::unique_ptr<IAutoHost> host, QWidget* parent, const TAutoFrmOptions& options);
     ~TAutoFrm() override;
@@ -142,8 +139,3 @@ private:
 
 /// The open automatic patterns window, or null.
 extern TAutoFrm* AutoFrm;
-
-/// Opens the window (made when none is open) with the area rows and columns of the curtain,
-/// blinds, stacking and drip pages set to the layer's size, and shows it modelessly.
-/// The window is then `AutoFrm`.
-void ShowAutoFrm(TProgramFrm* editor, int rows, int cols);

@@ -1,4 +1,4 @@
-#include "studio/app/BlockActionUnit.h"
+#include "editors/BlockActionUnit.h"
 
 #include <algorithm>
 
@@ -9,7 +9,7 @@
 #include <QSpinBox>
 #include <QToolButton>
 
-#include "studio/app/BlockHost.h"
+#include "editors/BlockHost.h"
 #include "studio/grid/FrameDataLayer.h"
 #include "studio/grid/FrameDesign.h"
 

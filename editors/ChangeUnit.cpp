@@ -1,4 +1,4 @@
-#include "studio/app/ChangeUnit.h"
+#include "editors/ChangeUnit.h"
 
 #include <algorithm>
 
@@ -14,7 +14,7 @@
 
 #include "platform/Errors.h"
 #include "platform/HostUi.h"
-#include "studio/app/WiringHost.h"
+#include "editors/WiringHost.h"
 #include "studio/grid/LineWiring.h"
 
 namespace {

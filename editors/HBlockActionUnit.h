@@ -1,6 +1,6 @@
 #pragma once
 
-#include "studio/app/BlockActionUnit.h"
+#include "editors/BlockActionUnit.h"
 
 /// The block-action window laid out horizontally: the same controls and behaviour as
 /// `TBlockActionFrm`, its groups side by side.

@@ -1,3 +1,3 @@
-#include "studio/app/HBlockActionUnit.h"
+#include "editors/HBlockActionUnit.h"
 
 THBlockActionFrm::THBlockActionFrm(IBlockHost* host, QWidget* parent) : TBlockActionFrm(host, true, parent) {}

@@ -1,4 +1,4 @@
-#include "studio/app/Unit5.h"
+#include "editors/Unit5.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -14,7 +14,7 @@
 
 #include <algorithm>
 
-#include "studio/app/ColorUnit.h"
+#include "editors/ColorUnit.h"
 #include "studio/grid/PaletteFile.h"
 
 using namespace PaletteFile;

@@ -17,9 +17,9 @@
 #include <QTimer>
 
 #include "platform/ScriptedHostUi.h"
-#include "studio/app/ColorUnit.h"
-#include "studio/app/PaletteHost.h"
-#include "studio/app/Unit5.h"
+#include "editors/ColorUnit.h"
+#include "editors/PaletteHost.h"
+#include "editors/Unit5.h"
 #include "support/TestFiles.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "studio/app/AutoFrmunit.h"
+#include "editors/AutoFrmunit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,8 +19,6 @@
 #include "platform/Polygons.h"
 #include "platform/ui/DialogKit.h"
 #include "platform/HostUi.h"
-#include "studio/app/ProgramAutoHost.h"
-#include "studio/app/ProgramUnit.h"
 #include "studio/grid/Functs.h"
 #include "studio/vector/G32_Interface.h"
 
@@ -146,11 +144,6 @@ QWidget* PlainPage(QLayout* body, QPushButton*& ok, std::vector<QPushButton*>& c
 
 } // namespace
 
-TAutoFrm::TAutoFrm(TProgramFrm* editor)
-    : QDialog(editor, Qt::Tool), OwnHost(std::make_unique<TProgramAutoHost>(editor)), Host(OwnHost.get()) {
-    BuildPages();
-}
-
 TAutoFrm::TAutoFrm(std::unique_ptr<IAutoHost> host, QWidget* parent, const TAutoFrmOptions& options)
     : QDialog(parent, Qt::Tool), OwnHost(std::move(host)), Host(OwnHost.get()), Options(options) {
     BuildPages();
@@ -272,13 +265,6 @@ void TAutoFrm::SetAreaSize(int rows, int cols) {
 
 TAutoFrm::~TAutoFrm() {
     if (AutoFrm == this) AutoFrm = nullptr;
-}
-
-void ShowAutoFrm(TProgramFrm* editor, int rows, int cols) {
-    if (!AutoFrm) AutoFrm = new TAutoFrm(editor);
-    AutoFrm->SetAreaSize(rows, cols);
-    AutoFrm->show();
-    AutoFrm->raise();
 }
 
 void TAutoFrm::showEvent(QShowEvent* event) {
