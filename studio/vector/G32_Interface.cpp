@@ -93,6 +93,17 @@ void FillRegion(TBitmap32& bitmap, const QRegion& region, TColor32 colour) {
         FillRectS(bitmap, r, colour);
 }
 
+// The pixels of a polygon as a region. A region is built scanline by scanline, and an outline
+// tens of thousands of pixels across takes minutes and gigabytes: one reaching that far past the
+// bitmap is first cut to a margin around it; rounding where it cuts moves its edges by under
+// half a pixel.
+QRegion PolygonRegion(const TBitmap32& bitmap, const QPolygonF& polygon, Qt::FillRule rule) {
+    constexpr int kMargin = 4096;
+    const QRectF kept = QRectF(bitmap.BoundsRect()).adjusted(-kMargin, -kMargin, kMargin, kMargin);
+    if (kept.contains(polygon.boundingRect())) return QRegion(polygon.toPolygon(), rule);
+    return QRegion(polygon.intersected(QPolygonF(kept)).toPolygon(), rule);
+}
+
 // The outline of a Bezier chain as a Qt path of whole pixels, closed.
 QPainterPath BezierPath(const TArrayOfFixedPoint& points) {
     QPainterPath path;
@@ -255,7 +266,7 @@ void TGR32Graphics::WideLine(TFixedPoint p1, TFixedPoint p2) {
                 CachedOutline.push_back(p.toPoint());
             if (CachedOutline.front() != CachedOutline.back()) CachedOutline.push_back(CachedOutline.front());
         }
-        const QRegion region(outline.toPolygon(), Qt::WindingFill);
+        const QRegion region = PolygonRegion(*Bitmap, outline, Qt::WindingFill);
         CachedRects.assign(region.begin(), region.end());
     }
     for (const QRect& r : CachedRects)
@@ -402,10 +413,10 @@ void TGR32Graphics::Rectangle(const TArrayOfFixedPoint& points) {
         const int rt = r.Right >> 16, b = r.Bottom >> 16;
         if (rt > l && b > t) FillRectS(*Bitmap, QRect(l, t, rt - l, b - t), BrushColor);
     } else {
-        QPolygon poly;
+        QPolygonF poly;
         for (const auto& q : edges)
-            poly << RoundFixed(q);
-        FillRegion(*Bitmap, QRegion(poly, Qt::OddEvenFill), BrushColor);
+            poly << QPointF(RoundFixed(q));
+        FillRegion(*Bitmap, PolygonRegion(*Bitmap, poly, Qt::OddEvenFill), BrushColor);
     }
     DrawThinPolyline(*Bitmap, edges, false, BrushColor);
 }
@@ -413,7 +424,7 @@ void TGR32Graphics::Rectangle(const TArrayOfFixedPoint& points) {
 void TGR32Graphics::FillPathRegion(const TArrayOfFixedPoint& points) {
     if (!Bitmap || points.empty()) return;
     const QPainterPath path = BezierPath(points);
-    FillRegion(*Bitmap, QRegion(path.toFillPolygon().toPolygon(), Qt::OddEvenFill), BrushColor);
+    FillRegion(*Bitmap, PolygonRegion(*Bitmap, path.toFillPolygon(), Qt::OddEvenFill), BrushColor);
     if (IsBezierChain(points.size()) && !BeyondOneEdge(points)) {
         TArrayOfFixedPoint flat;
         FlattenBezier(points, flat);

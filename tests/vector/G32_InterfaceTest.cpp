@@ -98,6 +98,37 @@ TEST(G32InterfaceTest, WideDiagonalLineKeepsItsRegion) {
     EXPECT_EQ(c.bitmap.Pixel(8, 2), clBlack32);
 }
 
+// A wide line reaching far past the bitmap shows the same pixels as on a bitmap large enough to
+// hold it; a stroke, a turned rectangle and a path region as large as the coordinates allow fill
+// a small bitmap quickly.
+TEST(G32InterfaceTest, OutlinesFarPastTheBitmapKeepWhatShows) {
+    Context small(40, 40), large(400, 400);
+    small.g.PenWidth = large.g.PenWidth = 9 * FixedOne;
+    small.g.Line(Px(-150, -100), Px(60, 50));
+    large.g.Line(Px(30, 80), Px(240, 230)); // the same line, 180 pixels right and down
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
+            ASSERT_EQ(small.bitmap.Pixel(x, y), large.bitmap.Pixel(x + 180, y + 180)) << x << "," << y;
+
+    Context huge(40, 40);
+    huge.g.PenWidth = 32000 * FixedOne;
+    huge.g.Line(Px(-30000, -20000), Px(30000, 20000));
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
+            ASSERT_EQ(huge.bitmap.Pixel(x, y), Red) << x << "," << y;
+
+    // A turned rectangle as large as the coordinates allow, and the same as a path region.
+    const TArrayOfFixedPoint diamond{Px(20, -30000), Px(30000, 20), Px(20, 30000), Px(-30000, 20), Px(20, -30000)};
+    Context rect(40, 40), path(40, 40);
+    rect.g.Rectangle(diamond);
+    path.g.FillPathRegion(diamond);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) {
+            ASSERT_EQ(rect.bitmap.Pixel(x, y), Red) << x << "," << y;
+            ASSERT_EQ(path.bitmap.Pixel(x, y), Red) << x << "," << y;
+        }
+}
+
 TEST(G32InterfaceTest, FillPolygonWritesCoveredPixelsUnblended) {
     Context c;
     c.bitmap.Clear(clWhite32);
