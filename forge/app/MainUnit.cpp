@@ -101,8 +101,8 @@ QAction* TMainFrm::AddAction(const QString& caption, QMenu* menu, const std::fun
         menu->addAction(action);
     else
         addAction(action);
-    const std::function<void()> run = slot ? slot : [this, caption] { NotYet(caption); };
-    connect(action, &QAction::triggered, this, [this, run] { RunCommand(run); });
+    // A command made without its slot is bound by the dialogs', wiring, chip or pattern commands.
+    if (slot) connect(action, &QAction::triggered, this, [this, slot] { RunCommand(slot); });
     Actions[caption] = action;
     return action;
 }
@@ -491,8 +491,6 @@ void TMainFrm::UpdateUndoActions() {
     States.Set("恢复", redo);
     ApplyStates();
 }
-
-void TMainFrm::NotYet(const QString&) {}
 
 void TMainFrm::BindCommand(const QString& caption, const std::function<void()>& slot) {
     QAction* action = Actions.at(caption);

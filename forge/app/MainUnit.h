@@ -372,8 +372,6 @@ private:
     bool AskOverwrite(const QString& name, bool& cancelled);
     void UndoCommand(bool redo);
     void SetStatus(int panel, const QString& text);
-    /// A command of a later part of the editor: does nothing yet.
-    void NotYet(const QString& caption);
 
     QString EmergencyName;
     bool InEmergency = false;

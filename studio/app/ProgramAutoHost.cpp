@@ -70,7 +70,8 @@ void TProgramAutoHost::EndAutoRun(TAutoRun run) {
 }
 
 void ShowAutoFrm(TProgramFrm* editor, int rows, int cols) {
-    if (!AutoFrm) AutoFrm = new TAutoFrm(std::make_unique<TProgramAutoHost>(editor), editor, TAutoFrmOptions{});
+    if (!AutoFrm)
+        AutoFrm = new TAutoFrm(std::make_unique<TProgramAutoHost>(editor), editor, TAutoFrmOptions{});
     AutoFrm->SetAreaSize(rows, cols);
     AutoFrm->show();
     AutoFrm->raise();

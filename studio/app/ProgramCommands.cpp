@@ -24,6 +24,7 @@
 #include "studio/app/ChangeSizeUnit.h"
 #include "studio/app/FireUnit.h"
 #include "studio/app/FrameLayerUnit.h"
+#include "studio/app/FrameFontUnit.h"
 #include "studio/app/FramesUnit.h"
 #include "studio/app/NewUnit.h"
 #include "studio/app/ProgramAutoHost.h"
@@ -201,12 +202,10 @@ void TProgramFrm::N20Click() {
     ExecDialog(dialog);
 }
 
-// ---------------------------------------------------------------- windows of later work
+// ---------------------------------------------------------------- pattern and text windows
 
 void TProgramFrm::N3Click() {
     if (!CurrentLayer()) return;
-    // The text-to-beats window lives in its own unit (FrameFontUnit).
-    void ShowFrameFontFrm(TProgramFrm * editor);
     if (ShowTextWindow)
         ShowTextWindow();
     else

@@ -312,12 +312,10 @@ public:
     bool InputQuery(const QString& caption, const QString& prompt, QString& value);
     std::function<int(class QDialog&)> DialogHook;
     std::function<bool(const QString& caption, const QString& prompt, QString& value)> InputHook;
-    /// Windows of later work: the text-to-beats window, jumping flames, automatic patterns (with
-    /// the layer's rows and columns) and palette stacking.
+    /// Open the text-to-beats window and the automatic patterns window (with the layer's rows and
+    /// columns) in place of the editor's own when set (tests).
     std::function<void()> ShowTextWindow;
-    std::function<void()> ShowJumpFlames;
     std::function<void(int rows, int cols)> ShowAutoPatterns;
-    std::function<void()> ShowPaletteStacking;
     /// Told the index of a grid layer the beat-layer dialog removed.
     std::function<void(int index)> OnDataLayerDeleted;
     /// Whether the designer's drawing is one layer without shapes (F6 then asks for shapes first).

@@ -23,25 +23,8 @@ class TMovieFile;
 /// The import accepts both: S at offset 252 when the length check holds there, else the image
 /// size of an ELF stub.
 ///
-/// The designer window's two commands are a few lines over this:
-///
-///     // "输出动画"
-///     const QString stub = SelfPlaying::DefaultStubPath();
-///     if (!QFileInfo::exists(stub)) return;                // no player: nothing happens
-///     QString out = ui->SaveFileName(..., "动画文件(*.exe)|*.exe", {}, "exe"); if empty return;
-///     TMovieFile movie; movie.GridLayers = ...; movie.ControlLayer = ...;
-///     movie.Width = canvas width; movie.Height = canvas height; movie.AttachedFile = musicPath;
-///     SelfPlaying::Export(stub, out, movie);               // raises on failure
-///
-///     // "打开输出动画"
-///     QString in = ui->OpenFileName(..., "输出动画文件(*.exe)|*.exe"); if empty return;
-///     TMovieFile movie; bind ControlLayer, GridLayers, LayerCollection, CanvasBitmap, Ui;
-///     movie.OnBeforeReplace = [&] { design.ClearSelection(); design.BindSelectionFrame(nullptr); };
-///     try {
-///         if (SelfPlaying::Import(in, movie)) { canvas := movie.Width x movie.Height, cleared to
-///             opaque black; music path := movie.AttachedFile; refresh both layer lists }
-///     } catch (const EVexoError& e) { log e.what() } // the command shows no message of its own
-///     // the view scale, the caption and the undo stacks stay as they are
+/// The designer window's "输出动画" and "打开输出动画" (`TMainFrm::ExportClick` and
+/// `TMainFrm::OpenExportClick`) are thin layers over `Export` and `Import`.
 namespace SelfPlaying {
 
 /// Where S is written in a stub that can carry it.

@@ -59,7 +59,10 @@ TEST(DialogLayout, NoControlOfADialogIsCutOff) {
     using Make = std::function<std::unique_ptr<QWidget>()>;
     const std::pair<const char*, Make> windows[] = {
         {"TAutoFrm",
-         [&] { return std::make_unique<TAutoFrm>(std::make_unique<TProgramAutoHost>(&editor), &editor, TAutoFrmOptions{}); }},
+         [&] {
+             return std::make_unique<TAutoFrm>(std::make_unique<TProgramAutoHost>(&editor), &editor,
+                                               TAutoFrmOptions{});
+         }},
         {"TBianXingFrm", [&] { return std::make_unique<TBianXingFrm>(&editor); }},
         {"TCaozuoFrm", [&] { return std::make_unique<TCaozuoFrm>(&editor); }},
         {"TChangeColorFrm", [&] { return std::make_unique<TChangeColorFrm>(&editor); }},

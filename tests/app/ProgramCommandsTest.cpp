@@ -377,7 +377,7 @@ TEST_F(ProgramCommands, SaveWritesTheLayerAsAGridFile) {
               (std::vector<uint8_t>{0, 0, 0, 1, 0, 4, 0, 5}));
 }
 
-TEST_F(ProgramCommands, SeamsForLaterWindowsNeedALayer) {
+TEST_F(ProgramCommands, AutoPatternsTakeTheLayerSizeAndTheTextWindowNeedsALayer) {
     int rows = 0, cols = 0, text = 0;
     frm.ShowAutoPatterns = [&](int r, int c) { rows = r, cols = c; };
     frm.ShowTextWindow = [&] { ++text; };
