@@ -557,6 +557,8 @@ void TGraphicBase::DrawHandles(TBitmap32* bitmap) {
     constexpr TColor32 handle = 0x00FFFFFF;
     for (const TFloatPoint& c : corners) {
         const TFloatPoint p = t.Transform(c);
+        // A handle off the bitmap draws nothing (a shape's corner may lie millions of pixels away).
+        if (!(p.X > -4 && p.Y > -4 && p.X < bitmap->Width() + 4 && p.Y < bitmap->Height() + 4)) continue;
         const int l = RoundInt(p.X - 3), tp = RoundInt(p.Y - 3), r = RoundInt(p.X + 3), b = RoundInt(p.Y + 3);
         for (int x = l; x < r; ++x) {
             bitmap->SetPixelS(x, tp, handle);

@@ -332,6 +332,19 @@ TEST(ShapeBaseTest, HandlesAreWhiteFrames) {
     EXPECT_EQ(bmp.Pixel(17, 22), 0x00FFFFFFu);
     EXPECT_EQ(bmp.Pixel(17, 23), clBlack32);
     EXPECT_EQ(s.Drawn, (std::vector<uint32_t>{255}));
+
+    // A shape reaching far past the bitmap (a damaged file's) draws the handles that show and
+    // skips the ones beyond the range of whole pixels.
+    TBoxShape far;
+    far.Width = 20;
+    far.Height = 1e12f;
+    far.SetPosition({10, -1e12f});
+    TBitmap32 farBmp(40, 30, clBlack32);
+    far.DrawWithState(&farBmp);
+    // Only the bottom corners and the middle of the bottom edge, on row 0, show.
+    EXPECT_EQ(farBmp.Pixel(7, 2), 0x00FFFFFFu);
+    EXPECT_EQ(farBmp.Pixel(32, 2), 0x00FFFFFFu);
+    EXPECT_EQ(farBmp.Pixel(20, 20), clBlack32);
 }
 
 TEST(ShapeBaseTest, VersionSixCommonPartBytes) {
