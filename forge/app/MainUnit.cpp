@@ -22,8 +22,8 @@
 #include <QVBoxLayout>
 
 #include "forge/BeatEditUnit.h"
-#include "forge/app/ChangeSizeUnit.h"
-#include "forge/app/NewUnit.h"
+#include "editors/ChangeSizeUnit.h"
+#include "editors/NewUnit.h"
 #include "forge/app/PaletteStrip.h"
 #include "platform/Errors.h"
 #include "platform/Stream.h"
@@ -77,8 +77,15 @@ TMainFrm::TMainFrm(HostUi* ui, QWidget* parent)
     Timer2.setInterval(500);
     connect(&Timer2, &QTimer::timeout, this, [this] { RunCommand([this] { Timer2Tick(); }); });
 
-    NewFrm = new TNewFrm(this);
-    ChangeSizeFrm = new TchangeSizeFrm(this);
+    NewFrm = new ::TNewFrm(
+        [this](const TNewGrid& g) {
+            RunCommand([this, g] {
+                NewProgram(g.Rows, g.Cols, g.CellWidth, g.CellHeight, g.ColorCount, g.ScanType, g.GridColor);
+            });
+        },
+        this, 22, 35, QStringLiteral("定义网格"));
+    ChangeSizeFrm = new ::TchangeSizeFrm(
+        [this](int width, int height) { RunCommand([=, this] { ChangeCellSize(width, height); }); }, this);
 
     // The recent list as it stands, so earlier files can be reopened from the start.
     const QStringList recent = TRecentFiles::Load(HistoryFileName());

@@ -13,7 +13,7 @@
 #include "forge/app/ColorUnit.h"
 #include "forge/app/MainDialogs.h"
 #include "forge/app/MainUnit.h"
-#include "forge/app/NewUnit.h"
+#include "editors/NewUnit.h"
 #include "forge/app/Unit3.h"
 #include "platform/ScriptedHostUi.h"
 #include "platform/Stream.h"

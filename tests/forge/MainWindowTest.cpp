@@ -20,7 +20,7 @@
 #include "ForgeTestUtil.h"
 #include "forge/app/ForgeApplication.h"
 #include "forge/app/MainUnit.h"
-#include "forge/app/NewUnit.h"
+#include "editors/NewUnit.h"
 #include "platform/Errors.h"
 #include "platform/ScriptedHostUi.h"
 #include "platform/WorkFolder.h"

@@ -11,7 +11,7 @@
 #include "ForgeTestUtil.h"
 #include "forge/app/MainDialogs.h"
 #include "forge/app/MainUnit.h"
-#include "forge/app/NewUnit.h"
+#include "editors/NewUnit.h"
 #include "platform/ScriptedHostUi.h"
 #include "platform/ui/ImgView.h"
 
@@ -26,7 +26,7 @@ struct Window {
         Frm.resize(900, 700);
         Frm.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&Frm));
-        forge::TNewFrm* n = Frm.NewForm();
+        ::TNewFrm* n = Frm.NewForm();
         n->RowSpinEdit->setValue(rows);
         n->ColSpinEdit->setValue(cols);
         n->CelWSpinEdit->setValue(10);

@@ -11,9 +11,9 @@
 #include <QTest>
 
 #include "PatternTestUtil.h"
-#include "forge/app/FireUnit.h"
+#include "editors/FireUnit.h"
 #include "forge/app/MainUnit.h"
-#include "forge/app/NewUnit.h"
+#include "editors/NewUnit.h"
 #include "platform/ScriptedHostUi.h"
 
 using namespace forge;

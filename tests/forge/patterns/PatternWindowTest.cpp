@@ -9,7 +9,7 @@
 
 #include "PatternTestUtil.h"
 #include "forge/app/MainUnit.h"
-#include "forge/app/NewUnit.h"
+#include "editors/NewUnit.h"
 #include "platform/ScriptedHostUi.h"
 
 using namespace forge;

@@ -18,7 +18,7 @@
 
 #include "forge/app/LineUnit.h"
 #include "forge/app/MainUnit.h"
-#include "forge/app/NewUnit.h"
+#include "editors/NewUnit.h"
 #include "forge/app/XianluMove.h"
 #include "platform/ScriptedHostUi.h"
 #include "platform/ui/ImgView.h"
@@ -83,7 +83,7 @@ struct Window {
         Frm.resize(900, 700);
         Frm.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&Frm));
-        forge::TNewFrm* n = Frm.NewForm();
+        ::TNewFrm* n = Frm.NewForm();
         n->RowSpinEdit->setValue(rows);
         n->ColSpinEdit->setValue(cols);
         n->CelWSpinEdit->setValue(10);
@@ -450,7 +450,7 @@ TEST(ForgeWiringWindow, WiringOutsideWiringModeOrBeyondTheDisplayFrame) {
     // A larger program made while wiring starts in the normal view; back in wiring mode the
     // display frame takes the new program's size, and a rectangle over all of it is wired.
     w.Trigger("线路定义(&A)");
-    forge::TNewFrm* n = w.Frm.NewForm();
+    ::TNewFrm* n = w.Frm.NewForm();
     n->RowSpinEdit->setValue(4);
     n->ColSpinEdit->setValue(5);
     n->OkButtonClick();
