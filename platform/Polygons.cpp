@@ -77,8 +77,7 @@ void RasterizeCoverage(const TArrayOfArrayOfFixedPoint& contours, TPolyFillMode 
                 if (sy < e->Y0 || sy >= e->Y1) continue;
                 // The product may pass 64 bits for edges spanning the whole fixed range (shapes
                 // read from files); the quotient is at most the edge's width.
-                const int64_t x =
-                    e->X0 + int64_t(__int128(sy - e->Y0) * (e->X1 - e->X0) / (e->Y1 - e->Y0));
+                const int64_t x = e->X0 + int64_t(__int128(sy - e->Y0) * (e->X1 - e->X0) / (e->Y1 - e->Y0));
                 crossings.push_back({x, e->Dir});
             }
             std::sort(crossings.begin(), crossings.end(),
@@ -142,23 +141,32 @@ TColor32 BlendColor(TColor32 fg, TColor32 bg) {
 }
 
 void DrawCoverage(TBitmap32& bitmap, const TCoverageRows& coverage, TColor32 colour) {
-    const size_t n = std::min(coverage.Rows.size(), coverage.Coverage.size());
-    const TColor32 rgb = colour & 0x00FFFFFFu;
+    DrawCoverage(bitmap, coverage.Rows, coverage.Coverage, colour);
+}
+
+void DrawCoverage(TBitmap32& bitmap, const std::vector<QPoint>& rows,
+                  const std::vector<std::vector<uint8_t>>& coverage, TColor32 colour) {
+    const size_t n = std::min(rows.size(), coverage.size());
     const QRect clip = bitmap.ClipRect();
     for (size_t k = 0; k < n; ++k) {
-        const QPoint start = coverage.Rows[k];
+        const QPoint start = rows[k];
         if (start.y() < clip.top() || start.y() > clip.bottom()) continue;
-        TColor32* line = bitmap.ScanLine(start.y());
-        const auto& bytes = coverage.Coverage[k];
-        for (size_t i = 0; i < bytes.size(); ++i) {
-            const int64_t x = int64_t(start.x()) + int64_t(i);
-            if (x < clip.left() || x > clip.right()) continue;
-            const uint8_t c = bytes[i];
-            if (c == 255)
-                line[x] = colour;
-            else if (c != 0)
-                line[x] = BlendColor(rgb | (TColor32(c) << 24), line[x]);
-        }
+        DrawCoverageSpan(bitmap.ScanLine(start.y()), start.x(), coverage[k].data(), coverage[k].size(), clip,
+                         colour);
+    }
+}
+
+void DrawCoverageSpan(TColor32* line, int x0, const uint8_t* bytes, size_t count, const QRect& clip,
+                      TColor32 colour) {
+    const TColor32 rgb = colour & 0x00FFFFFFu;
+    const int64_t from = std::max<int64_t>(x0, clip.left());
+    const int64_t to = std::min<int64_t>(int64_t(x0) + int64_t(count) - 1, clip.right());
+    for (int64_t x = from; x <= to; ++x) {
+        const uint8_t c = bytes[x - x0];
+        if (c == 255)
+            line[x] = colour;
+        else if (c != 0)
+            line[x] = BlendColor(rgb | (TColor32(c) << 24), line[x]);
     }
 }
 

@@ -57,6 +57,13 @@ TColor32 BlendColor(TColor32 fg, TColor32 bg);
 /// 255 writes the colour unchanged (its own alpha included), coverage c below 255 blends the colour
 /// with its alpha replaced by c.
 void DrawCoverage(TBitmap32& bitmap, const TCoverageRows& coverage, TColor32 colour);
+/// The same for coverage rows held apart (`rows[k]` and `coverage[k]` as in `TCoverageRows`).
+void DrawCoverage(TBitmap32& bitmap, const std::vector<QPoint>& rows,
+                  const std::vector<std::vector<uint8_t>>& coverage, TColor32 colour);
+/// Blends the colour onto pixels x0 … x0 + count − 1 of one bitmap row (`line`) as `DrawCoverage`
+/// does, one coverage byte each; pixels outside the clip's columns are left alone.
+void DrawCoverageSpan(TColor32* line, int x0, const uint8_t* bytes, size_t count, const QRect& clip,
+                      TColor32 colour);
 
 /// Writes the colour into every pixel of the rectangle (right and bottom excluded) inside the bitmap.
 void FillRectS(TBitmap32& bitmap, const QRect& rect, TColor32 colour);

@@ -26,9 +26,13 @@ int64_t TStream::GetSize() {
     return size;
 }
 
-void TStream::SetSize(int64_t) { throw EIOError("Stream size cannot be changed"); }
+void TStream::SetSize(int64_t) {
+    throw EIOError("Stream size cannot be changed");
+}
 
-int64_t TStream::Remaining() { return std::max<int64_t>(0, GetSize() - Position()); }
+int64_t TStream::Remaining() {
+    return std::max<int64_t>(0, GetSize() - Position());
+}
 
 void TStream::ReadBuffer(void* buffer, int64_t count) {
     if (count < 0) throw EReadError("Stream read error");
@@ -83,7 +87,9 @@ int32_t TStream::ReadInt32LE() {
     ReadBuffer(b, 4);
     return int32_t(ByteOrder::LoadLE32(b));
 }
-uint32_t TStream::ReadUInt32LE() { return uint32_t(ReadInt32LE()); }
+uint32_t TStream::ReadUInt32LE() {
+    return uint32_t(ReadInt32LE());
+}
 int16_t TStream::ReadInt16BE() {
     uint8_t b[2];
     ReadBuffer(b, 2);
@@ -108,7 +114,9 @@ double TStream::ReadDoubleLE() {
     std::memcpy(&d, &u, 8);
     return d;
 }
-void TStream::WriteByte(uint8_t v) { WriteBuffer(&v, 1); }
+void TStream::WriteByte(uint8_t v) {
+    WriteBuffer(&v, 1);
+}
 void TStream::WriteInt16LE(int16_t v) {
     uint8_t b[2];
     ByteOrder::StoreLE16(b, uint16_t(v));
@@ -119,7 +127,9 @@ void TStream::WriteInt32LE(int32_t v) {
     ByteOrder::StoreLE32(b, uint32_t(v));
     WriteBuffer(b, 4);
 }
-void TStream::WriteUInt32LE(uint32_t v) { WriteInt32LE(int32_t(v)); }
+void TStream::WriteUInt32LE(uint32_t v) {
+    WriteInt32LE(int32_t(v));
+}
 void TStream::WriteInt16BE(int16_t v) {
     uint8_t b[2];
     ByteOrder::StoreBE16(b, uint16_t(v));
@@ -202,7 +212,9 @@ void TMemoryStream::SaveToFile(const QString& fileName) {
 
 namespace {
 
-std::string NativePath(const QString& name) { return QFile::encodeName(name).toStdString(); }
+std::string NativePath(const QString& name) {
+    return QFile::encodeName(name).toStdString();
+}
 
 [[noreturn]] void RaiseOpen(const QString& name, bool create) {
     const QString text = create ? QStringLiteral("Cannot create file \"%1\". %2")
@@ -336,6 +348,17 @@ TSafeFileStream::~TSafeFileStream() {
     if (Fd >= 0) ::close(Fd);
     Fd = -1;
     if (!Committed && !TempPath.empty()) ::unlink(TempPath.c_str());
+}
+
+int64_t TSafeFileStream::Write(const void* buffer, int64_t count) {
+    const int64_t n = THandleStream::Write(buffer, count);
+    if (Sync == TSync::Durable && n > 0 && (Unpushed += n) >= WritebackBytes) {
+        // Only a hint to start the write-out of the file's dirty pages: a failure costs nothing
+        // but time, and the flush in `Commit` still decides whether the save succeeded.
+        (void)::sync_file_range(Fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+        Unpushed = 0;
+    }
+    return n;
 }
 
 void TSafeFileStream::Commit() {

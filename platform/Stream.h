@@ -137,6 +137,12 @@ public:
     /// Flushes the temporary file and renames it over the target; raises `EWriteError` on failure.
     void Commit();
     const QString& FileName() const { return Name; }
+    /// Writes as the handle stream does; a durable file also starts taking every few megabytes
+    /// written to the disk while the rest is still being written (without waiting), so that the
+    /// flush in `Commit` finds little left to do.
+    int64_t Write(const void* buffer, int64_t count) override;
+    /// How many bytes a durable file takes in before it starts the next of those writes.
+    static constexpr int64_t WritebackBytes = int64_t(8) << 20;
 
 private:
     /// Tries hidden names beside the target with `create` (which makes the file and sets errno
@@ -148,6 +154,8 @@ private:
     std::string TempPath;
     TSync Sync;
     bool Committed = false;
+    /// Bytes written since the disk was last asked to take the file's written pages.
+    int64_t Unpushed = 0;
 };
 
 /// Renames `from` to `to` unless `to` already exists; returns false (and changes nothing) then

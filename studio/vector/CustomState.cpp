@@ -390,12 +390,14 @@ std::vector<QPoint> TDengDaiState::BulbRun(QPoint s, QPoint e, int64_t step) {
 void TDengDaiState::DrawBulb(int index, QPoint centre, TBitmap32* bitmap, uint32_t colour) {
     if (!bitmap || BulbBitmap.Empty()) return;
     const int half = BulbSize / 2;
+    // Bulbs stay inside the target's clipping rectangle, as every other drawing does.
+    const QRect clip = bitmap->ClipRect();
     if (!BulbMasks) {
         const int left = centre.x() - half, top = centre.y() - half;
         for (int j = 0; j < BulbBitmap.Height(); ++j)
             for (int k = 0; k < BulbBitmap.Width(); ++k) {
                 const int x = left + k, y = top + j;
-                if (x < 0 || y < 0 || x >= bitmap->Width() || y >= bitmap->Height()) continue;
+                if (!clip.contains(x, y)) continue;
                 bitmap->SetPixel(x, y, BlendColor(BulbBitmap.Pixel(k, j), bitmap->Pixel(x, y)));
             }
         return;
@@ -409,7 +411,7 @@ void TDengDaiState::DrawBulb(int index, QPoint centre, TBitmap32* bitmap, uint32
         const uint8_t m = mask[n];
         if (m == 0) continue;
         const int x = left + int(n % size_t(w)), y = top + int(n / size_t(w));
-        if (x < 0 || y < 0 || x >= bitmap->Width() || y >= bitmap->Height()) continue;
+        if (!clip.contains(x, y)) continue;
         bitmap->SetPixel(x, y, BlendColor(c | (TColor32(m) << 24), bitmap->Pixel(x, y)));
     }
 }

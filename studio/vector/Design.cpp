@@ -1003,6 +1003,9 @@ void TDesign::MakeMask() {
     SaveUndo();
     if (layer->Masked || Selection.size() != 1) return;
     TGraphicBase* shape = Selection.front();
+    // A perspective in progress is stored as its members, so it cannot be the mask itself: the
+    // saved movie would read back with no mask, and applying the perspective would lose it.
+    if (dynamic_cast<TProjectiveGroup*>(shape)) return;
     shape->SetStateKind(skMask);
     layer->SetMasked(true);
     TControlLayer* controlLayer = GetControlLayer();
@@ -1099,6 +1102,11 @@ void TDesign::AfterUndoStep() {
     // Clones keep the marks their originals had, and a layer that is not the current one keeps
     // no selection: the marks follow the selection again, since later records read them.
     SyncSelectionMarks();
+    // A record taken before a perspective began gives back the shapes without its group: the
+    // perspective edit has nothing left to edit.
+    if (EditMode == emPerspective &&
+        !(Selection.size() == 1 && dynamic_cast<TProjectiveGroup*>(Selection.front())))
+        SetEditMode(emPointer);
     // A move or scale record changed the bound shape: the frame takes its geometry again.
     RubberBand->SetGraphic(RubberBand->GetGraphic());
     if (View) View->Changed();

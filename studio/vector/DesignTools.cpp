@@ -288,6 +288,9 @@ void ReleasePerspective(TDesign& d, bool bake) {
     TProjectiveGroup* group = PerspectiveGroup(d);
     TLayer* layer = d.GetCurrentLayer();
     if (!group || !layer || layer->IndexOf(group) < 0) return;
+    // The members go back in place of the group, at other indices than the records taken while
+    // it stood name: the change gets a record of its own, so that those records stay in step.
+    d.SaveUndo();
     group->SetSelected(false);
     d.GetSelectionList().clear();
     d.BindSelectionFrame(nullptr);
@@ -880,6 +883,9 @@ void TDesign::BeginPerspective() {
     if (!layer || Selection.empty()) return;
     for (TGraphicBase* s : Selection)
         if (dynamic_cast<TProjectiveGroup*>(s)) return;
+    // The layer's shapes move into the group: the records taken before name them by indices that
+    // now point elsewhere, so the wrapping gets a record of its own (an undo takes it back).
+    SaveUndo();
     // The selected shapes leave the layer (from the last) and keep their stacking order in the group.
     std::vector<std::unique_ptr<TGraphicBase>> shapes;
     for (int i = layer->GetCount() - 1; i >= 0; --i) {

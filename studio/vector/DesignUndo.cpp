@@ -16,13 +16,13 @@ TLayer* CurrentLayer(TUndoEngine* engine, int index) {
 
 } // namespace
 
-TUndo::TUndo(TUndoEngine* engine) : Engine(engine) {
-    LayerIndex = engine->GetCurrentLayerIndex();
+TUndo::TUndo(TUndoEngine* engine, const TUndo* target) : Engine(engine) {
+    LayerIndex = target ? target->LayerIndex : engine->GetCurrentLayerIndex();
     TLayer* layer = CurrentLayer(engine, LayerIndex);
     if (!layer) return;
     // One index per selected shape, in layer order. The flags and the selection list normally
     // agree; when they do not, only shapes that really carry the flag are recorded, and never more
-    // than the selection holds.
+    // than the selection holds. A layer that is not the current one carries no flags.
     const size_t wanted = engine->GetSelectionList().size();
     for (int i = 0; i < layer->GetCount() && SelectedIndices.size() < wanted; ++i)
         if (layer->GetItem(i)->GetSelected()) SelectedIndices.push_back(i);
@@ -37,16 +37,20 @@ TLayer* TUndo::RecordedLayer(TControlLayer* controlLayer) const {
     return controlLayer->GetLayer(LayerIndex);
 }
 
-TUndoMove::TUndoMove(TUndoEngine* engine) : TUndo(engine) {
+TUndoMove::TUndoMove(TUndoEngine* engine, const TUndo* target) : TUndo(engine, target) {
     TLayer* layer = CurrentLayer(engine, LayerIndex);
+    if (target) SelectedIndices = target->SelectedIndices;
     if (!layer) return;
     Positions.reserve(SelectedIndices.size());
+    // The target's shapes are those its own record will move; an index the layer no longer
+    // reaches keeps a place so that the positions stay paired with their indices.
     for (int32_t index : SelectedIndices)
-        Positions.push_back(layer->GetItem(index)->Position);
+        Positions.push_back(index >= 0 && index < layer->GetCount() ? layer->GetItem(index)->Position
+                                                                    : TSinglePoint{});
 }
 
 void TUndoMove::PushInverse(TUndoHelper* partner) {
-    if (partner) partner->PushMove();
+    if (partner) partner->PushMove(this);
 }
 
 void TUndoMove::Apply(TControlLayer* controlLayer) {
@@ -58,9 +62,17 @@ void TUndoMove::Apply(TControlLayer* controlLayer) {
     }
 }
 
-TUndoScale::TUndoScale(TUndoEngine* engine) : TUndo(engine) {
+TUndoScale::TUndoScale(TUndoEngine* engine, const TUndo* target) : TUndo(engine, target) {
     TLayer* layer = CurrentLayer(engine, LayerIndex);
-    if (!layer || SelectedIndices.size() != 1 || engine->GetSelectionList().size() != 1) return;
+    if (target) {
+        // The target's one shape, whatever is selected now; an empty target stays empty.
+        const auto* scale = dynamic_cast<const TUndoScale*>(target);
+        SelectedIndices = target->SelectedIndices;
+        if (!scale || scale->Empty || SelectedIndices.size() != 1) return;
+    } else if (SelectedIndices.size() != 1 || engine->GetSelectionList().size() != 1) {
+        return;
+    }
+    if (!layer || SelectedIndices[0] < 0 || SelectedIndices[0] >= layer->GetCount()) return;
     const TGraphicBase* shape = layer->GetItem(SelectedIndices[0]);
     Angle = shape->Angle;
     Pivot = shape->Pivot;
@@ -71,7 +83,7 @@ TUndoScale::TUndoScale(TUndoEngine* engine) : TUndo(engine) {
 }
 
 void TUndoScale::PushInverse(TUndoHelper* partner) {
-    if (partner) partner->PushScale();
+    if (partner) partner->PushScale(this);
 }
 
 void TUndoScale::Apply(TControlLayer* controlLayer) {
@@ -87,7 +99,7 @@ void TUndoScale::Apply(TControlLayer* controlLayer) {
     shape->SetSkew(Skew);
 }
 
-TUndoChange::TUndoChange(TUndoEngine* engine) : TUndo(engine) {
+TUndoChange::TUndoChange(TUndoEngine* engine, const TUndo* target) : TUndo(engine, target) {
     TLayer* layer = CurrentLayer(engine, LayerIndex);
     if (!layer) return;
     for (TGraphicBase* shape : layer->Shapes)
@@ -97,7 +109,7 @@ TUndoChange::TUndoChange(TUndoEngine* engine) : TUndo(engine) {
 }
 
 void TUndoChange::PushInverse(TUndoHelper* partner) {
-    if (partner) partner->PushChange();
+    if (partner) partner->PushChange(this);
 }
 
 void TUndoChange::Apply(TControlLayer* controlLayer) {
@@ -128,16 +140,16 @@ void TUndoList::Add(std::unique_ptr<TUndo> record) {
 
 TUndoHelper::TUndoHelper(TUndoEngine* engine) : Engine(engine) {}
 
-void TUndoHelper::PushChange() {
-    Push(std::make_unique<TUndoChange>(Engine));
+void TUndoHelper::PushChange(const TUndo* target) {
+    Push(std::make_unique<TUndoChange>(Engine, target));
 }
 
-void TUndoHelper::PushMove() {
-    Push(std::make_unique<TUndoMove>(Engine));
+void TUndoHelper::PushMove(const TUndo* target) {
+    Push(std::make_unique<TUndoMove>(Engine, target));
 }
 
-void TUndoHelper::PushScale() {
-    Push(std::make_unique<TUndoScale>(Engine));
+void TUndoHelper::PushScale(const TUndo* target) {
+    Push(std::make_unique<TUndoScale>(Engine, target));
 }
 
 void TUndoHelper::Push(std::unique_ptr<TUndo> record) {

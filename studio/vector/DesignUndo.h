@@ -35,9 +35,15 @@ class TUndoHelper;
 
 /// One undo record: the drawing layer it belongs to and the indices, within that layer, of the
 /// shapes that were selected when it was taken (layer order).
+///
+/// A record is taken from the engine's present state: the current layer and its selection. The
+/// partner record of one being undone or redone is taken instead on that record's target (its
+/// layer and, for moves and scales, its shapes), which may no longer be the current ones: undoing
+/// a redo then gives back exactly what the redo changed.
 class TUndo {
 public:
-    explicit TUndo(TUndoEngine* engine);
+    /// Taken on the current layer, or on the target record's layer when one is given.
+    explicit TUndo(TUndoEngine* engine, const TUndo* target = nullptr);
     virtual ~TUndo() = default;
     TUndo(const TUndo&) = delete;
     TUndo& operator=(const TUndo&) = delete;
@@ -46,7 +52,8 @@ public:
     int32_t LayerIndex = -1;
     std::vector<int32_t> SelectedIndices;
 
-    /// Records the present state of the partner kind on the partner stack.
+    /// Records the present state of what this record changes, as a record of the same kind, on
+    /// the partner stack.
     virtual void PushInverse(TUndoHelper* partner);
     /// Puts the recorded state back.
     virtual void Apply(TControlLayer* controlLayer);
@@ -59,7 +66,8 @@ protected:
 /// The positions of the selected shapes (a frame drag inside the frame, the move panel).
 class TUndoMove : public TUndo {
 public:
-    explicit TUndoMove(TUndoEngine* engine);
+    /// With a target: the positions of the target's shapes.
+    explicit TUndoMove(TUndoEngine* engine, const TUndo* target = nullptr);
     std::vector<TSinglePoint> Positions;
     void PushInverse(TUndoHelper* partner) override;
     void Apply(TControlLayer* controlLayer) override;
@@ -69,7 +77,8 @@ public:
 /// when not exactly one shape was selected.
 class TUndoScale : public TUndo {
 public:
-    explicit TUndoScale(TUndoEngine* engine);
+    /// With a target: the geometry of the target's shape, empty when the target is.
+    explicit TUndoScale(TUndoEngine* engine, const TUndo* target = nullptr);
     float Angle = 0;
     TSinglePoint Pivot;
     TSinglePoint Position;
@@ -83,7 +92,8 @@ public:
 /// A snapshot of the whole current layer: clones of its shapes, its masked flag and mask shape.
 class TUndoChange : public TUndo {
 public:
-    explicit TUndoChange(TUndoEngine* engine);
+    /// With a target: a snapshot of the target's layer.
+    explicit TUndoChange(TUndoEngine* engine, const TUndo* target = nullptr);
     TGraphicBaseList Shapes;
     uint8_t Masked = 0;
     int32_t MaskIndex = -1;
@@ -114,9 +124,10 @@ public:
     /// The other stack (not owned).
     TUndoHelper* Partner = nullptr;
 
-    void PushChange();
-    void PushMove();
-    void PushScale();
+    /// A record of the present state; with a target record, of that record's layer and shapes.
+    void PushChange(const TUndo* target = nullptr);
+    void PushMove(const TUndo* target = nullptr);
+    void PushScale(const TUndo* target = nullptr);
     /// Records the present state on the partner, then applies and frees the newest record.
     void Pop();
     void Clear();

@@ -168,7 +168,38 @@ void PointsBounds(const TArrayOfFixedPoint& points, TFixedRect& rect) {
     }
 }
 
+void TCoverageRuns::Assign(const std::vector<QPoint>& rows,
+                           const std::vector<std::vector<uint8_t>>& coverage) {
+    Clear();
+    const size_t n = std::min(rows.size(), coverage.size());
+    for (size_t k = 0; k < n; ++k) {
+        const std::vector<uint8_t>& bytes = coverage[k];
+        size_t i = 0;
+        while (i < bytes.size()) {
+            while (i < bytes.size() && bytes[i] == 0)
+                ++i;
+            const size_t start = i;
+            while (i < bytes.size() && bytes[i] != 0)
+                ++i;
+            if (i == start) break;
+            Runs.push_back(
+                {rows[k].x() + int(start), rows[k].y(), uint32_t(Bytes.size()), uint32_t(i - start)});
+            Bytes.insert(Bytes.end(), bytes.begin() + std::ptrdiff_t(start),
+                         bytes.begin() + std::ptrdiff_t(i));
+        }
+    }
+}
+
+void TCoverageRuns::Draw(TBitmap32& bitmap, TColor32 colour) const {
+    const QRect clip = bitmap.ClipRect();
+    for (const TRun& run : Runs)
+        if (run.Y >= clip.top() && run.Y <= clip.bottom())
+            DrawCoverageSpan(bitmap.ScanLine(run.Y), run.X, Bytes.data() + run.Offset, run.Length, clip,
+                             colour);
+}
+
 void TGR32Graphics::ClearCache() {
+    ++CacheVersion;
     CachedRows.clear();
     CachedCoverage.clear();
     CachedRects.clear();
@@ -177,9 +208,7 @@ void TGR32Graphics::ClearCache() {
 
 void TGR32Graphics::DrawCache(const std::vector<QPoint>& rows,
                               const std::vector<std::vector<uint8_t>>& coverage, TColor32 colour) {
-    if (!Bitmap) return;
-    TCoverageRows cov{rows, coverage};
-    DrawCoverage(*Bitmap, cov, colour);
+    if (Bitmap) DrawCoverage(*Bitmap, rows, coverage, colour);
 }
 
 void TGR32Graphics::RasterizeToCache(const TArrayOfArrayOfFixedPoint& contours, TPolyFillMode mode) {
@@ -227,14 +256,15 @@ void TGR32Graphics::Line(TFixedPoint p1, TFixedPoint p2) {
         return;
     }
     if ((PenWidth & 0xFFFF) != 0) {
-        // The outline is filled (and drawn once in the brush colour) when built; the pen colour is
-        // drawn over it in every case.
+        // The outline is filled in the brush colour, then drawn over in the pen colour, so its
+        // partly covered edge pixels are blended twice. The cached outline is drawn the same way:
+        // a playback shows the line exactly as the editor does, inside a mask too.
         if (!UseCache) {
             ClearCache();
             const auto outline = BuildOutline({p1, p2}, false, FixedToFloat(PenWidth));
             RasterizeToCache(outline, TPolyFillMode::Winding);
-            DrawCacheIn(BrushColor);
         }
+        DrawCacheIn(BrushColor);
         DrawCacheIn(PenColor);
         return;
     }
@@ -433,6 +463,7 @@ void TGR32Graphics::FillPathRegion(const TArrayOfFixedPoint& points) {
 }
 
 void TGR32Graphics::ApplyMask(const TBitmap32& mask) {
+    ++CacheVersion;
     const size_t n = std::min(CachedRows.size(), CachedCoverage.size());
     std::vector<QPoint> rows;
     std::vector<std::vector<uint8_t>> coverage;

@@ -6,10 +6,53 @@
 
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 
 #include "platform/Bitmap32.h"
 #include "platform/FixedPoint.h"
 #include "platform/Polygons.h"
+
+/// Coverage kept as runs of covered pixels: run k starts at pixel (X, Y) and has `Length` coverage
+/// bytes in `Bytes` from `Offset`. Stretches of no coverage are left out, so an outline keeps
+/// only its rim.
+struct TCoverageRuns {
+    struct TRun {
+        int X = 0;
+        int Y = 0;
+        uint32_t Offset = 0;
+        uint32_t Length = 0;
+    };
+    std::vector<TRun> Runs;
+    std::vector<uint8_t> Bytes;
+    void Clear() {
+        Runs.clear();
+        Bytes.clear();
+    }
+    /// Replaces the runs by those of coverage rows (the vectors keep their storage).
+    void Assign(const std::vector<QPoint>& rows, const std::vector<std::vector<uint8_t>>& coverage);
+    /// Blends the colour onto the bitmap as `DrawCoverage` does with the rows they came from.
+    void Draw(TBitmap32& bitmap, TColor32 colour) const;
+};
+
+/// What a shape's last live drawing (not from the cache) was made from, and the coverage of its
+/// fill and of its outline. A drawing made from the same points, pen, bitmap size and clip gives
+/// the same coverage, so it is drawn from here without building the outline or rasterising.
+struct TLiveDrawMemo {
+    bool Valid = false;
+    /// Which drawing made it (the shape class's own tag) and whether it had a fill.
+    int Kind = 0;
+    bool Filled = false;
+    /// The points in view pixels, the pen and the bitmap the coverage was made for.
+    TArrayOfFixedPoint Points;
+    TFixed PenWidth = 0;
+    QSize BitmapSize;
+    QRect Clip;
+    TCoverageRuns Fill;
+    TCoverageRuns Outline;
+    /// The context's `CacheVersion` once the drawing had filled the cache: while the version is
+    /// unchanged the cache still holds what the drawing left there.
+    uint64_t CacheVersion = 0;
+};
 
 /// The drawing context that every shape owns: it draws lines, polylines, polygons, Bezier curves,
 /// rectangles and typed paths onto a 32-bit bitmap with a pen and a brush, and keeps the coverage of
@@ -33,6 +76,10 @@ public:
     std::vector<QPoint> CachedOutline;
     /// On: the drawing operations skip rasterising and draw what is cached.
     bool UseCache = false;
+    /// Counts the changes of the cache made through this context's operations.
+    uint64_t CacheVersion = 0;
+    /// The last live drawing of the shape's fill and outline (see `TLiveDrawMemo`).
+    TLiveDrawMemo LiveMemo;
 
     /// Draws coverage rows in a colour: full coverage writes the colour unchanged, partial coverage
     /// c blends the colour with alpha c onto the pixel. Pixels outside the bitmap are skipped.

@@ -213,7 +213,7 @@ void TMemMap::SetSize(int w, int h) {
 
 void TMemMap::DrawTo(TBitmap32& bitmap, int x, int y) const {
     if (Pixels.empty() || bitmap.Empty() || DrawMode == dmCustom) return;
-    const QRect d = QRect(x, y, FWidth, FHeight) & bitmap.BoundsRect();
+    const QRect d = QRect(x, y, FWidth, FHeight) & bitmap.ClipRect();
     if (d.isEmpty()) return;
     for (int row = d.top(); row <= d.bottom(); ++row) {
         const TColor32* src = Pixels.data() + size_t(row - y) * size_t(FWidth) + size_t(d.left() - x);

@@ -73,7 +73,11 @@ void TLayer::Insert(int index, std::unique_ptr<TGraphicBase> shape) {
 }
 
 void TLayer::Forget(const TGraphicBase* shape) {
-    if (HoldsShape(shape, MaskShape)) MaskShape = nullptr;
+    if (!HoldsShape(shape, MaskShape)) return;
+    MaskShape = nullptr;
+    // A copy of the mask shape that stays (it keeps the mask state) becomes the mask, as reading
+    // the movie again would make it; without one the layer shows nothing until a mask comes back.
+    FindMaskShape();
 }
 
 void TLayer::Arrived(TGraphicBase* shape) {
@@ -94,8 +98,9 @@ std::unique_ptr<TGraphicBase> TLayer::Remove(const TGraphicBase* shape) {
 
 void TLayer::Delete(int index) {
     if (index < 0 || index >= Shapes.Count()) return;
-    Forget(Shapes.GetItem(index));
-    Shapes.Delete(index);
+    // Out of the list first: the mask is looked for among the shapes that stay.
+    std::unique_ptr<TGraphicBase> gone = Shapes.Remove(Shapes.GetItem(index));
+    Forget(gone.get());
 }
 
 void TLayer::RemoveAndFree(const TGraphicBase* shape) {
@@ -177,7 +182,8 @@ void TLayer::DrawFrame(const TFrameDataLayers* gridLayers, int beat, TBitmap32& 
     layerBitmap.SetClipRect(MaskBox);
     FillRectS(layerBitmap, MaskBox, 0);
     for (TGraphicBase* shape : Shapes)
-        if (shape != MaskShape && shape->StateKind != skMask) shape->DrawFrame(gridLayers, beat, &layerBitmap);
+        if (shape != MaskShape && shape->StateKind != skMask)
+            shape->DrawFrame(gridLayers, beat, &layerBitmap);
     BlendCoverageWithPattern(bitmap, MaskCoverage, layerBitmap);
 }
 
@@ -322,13 +328,37 @@ void TControlLayer::Paint(TBitmap32& bitmap) {
 
 void TControlLayer::Paint(QImage& buffer, const QTransform&) {
     if (buffer.isNull()) return;
-    TBitmap32 bitmap;
-    bitmap.FromImage(buffer);
+    const bool opaque = buffer.format() == QImage::Format_RGB32;
+    // The view's buffer is an opaque 32-bit image, whose pixel words are the bitmap's with the
+    // alpha made opaque: they go into a bitmap kept from paint to paint and back without
+    // conversions. Other buffers are converted.
+    TBitmap32& bitmap = PaintBitmap;
+    bitmap.ResetClipRect();
+    bitmap.OuterColor = 0;
+    bitmap.Resampler = TResamplerKind::Nearest;
+    if (opaque) {
+        bitmap.SetSize(buffer.width(), buffer.height());
+        for (int y = 0; y < bitmap.Height(); ++y) {
+            const auto* from = reinterpret_cast<const TColor32*>(buffer.constScanLine(y));
+            std::transform(from, from + bitmap.Width(), bitmap.ScanLine(y),
+                           [](TColor32 c) { return c | 0xFF000000u; });
+        }
+    } else {
+        bitmap.FromImage(buffer);
+    }
     Paint(bitmap);
-    // The shapes drew through this bitmap, which ends here: none may keep pointing at it (bounds
-    // and hit tests read their drawing bitmap's size).
+    // The shapes drew through this bitmap, which is the view's only while it paints: none may
+    // keep pointing at it (bounds and hit tests read their drawing bitmap's size).
     for (TLayer* layer : Layers)
         layer->SetContextBitmap(nullptr);
-    const QImage::Format format = buffer.format();
-    buffer = bitmap.ToImage().convertToFormat(format);
+    if (opaque) {
+        for (int y = 0; y < bitmap.Height(); ++y) {
+            const TColor32* from = bitmap.ScanLine(y);
+            std::transform(from, from + bitmap.Width(), reinterpret_cast<TColor32*>(buffer.scanLine(y)),
+                           [](TColor32 c) { return c | 0xFF000000u; });
+        }
+    } else {
+        const QImage::Format format = buffer.format();
+        buffer = bitmap.ToImage().convertToFormat(format);
+    }
 }

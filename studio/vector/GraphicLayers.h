@@ -94,7 +94,7 @@ public:
 
 private:
     // Forgets the mask shape when it leaves the layer, alone or inside a group, so that no freed
-    // shape is drawn through.
+    // shape is drawn through; a copy of it that stays takes its place.
     void Forget(const TGraphicBase* shape);
     // A shape coming in gives a masked layer without a mask shape its mask back.
     void Arrived(TGraphicBase* shape);
@@ -159,6 +159,8 @@ public:
 
 private:
     TCustomObjectList<TLayer> Layers;
+    /// The bitmap the view's buffer is painted through, kept so that a repaint allocates nothing.
+    TBitmap32 PaintBitmap;
 };
 
 /// Fills the contours (non-zero rule, 8 × 8 samples per pixel) onto the target with the pattern

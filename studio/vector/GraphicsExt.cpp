@@ -797,19 +797,69 @@ void MergeCoverage(TGR32Graphics& g, const std::vector<QPoint>& rows,
     }
 }
 
-// The fill and then the outline of a shape, keeping both in the context's cache so that
-// playback recolours the whole shape; with the cache on, what is cached is drawn once.
-template <class Fill, class Outline> void FillAndOutline(TGR32Graphics& g, Fill fill, Outline outline) {
+// The shape classes whose live drawing the context's memo keeps.
+enum TLiveDrawKind { ldPolygon = 1, ldBezier = 2 };
+
+// Whether the context's memo was made by a live drawing of the same kind from the same points,
+// pen, bitmap size and clip, and the cache still holds what that drawing left there.
+bool MemoMatches(const TGR32Graphics& g, int kind, bool filled, const TArrayOfFixedPoint& points) {
+    const TLiveDrawMemo& m = g.LiveMemo;
+    return m.Valid && m.Kind == kind && m.Filled == filled && m.CacheVersion == g.CacheVersion &&
+           m.PenWidth == g.PenWidth && m.BitmapSize == QSize(g.Bitmap->Width(), g.Bitmap->Height()) &&
+           m.Clip == g.Bitmap->ClipRect() && m.Points == points;
+}
+
+// The fill (when the shape is filled) and then the outline of a shape, drawn live: keeping both
+// in the context's cache so that playback recolours the whole shape, and their coverage in the
+// context's memo so that the next repaint of the shape, unchanged in an unchanged view, draws
+// them again without building the outline and rasterising (the same coverage drawn in the same
+// order gives the same pixels). With the cache on, what is cached is drawn once. The outline
+// draws in `outlineColour`, the fill in the brush colour.
+template <class Fill, class Outline>
+void DrawLive(TGR32Graphics& g, int kind, bool filled, const TArrayOfFixedPoint& points,
+              TColor32 outlineColour, Fill fill, Outline outline) {
     if (g.UseCache) {
-        fill();
+        if (filled)
+            fill();
+        else
+            outline();
         return;
     }
-    g.ClearCache();
-    fill();
-    const std::vector<QPoint> rows = g.CachedRows;
-    const std::vector<std::vector<uint8_t>> cov = g.CachedCoverage;
-    outline();
-    MergeCoverage(g, rows, cov);
+    // Drawings that do not go through the cache (no bitmap, plain thin lines) are not kept.
+    const bool keep = g.Bitmap && g.Antialiased && g.PenWidth > 0;
+    if (keep && MemoMatches(g, kind, filled, points)) {
+        if (filled) g.LiveMemo.Fill.Draw(*g.Bitmap, g.BrushColor);
+        g.LiveMemo.Outline.Draw(*g.Bitmap, outlineColour);
+        return;
+    }
+    TLiveDrawMemo& m = g.LiveMemo;
+    m.Valid = false;
+    if (!filled) {
+        outline();
+    } else {
+        g.ClearCache();
+        fill();
+        if (keep) m.Fill.Assign(g.CachedRows, g.CachedCoverage);
+        const std::vector<QPoint> rows = std::move(g.CachedRows);
+        const std::vector<std::vector<uint8_t>> cov = std::move(g.CachedCoverage);
+        g.ClearCache();
+        outline();
+        if (keep) m.Outline.Assign(g.CachedRows, g.CachedCoverage);
+        MergeCoverage(g, rows, cov);
+    }
+    if (!keep) return;
+    if (!filled) {
+        m.Fill.Clear();
+        m.Outline.Assign(g.CachedRows, g.CachedCoverage);
+    }
+    m.Kind = kind;
+    m.Filled = filled;
+    m.Points = points;
+    m.PenWidth = g.PenWidth;
+    m.BitmapSize = QSize(g.Bitmap->Width(), g.Bitmap->Height());
+    m.Clip = g.Bitmap->ClipRect();
+    m.CacheVersion = g.CacheVersion;
+    m.Valid = true;
 }
 
 } // namespace
@@ -942,11 +992,10 @@ void TMetaPoly::Draw(TBitmap32* bitmap, uint32_t colour) {
         o.ScreenPoints = TGraphicBase::FixedToIntPoints(pts);
     }
     o.PrepareContext(bitmap, colour);
-    if (o.GetFilled())
-        FillAndOutline(
-            g, [&] { g.FillBezier(pts); }, [&] { g.PolyBezier(o.ScreenPoints); });
-    else
-        g.PolyBezier(o.ScreenPoints);
+    // The curve's outline draws in the brush colour.
+    DrawLive(
+        g, ldBezier, o.GetFilled(), pts, g.BrushColor, [&] { g.FillBezier(pts); },
+        [&] { g.PolyBezier(o.ScreenPoints); });
 }
 
 void TMetaPoly::GetFixedPoints(TArrayOfFixedPoint& points) {
@@ -1051,11 +1100,9 @@ void TMetaPolygon::Draw(TBitmap32* bitmap, uint32_t colour) {
         o.ScreenPoints = o.TransformIntPoints(own);
     }
     o.PrepareContext(bitmap, colour);
-    if (o.GetFilled())
-        FillAndOutline(
-            g, [&] { g.FillPolygon(pts); }, [&] { g.PolylineOutline(pts); });
-    else
-        g.PolylineOutline(pts);
+    DrawLive(
+        g, ldPolygon, o.GetFilled(), pts, g.PenColor, [&] { g.FillPolygon(pts); },
+        [&] { g.PolylineOutline(pts); });
 }
 
 void TMetaPolygon::GetFixedPoints(TArrayOfFixedPoint& points) {
@@ -1199,6 +1246,10 @@ std::unique_ptr<TGraphicBase> TLine::Clone() const {
     auto c = std::make_unique<TLine>();
     c->Assign(*this);
     return c;
+}
+
+void TLine::TakeExactPoints(const TGraphicBase& source) {
+    if (const auto* line = dynamic_cast<const TLine*>(&source)) Points.Points = line->Points.Points;
 }
 
 QPoint TLine::GetStartPoint() const {

@@ -443,6 +443,8 @@ public:
 
     void Assign(const TGraphicBase& source) override;
     std::unique_ptr<TGraphicBase> Clone() const override;
+    /// The source line's end points as they are (a clone rounds them).
+    void TakeExactPoints(const TGraphicBase& source) override;
     /// Within about (pen width + 4) / 2 pixels of the segment, in view coordinates.
     bool HitTest(int x, int y) override;
     void DrawPath(QPainterPath& path) override;

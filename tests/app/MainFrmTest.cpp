@@ -373,6 +373,38 @@ TEST(MainFrmTest, ViewShowsTheCanvasOverTheCheckerboard) {
     EXPECT_TRUE(out == 0xBFBFBF || out == 0xB0B0B0 || out == 0xFFFFFF) << std::hex << out;
 }
 
+// The view draws unchanged shapes from the coverage their last drawing kept: a repaint after a
+// shape moved or the zoom changed shows the new picture, the same as one drawn from scratch.
+TEST(MainFrmTest, ARepaintAfterAShapeOrTheZoomChangedShowsTheNewPicture) {
+    Window w;
+    TMainFrm& f = *w.Frm;
+    f.NewCanvas(200, 150, 0xFF000000);
+    TGraphicBase* box = w.AddRect(20, 20);
+    box->SetSelected(false);
+    box->SetBrushColor(0x0000FF);
+    box->SetPenColor(0x0000FF);
+    auto shows = [&](int x, int y) {
+        f.ImgView->Repaint();
+        const QImage buffer = f.ImgView->Canvas().copy();
+        // Drawn again with nothing kept, the picture is the same.
+        box->Graphics->LiveMemo.Valid = false;
+        f.ImgView->Repaint();
+        EXPECT_EQ(f.ImgView->Canvas(), buffer);
+        return (buffer.pixel(w.View(x, y)) & 0xFFFFFF) == 0xFF0000;
+    };
+    EXPECT_TRUE(shows(40, 40));
+    EXPECT_FALSE(shows(90, 40));
+    box->MoveBy(60, 0);
+    EXPECT_TRUE(shows(90, 40));
+    EXPECT_FALSE(shows(40, 40));
+    f.ImgView->SetScale(2.5);
+    EXPECT_TRUE(shows(119, 59));
+    EXPECT_FALSE(shows(121, 40));
+    EXPECT_FALSE(shows(78, 40));
+    box->SetPenWidth(12 * One); // 6 view pixels, 2.4 canvas pixels, each side of the edge
+    EXPECT_TRUE(shows(78, 40)); // the wider outline reaches beyond the box
+}
+
 TEST(MainFrmTest, ScaleBoxTakesPercentagesInRangeOnly) {
     Window w;
     TMainFrm& f = *w.Frm;

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <string>
-
 #include <functional>
 
 #include <QAction>
@@ -346,12 +344,9 @@ TEST(PlayWindowTest, AMaskClipsEveryShapeClassAsTheEditorDoes) {
         s.Start();
         ASSERT_TRUE(s.frm.Frames.Playing);
         EXPECT_NE(editor.Pixel(15, 20), clBlack32);
-        // A line of fractional width is shaded with a different coverage through the layer
-        // bitmap; it must still show inside the mask.
-        if (std::string(c.name) == "fractional line")
-            EXPECT_NE(s.frm.Frames.DemoBitmap.Pixel(15, 20), clBlack32) << "inside the mask";
-        else
-            EXPECT_EQ(s.frm.Frames.DemoBitmap.Pixel(15, 20), editor.Pixel(15, 20)) << "inside the mask";
+        // Across the shape's width, antialiased edge rows included.
+        for (int y = 18; y <= 22; ++y)
+            EXPECT_EQ(s.frm.Frames.DemoBitmap.Pixel(15, y), editor.Pixel(15, y)) << "inside the mask at 15," << y;
         for (int x : {35, 45, 54}) {
             EXPECT_EQ(editor.Pixel(x, 20), clBlack32) << x;
             EXPECT_EQ(s.frm.Frames.DemoBitmap.Pixel(x, 20), clBlack32) << "outside the mask at " << x;

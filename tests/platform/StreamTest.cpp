@@ -68,6 +68,25 @@ TEST(SafeFileStream, NewTargetAppearsOnlyWhenCommittedWithTheUsualMode) {
     }
 }
 
+TEST(SafeFileStream, ALargeFileWrittenInPiecesArrivesWhole) {
+    // Past a few megabytes a durable file starts its write-out to the disk while it is written.
+    QTemporaryDir dir;
+    const QString name = dir.filePath("large.bin");
+    std::vector<uint8_t> expected;
+    {
+        TSafeFileStream s(name);
+        std::vector<uint8_t> piece(300007);
+        for (int k = 0; int64_t(expected.size()) < 2 * TSafeFileStream::WritebackBytes + 5; ++k) {
+            for (size_t i = 0; i < piece.size(); ++i)
+                piece[i] = uint8_t(i * 7 + size_t(k));
+            s.WriteBuffer(piece.data(), int64_t(piece.size()));
+            expected.insert(expected.end(), piece.begin(), piece.end());
+        }
+        s.Commit();
+    }
+    EXPECT_TRUE(TestFiles::ReadAll(name) == expected);
+}
+
 TEST(SafeFileStream, CommitIntoAMissingFolderFails) {
     EXPECT_THROW(TSafeFileStream("/nonexistent/x.bin"), EFOpenError);
 }

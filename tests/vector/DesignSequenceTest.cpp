@@ -307,13 +307,8 @@ private:
             undo ? D.Undo() : D.Redo();
             return Body() == before ? std::string() : std::string("an empty stack changed the drawing");
         }
-        // The partner record describes the present state exactly when it is taken on the layer and
-        // shapes the popped record names.
-        const Design::TUndo* record = from.List.GetItem(from.GetCount() - 1);
-        const Design::TUndo present(&D);
-        const bool sameTarget = record->LayerIndex == present.LayerIndex &&
-                                (dynamic_cast<const Design::TUndoChange*>(record) ||
-                                 record->SelectedIndices == present.SelectedIndices);
+        // The partner record is taken on the layer and shapes the popped record names, whatever
+        // is current or selected now: it gives back exactly the present drawing.
         TEntry popped = model.back();
         model.pop_back();
         undo ? D.Undo() : D.Redo();
@@ -322,7 +317,7 @@ private:
             return std::string(undo ? "undo" : "redo") + " did not give back the drawing (" +
                    std::to_string(after.size()) + " bytes, expected " + std::to_string(popped.Expected.size()) +
                    ")";
-        Push(partner, {before, sameTarget});
+        Push(partner, {before, true});
         return Check(after);
     }
 
@@ -621,6 +616,87 @@ void RunSeed(uint32_t seed, int count) {
 TEST(DesignSequence, FixedSeedsKeepTheDrawingWhole) {
     for (uint32_t seed : {1u, 2u, 3u})
         RunSeed(seed, 150);
+}
+
+// Sequences that once failed, shortest form. The numbers of each step are those the generator gave.
+TEST(DesignSequence, SequencesThatOnceFailed) {
+    struct TCase {
+        const char* name;
+        std::vector<TStep> steps;
+    };
+    const TCase cases[] = {
+        // A redo on the first layer while a new layer is current recorded its undo on the new
+        // layer: the undo after it did not take the redone panel away again.
+        {"undo of a redo on another layer",
+         {{opAddText, 3386579806u, 1984145901u, 1849163197u, 1394233343u},
+          {opCut},
+          {opAddPanel, 1675914460u, 2763627055u},
+          {opUndo},
+          {opUndo},
+          {opNewLayer},
+          {opRedo},
+          {opUndo},
+          {opRedo},
+          {opRedo},
+          {opUndo},
+          {opUndo}}},
+        // Beginning a perspective moved the panel into its group without a record: the undo of
+        // the handle drag before it reshaped the group instead of the panel.
+        {"undo across the start of a perspective",
+         {{opNewLayer},
+          {opAddPanel, 909552339u, 3506882819u},
+          {opDeleteLayer, 1544054858u},
+          {opInvert},
+          {opFrameHandle, 3019035018u, 1418075218u, 3791937862u, 3674187773u},
+          {opBeginPerspective},
+          {opUndo}}},
+        // A line that ungrouping left with fractional end points came back rounded from the
+        // undo of the light strip: undo records copied lines as clones do.
+        {"undo of a line with fractional end points",
+         {{opNewLayer},
+          {opDrawPoints, 3108755984u, 2166754532u, 1653890574u, 2880748712u},
+          {opAlphaPictures, 3337900287u},
+          {opNewLayer},
+          {opNewLayer},
+          {opDrawPoints, 4008807401u, 3152830420u, 1922406866u, 2404011190u},
+          {opMoveCopies, 2373110386u, 2119936553u, 1293404065u, 2300410717u},
+          {opRotatePage, 1939468599u, 1010694101u, 3436454851u, 1804237934u},
+          {opNewLayer},
+          {opNewLayer},
+          {opSelectLayer, 1587413539u},
+          {opMergeLayer, 1781041002u},
+          {opMergeLayer, 719332669u},
+          {opSelectLayer, 3126066601u},
+          {opMergeLayer, 1702457517u},
+          {opInvert},
+          {opUngroup},
+          {opLightStrip, 3536213281u},
+          {opUndo}}},
+        // Copies of the mask shape keep its mask state; cutting the mask left the layer masked
+        // by nothing, while the saved movie reads back masked by a copy.
+        {"cutting the mask shape of a layer that holds copies of it",
+         {{opNewLayer},
+          {opAddText, 1136894427u, 383799231u, 2197434364u},
+          {opMakeMask},
+          {opRotateCopies, 1472736741u, 671000074u},
+          {opSelectOne, 4000182308u},
+          {opCut}}},
+        // The perspective wrapper was made the mask: it is stored as its members, so neither the
+        // saved movie nor the layer after applying had a mask any more.
+        {"making a perspective in progress the mask",
+         {{opDrawPoints, 3556436931u, 2105765036u, 4027085222u, 979289835u},
+          {opAddPanel, 3038882852u, 1666502602u},
+          {opBeginPerspective},
+          {opMakeMask},
+          {opRotateCopies, 480669242u, 1532035753u},
+          {opSelectAll},
+          {opGroup}}},
+    };
+    for (const TCase& c : cases) {
+        std::string why;
+        const int failed = Replay(c.steps, why);
+        EXPECT_LT(failed, 0) << c.name << ": step " << failed << ": " << why;
+    }
 }
 
 // Runs the sequences named in VEXO_DESIGN_SEQUENCE ("seed:steps,seed:steps").

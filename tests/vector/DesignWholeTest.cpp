@@ -2,16 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+
+#include <QImage>
+#include <QTemporaryDir>
 
 #include "platform/ScriptedHostUi.h"
 #include "platform/Stream.h"
 #include "studio/grid/FrameDataLayer.h"
 #include "studio/vector/Design.h"
 #include "studio/vector/DesignCommands.h"
+#include "studio/vector/GraphicBitmap.h"
 #include "studio/vector/GraphicGroup.h"
 #include "studio/vector/GraphicLayers.h"
 #include "studio/vector/GraphicsExt.h"
+#include "studio/vector/LEDGraphic.h"
 #include "studio/vector/MovieFile.h"
 #include "studio/vector/RubberBand.h"
 #include "tests/vector/FakeDesignView.h"
@@ -99,6 +105,36 @@ TEST(DesignWholeTest, UndoingTheDeleteOfAPerspectiveGivesItBackWhole) {
     EXPECT_EQ(wrap->GetMemberCount(), 1);
     EXPECT_EQ(d.Body(), before);
     EXPECT_TRUE(Shows(*d.D.GetControlLayer(), 30, 25));
+}
+
+// Beginning, applying and cancelling a perspective move the layer's shapes into and out of the
+// group: each has a record, so that the records taken before still name their shapes.
+TEST(DesignWholeTest, UndoAcrossAPerspectiveGivesEveryStepBack) {
+    for (const int end : {0, 1, 2}) { // still editing, applied, cancelled
+        SCOPED_TRACE(end);
+        Doc d;
+        d.AddRect(10, 10, 50, 40);
+        TRectangle* top = d.AddRect(60, 10, 90, 40);
+        d.D.SelectOnly(top);
+        const Bytes drawn = d.Body();
+        const QPoint handle = d.D.GetRubberBand()->HandlePoint(fzBottomRight);
+        d.Drag(handle, handle + QPoint(8, 6));
+        const Bytes resized = d.Body();
+        ASSERT_NE(resized, drawn);
+        d.D.SelectAll();
+        d.D.BeginPerspective();
+        d.Drag(QPoint(90 + 8, 10), QPoint(80, 20));
+        if (end > 0) {
+            d.D.SetEditMode(emPointer);
+            end == 1 ? d.D.ApplyPerspective() : d.D.CancelPerspective();
+            d.D.Undo(); // the perspective again, its corner where it was dragged
+        }
+        d.D.Undo();
+        EXPECT_EQ(d.Body(), resized);
+        EXPECT_EQ(d.D.GetEditMode(), emPointer);
+        d.D.Undo();
+        EXPECT_EQ(d.Body(), drawn);
+    }
 }
 
 TEST(DesignWholeTest, APerspectiveInProgressIsSavedAsItsMembersAppliedAndOpensAgain) {
@@ -237,4 +273,89 @@ TEST(DesignWholeTest, ReadingBoundsLeavesTheViewMapping) {
     EXPECT_TRUE(shape->HitTest(60, 70)) << "queries in canvas coordinates put the view mapping back";
     EXPECT_FALSE(shape->HitTest(25, 25));
     EXPECT_EQ(d.Layer()->HitTest(60, 70), shape);
+}
+
+// Every shape class answers its canvas queries (bounds, points, regions, records, outlines) and
+// is left view-mapped: its transformation afterwards is the one drawing and hit tests use.
+TEST(DesignWholeTest, EveryShapeClassKeepsItsViewMappingThroughCanvasQueries) {
+    QTemporaryDir dir;
+    const QString picture = dir.path() + "/pic.png";
+    QImage(12, 8, QImage::Format_ARGB32).save(picture);
+    struct TCase {
+        const char* name;
+        std::function<void(Doc&)> make;
+    };
+    auto drawn = [](uint8_t kind) {
+        return [kind](Doc& d) {
+            d.D.SetDrawKind(kind);
+            d.Drag(QPoint(30, 30), QPoint(90, 70));
+            d.D.SetEditMode(emPointer);
+        };
+    };
+    auto clicked = [](uint8_t kind) {
+        return [kind](Doc& d) {
+            d.D.SetDrawKind(kind);
+            for (QPoint p : {QPoint(30, 30), QPoint(80, 40), QPoint(60, 90), QPoint(40, 70)}) {
+                d.D.MouseMove(Qt::NoButton, Qt::NoModifier, p.x(), p.y());
+                d.D.MouseDown(Qt::LeftButton, Qt::NoModifier, p.x(), p.y());
+                d.D.MouseUp(Qt::LeftButton, Qt::NoModifier, p.x(), p.y());
+            }
+            d.D.MouseDown(Qt::RightButton, Qt::NoModifier, 40, 70);
+            d.D.MouseUp(Qt::RightButton, Qt::NoModifier, 40, 70);
+            d.D.SetEditMode(emPointer);
+        };
+    };
+    const TCase cases[] = {
+        {"line", drawn(dkLine)},
+        {"rectangle", drawn(dkRectangle)},
+        {"ellipse", drawn(dkEllipse)},
+        {"polygon", drawn(dkPolygon)},
+        {"star", drawn(dkStar)},
+        {"polyline", clicked(dkPolyLine)},
+        {"bezier", clicked(dkBezier)},
+        {"text", [](Doc& d) { d.D.AddText(20, QStringLiteral("Ab"), true, 0x00FF00); }},
+        {"picture", [&picture](Doc& d) { d.D.ImportPicture(picture); }},
+        {"LED panel",
+         [](Doc& d) {
+             auto led = std::make_unique<TLEDGraphic>(&d.View.Collection);
+             led->SetPosition({40, 30});
+             d.D.AppendAndSelectOnly(std::move(led));
+         }},
+        {"group",
+         [](Doc& d) {
+             d.AddRect(10, 10, 40, 40);
+             d.AddRect(50, 20, 80, 60);
+             d.D.SelectAll();
+             d.D.GroupSelection();
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Doc d;
+        d.View.Collection = {2, 1.5f, 10, 20};
+        c.make(d);
+        d.D.SetEditMode(emPointer);
+        ASSERT_GT(d.Layer()->GetCount(), 0);
+        TGraphicBase* shape = d.Layer()->GetItem(d.Layer()->GetCount() - 1);
+        shape->SetAngle(20); // rotated, so that canvas and view matrices differ in every entry
+        shape->UpdateTransformation();
+        const TFloatMatrix viewed = shape->Transformation.Matrix;
+        const std::pair<const char*, std::function<void()>> queries[] = {
+            {"GetBounds", [&] { TFixedRect r; shape->GetBounds(r); }},
+            {"GetBoundsRect", [&] { QRect r; shape->GetBoundsRect(r); }},
+            {"GetRegionBox", [&] { QRect r; shape->GetRegionBox(r); }},
+            {"CreateRegion", [&] { shape->CreateRegion(); }},
+            {"IntersectsRect", [&] { shape->IntersectsRect(QRect(0, 0, 60, 60)); }},
+            {"GetFixedPoints", [&] { TArrayOfFixedPoint p; shape->GetFixedPoints(p); }},
+            {"GetFlatPath", [&] { TArrayOfPoint p; shape->GetFlatPath(p); }},
+            {"SaveToStream", [&] { TMemoryStream out; shape->SaveToStream(out); }},
+            {"SaveOldRecord", [&] { TMemoryStream out; shape->SaveOldRecord(out); }},
+            {"the drawing's bounds", [&] { QRect r; d.D.GetControlLayer()->GetBoundsRect(r); }},
+            {"a written movie", [&] { d.Body(); }},
+        };
+        for (const auto& [name, query] : queries) {
+            query();
+            EXPECT_EQ(shape->Transformation.Matrix, viewed) << "after " << name;
+        }
+    }
 }

@@ -55,12 +55,13 @@ TEST(G32InterfaceTest, LinePenRules) {
         EXPECT_EQ(c.bitmap.Pixel(0, 2), clBlack32);
         EXPECT_EQ(c.bitmap.Pixel(5, 2), clBlack32);
 
-        // The cached coverage is recoloured once without rasterising again.
+        // The cached coverage is recoloured without rasterising again, blended twice as a fresh
+        // drawing is: a playback shows the line as the editor does.
         c.bitmap.Clear();
         c.g.UseCache = true;
-        c.g.PenColor = Green;
+        c.g.PenColor = c.g.BrushColor = Green;
         c.g.Line(Px(7, 7), Px(9, 9)); // ignored: the cached outline is drawn
-        EXPECT_EQ(c.bitmap.Pixel(2, 1), Color32(0, 191, 0));
+        EXPECT_EQ(c.bitmap.Pixel(2, 1), Color32(0, 239, 0));
         EXPECT_EQ(c.bitmap.Pixel(8, 8), clBlack32);
     }
     { // Whole width 3: a horizontal line is a plain rectangle 3 pixels high from the start point.

@@ -3,6 +3,7 @@
 #include <QImage>
 
 #include "ShapeTestUtil.h"
+#include "support/SequenceCheck.h"
 #include "platform/Errors.h"
 #include "studio/vector/GraphicBaseFactory.h"
 #include "studio/vector/GraphicLayers.h"
@@ -348,4 +349,169 @@ TEST(LayerDrawingTest, SavedLayerRecord) {
     EXPECT_EQ(saved.Data(), expected.v);
     // Writing leaves the document alone: the designer's records read the marks.
     EXPECT_TRUE(layer.GetItem(0)->GetSelected());
+}
+
+// A repaint draws unchanged shapes from the coverage their last drawing kept. Seeded random
+// changes of the shapes, the view mapping, the bitmap and the playback cache, each followed by a
+// repaint compared with the same drawing made with every kept coverage thrown away (the view's
+// buffer too), and what playback shows compared with playback set up from scratch.
+namespace {
+
+using SequenceCheck::TFailure;
+using SequenceCheck::TStep;
+
+enum TRepaintOp {
+    opMove,
+    opPen,
+    opFill,
+    opColour,
+    opZoom,
+    opShift,
+    opTurn,
+    opResize,
+    opClip,
+    opSelect,
+    opLiveDraw,
+    opPlayback,
+    opRepaintOpCount
+};
+const std::vector<const char*> RepaintOpNames = {"opMove", "opPen",    "opFill",     "opColour",
+                                                 "opZoom", "opShift",  "opTurn",     "opResize",
+                                                 "opClip", "opSelect", "opLiveDraw", "opPlayback"};
+
+struct TRepaintScene {
+    TLayerCollection View;
+    TControlLayer Control{&View};
+    std::vector<TGraphicBase*> Shapes;
+    QSize Size{160, 120};
+    QRect Clip;
+    bool LiveDraw = true;
+
+    TRepaintScene() {
+        TLayer* layer = Control.GetCurrentLayer();
+        for (int i = 0; i < 8; ++i) {
+            const QPoint a(8 + (i % 4) * 28, 8 + (i / 4) * 40), b = a + QPoint(22 + i, 30 - i);
+            std::unique_ptr<TGraphicBase> shape;
+            if (i % 2) {
+                auto rect = std::make_unique<TRectangle>(&View);
+                rect->SetBounds({a.x() * 65536, a.y() * 65536, b.x() * 65536, b.y() * 65536});
+                shape = std::move(rect);
+            } else {
+                auto ellipse = std::make_unique<TEllipse>(&View);
+                SetEllipseBounds(*ellipse, a, b);
+                shape = std::move(ellipse);
+            }
+            shape->SetSelected(false);
+            shape->SetFilled(i % 3 != 0);
+            shape->SetBrushColor(0x2080F0u + uint32_t(i) * 0x101010u);
+            shape->SetPenColor(0xF08020u);
+            shape->UpdateTransformation();
+            Shapes.push_back(layer->GetItem(layer->Add(std::move(shape))));
+        }
+    }
+    void Forget() {
+        for (TGraphicBase* s : Shapes)
+            s->Graphics->LiveMemo.Valid = false;
+    }
+    TBitmap32 Paint() {
+        TBitmap32 b(Size.width(), Size.height(), 0xFF102030u);
+        if (!Clip.isNull()) b.SetClipRect(Clip);
+        Control.Paint(b);
+        return b;
+    }
+    // What playback shows: the shapes drawn from their playback cache, with a mask applied.
+    TBitmap32 Playback() {
+        TBitmap32 target(Size.width(), Size.height(), 0);
+        TBitmap32 mask(Size.width(), Size.height(), 0x80FFFFFFu);
+        Control.SetCached(true, &target);
+        for (TGraphicBase* s : Shapes)
+            s->SetMask(&mask);
+        TBitmap32 shown(Size.width(), Size.height(), 0xFF102030u);
+        Control.Paint(shown);
+        Control.SetCached(false, &target);
+        Control.SetLiveDraw(LiveDraw);
+        return shown;
+    }
+};
+
+TFailure RunRepaintSequence(const std::vector<TStep>& steps) {
+    TRepaintScene scene;
+    scene.Paint();
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const TStep& st = steps[i];
+        TGraphicBase* shape = scene.Shapes[st.A % scene.Shapes.size()];
+        switch (st.Op) {
+        case opMove:
+            shape->MoveBy(float(int(st.B % 21) - 10) / 2, float(int(st.C % 21) - 10) / 3);
+            break;
+        case opPen:
+            shape->SetPenWidth(TFixed(st.B % 5) * 32768);
+            break;
+        case opFill:
+            shape->SetFilled(!shape->GetFilled());
+            break;
+        case opColour:
+            shape->SetBrushColor(st.B & 0xFFFFFF);
+            shape->SetPenColor(st.C & 0xFFFFFF);
+            break;
+        case opZoom:
+            scene.View.ScaleX = scene.View.ScaleY = float(1 + st.B % 6) / 2;
+            break;
+        case opShift:
+            scene.View.ShiftX = float(int(st.B % 41) - 20) / 4;
+            scene.View.ShiftY = float(int(st.C % 41) - 20);
+            break;
+        case opTurn:
+            shape->SetAngle(float(st.B % 360));
+            break;
+        case opResize:
+            scene.Size = QSize(80 + int(st.B % 160), 60 + int(st.C % 120));
+            break;
+        case opClip:
+            scene.Clip =
+                st.B % 3 == 0 ? QRect() : QRect(int(st.B % 50), int(st.C % 40), int(20 + st.D % 100), 50);
+            break;
+        case opSelect:
+            shape->SetSelected(!shape->GetSelected());
+            break;
+        case opLiveDraw:
+            scene.LiveDraw = !scene.LiveDraw;
+            scene.Control.SetLiveDraw(scene.LiveDraw);
+            break;
+        case opPlayback: {
+            // Playing twice: the second set-up starts from the cache the first one masked.
+            scene.Playback();
+            const TBitmap32 kept = scene.Playback();
+            scene.Forget();
+            if (!(scene.Playback() == kept)) return {true, i, "playback shows a stale picture"};
+            break;
+        }
+        default:
+            break;
+        }
+        const TBitmap32 kept = scene.Paint();
+        scene.Forget();
+        const TBitmap32 fresh = scene.Paint();
+        if (!(kept == fresh)) return {true, i, "the repaint shows a stale picture"};
+        // The view's buffer goes through the same drawing, from what the last paint kept.
+        if (scene.Clip.isNull()) {
+            QImage buffer(scene.Size, QImage::Format_RGB32);
+            buffer.fill(0xFF102030u);
+            static_cast<TImgViewLayer&>(scene.Control).Paint(buffer, QTransform());
+            for (int y = 0; y < fresh.Height(); ++y)
+                for (int x = 0; x < fresh.Width(); ++x)
+                    if (buffer.pixel(x, y) != (fresh.Pixel(x, y) | 0xFF000000u))
+                        return {true, i, "the view's buffer differs"};
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+TEST(LayerDrawingTest, RepaintsFollowEveryChangeOfShapesViewAndBitmap) {
+    const std::vector<int> weights = {4, 2, 2, 1, 3, 2, 2, 1, 1, 1, 1, 1};
+    ASSERT_EQ(weights.size(), size_t(opRepaintOpCount));
+    const SequenceCheck::TPlan plan = SequenceCheck::Plan({1, 2, 3}, 120);
+    EXPECT_EQ(SequenceCheck::RunPlan(plan, weights, RunRepaintSequence, RepaintOpNames), "");
 }

@@ -138,6 +138,9 @@ TEST(ShapeLineTest, ClonesRoundLinesButNotRectangles) {
     EXPECT_EQ(l->Points.Points[1], P(11, 3)); // halves round down
     EXPECT_EQ(l->GetPenColor(), 0x112233u);
     EXPECT_EQ(l->LayerCollection, nullptr);
+    // The undo records' copy keeps the points as they are.
+    auto exact = line.Duplicate();
+    EXPECT_EQ(dynamic_cast<TLine*>(exact.get())->Points.Points, line.Points.Points);
 
     TRectangle rect;
     rect.Points.Points = {P(0.25, 0), P(10.5, 0), P(10.5, 5.75), P(0.25, 5.75), P(0.25, 0)};

@@ -325,6 +325,13 @@ TEST(ShapePictureTest, MemMapDrawModes) {
     map.DrawTo(target, -1, -1);
     EXPECT_EQ(target.Pixel(0, 0), 0xFF00FF00u);
     EXPECT_EQ(target.Pixel(1, 0), bg);
+    // The target's clipping rectangle limits the transfer: only its part of the map is drawn.
+    TBitmap32 clipped(4, 4, bg);
+    clipped.SetClipRect(QRect(2, 1, 2, 3));
+    map.DrawTo(clipped, 1, 1);
+    EXPECT_EQ(clipped.Pixel(1, 1), bg);
+    EXPECT_EQ(clipped.Pixel(1, 2), bg);
+    EXPECT_EQ(clipped.Pixel(2, 2), 0xFF00FF00u);
     EXPECT_THROW(map.SetSize(40000, 1), ERefused);
 }
 

@@ -311,6 +311,16 @@ TEST(ShapeStateTest, BulbsAlongTheOutline) {
     EXPECT_EQ(BlueComponent(centre), 0);
     EXPECT_LT(AlphaComponent(st.BulbBitmap.Pixel(0, 0)), AlphaComponent(centre));
 
+    // Bulbs stay inside the target's clipping rectangle: here the first two bulbs only.
+    TBitmap32 clipped(120, 40, clBlack32);
+    clipped.SetClipRect(QRect(0, 0, 50, 40));
+    for (int phase = 0; phase < 3; ++phase) // every bulb lit once
+        st.DrawThreeWay(phase, &clipped);
+    EXPECT_NE(clipped.Pixel(10, 20), clBlack32);
+    EXPECT_NE(clipped.Pixel(40, 20), clBlack32);
+    for (const int x : {70, 100, 110})
+        EXPECT_EQ(clipped.Pixel(x, 20), clBlack32) << x;
+
     // Across a corner the carried length starts the next segment.
     EXPECT_EQ(TDengDaiState::WalkOutline({{0, 0}, {10, 0}, {10, 10}}, 4),
               (std::vector<QPoint>{{0, 0}, {4, 0}, {8, 0}, {10, 2}, {10, 6}, {10, 10}}));

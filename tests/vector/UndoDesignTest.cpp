@@ -220,6 +220,59 @@ TEST(DesignUndo, ChangeRestoresShapesMaskAndSelection) {
     EXPECT_EQ(e.Framed, nullptr);
 }
 
+// The partner record of an undone or redone record is taken on that record's layer and shapes,
+// not on what is current or selected now, so that undo and redo give each other back exactly.
+TEST(DesignUndo, PartnerRecordTakesTheRecordsLayerAndShapes) {
+    TFakeEngine e;
+    e.Control.NewLayer("");
+    e.Control.NewLayer("");
+    e.Current = 0;
+    TGraphicBase* a = e.AddShape(0, 1, 1);
+    TGraphicBase* b = e.AddShape(0, 2, 2);
+    TGraphicBase* other = e.AddShape(1, 5, 5);
+
+    // A move of a, undone while b is selected: the redo moves a again.
+    e.Select({a});
+    e.Undo.PushMove();
+    a->SetPosition({11, 11});
+    e.Select({b});
+    e.Undo.Pop();
+    EXPECT_EQ(Pos(a), (TSinglePoint{1, 1}));
+    e.Redo.Pop();
+    EXPECT_EQ(Pos(a), (TSinglePoint{11, 11}));
+    EXPECT_EQ(Pos(b), (TSinglePoint{2, 2}));
+
+    // A rotation of a, undone and redone while b is selected.
+    e.Undo.Clear();
+    e.Redo.Clear();
+    e.Select({a});
+    e.Undo.PushScale();
+    a->SetAngle(40);
+    e.Select({b});
+    e.Undo.Pop();
+    EXPECT_EQ(a->Angle, 0.0f);
+    e.Redo.Pop();
+    EXPECT_EQ(a->Angle, 40.0f);
+    EXPECT_EQ(b->Angle, 0.0f);
+
+    // A change of layer 0 redone while layer 1 is current: the undo takes it away again and
+    // leaves layer 1 alone.
+    e.Undo.Clear();
+    e.Redo.Clear();
+    e.Select({});
+    e.Undo.PushChange();
+    e.AddShape(0, 3, 3);
+    e.Undo.Pop();
+    ASSERT_EQ(e.Layer(0)->GetCount(), 2);
+    e.Current = 1;
+    e.Redo.Pop();
+    ASSERT_EQ(e.Layer(0)->GetCount(), 3);
+    e.Undo.Pop();
+    EXPECT_EQ(e.Layer(0)->GetCount(), 2);
+    ASSERT_EQ(e.Layer(1)->GetCount(), 1);
+    EXPECT_EQ(e.Layer(1)->GetItem(0), other);
+}
+
 TEST(DesignUndo, SelectionFlagsAndListDisagreeingRecordOnlyFlaggedShapes) {
     TFakeEngine e;
     e.Control.NewLayer("");
