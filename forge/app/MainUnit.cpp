@@ -160,16 +160,7 @@ void TMainFrm::BuildActions() {
         States.Set("块定义", false);
     });
     AddAction("块动作", blocks);
-    AddAction("块取消", blocks, [this] {
-        SetBlockMode(false);
-        Timer2.stop();
-        ShowBeat(Position());
-        SetModified();
-        States.Set("节拍剪切", true);
-        States.Set("节拍复制", true);
-        States.Set("节拍粘贴", !BeatClipboard.empty());
-        ApplyStates();
-    });
+    AddAction("块取消", blocks, [this] { CancelBlock(); });
     for (const char* c : {"块剪切", "块复制", "块粘贴", "块错位粘贴", "块清除"})
         AddAction(c, blocks);
 
@@ -612,6 +603,21 @@ void TMainFrm::NewProgram(int rows, int cols, int cellWidth, int cellHeight, int
     Wiring.Steps.clear();
     BeatScroll->setValue(0);
     ShowProgram();
+    ForgetProgramFile();
+}
+
+void TMainFrm::CancelBlock() {
+    SetBlockMode(false);
+    Timer2.stop();
+    ShowBeat(Position());
+    SetModified();
+    States.Set("节拍剪切", true);
+    States.Set("节拍复制", true);
+    States.Set("节拍粘贴", !BeatClipboard.empty());
+    ApplyStates();
+}
+
+void TMainFrm::ForgetProgramFile() {
     setWindowTitle(QStringLiteral("网格编程"));
     Files.FileName.clear();
     Files.Title.clear();

@@ -354,6 +354,11 @@ private:
     void ApplyZoom();
     void UpdateUndoActions();
     void ShowProgram();
+    /// A program that has no file yet: the plain title, no file name or backup, not modified,
+    /// "保存文件" disabled.
+    void ForgetProgramFile();
+    /// "块取消": the block goes, the beat is shown again and the beat commands come back.
+    void CancelBlock();
     void LayoutCanvas();
     void SetupColourLabels();
     void SetCurrentColour(TColor colour);

@@ -18,7 +18,7 @@
 
 #include "forge/app/LineUnit.h"
 #include "forge/app/MainUnit.h"
-#include "editors/NewUnit.h"
+#include "tests/forge/ForgeWindowTestUtil.h"
 #include "forge/app/XianluMove.h"
 #include "platform/ScriptedHostUi.h"
 #include "platform/ui/ImgView.h"
@@ -80,18 +80,14 @@ struct Window {
     TMainFrm Frm{&Ui};
 
     explicit Window(int rows = 4, int cols = 5, int baseColors = 3, bool gradient = true) {
-        Frm.resize(900, 700);
-        Frm.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&Frm));
-        ::TNewFrm* n = Frm.NewForm();
-        n->RowSpinEdit->setValue(rows);
-        n->ColSpinEdit->setValue(cols);
-        n->CelWSpinEdit->setValue(10);
-        n->CelHSpinEdit->setValue(10);
-        n->ColorsSpinEdit->setValue(baseColors);
-        n->ComboBox1->setCurrentIndex(gradient ? 1 : 0);
-        n->OkButtonClick();
-        QApplication::processEvents();
+        ForgeWindowTestUtil::ShowWithNewProgram(Frm, [&](TNewFrm& n) {
+            n.RowSpinEdit->setValue(rows);
+            n.ColSpinEdit->setValue(cols);
+            n.CelWSpinEdit->setValue(10);
+            n.CelHSpinEdit->setValue(10);
+            n.ColorsSpinEdit->setValue(baseColors);
+            n.ComboBox1->setCurrentIndex(gradient ? 1 : 0);
+        });
     }
     QWidget* Viewport() { return Frm.View()->viewport(); }
     bool Enabled(const char* caption) { return Frm.Action(caption)->isEnabled(); }
