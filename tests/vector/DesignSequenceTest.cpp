@@ -266,6 +266,12 @@ private:
             UndoModel.clear();
             RedoModel.clear();
         }
+        // A scale record holds nothing when several shapes were selected (a handle or rotation
+        // drag of a selection of several, which a frame drag from the centre of a small or
+        // turned frame can start): its undo gives nothing back.
+        const Design::TUndo* newest = undoAfter ? undoStack.List.GetItem(undoAfter - 1) : nullptr;
+        if (const auto* scale = dynamic_cast<const Design::TUndoScale*>(newest); scale && scale->Empty)
+            exact = false;
         // Records the step made; a full stack stays full, so its newest record tells.
         int made = undoAfter - (cleared ? 0 : undoBefore);
         if (!cleared && made == 0 && undoAfter > 0 && undoStack.List.GetItem(undoAfter - 1) != newestBefore)
