@@ -242,9 +242,11 @@ void TAutoFrm::BuildPages() {
         {BtnVType, &TAutoFrm::BtnVTypeClick},
         {BtnRanBlock, &TAutoFrm::BtnRanBlockClick},
         {BtnGraphicFill, &TAutoFrm::BtnGraphicFillClick}};
-    for (const auto& [button, run] : buttons)
-        connect(button, &QPushButton::clicked, this,
+    for (const auto& entry : buttons) {
+        const auto run = entry.second;
+        connect(entry.first, &QPushButton::clicked, this,
                 [this, run] { Host->AutoCommand([this, run] { (this->*run)(); }); });
+    }
     for (QPushButton* cancel : CancelButtons)
         connect(cancel, &QPushButton::clicked, this, &TAutoFrm::Dismiss);
 }

@@ -248,7 +248,9 @@ TColorFrm::TColorFrm(IPaletteHost* host, HostUi* ui, QWidget* parent)
     });
     const std::pair<QScrollBar*, QLineEdit*> bars[] = {
         {ScrollBarRed, EditRed}, {ScrollBarGreen, EditGreen}, {ScrollBarBlue, EditBlue}};
-    for (auto [bar, edit] : bars) {
+    for (const auto& pair : bars) {
+        QScrollBar* bar = pair.first;
+        QLineEdit* edit = pair.second;
         connect(bar, &QScrollBar::valueChanged, this, [this, bar, edit] { ScrollBarChange(bar, edit); });
         connect(edit, &QLineEdit::textEdited, this, [this, bar, edit] { EditChange(edit, bar); });
     }

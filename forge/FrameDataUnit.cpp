@@ -29,6 +29,14 @@ TFrameData::TFrameData(int rows, int cols) : FCols(cols), FRows(rows) {
     Cells.assign(size_t(rows) * size_t(cols) * 3, 0);
 }
 
+TFrameData::TFrameData(int rows, int cols, const uint8_t* fileCells) : FCols(cols), FRows(rows) {
+    if (rows < 1 || cols < 1) throw EVexoError(QStringLiteral("行数:%1或列数:%2小于1").arg(rows).arg(cols));
+    // Filled straight from the file's bytes: a large program's beats are not cleared first.
+    Cells.assign(fileCells, fileCells + size_t(rows) * size_t(cols) * 3);
+    for (uint8_t& c : Cells)
+        c = FileToLevel(c);
+}
+
 TFrameData::TFrameData(const TFrameData& other)
     : FCols(other.FCols), Cells(other.Cells), FRows(other.FRows) {}
 
@@ -587,9 +595,7 @@ void TOldLayerStream::ReadLayers(TStream& reader) {
         bytes.resize(size_t(beatBytes * count));
         reader.ReadBuffer(bytes.data(), int64_t(bytes.size()));
         for (int64_t k = 0; k < count; ++k) {
-            auto frame = std::make_unique<TFrameData>(rows, cols);
-            frame->SetFileCells(bytes.data() + k * beatBytes);
-            layer.AddFrame(std::move(frame));
+            layer.AddFrame(std::make_unique<TFrameData>(rows, cols, bytes.data() + k * beatBytes));
         }
         if (OnProgress) OnProgress(int((i + count) * 100 / n));
     }

@@ -34,6 +34,8 @@ class TFrameData {
 public:
     /// A black beat; rows or columns below 1 raise "行数:%d或列数:%d小于1".
     TFrameData(int rows, int cols);
+    /// A beat whose cells come from a program file's bytes (one per colour, as SetFileCells takes).
+    TFrameData(int rows, int cols, const uint8_t* fileCells);
     TFrameData(const TFrameData& other);
     TFrameData& operator=(const TFrameData&) = delete;
 

@@ -1,5 +1,7 @@
 #include "view/FrameDataUnit.h"
 
+#include <algorithm>
+
 #include "platform/ByteOrder.h"
 #include "platform/Errors.h"
 
@@ -7,7 +9,12 @@ namespace view {
 
 TFrameData::TFrameData(int rows, int cols) : FCols(cols), FRows(rows) {
     if (rows < 1 || cols < 1) throw EFormatError(QStringLiteral("行数:%1或列数:%2小于1").arg(rows).arg(cols));
-    Cells.assign(size_t(rows) * size_t(cols), 0);
+    Cells.assign(size_t(rows) * size_t(cols) * 3, 0);
+}
+
+TFrameData::TFrameData(int rows, int cols, const uint8_t* fileCells) : FCols(cols), FRows(rows) {
+    if (rows < 1 || cols < 1) throw EFormatError(QStringLiteral("行数:%1或列数:%2小于1").arg(rows).arg(cols));
+    Cells.assign(fileCells, fileCells + size_t(rows) * size_t(cols) * 3);
 }
 
 void TFrameData::Assign(const TFrameData& source) {
@@ -23,11 +30,7 @@ uint32_t TFrameData::GetColor(int row, int col) const {
 }
 
 void TFrameData::SetFileCells(const uint8_t* bytes) {
-    for (uint16_t& cell : Cells) {
-        // 7-bit channels: dividing by 8 keeps the top four bits (masked against stray high bits).
-        cell = uint16_t((((bytes[0] >> 3) & 0xF) << 8) | (((bytes[1] >> 3) & 0xF) << 4) | ((bytes[2] >> 3) & 0xF));
-        bytes += 3;
-    }
+    std::copy(bytes, bytes + Cells.size(), Cells.begin());
 }
 
 void TFrameData::ReadFromMemory(TStream& stream) {

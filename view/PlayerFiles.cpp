@@ -197,9 +197,8 @@ std::unique_ptr<TPlayerDocument> ReadGridProgram(TStream& file, int64_t fileSize
         bytes.resize(beatBytes * count);
         reader.ReadBuffer(bytes.data(), int64_t(bytes.size()));
         for (uint32_t k = 0; k < count; ++k) {
-            auto f = std::make_unique<TFrameData>(doc->Rows, doc->Cols);
-            f->SetFileCells(bytes.data() + size_t(k) * beatBytes);
-            doc->Frames.push_back(std::move(f));
+            doc->Frames.push_back(
+                std::make_unique<TFrameData>(doc->Rows, doc->Cols, bytes.data() + size_t(k) * beatBytes));
         }
         if (progress) progress(int(int64_t(i + count) * 100 / n));
     }

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <limits>
+#include <malloc.h>
 #include <map>
 #include <memory>
 #include <string>
@@ -78,9 +80,20 @@ inline int64_t ResidentBytes() {
 /// fread of the whole file into one buffer: the floor of any reader.
 inline void ReadRaw() {
     FILE* f = std::fopen(FileName().toLocal8Bit().constData(), "rb");
-    std::unique_ptr<uint8_t[]> buf(new uint8_t[size_t(kFileBytes)]);
+    // One buffer for every run, its pages mapped by the first (see KeepFreedMemory).
+    static std::unique_ptr<uint8_t[]> buf(new uint8_t[size_t(kFileBytes)]);
     benchmark::DoNotOptimize(std::fread(buf.get(), 1, size_t(kFileBytes), f));
     std::fclose(f);
+}
+
+/// Memory freed stays with the process, so that after the first run the engine reader, fread
+/// and the window's open all fill pages already mapped. Otherwise which of them pays the system
+/// for fresh pages (a second per 246 MB on some virtual machines) depends on what the allocator
+/// happened to give back, and the ratios measure that instead of the code. The resident growth
+/// is measured first, on memory not yet mapped.
+inline void KeepFreedMemory() {
+    mallopt(M_MMAP_THRESHOLD, 32 << 20); // the largest the allocator takes; beats are far smaller
+    mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
 }
 
 /// fwrite of the program's bytes from one buffer per beat: the floor of any writer.
@@ -256,6 +269,7 @@ template <class F> int RunWithRatios(int argc, char** argv, F ratios) {
 /// playback steps against a timer tick of `tickSeconds`, then the closing ratios.
 template <class W, bool Saves = true>
 int RunWindowBenchmarks(int argc, char** argv, const std::string& program, double tickSeconds) {
+    KeepFreedMemory();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     FileName();
