@@ -229,6 +229,9 @@ void ArrangeSelection(TDesign& design, TArrangeKind kind) {
     const int count = layer->GetCount();
     if (kind == TArrangeKind::SendBackward && indices.front() == 0) return;
     if (kind == TArrangeKind::BringForward && indices.back() == count - 1) return;
+    // The shapes change places: the older records name shapes by index, so the new order gets a
+    // record of its own (its undo puts the old order back and those records name the right shapes).
+    design.SaveUndo();
 
     // Take the shapes out in layer order; `lastAt` is where the last one was taken from.
     std::vector<std::unique_ptr<TGraphicBase>> block;
