@@ -20,10 +20,14 @@ if [ "${VEXO_SKIP_BENCH:-0}" != 1 ]; then
         [ -x "$b" ] || continue
         echo "== $(basename "$b")"
         extra=()
-        # The chip writers' ratios are compared on medians of three longer runs: single short
-        # runs of a file-writing benchmark move by a third from one run to the next.
-        [ "$(basename "$b")" = ChipBench ] &&
-            extra=(--benchmark_min_time=0.3 --benchmark_repetitions=3 --benchmark_report_aggregates_only=true)
+        # The chip writers' and the windows' ratios are compared on medians of three longer runs:
+        # single short runs of a file-writing or window benchmark move by a third from one run to
+        # the next with the machine's load.
+        case "$(basename "$b")" in
+            ChipBench | DesignerBench | GridEditorBench | ForgeWindowBench | PlayerWindowBench)
+                extra=(--benchmark_min_time=0.3 --benchmark_repetitions=3
+                       --benchmark_report_aggregates_only=true) ;;
+        esac
         "$b" --benchmark_min_time=0.05 --benchmark_color=false "${extra[@]}"
     done
 fi

@@ -119,8 +119,9 @@ public:
     /// The shared window goes before the application does.
     static void Release() { Window.reset(); }
 
-    /// Resident growth of a first open (on a window of its own, run first), the engine reader,
-    /// fread, and the window's open command.
+    /// Resident growth of a first open (on a window of its own, run first and once: a repeated
+    /// open would reuse memory the first one freed), the engine reader, fread, and the window's
+    /// open command.
     static void RegisterOpen() {
         benchmark::RegisterBenchmark("BM_ResidentGrowth", [](benchmark::State& state) {
             for (auto _ : state) {
@@ -129,16 +130,21 @@ public:
                 w.Open();
                 state.counters["growth_per_beat_byte"] = double(ResidentBytes() - before) / double(kBeatBytes);
             }
-        })->Unit(benchmark::kMillisecond)->Iterations(1);
+        })->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(1);
         benchmark::RegisterBenchmark("BM_EngineRead", EngineRead)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("BM_Fread", [](benchmark::State& state) {
             for (auto _ : state)
                 ReadRaw();
         })->Unit(benchmark::kMillisecond);
+        // Like the engine reader, each open goes into an empty window: the previous program is
+        // closed with the timing paused.
         benchmark::RegisterBenchmark("BM_WindowOpen", [](benchmark::State& state) {
-            W& w = Shared();
-            for (auto _ : state)
-                w.Open();
+            for (auto _ : state) {
+                state.PauseTiming();
+                Window = std::make_unique<W>();
+                state.ResumeTiming();
+                Window->Open();
+            }
         })->Unit(benchmark::kMillisecond);
     }
 
@@ -176,14 +182,16 @@ public:
         benchmark::RegisterBenchmark("BM_TickBudget", [tickSeconds](benchmark::State& state) {
             for (auto _ : state)
                 state.SetIterationTime(tickSeconds);
-        })->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+        })->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(1);
     }
 
 private:
     static inline std::unique_ptr<W> Window;
 };
 
-/// Keeps the time per iteration and the counters of every run for the closing ratios.
+/// Keeps the time per iteration and the counters of every benchmark for the closing ratios.
+/// A benchmark run in several repetitions (--benchmark_repetitions) is kept by the median of its
+/// repetitions: single short runs of a window's commands move by a third with the machine's load.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     // Plain text: the closing lines and CI logs read better without colour codes.
@@ -193,7 +201,9 @@ public:
 
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs) {
-            if (r.run_type != Run::RT_Iteration || r.iterations == 0) continue;
+            // The library reports a benchmark's repetitions before their median, which replaces them.
+            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+            if (!median && (r.run_type != Run::RT_Iteration || r.iterations == 0)) continue;
             const std::string name = r.run_name.function_name;
             Seconds[name] = r.GetAdjustedRealTime();
             CpuSeconds[name] = r.GetAdjustedCPUTime();

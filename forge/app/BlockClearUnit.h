@@ -5,6 +5,7 @@
 namespace forge {
 
 /// "块清除": makes the block rectangle of the range black.
+/// VexoStudio's `TBlockClearFrm` paints the block in a chosen "填充色" and records no undo step.
 class TBlockClearFrm : public TBlockCopyFrm {
     Q_OBJECT
 public:

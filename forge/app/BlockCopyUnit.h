@@ -14,6 +14,8 @@ class TMainFrm;
 /// current layer (numbered from 1), "首拍" / "末拍", and the command that "确定" runs on the range.
 /// The derived dialogs keep these controls and replace the caption, add their own controls and
 /// change the command.
+/// VexoStudio's `TBlockCopyFrm` asks for the same range over the sections of a grid layer and runs the
+/// command its mode names instead of being derived.
 class TBlockCopyFrm : public QDialog {
     Q_OBJECT
 public:

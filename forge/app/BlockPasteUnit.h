@@ -18,6 +18,8 @@ class TRadioGroup;
 /// of times, inserting new beats ("插入") or over the beats there ("覆盖", with transparency and
 /// the combining operation), in one of four directions. `TFramePasteFrm` pastes the beat
 /// clipboard over the whole grid with the same controls.
+/// VexoStudio's `TBlockPasteFrm` has the same controls and pastes through its grid editor's block host into
+/// the sections of a grid layer.
 class TBlockPasteFrm : public QDialog {
     Q_OBJECT
 public:

@@ -10,6 +10,7 @@ namespace forge {
 class TMainFrm;
 
 /// "重复操作": repeats the effect press of the last direction a number of times.
+/// VexoStudio's `TCaozuoFrm` steps first and then stops at the last beat while overwriting.
 class TCaozuoFrm : public QDialog {
     Q_OBJECT
 public:

@@ -16,6 +16,7 @@ class TRadioGroup;
 /// "颜色替换": pastes the clipboard in use (the block clipboard into the block while a block is
 /// defined, else the beat clipboard over the whole grid) with its colours replaced, inserted after
 /// or over the beats from "开始的位置".
+/// VexoStudio's `TChangeColorFrm` only inserts the block clipboard's beats.
 class TChangeColorFrm : public QDialog {
     Q_OBJECT
 public:

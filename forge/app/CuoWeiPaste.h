@@ -14,6 +14,7 @@ class TRadioGroup;
 /// "错位粘贴" (not modal): pastes a one-row (one-column) clipboard block into the rows (columns) of
 /// the block after its first, each one some beats further on; the same interval every time or the
 /// intervals typed one per line. Stays open after a paste.
+/// VexoStudio's `TCuoWeiPasteFrm` pastes with one interval and closes.
 class TCuoWeiPasteFrm : public QDialog {
     Q_OBJECT
 public:

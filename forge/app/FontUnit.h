@@ -41,6 +41,8 @@ protected:
 /// "字属性": turns a text (or a hand-drawn or loaded picture) into a small grid of cells, which can
 /// be edited cell by cell, and appends beats in which the grid scrolls through the current layer
 /// from right to left ("水平排列") or from bottom to top ("竖直排列").
+/// VexoStudio's `TFrameFontFrm` ("字输入") does the same job on a picture that can be retouched, cropped and
+/// moved in pieces.
 class TFontFrm : public QDialog {
     Q_OBJECT
 public:

@@ -2,7 +2,10 @@
 
 #include <QAction>
 
+#include "forge/BeatEditUnit.h"
+#include "forge/PatternUnit.h"
 #include "forge/app/MainUnit.h"
+#include "platform/HostUi.h"
 
 namespace forge {
 
@@ -71,6 +74,44 @@ void TForgePaletteHost::SetPalette(const std::vector<::TColor>& colours) {
 
 void TForgePaletteHost::SetCurrentColor(::TColor color) {
     Main->SetPaletteColour(color);
+}
+
+QRect TForgeFireHost::Area() const {
+    const TLayer& layer = *Main->CurrentLayer();
+    return BeatEdit::WorkRect(layer, Main->States.BlockFlag, Main->BlockRect)
+        .intersected(BeatEdit::WholeGrid(layer));
+}
+
+TGridRect TForgeFireHost::FireArea() const {
+    if (!Main->CurrentLayer()) return {};
+    const QRect r = Area();
+    if (r.isEmpty()) return {};
+    return TGridRect{r.left(), r.top(), r.right(), r.bottom()};
+}
+
+bool TForgeFireHost::FireRun(TFireFrm& window) {
+    Main->RunCommand([this, &window] {
+        if (!Main->HasProgram()) return;
+        if (Main->Palette.empty()) {
+            Main->PatternUi()->MessageBox(QStringLiteral("调色板中颜色为空"), QStringLiteral("警告"),
+                                          TMsgIcon::None);
+            return;
+        }
+        TLayer& layer = *Main->CurrentLayer();
+        const QRect r = Area();
+        if (r.isEmpty()) return;
+        const int start = Patterns::AppendStart(layer);
+        TFrameArray frames;
+        window.Generate(Main->Palette, TGridRect{r.left(), r.top(), r.right(), r.bottom()}, frames);
+        Patterns::AddFrames(layer, frames, r);
+        const int count = layer.FrameCount() - start;
+        if (count > 0) Main->Journals.Undo->Push(start, count, TUndo::ukAppended);
+        Main->UpdateBeatRange();
+        Main->SetModified();
+        Main->ShowBeat(Main->Position());
+    });
+    // The window hides after every run, made or not.
+    return true;
 }
 
 } // namespace forge

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QRect>
+
 #include "editors/BlockHost.h"
+#include "editors/FireUnit.h"
 #include "editors/PaletteHost.h"
 
 namespace forge {
@@ -41,6 +44,22 @@ public:
     void SetCurrentColor(::TColor color) override;
 
 private:
+    TMainFrm* Main;
+};
+
+/// The main window as the jumping-flames window sees it: the block while one is defined, else the
+/// whole grid, of the current layer; every run that appends beats is one undo step.
+class TForgeFireHost : public IFireHost {
+public:
+    explicit TForgeFireHost(TMainFrm* main) : Main(main) {}
+
+    TGridRect FireArea() const override;
+    bool FireRun(TFireFrm& window) override;
+
+private:
+    /// The area of a run on the current layer, kept inside the grid.
+    QRect Area() const;
+
     TMainFrm* Main;
 };
 

@@ -5,6 +5,7 @@
 namespace forge {
 
 /// "节拍粘贴": the paste dialog over the beat clipboard and the whole grid.
+/// VexoStudio's `TFramePasteFrm` adds "透明色" for a transparent overwrite.
 class TFramePasteFrm : public TBlockPasteFrm {
     Q_OBJECT
 public:

@@ -5,6 +5,7 @@
 namespace forge {
 
 /// "节拍加倍": each beat of the range is followed by "加 n 倍" copies of itself.
+/// VexoStudio's `TFramesFrm` is a dialog of its own that also refuses a range outside the beats.
 class TFramesFrm : public TBlockCopyFrm {
     Q_OBJECT
 public:

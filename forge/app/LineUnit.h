@@ -19,6 +19,7 @@ class TMainFrm;
 /// The wiring definition dialog ("线路定义"): numbers the cells of the main window's wiring
 /// rectangle in one of twelve orders, one record per cell (or several while "RGB加倍" is
 /// checked), the checked colours taking consecutive lines from "从" on.
+/// VexoStudio's `TLineFrm` offers ten of these orders and one record per cell.
 class TLineFrm : public QDialog {
     Q_OBJECT
 public:

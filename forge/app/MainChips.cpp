@@ -297,13 +297,7 @@ void TMainFrm::ImportChipFiles(const QString& wiringName, const QStringList& chi
     ShowProgram();
     // The imported program has no file yet: the title no longer names the previous one, and a
     // save asks for a name instead of writing over that file.
-    setWindowTitle(QStringLiteral("网格编程"));
-    Files.FileName.clear();
-    Files.Title.clear();
-    Files.Backup = false;
-    Files.Modified = false;
-    States.Set("保存文件", false);
-    ApplyStates();
+    ForgetProgramFile();
     // No journal record of the previous program may be replayed on the imported one.
     Journals.Bind(layer);
     Journals.InitUndoFiles();

@@ -4,8 +4,9 @@
 #include <QInputDialog>
 
 #include "forge/BeatEditUnit.h"
-#include "forge/app/FireUnit.h"
+#include "editors/FireUnit.h"
 #include "forge/app/ForgeAutoHost.h"
+#include "forge/app/ForgeHosts.h"
 #include "editors/AutoFrmunit.h"
 #include "platform/HostUi.h"
 
@@ -28,7 +29,9 @@ void TMainFrm::BindPatternCommands() {
     BindCommand(QStringLiteral("行列互换"), [this] { SwapRowsColsCommand(); });
     BindCommand(QStringLiteral("16等级转为64等级"), [this] { ConvertLevelsCommand(4); });
     BindCommand(QStringLiteral("16等级转为32等级"), [this] { ConvertLevelsCommand(2); });
-    FireFrm = new TFireFrm(this);
+    // Kept for the program's life and shown modeless; its custom groups jump line by line.
+    FireFrm = new ::TFireFrm(std::make_unique<TForgeFireHost>(this), this,
+                             TFireFrmOptions{true, QStringLiteral("自定义列"), true});
     BindCommand(QStringLiteral("跳动火焰自动生成"), [this] {
         if (!HasProgram()) return;
         FireFrm->show();

@@ -22,8 +22,8 @@
 #include <QVBoxLayout>
 
 #include "forge/BeatEditUnit.h"
-#include "forge/app/ChangeSizeUnit.h"
-#include "forge/app/NewUnit.h"
+#include "editors/ChangeSizeUnit.h"
+#include "editors/NewUnit.h"
 #include "forge/app/PaletteStrip.h"
 #include "platform/Errors.h"
 #include "platform/Stream.h"
@@ -77,8 +77,15 @@ TMainFrm::TMainFrm(HostUi* ui, QWidget* parent)
     Timer2.setInterval(500);
     connect(&Timer2, &QTimer::timeout, this, [this] { RunCommand([this] { Timer2Tick(); }); });
 
-    NewFrm = new TNewFrm(this);
-    ChangeSizeFrm = new TchangeSizeFrm(this);
+    NewFrm = new ::TNewFrm(
+        [this](const TNewGrid& g) {
+            RunCommand([this, g] {
+                NewProgram(g.Rows, g.Cols, g.CellWidth, g.CellHeight, g.ColorCount, g.ScanType, g.GridColor);
+            });
+        },
+        this, 22, 35, QStringLiteral("定义网格"));
+    ChangeSizeFrm = new ::TchangeSizeFrm(
+        [this](int width, int height) { RunCommand([=, this] { ChangeCellSize(width, height); }); }, this);
 
     // The recent list as it stands, so earlier files can be reopened from the start.
     const QStringList recent = TRecentFiles::Load(HistoryFileName());
@@ -153,16 +160,7 @@ void TMainFrm::BuildActions() {
         States.Set("块定义", false);
     });
     AddAction("块动作", blocks);
-    AddAction("块取消", blocks, [this] {
-        SetBlockMode(false);
-        Timer2.stop();
-        ShowBeat(Position());
-        SetModified();
-        States.Set("节拍剪切", true);
-        States.Set("节拍复制", true);
-        States.Set("节拍粘贴", !BeatClipboard.empty());
-        ApplyStates();
-    });
+    AddAction("块取消", blocks, [this] { CancelBlock(); });
     for (const char* c : {"块剪切", "块复制", "块粘贴", "块错位粘贴", "块清除"})
         AddAction(c, blocks);
 
@@ -605,6 +603,21 @@ void TMainFrm::NewProgram(int rows, int cols, int cellWidth, int cellHeight, int
     Wiring.Steps.clear();
     BeatScroll->setValue(0);
     ShowProgram();
+    ForgetProgramFile();
+}
+
+void TMainFrm::CancelBlock() {
+    SetBlockMode(false);
+    Timer2.stop();
+    ShowBeat(Position());
+    SetModified();
+    States.Set("节拍剪切", true);
+    States.Set("节拍复制", true);
+    States.Set("节拍粘贴", !BeatClipboard.empty());
+    ApplyStates();
+}
+
+void TMainFrm::ForgetProgramFile() {
     setWindowTitle(QStringLiteral("网格编程"));
     Files.FileName.clear();
     Files.Title.clear();

@@ -31,14 +31,14 @@ class QSpinBox;
 class QToolBar;
 class QToolButton;
 class TAutoFrm;
+class TFireFrm;
 class TImgView;
 class TLineData;
+class TNewFrm;
+class TchangeSizeFrm;
 
 namespace forge {
 
-class TFireFrm;
-class TNewFrm;
-class TchangeSizeFrm;
 class TPaletteStrip;
 
 /// VexoForge's main window: one grid program in a layer list, drawn as a grid of cells that the
@@ -297,8 +297,8 @@ public:
     QToolButton* CompositeSwatch(int index) const { return Composite[size_t(index)]; }
     QToolButton* PaletteCycleButton() const { return PaletteCycle; }
     TPaletteStrip* PaletteStrip() const { return Strip; }
-    TNewFrm* NewForm() const { return NewFrm; }
-    TchangeSizeFrm* ChangeSizeForm() const { return ChangeSizeFrm; }
+    ::TNewFrm* NewForm() const { return NewFrm; }
+    ::TchangeSizeFrm* ChangeSizeForm() const { return ChangeSizeFrm; }
     QPoint CellCentre(int row, int col) const; ///< view pixel of a cell's centre
 
     // ---- automatic patterns and whole-program transforms (MainPatterns.cpp)
@@ -326,8 +326,8 @@ public:
     /// The pseudo-random generator of the pattern commands.
     TRandom PatternRandom;
     /// "跳动火焰设置", made at start-up and kept.
-    TFireFrm* FireForm() const { return FireFrm; }
-    TFireFrm* FireFrm = nullptr;
+    ::TFireFrm* FireForm() const { return FireFrm; }
+    ::TFireFrm* FireFrm = nullptr;
     /// The window's message boxes, for its pattern windows.
     HostUi* PatternUi() const { return Ui; }
     /// "自动花样", made at start-up and kept; "自动花样生成" shows it modeless.
@@ -354,6 +354,11 @@ private:
     void ApplyZoom();
     void UpdateUndoActions();
     void ShowProgram();
+    /// A program that has no file yet: the plain title, no file name or backup, not modified,
+    /// "保存文件" disabled.
+    void ForgetProgramFile();
+    /// "块取消": the block goes, the beat is shown again and the beat commands come back.
+    void CancelBlock();
     void LayoutCanvas();
     void SetupColourLabels();
     void SetCurrentColour(TColor colour);
@@ -404,8 +409,8 @@ private:
     QMenu* Popup = nullptr;
     QTimer Timer1;
     QTimer Timer2;
-    TNewFrm* NewFrm = nullptr;
-    TchangeSizeFrm* ChangeSizeFrm = nullptr;
+    ::TNewFrm* NewFrm = nullptr;
+    ::TchangeSizeFrm* ChangeSizeFrm = nullptr;
 };
 
 } // namespace forge

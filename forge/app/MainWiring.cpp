@@ -109,14 +109,8 @@ void TMainFrm::LineDefineCommand() {
         States.Set(c, true);
     for (const char* c : WiringTools)
         States.Set(c, true);
-    // The block goes as by "块取消".
-    SetBlockMode(false);
-    Timer2.stop();
-    ShowBeat(Position());
-    SetModified();
-    States.Set("节拍剪切", true);
-    States.Set("节拍复制", true);
-    States.Set("节拍粘贴", !BeatClipboard.empty());
+    // The block goes as by "块取消", and the block actions with it.
+    CancelBlock();
     EnableBlockActions(false);
 }
 

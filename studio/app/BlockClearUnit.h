@@ -4,6 +4,7 @@
 
 /// The block clear dialog "块清除": the beat range and "填充色"; paints the block of every beat of
 /// the range with the fill colour (no undo record).
+/// VexoForge's `forge::TBlockClearFrm` has no "填充色": it clears the block to black as one undo step.
 class TBlockClearFrm : public TBlockCopyFrm {
     Q_OBJECT
 public:

@@ -30,6 +30,8 @@ private:
 
 /// The beat-range dialog: the first and last beat (1-based) of a block or beat copy, cut or
 /// delete. Its mode 0 to 5 names the operation and the caption.
+/// VexoForge's `forge::TBlockCopyFrm` asks for the same range on its own frame model and is the base of one
+/// dialog per command, where this one runs the command its mode names.
 class TBlockCopyFrm : public QDialog {
     Q_OBJECT
 public:

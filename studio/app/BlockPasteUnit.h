@@ -16,6 +16,8 @@ class TFrameData;
 /// The block paste dialog "块粘贴": pastes the block clipboard into `BlockRect` of the beats from
 /// "起始节拍" on, "粘贴次数" times, inserting or overwriting, in one of four directions. Made on
 /// first use and kept.
+/// VexoForge's `forge::TBlockPasteFrm` has the same controls over its own frame model and names its clipboard
+/// and rectangle through virtual calls, which its beat paste replaces.
 class TBlockPasteFrm : public QDialog {
     Q_OBJECT
 public:

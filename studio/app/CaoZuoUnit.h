@@ -7,6 +7,8 @@ class QSpinBox;
 class TProgramFrm;
 
 /// The repeat dialog ("重复操作"): repeats the editor's last effect step a number of times.
+/// VexoForge's `forge::TCaozuoFrm` checks for the last beat before each step, and only while not inserting,
+/// where this one steps first.
 class TCaozuoFrm : public QDialog {
     Q_OBJECT
 public:

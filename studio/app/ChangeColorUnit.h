@@ -11,6 +11,8 @@ class TProgramFrm;
 
 /// The colour change dialog ("颜色替换"): inserts the block clipboard's beats with one colour's
 /// channel turned into another colour.
+/// VexoForge's `forge::TChangeColorFrm` also pastes the beat clipboard when no block is defined, and over the
+/// beats as well as inserted.
 class TChangeColorFrm : public QDialog {
     Q_OBJECT
 public:

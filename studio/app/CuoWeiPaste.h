@@ -9,6 +9,8 @@ class QSpinBox;
 
 /// The staggered paste dialog "错位粘贴": pastes a one-row (one-column) block clipboard into each
 /// further row (column) of the block, each "节拍间隔" beats after the one before.
+/// VexoForge's `forge::TCuoWeiPasteFrm` stays open after a paste and also takes the intervals typed one per
+/// line.
 class TCuoWeiPasteFrm : public QDialog {
     Q_OBJECT
 public:

@@ -27,6 +27,7 @@ class TSwatch;
 /// load a picture), then runs through the current grid layer as a horizontal or vertical
 /// marquee or a diagonal slide, appended at the end of the current section. Made by the grid
 /// editor on first use and kept, so the picture survives between openings; shown modally.
+/// VexoForge's `forge::TFontFrm` ("字属性") does the same job on a small grid of cells edited cell by cell.
 class TFrameFontFrm : public QDialog {
     Q_OBJECT
 public:

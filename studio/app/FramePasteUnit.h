@@ -6,6 +6,8 @@ class TDialogColorLabel;
 
 /// The beat paste dialog: `TBlockPasteFrm` over whole beats, with "透明色" for the transparent
 /// overwrite. An overwrite is recorded for undo before it is made.
+/// VexoForge's `forge::TFramePasteFrm` has no "透明色": it only turns the block paste to the beat clipboard and
+/// the whole grid.
 class TFramePasteFrm : public TBlockPasteFrm {
     Q_OBJECT
 public:

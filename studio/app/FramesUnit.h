@@ -7,6 +7,8 @@ class QSpinBox;
 class TProgramFrm;
 
 /// The beat doubling dialog ("节拍加倍"): every beat of a range gets copies right after it.
+/// VexoForge's `forge::TFramesFrm` is one of its range dialogs (`forge::TBlockCopyFrm`) with the same copies
+/// field added.
 class TFramesFrm : public QDialog {
     Q_OBJECT
 public:

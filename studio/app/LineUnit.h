@@ -13,6 +13,8 @@ class TFrameDataLayer;
 
 /// The wiring dialog ("线路定义"): one wiring record per cell of the layer's wiring area, in one
 /// of ten cell orders, with the ticked colours' lines numbered on from the layer's next line.
+/// VexoForge's `forge::TLineFrm` offers twelve orders and "RGB加倍" (several records per cell) on its main
+/// window's wiring rectangle.
 class TLineFrm : public QDialog {
     Q_OBJECT
 public:

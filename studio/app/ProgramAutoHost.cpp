@@ -1,6 +1,10 @@
 #include "studio/app/ProgramAutoHost.h"
 
+#include <QSpinBox>
+
 #include "editors/AutoFrmunit.h"
+#include "platform/Errors.h"
+#include "platform/HostUi.h"
 #include "studio/app/ProgramUnit.h"
 #include "studio/grid/FrameAuto.h"
 #include "studio/grid/FrameDataLayer.h"
@@ -67,6 +71,33 @@ void TProgramAutoHost::EndAutoRun(TAutoRun run) {
     if (TFrameDataLayer* layer = Editor->CurrentLayer()) layer->RebuildFrameList();
     Editor->UpdateBeatRange();
     Editor->RedrawGrid(Editor->CurrentBeat());
+}
+
+TGridRect TProgramFireHost::FireArea() const {
+    return Editor->CommandRect();
+}
+
+bool TProgramFireHost::FireRun(TFireFrm& window) {
+    const std::vector<TColor> palette = Editor->Palette();
+    if (palette.empty()) {
+        Editor->Ui()->MessageBox(QStringLiteral("调色板中颜色为空"), QStringLiteral("警告"), TMsgIcon::None);
+        return true;
+    }
+    TFrameDataLayer* layer = Editor->CurrentLayer();
+    const TGridRect area = Editor->CommandRect();
+    if (!layer || !layer->CurrentSection() || area.IsEmpty()) return true;
+    // The section must be able to take the beats; the dialog stays open after the warning.
+    if (!Editor->BeatsFit(window.SpinEdit1->value())) return false;
+    TFrameArray frames;
+    try {
+        window.Generate(palette, area, frames);
+    } catch (const ERefused& e) {
+        // An area too large for the frames of the run: the dialog stays open for fewer beats.
+        Editor->Ui()->MessageBox(e.Message(), QStringLiteral("警告"), TMsgIcon::Warning);
+        return false;
+    }
+    Editor->AddFrames(frames, area);
+    return true;
 }
 
 void ShowAutoFrm(TProgramFrm* editor, int rows, int cols) {

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "editors/AutoHost.h"
+#include "editors/FireUnit.h"
 
 class TFrameLayerBeats;
 class TProgramFrm;
@@ -29,6 +30,20 @@ public:
 private:
     TProgramFrm* Editor;
     std::unique_ptr<TFrameLayerBeats> Beats;
+};
+
+/// VexoStudio's grid editor as the jumping-flames window sees it: the beats go to the end of the
+/// current section of the current grid layer, with no undo record; a run the section cannot take,
+/// or an area too large for the frames of the run, keeps the window open.
+class TProgramFireHost : public IFireHost {
+public:
+    explicit TProgramFireHost(TProgramFrm* editor) : Editor(editor) {}
+
+    TGridRect FireArea() const override;
+    bool FireRun(TFireFrm& window) override;
+
+private:
+    TProgramFrm* Editor;
 };
 
 /// Opens the automatic patterns window over the grid editor (made when none is open, freed when

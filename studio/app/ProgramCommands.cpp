@@ -21,12 +21,12 @@
 #include "studio/app/BianXingUnit.h"
 #include "studio/app/CaoZuoUnit.h"
 #include "studio/app/ChangeColorUnit.h"
-#include "studio/app/ChangeSizeUnit.h"
-#include "studio/app/FireUnit.h"
+#include "editors/ChangeSizeUnit.h"
+#include "editors/FireUnit.h"
 #include "studio/app/FrameLayerUnit.h"
 #include "studio/app/FrameFontUnit.h"
 #include "studio/app/FramesUnit.h"
-#include "studio/app/NewUnit.h"
+#include "editors/NewUnit.h"
 #include "studio/app/ProgramAutoHost.h"
 #include "studio/app/ScaleCelUnit.h"
 #include "studio/app/duijiMuUnit.h"
@@ -98,14 +98,56 @@ void TProgramFrm::N2Click() {
     BlockArmed = false;
     BlockSetAction->setEnabled(true);
     Timer2->stop();
-    TNewFrm dialog(this, this);
+    TNewFrm dialog([this](const TNewGrid& grid) { NewGridLayer(grid); }, this, 10, 10);
     ExecDialog(dialog);
 }
 
 void TProgramFrm::N36Click() {
     ReplaceLayer = false;
-    TNewFrm dialog(this, this);
+    TNewFrm dialog([this](const TNewGrid& grid) { NewGridLayer(grid); }, this, 10, 10);
     ExecDialog(dialog);
+}
+
+void TProgramFrm::NewGridLayer(const TNewGrid& grid) {
+    const int rows = grid.Rows, cols = grid.Cols;
+    if (rows < 1 || cols < 1) return;
+    // Cells no larger than the 4096-pixel canvas allows.
+    const int w = std::min(grid.CellWidth, 4096 / cols);
+    const int h = std::min(grid.CellHeight, 4096 / rows);
+    TFrameDesignHelper& engine = *Engine;
+    // A running block copy reads the layers: it finishes before they change.
+    engine.WaitForCopy();
+    if (ReplaceLayer)
+        while (engine.Layers.Count() > 0)
+            engine.Layers.Delete(engine.Layers.Count() - 1);
+    TFrameDataLayer* layer = engine.NewLayer(rows, cols);
+    layer->ResetBlankFrame();
+    layer->CellWidth = w;
+    layer->CellHeight = h;
+    layer->ColorCount = grid.ColorCount;
+    layer->ScanType = grid.ScanType == 1 ? 1 : 0;
+    layer->GridColor = grid.GridColor;
+    ClampCellSize(*layer);
+    SetCanvasSize(cols * layer->CellWidth, rows * layer->CellHeight);
+    ResetColorPanel();
+    ScrollBar1->setMaximum(0);
+    ScrollBar1->setValue(0);
+    Edit1->setText(QStringLiteral("0"));
+    RedrawGrid();
+    RefreshLayerList();
+    engine.UndoStore->Reset();
+    show();
+}
+
+void TProgramFrm::ChangeCellSize(int cellWidth, int cellHeight) {
+    TFrameDataLayer* layer = CurrentLayer();
+    if (!layer) return;
+    layer->CellWidth = cellWidth;
+    layer->CellHeight = cellHeight;
+    // A large grid gets smaller cells, so that the canvas can still be made.
+    ClampCellSize(*layer);
+    SetCanvasSize(layer->Cols() * layer->CellWidth, layer->Rows() * layer->CellHeight);
+    RedrawGrid();
 }
 
 void TProgramFrm::OpenFileClick() {
@@ -154,7 +196,7 @@ void TProgramFrm::N5Click() {
 // ---------------------------------------------------------------- grid and layer dialogs
 
 void TProgramFrm::N15Click() {
-    TchangeSizeFrm dialog(this, this);
+    TchangeSizeFrm dialog([this](int width, int height) { ChangeCellSize(width, height); }, this);
     ExecDialog(dialog);
 }
 
@@ -214,7 +256,7 @@ void TProgramFrm::N3Click() {
 
 void TProgramFrm::N12Click() {
     if (!CurrentLayer()) return;
-    TFireFrm dialog(this, this);
+    TFireFrm dialog(std::make_unique<TProgramFireHost>(this), this);
     ExecDialog(dialog);
 }
 

@@ -31,6 +31,7 @@ class TFrameLayer;
 class TImgView;
 class TUndo;
 class TColorFrm;
+struct TNewGrid;
 
 /// A label that shows a colour and reports clicks (the colour panel's swatches).
 class TColorLabel : public TSwatch {
@@ -111,6 +112,12 @@ public:
     bool OpenGridFiles(const QStringList& files);
     /// Keeps a layer's cell size between 1 and 4096 div its larger side, so the canvas can be made.
     static void ClampCellSize(TFrameDataLayer& layer);
+    /// "确定" of "网格规格": a new grid layer (in place of every layer when `ReplaceLayer` is set)
+    /// with cells no larger than the canvas allows, shown with an empty undo store.
+    void NewGridLayer(const TNewGrid& grid);
+    /// "确定" of "调整网格大小": the current layer's cells take the size (within what the canvas
+    /// allows) and the canvas follows.
+    void ChangeCellSize(int cellWidth, int cellHeight);
     /// Switches between the beat commands (no block) and the block commands (a block defined).
     void SetBlockActive(bool active);
 

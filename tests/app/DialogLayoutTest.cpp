@@ -14,11 +14,11 @@
 #include "studio/app/BianXingUnit.h"
 #include "studio/app/CaoZuoUnit.h"
 #include "studio/app/ChangeColorUnit.h"
-#include "studio/app/ChangeSizeUnit.h"
+#include "editors/ChangeSizeUnit.h"
 #include "editors/ChangeUnit.h"
 #include "editors/ColorUnit.h"
 #include "studio/app/DengDaiUnit.h"
-#include "studio/app/FireUnit.h"
+#include "editors/FireUnit.h"
 #include "studio/app/FontUnit.h"
 #include "studio/app/FrameFontSize.h"
 #include "studio/app/FrameFontUnit.h"
@@ -28,7 +28,7 @@
 #include "studio/app/LineUnit.h"
 #include "studio/app/MainUnit.h"
 #include "studio/app/NewMovieUnit.h"
-#include "studio/app/NewUnit.h"
+#include "editors/NewUnit.h"
 #include "studio/app/ProgramAutoHost.h"
 #include "studio/app/PingPuUnit.h"
 #include "studio/app/ProgramUnit.h"
@@ -66,11 +66,12 @@ TEST(DialogLayout, NoControlOfADialogIsCutOff) {
         {"TBianXingFrm", [&] { return std::make_unique<TBianXingFrm>(&editor); }},
         {"TCaozuoFrm", [&] { return std::make_unique<TCaozuoFrm>(&editor); }},
         {"TChangeColorFrm", [&] { return std::make_unique<TChangeColorFrm>(&editor); }},
-        {"TchangeSizeFrm", [&] { return std::make_unique<TchangeSizeFrm>(&editor); }},
+        {"TchangeSizeFrm", [&] { return std::make_unique<TchangeSizeFrm>(nullptr, nullptr); }},
         {"TChangeFrm", [&] { return std::make_unique<TChangeFrm>(editor.WiringHost.get()); }},
         {"TColorFrm", [&] { return std::make_unique<TColorFrm>(&editor, &ui); }},
         {"TDengDaiFrm", [&] { return std::make_unique<TDengDaiFrm>(&design); }},
-        {"TFireFrm", [&] { return std::make_unique<TFireFrm>(&editor); }},
+        {"TFireFrm",
+         [&] { return std::make_unique<TFireFrm>(std::make_unique<TProgramFireHost>(&editor), nullptr); }},
         {"TFontFrm", [&] { return std::make_unique<TFontFrm>(&design); }},
         {"TFrameFontSizeFrm", [&] { return std::make_unique<TFrameFontSizeFrm>(); }},
         {"TFrameFontFrm", [&] { return std::make_unique<TFrameFontFrm>(&editor); }},
@@ -79,7 +80,7 @@ TEST(DialogLayout, NoControlOfADialogIsCutOff) {
         {"TLineBlockPasteFrm", [&] { return std::make_unique<TLineBlockPasteFrm>(editor.WiringHost.get()); }},
         {"TLineFrm", [&] { return std::make_unique<TLineFrm>(); }},
         {"TNewMovieFrm", [&] { return std::make_unique<TNewMovieFrm>(&design); }},
-        {"TNewFrm", [&] { return std::make_unique<TNewFrm>(&editor); }},
+        {"TNewFrm", [&] { return std::make_unique<TNewFrm>(nullptr, nullptr, 10, 10); }},
         {"TPingPuFrm", [&] { return std::make_unique<TPingPuFrm>(&design); }},
         {"TPropertyFrm", [&] { return std::make_unique<TPropertyFrm>(); }},
         {"TScaleCelFrm", [&] { return std::make_unique<TScaleCelFrm>(&editor); }},

@@ -12,7 +12,7 @@
 #include "grid/EffectBeats.h"
 #include "EditorDialogTest.h"
 #include "platform/ScriptedHostUi.h"
-#include "studio/app/FireUnit.h"
+#include "editors/FireUnit.h"
 #include "studio/app/ProgramUnit.h"
 #include "studio/grid/FrameDataLayer.h"
 #include "studio/grid/FrameDesign.h"

@@ -17,11 +17,11 @@
 #include "studio/app/BianXingUnit.h"
 #include "studio/app/CaoZuoUnit.h"
 #include "studio/app/ChangeColorUnit.h"
-#include "studio/app/ChangeSizeUnit.h"
+#include "editors/ChangeSizeUnit.h"
 #include "studio/app/FrameFontSize.h"
 #include "studio/app/FrameLayerUnit.h"
 #include "studio/app/FramesUnit.h"
-#include "studio/app/NewUnit.h"
+#include "editors/NewUnit.h"
 #include "studio/app/ProgramUnit.h"
 #include "studio/app/ScaleCelUnit.h"
 #include "studio/grid/FrameDataLayer.h"
@@ -80,25 +80,25 @@ TEST_F(GridDialogs, NewGridFieldsLimitsAndCellsWithinTheCanvas) {
     Answer = [this](QDialog& d) {
         auto& f = As<TNewFrm>(d);
         EXPECT_EQ(f.windowTitle(), "网格规格");
-        EXPECT_EQ(f.SpinRows->value(), 8);
-        EXPECT_EQ(f.SpinCols->value(), 32);
-        EXPECT_EQ(f.SpinCellWidth->value(), 10);
-        EXPECT_EQ(f.SpinColorCount->value(), 3);
-        EXPECT_EQ(f.ComboScan->currentText(), "渐变扫描");
-        EXPECT_EQ(f.LabBorder->Color(), RGBColor(128, 128, 128));
-        f.SpinRows->setValue(9999); // limited to 3000
-        f.SpinCols->setValue(3000);
-        f.SpinCellHeight->setValue(500); // limited to 150
-        EXPECT_EQ(f.SpinRows->value(), 3000);
-        EXPECT_EQ(f.SpinCellHeight->value(), 150);
+        EXPECT_EQ(f.RowSpinEdit->value(), 8);
+        EXPECT_EQ(f.ColSpinEdit->value(), 32);
+        EXPECT_EQ(f.CelWSpinEdit->value(), 10);
+        EXPECT_EQ(f.ColorsSpinEdit->value(), 3);
+        EXPECT_EQ(f.ComboBox1->currentText(), "渐变扫描");
+        EXPECT_EQ(f.GridColour(), RGBColor(128, 128, 128));
+        f.RowSpinEdit->setValue(9999); // limited to 3000
+        f.ColSpinEdit->setValue(3000);
+        f.CelHSpinEdit->setValue(500); // limited to 150
+        EXPECT_EQ(f.RowSpinEdit->value(), 3000);
+        EXPECT_EQ(f.CelHSpinEdit->value(), 150);
         f.ChooseColor = [](TColor& c) {
             c = RGBColor(1, 2, 3);
             return true;
         };
-        f.LabBorderClick();
-        f.ComboScan->setCurrentIndex(0);
-        f.SpinColorCount->setValue(2);
-        f.Button1Click();
+        f.BorderColourClick();
+        f.ComboBox1->setCurrentIndex(0);
+        f.ColorsSpinEdit->setValue(2);
+        f.OkButtonClick();
     };
     frm.Engine->UndoStore->Push(0, 1, ukAppend);
     frm.N36Click(); // "新建图层": added beside the existing layer
@@ -115,7 +115,7 @@ TEST_F(GridDialogs, NewGridFieldsLimitsAndCellsWithinTheCanvas) {
     EXPECT_FALSE(frm.Engine->UndoStore->CanUndo());
 
     // "新建动画层" replaces every layer.
-    Answer = [](QDialog& d) { As<TNewFrm>(d).Button1Click(); };
+    Answer = [](QDialog& d) { As<TNewFrm>(d).OkButtonClick(); };
     frm.N2Click();
     ASSERT_EQ(frm.Engine->LayerCount(), 1);
     EXPECT_EQ(frm.CurrentLayer()->Rows(), 8);
@@ -131,12 +131,12 @@ TEST_F(GridDialogs, CellSizeWithinTheCanvas) {
     Answer = [](QDialog& d) {
         auto& f = As<TchangeSizeFrm>(d);
         EXPECT_EQ(f.windowTitle(), "调整网格大小");
-        EXPECT_EQ(f.SpinWidth->value(), 22);
-        EXPECT_EQ(f.SpinHeight->value(), 35);
-        f.SpinWidth->setValue(0); // limited to 1
-        EXPECT_EQ(f.SpinWidth->value(), 1);
-        f.SpinHeight->setValue(150);
-        f.Button1Click();
+        EXPECT_EQ(f.celw->value(), 22);
+        EXPECT_EQ(f.celh->value(), 35);
+        f.celw->setValue(0); // limited to 1
+        EXPECT_EQ(f.celw->value(), 1);
+        f.celh->setValue(150);
+        f.OkButtonClick();
     };
     frm.N15Click();
     EXPECT_EQ(layer->CellWidth, 1);
@@ -321,7 +321,7 @@ TEST_F(GridDialogs, BeatLayerListAndDeletingTheOnlyLayer) {
     EXPECT_EQ(f->ListBox1->item(0)->text(), "第1层");
     EXPECT_TRUE(f->ListBox1->item(0)->isSelected());
 
-    Answer = [](QDialog& d) { As<TNewFrm>(d).Button1Click(); };
+    Answer = [](QDialog& d) { As<TNewFrm>(d).OkButtonClick(); };
     f->AddClick();
     ASSERT_EQ(f->ListBox1->count(), 2);
     EXPECT_TRUE(f->ListBox1->item(1)->isSelected());

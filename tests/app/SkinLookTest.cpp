@@ -14,7 +14,7 @@
 #include "platform/ui/Swatch.h"
 #include "editors/ColorUnit.h"
 #include "studio/app/FrameFontUnit.h"
-#include "studio/app/NewUnit.h"
+#include "editors/NewUnit.h"
 #include "studio/app/ProgramUnit.h"
 #include "studio/app/PropertyUnit.h"
 #include "studio/grid/FrameDataLayer.h"
@@ -83,7 +83,7 @@ TEST_P(SkinLook, EverySwatchShowsItsColour) {
     palette->show();
     TPropertyFrm sheet;
     sheet.show();
-    TNewFrm newGrid(&editor);
+    TNewFrm newGrid({}, nullptr, 10, 10);
     newGrid.show();
     TFrameFontFrm text(&editor);
     text.show();

@@ -13,7 +13,7 @@
 #include "forge/app/ColorUnit.h"
 #include "forge/app/MainDialogs.h"
 #include "forge/app/MainUnit.h"
-#include "forge/app/NewUnit.h"
+#include "tests/forge/ForgeWindowTestUtil.h"
 #include "forge/app/Unit3.h"
 #include "platform/ScriptedHostUi.h"
 #include "platform/Stream.h"
@@ -34,15 +34,11 @@ struct Window {
     QTemporaryDir Dir;
 
     explicit Window(int scanType = 1) {
-        Frm.resize(900, 700);
-        Frm.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&Frm));
-        TNewFrm* n = Frm.NewForm();
-        n->RowSpinEdit->setValue(1);
-        n->ColSpinEdit->setValue(8);
-        n->ComboBox1->setCurrentIndex(scanType);
-        n->OkButtonClick();
-        QApplication::processEvents();
+        ForgeWindowTestUtil::ShowWithNewProgram(Frm, [&](TNewFrm& n) {
+            n.RowSpinEdit->setValue(1);
+            n.ColSpinEdit->setValue(8);
+            n.ComboBox1->setCurrentIndex(scanType);
+        });
         Frm.Wiring.Enter(1, 8);
         for (int c = 0; c < 8; ++c) {
             Frm.CurrentLayer()->GetFrame(0).SetCell(0, c, RGB(16 * (c + 1), 0, 0));
@@ -247,15 +243,12 @@ TEST(ChipWindow, ImportGivesBackTheProgramTheChipsWereWrittenFrom) {
     TMainFrm frm{&ui};
     QTemporaryDir dir;
     const auto path = [&](const char* name) { return dir.filePath(QString::fromUtf8(name)); };
-    frm.resize(900, 700);
-    frm.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frm));
-    TNewFrm* n = frm.NewForm();
-    n->RowSpinEdit->setValue(2);
-    n->ColSpinEdit->setValue(4);
-    n->ColorsSpinEdit->setValue(1);
-    n->ComboBox1->setCurrentIndex(1);
-    n->OkButtonClick();
+    ForgeWindowTestUtil::ShowWithNewProgram(frm, [](TNewFrm& n) {
+        n.RowSpinEdit->setValue(2);
+        n.ColSpinEdit->setValue(4);
+        n.ColorsSpinEdit->setValue(1);
+        n.ComboBox1->setCurrentIndex(1);
+    });
     TLayer& layer = *frm.CurrentLayer();
     for (int b = 0; b < 3; ++b) {
         auto beat = std::make_unique<forge::TFrameData>(2, 4);

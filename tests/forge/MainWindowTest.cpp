@@ -20,7 +20,7 @@
 #include "ForgeTestUtil.h"
 #include "forge/app/ForgeApplication.h"
 #include "forge/app/MainUnit.h"
-#include "forge/app/NewUnit.h"
+#include "tests/forge/ForgeWindowTestUtil.h"
 #include "platform/Errors.h"
 #include "platform/ScriptedHostUi.h"
 #include "platform/WorkFolder.h"
@@ -46,17 +46,7 @@ struct Window {
     TMainFrm Frm{&Ui};
 
     explicit Window(int rows = 4, int cols = 5, int baseColors = 3) {
-        Frm.resize(900, 700);
-        Frm.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&Frm));
-        TNewFrm* n = Frm.NewForm();
-        n->RowSpinEdit->setValue(rows);
-        n->ColSpinEdit->setValue(cols);
-        n->CelWSpinEdit->setValue(10);
-        n->CelHSpinEdit->setValue(10);
-        n->ColorsSpinEdit->setValue(baseColors);
-        n->OkButtonClick();
-        QApplication::processEvents();
+        ForgeWindowTestUtil::ShowWithNewProgram(Frm, rows, cols, 10, 10, baseColors);
     }
     QWidget* Viewport() { return Frm.View()->viewport(); }
     void Click(int row, int col, Qt::MouseButton button = Qt::LeftButton) {

@@ -11,7 +11,7 @@
 #include "ForgeTestUtil.h"
 #include "forge/app/MainDialogs.h"
 #include "forge/app/MainUnit.h"
-#include "forge/app/NewUnit.h"
+#include "tests/forge/ForgeWindowTestUtil.h"
 #include "platform/ScriptedHostUi.h"
 #include "platform/ui/ImgView.h"
 
@@ -23,17 +23,7 @@ struct Window {
     forge::TMainFrm Frm{&Ui};
 
     explicit Window(int rows = 2, int cols = 3, int baseColors = 3) {
-        Frm.resize(900, 700);
-        Frm.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&Frm));
-        forge::TNewFrm* n = Frm.NewForm();
-        n->RowSpinEdit->setValue(rows);
-        n->ColSpinEdit->setValue(cols);
-        n->CelWSpinEdit->setValue(10);
-        n->CelHSpinEdit->setValue(10);
-        n->ColorsSpinEdit->setValue(baseColors);
-        n->OkButtonClick();
-        QApplication::processEvents();
+        ForgeWindowTestUtil::ShowWithNewProgram(Frm, rows, cols, 10, 10, baseColors);
     }
     forge::TLayer& Layer() { return *Frm.CurrentLayer(); }
     forge::TMainDialogs& Dialogs() { return *Frm.Dialogs; }

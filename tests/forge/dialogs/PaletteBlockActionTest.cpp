@@ -121,7 +121,7 @@ TEST(PaletteWindow, AnOpenWindowRebuildsItsLibraryForANewOrOpenedProgram) {
     forge::TColorFrm* c = w.Dialogs().Color;
     ASSERT_EQ(c->Library.size(), 7u); // three base colours: seven rows
     // A new gradient program of one base colour: one row.
-    forge::TNewFrm* n = w.Frm.NewForm();
+    ::TNewFrm* n = w.Frm.NewForm();
     n->ColorsSpinEdit->setValue(1);
     n->OkButtonClick();
     EXPECT_EQ(c->Library.size(), 1u);

@@ -11,9 +11,9 @@
 #include <QTest>
 
 #include "PatternTestUtil.h"
-#include "forge/app/FireUnit.h"
+#include "editors/FireUnit.h"
 #include "forge/app/MainUnit.h"
-#include "forge/app/NewUnit.h"
+#include "tests/forge/ForgeWindowTestUtil.h"
 #include "platform/ScriptedHostUi.h"
 
 using namespace forge;
@@ -28,14 +28,10 @@ struct FireWindow {
     TFireFrm* Fire = nullptr;
 
     FireWindow(int rows, int cols) {
-        Frm.resize(900, 700);
-        Frm.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&Frm));
-        TNewFrm* n = Frm.NewForm();
-        n->RowSpinEdit->setValue(rows);
-        n->ColSpinEdit->setValue(cols);
-        n->OkButtonClick();
-        QApplication::processEvents();
+        ForgeWindowTestUtil::ShowWithNewProgram(Frm, [&](TNewFrm& n) {
+            n.RowSpinEdit->setValue(rows);
+            n.ColSpinEdit->setValue(cols);
+        });
         Fire = Frm.FireForm();
         Fire->ReseedFromClock = false;
         Fire->Random.SetSeed(17);

@@ -9,7 +9,7 @@
 
 #include "PatternTestUtil.h"
 #include "forge/app/MainUnit.h"
-#include "forge/app/NewUnit.h"
+#include "tests/forge/ForgeWindowTestUtil.h"
 #include "platform/ScriptedHostUi.h"
 
 using namespace forge;
@@ -25,16 +25,7 @@ struct Window {
     int Asked = 0;
 
     explicit Window(int rows = 4, int cols = 5) {
-        Frm.resize(900, 700);
-        Frm.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&Frm));
-        TNewFrm* n = Frm.NewForm();
-        n->RowSpinEdit->setValue(rows);
-        n->ColSpinEdit->setValue(cols);
-        n->CelWSpinEdit->setValue(10);
-        n->CelHSpinEdit->setValue(12);
-        n->OkButtonClick();
-        QApplication::processEvents();
+        ForgeWindowTestUtil::ShowWithNewProgram(Frm, rows, cols, 10, 12);
         Frm.PatternInputHook = [this](const QString& caption, const QString& prompt, QString& value) {
             ++Asked;
             EXPECT_EQ(caption, "输入节拍数");

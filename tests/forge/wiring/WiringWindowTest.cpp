@@ -18,7 +18,7 @@
 
 #include "forge/app/LineUnit.h"
 #include "forge/app/MainUnit.h"
-#include "forge/app/NewUnit.h"
+#include "tests/forge/ForgeWindowTestUtil.h"
 #include "forge/app/XianluMove.h"
 #include "platform/ScriptedHostUi.h"
 #include "platform/ui/ImgView.h"
@@ -80,18 +80,14 @@ struct Window {
     TMainFrm Frm{&Ui};
 
     explicit Window(int rows = 4, int cols = 5, int baseColors = 3, bool gradient = true) {
-        Frm.resize(900, 700);
-        Frm.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&Frm));
-        forge::TNewFrm* n = Frm.NewForm();
-        n->RowSpinEdit->setValue(rows);
-        n->ColSpinEdit->setValue(cols);
-        n->CelWSpinEdit->setValue(10);
-        n->CelHSpinEdit->setValue(10);
-        n->ColorsSpinEdit->setValue(baseColors);
-        n->ComboBox1->setCurrentIndex(gradient ? 1 : 0);
-        n->OkButtonClick();
-        QApplication::processEvents();
+        ForgeWindowTestUtil::ShowWithNewProgram(Frm, [&](TNewFrm& n) {
+            n.RowSpinEdit->setValue(rows);
+            n.ColSpinEdit->setValue(cols);
+            n.CelWSpinEdit->setValue(10);
+            n.CelHSpinEdit->setValue(10);
+            n.ColorsSpinEdit->setValue(baseColors);
+            n.ComboBox1->setCurrentIndex(gradient ? 1 : 0);
+        });
     }
     QWidget* Viewport() { return Frm.View()->viewport(); }
     bool Enabled(const char* caption) { return Frm.Action(caption)->isEnabled(); }
@@ -450,7 +446,7 @@ TEST(ForgeWiringWindow, WiringOutsideWiringModeOrBeyondTheDisplayFrame) {
     // A larger program made while wiring starts in the normal view; back in wiring mode the
     // display frame takes the new program's size, and a rectangle over all of it is wired.
     w.Trigger("线路定义(&A)");
-    forge::TNewFrm* n = w.Frm.NewForm();
+    ::TNewFrm* n = w.Frm.NewForm();
     n->RowSpinEdit->setValue(4);
     n->ColSpinEdit->setValue(5);
     n->OkButtonClick();

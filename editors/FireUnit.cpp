@@ -1,4 +1,4 @@
-#include "studio/app/FireUnit.h"
+#include "editors/FireUnit.h"
 
 #include <algorithm>
 #include <iterator>
@@ -7,16 +7,14 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "platform/Errors.h"
 #include "platform/ui/DialogKit.h"
-#include "studio/app/ProgramUnit.h"
-#include "studio/grid/FrameDataLayer.h"
 #include "studio/grid/JumpFlames.h"
 
 namespace {
@@ -49,17 +47,18 @@ const TCapColour CapColours[] = {
 
 } // namespace
 
-TFireFrm::TFireFrm(TProgramFrm* host, QWidget* parent) : QDialog(parent), FHost(host) {
+TFireFrm::TFireFrm(std::unique_ptr<IFireHost> host, QWidget* parent, const TFireFrmOptions& options)
+    : QDialog(parent), Host(std::move(host)), Options(options) {
     setWindowTitle(QStringLiteral("跳动火焰设置"));
-    auto* body = new QVBoxLayout;
-    RadioGroup1 =
-        RadioGroup(this, body, QStringLiteral("列数"),
-                   {QStringLiteral("奇数列"), QStringLiteral("所有列"), QStringLiteral("自定义")}, 1);
-    RadioGroup2 = RadioGroup(this, body, QStringLiteral("跳动种类"),
+    auto* left = new QVBoxLayout;
+    RadioGroup1 = RadioGroup(this, left, QStringLiteral("列数"),
+                             {QStringLiteral("奇数列"), QStringLiteral("所有列"), Options.CustomText}, 1);
+    RadioGroup2 = RadioGroup(this, left, QStringLiteral("跳动种类"),
                              {QStringLiteral("老跳动"), QStringLiteral("颜色块老跳动"),
                               QStringLiteral("新跳动"), QStringLiteral("颜色块新跳动")},
                              3);
-    RadioGroup3 = RadioGroup(this, body, QStringLiteral("跳动方向"),
+    auto* right = new QVBoxLayout;
+    RadioGroup3 = RadioGroup(this, right, QStringLiteral("跳动方向"),
                              {QStringLiteral("行方向"), QStringLiteral("列方向")}, 1);
     auto* form = new QFormLayout;
     ComboBox1 = new QComboBox(this);
@@ -75,77 +74,86 @@ TFireFrm::TFireFrm(TProgramFrm* host, QWidget* parent) : QDialog(parent), FHost(
     form->addRow(QStringLiteral("节拍数"), SpinEdit1);
     form->addRow(Label2, SpinEdit2);
     form->addRow(Label3, SpinEdit3);
-    body->addLayout(form);
+    right->addLayout(form);
+    right->addStretch();
+    auto* body = new QHBoxLayout;
+    body->addLayout(left);
+    body->addLayout(right);
     DialogKit::AddButtons(this, body, BtnOK, BtnCancel);
     for (QWidget* w : {static_cast<QWidget*>(SpinEdit2), static_cast<QWidget*>(SpinEdit3),
                        static_cast<QWidget*>(Label2), static_cast<QWidget*>(Label3)})
         w->setVisible(false);
     connect(BtnOK, &QPushButton::clicked, this, &TFireFrm::BtnOKClick);
-    connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    if (Options.Kept)
+        connect(BtnCancel, &QPushButton::clicked, this, &QDialog::hide);
+    else
+        connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(RadioGroup1, &QButtonGroup::idClicked, this, [this] { RadioGroup1Click(); });
+    connect(RadioGroup3, &QButtonGroup::idClicked, this, [this] { RadioGroup3Click(); });
 }
+
+TFireFrm::~TFireFrm() = default;
 
 TColor TFireFrm::CapColor() const {
     const int i = ComboBox1->currentIndex();
     return i >= 0 && i < int(std::size(CapColours)) ? CapColours[i].Colour : CapColours[0].Colour;
 }
 
-void TFireFrm::RadioGroup1Click() {
+void TFireFrm::ApplyLimits() {
     const bool custom = RadioGroup1->checkedId() == 2;
     for (QWidget* w : {static_cast<QWidget*>(SpinEdit2), static_cast<QWidget*>(SpinEdit3),
                        static_cast<QWidget*>(Label2), static_cast<QWidget*>(Label3)})
         w->setVisible(custom);
     if (!custom) return;
-    const TGridRect area = FHost->CommandRect();
+    const TGridRect area = Host->FireArea();
     const bool byRow = RadioGroup3->checkedId() == 0;
     const int lines = area.IsEmpty() ? 0 : byRow ? area.Height() : area.Width();
     // An area of one line leaves no room for a group: the lit count then stays at 1.
-    SpinEdit2->setRange(1, lines - 1);
+    SpinEdit2->setRange(1, std::max(lines - 1, 1));
     SpinEdit3->setRange(0, std::max(lines - 1, 0));
 }
 
-void TFireFrm::BtnOKClick() {
-    const std::vector<TColor> palette = FHost->Palette();
-    if (palette.empty()) {
-        FHost->Ui()->MessageBox(QStringLiteral("调色板中颜色为空"), QStringLiteral("警告"), TMsgIcon::None);
-        accept();
-        return;
-    }
-    TFrameDataLayer* layer = FHost->CurrentLayer();
-    const TGridRect area = FHost->CommandRect();
-    if (!layer || !layer->CurrentSection() || area.IsEmpty()) {
-        accept();
-        return;
-    }
-    const int beats = SpinEdit1->value();
-    // The section must be able to take the beats; the dialog stays open after the warning.
-    if (!FHost->BeatsFit(beats)) return;
+void TFireFrm::RadioGroup1Click() {
+    ApplyLimits();
+}
 
+void TFireFrm::RadioGroup3Click() {
+    ApplyLimits();
+}
+
+void TFireFrm::Generate(const std::vector<uint32_t>& palette, const TGridRect& area, TFrameArray& frames) {
     const int kind = RadioGroup2->checkedId();
     const bool isNew = kind >= 2, cap = kind == 1 || kind == 3;
     const bool byRow = RadioGroup3->checkedId() == 0;
+    const int beats = SpinEdit1->value();
     TJumpFlames flames(Random, palette, CapColor());
     flames.ReseedFromClock = ReseedFromClock;
-    TFrameArray frames;
-    try {
-        if (RadioGroup1->checkedId() == 2) {
-            const int lit = SpinEdit2->value(), unlit = SpinEdit3->value();
+    if (RadioGroup1->checkedId() == 2) {
+        const int lit = SpinEdit2->value(), unlit = SpinEdit3->value();
+        if (Options.IndependentGroups) {
+            if (byRow)
+                flames.IndependentGroupsByRow(area, beats, unlit, lit, isNew, cap, frames);
+            else
+                flames.IndependentGroupsByColumn(area, beats, unlit, lit, isNew, cap, frames);
+        } else {
             if (byRow)
                 flames.CustomFlamesByRow(area, beats, unlit, lit, isNew, cap, frames);
             else
                 flames.CustomFlamesByColumn(area, beats, unlit, lit, isNew, cap, frames);
-        } else {
-            const bool all = RadioGroup1->checkedId() == 1;
-            if (byRow)
-                flames.FlamesByRow(area, beats, isNew, cap, all, frames);
-            else
-                flames.FlamesByColumn(area, beats, isNew, cap, all, frames);
         }
-    } catch (const ERefused& e) {
-        // An area too large for the frames of the run: the dialog stays open for fewer beats.
-        FHost->Ui()->MessageBox(e.Message(), QStringLiteral("警告"), TMsgIcon::Warning);
-        return;
+    } else {
+        const bool all = RadioGroup1->checkedId() == 1;
+        if (byRow)
+            flames.FlamesByRow(area, beats, isNew, cap, all, frames);
+        else
+            flames.FlamesByColumn(area, beats, isNew, cap, all, frames);
     }
-    FHost->AddFrames(frames, area);
-    accept();
+}
+
+void TFireFrm::BtnOKClick() {
+    if (!Host->FireRun(*this)) return;
+    if (Options.Kept)
+        hide();
+    else
+        accept();
 }
