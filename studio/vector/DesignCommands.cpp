@@ -227,8 +227,15 @@ void ArrangeSelection(TDesign& design, TArrangeKind kind) {
             indices.push_back(i);
     if (indices.empty()) return;
     const int count = layer->GetCount();
+    // A block already at the end it goes to stays where it is (and leaves no record).
+    const int selected = int(indices.size());
     if (kind == TArrangeKind::SendBackward && indices.front() == 0) return;
     if (kind == TArrangeKind::BringForward && indices.back() == count - 1) return;
+    if (kind == TArrangeKind::SendToBack && indices.back() == selected - 1) return;
+    if (kind == TArrangeKind::BringToFront && indices.front() == count - selected) return;
+    // The shapes change places: the older records name shapes by index, so the new order gets a
+    // record of its own (its undo puts the old order back and those records name the right shapes).
+    design.SaveUndo();
 
     // Take the shapes out in layer order; `lastAt` is where the last one was taken from.
     std::vector<std::unique_ptr<TGraphicBase>> block;

@@ -149,7 +149,15 @@ void TUndoHelper::PushMove(const TUndo* target) {
 }
 
 void TUndoHelper::PushScale(const TUndo* target) {
-    Push(std::make_unique<TUndoScale>(Engine, target));
+    auto record = std::make_unique<TUndoScale>(Engine, target);
+    // A scale record holds the geometry of one shape. A change of several selected shapes at once
+    // (a handle or rotation drag, the rotate page) gets a snapshot of the layer instead, so that
+    // its undo gives every shape back.
+    if (!target && record->Empty && !Engine->GetSelectionList().empty()) {
+        PushChange();
+        return;
+    }
+    Push(std::move(record));
 }
 
 void TUndoHelper::Push(std::unique_ptr<TUndo> record) {

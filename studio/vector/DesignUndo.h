@@ -74,7 +74,7 @@ public:
 };
 
 /// The geometry of the single selected shape (handles, skew, rotation, the rotate panel); empty
-/// when not exactly one shape was selected.
+/// when not exactly one shape was selected (`TUndoHelper::PushScale` then records a layer snapshot).
 class TUndoScale : public TUndo {
 public:
     /// With a target: the geometry of the target's shape, empty when the target is.
@@ -127,6 +127,7 @@ public:
     /// A record of the present state; with a target record, of that record's layer and shapes.
     void PushChange(const TUndo* target = nullptr);
     void PushMove(const TUndo* target = nullptr);
+    /// Without a target and with several shapes selected, a change record (`TUndoChange`).
     void PushScale(const TUndo* target = nullptr);
     /// Records the present state on the partner, then applies and frees the newest record.
     void Pop();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <numeric>
 #include <vector>
 
 #include "FakeDesignView.h"
@@ -167,7 +168,10 @@ TEST(DesignCommands, ArrangeKeepsTheOrderOfTheSelectedBlock) {
         for (TGraphicBase* s : f.Shapes())
             order.push_back(int(std::find(shapes.begin(), shapes.end(), s) - shapes.begin()));
         EXPECT_EQ(order, c.Order) << int(c.Kind) << " selected " << c.Selected.size();
-        EXPECT_EQ(f.UndoCount(), 0);
+        // A change of order has a record of its own; an order that stays has none.
+        std::vector<int> same(5);
+        std::iota(same.begin(), same.end(), 0);
+        EXPECT_EQ(f.UndoCount(), order == same ? 0 : 1);
     }
 }
 
@@ -183,12 +187,14 @@ TEST(DesignCommands, UndoRecordsOfThePagesAndCommands) {
         {"move", [](TDesign& d) { MoveSelection(d, 5, 6); }, Move},
         {"move copies", [](TDesign& d) { MoveSelectionCopies(d, 5, 6, 2); }, Change},
         {"concentric", [](TDesign& d) { ConcentricCopy(d, 5, true, 2); }, Change},
-        {"rotate", [](TDesign& d) { RotateSelection(d, "30.0", 4); }, Scale},
+        // Several shapes turned at once: a scale record holds one shape, the layer is recorded.
+        {"rotate", [](TDesign& d) { RotateSelection(d, "30.0", 4); }, Change},
         {"rotate bad angle", [](TDesign& d) { RotateSelection(d, "abc", 4); }, None},
         {"rotate copies", [](TDesign& d) { RotateSelectionCopies(d, "30", 4); }, Change},
         {"mirror", [](TDesign& d) { MirrorSelection(d, true, true); }, None},
         {"mirror copies", [](TDesign& d) { MirrorSelectionCopies(d, true, false); }, None},
         {"align", [](TDesign& d) { AlignSelection(d, TAlignKind::Left); }, None},
+        // Both shapes selected: the order stays (a changed order's record is checked above).
         {"arrange", [](TDesign& d) { ArrangeSelection(d, TArrangeKind::SendToBack); }, None},
         {"keys", [](TDesign& d) { MoveSelectionByKeys(d, 1, 0); }, None},
     };

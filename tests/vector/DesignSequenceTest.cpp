@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <deque>
 #include <functional>
@@ -93,6 +94,7 @@ enum TOp {
     opAlphaPictures,
     opColour,
     opGridLayerDeleted,
+    opArrange,
     opUndo,
     opRedo,
     opCount
@@ -109,7 +111,7 @@ const char* OpName(int op) {
         "concentric copies", "mirror copies",   "mirror",           "map to cells",   "new layer",
         "select layer",    "delete layer",      "move layer",       "merge layer",    "make mask",
         "remove mask",     "light strip",       "alpha pictures",   "colour",         "grid layer deleted",
-        "undo",            "redo"};
+        "arrange",         "undo",            "redo"};
     static_assert(sizeof names / sizeof names[0] == opCount);
     return names[op];
 }
@@ -266,12 +268,6 @@ private:
             UndoModel.clear();
             RedoModel.clear();
         }
-        // A scale record holds nothing when several shapes were selected (a handle or rotation
-        // drag of a selection of several, which a frame drag from the centre of a small or
-        // turned frame can start): its undo gives nothing back.
-        const Design::TUndo* newest = undoAfter ? undoStack.List.GetItem(undoAfter - 1) : nullptr;
-        if (const auto* scale = dynamic_cast<const Design::TUndoScale*>(newest); scale && scale->Empty)
-            exact = false;
         // Records the step made; a full stack stays full, so its newest record tells.
         int made = undoAfter - (cleared ? 0 : undoBefore);
         if (!cleared && made == 0 && undoAfter > 0 && undoStack.List.GetItem(undoAfter - 1) != newestBefore)
@@ -430,14 +426,24 @@ private:
             }
             break;
         case opFrameHandle:
-            if (D.GetEditMode() == emPointer && D.GetRubberBand()->GetGraphic() && D.GetSelectionList().size() == 1) {
-                const QPoint h = D.GetRubberBand()->HandlePoint(fzTop + int(s.A % 8));
+            // A handle of the frame, of one shape or several; with the frame turning (the rotate
+            // button of the window), a point outside the frame beyond a handle.
+            if (D.GetEditMode() == emPointer && D.GetRubberBand()->GetGraphic()) {
+                TRubberBandHelper* frame = D.GetRubberBand();
+                QPoint h = frame->HandlePoint(fzTop + int(s.A % 8));
+                const bool turn = s.D % 4 == 1;
+                if (turn) {
+                    const QPoint out = h - FrameCentre();
+                    const double length = std::max(1.0, std::hypot(double(out.x()), double(out.y())));
+                    h += QPoint(int(std::lround(out.x() * 12 / length)), int(std::lround(out.y() * 12 / length)));
+                }
+                frame->SetFlags(turn);
                 Drag(h, h + QPoint(Coord(s.B, 31) - 15, Coord(s.C, 31) - 15),
                      s.D % 3 == 0 ? Qt::ControlModifier : None);
+                frame->SetFlags(false);
             }
             break;
         case opRotatePage:
-            exact = D.GetSelectionList().size() == 1;
             RotateSelection(D, QString::number(int(s.A % 360) - 180), int(s.B % 9));
             break;
         case opMovePage:
@@ -548,6 +554,9 @@ private:
             break;
         case opGridLayerDeleted:
             D.DataLayerDeleted(int(s.A % 3));
+            break;
+        case opArrange:
+            ArrangeSelection(D, TArrangeKind(s.A % 4));
             break;
         default:
             break;
@@ -697,6 +706,26 @@ TEST(DesignSequence, SequencesThatOnceFailed) {
           {opRotateCopies, 480669242u, 1532035753u},
           {opSelectAll},
           {opGroup}}},
+        // Turning several selected shapes at once left a scale record that holds nothing: the
+        // undo gave none of them back.
+        {"undo of the rotate page for several shapes",
+         {{opAddPanel, 100u, 80u},
+          {opAddPanel, 300u, 200u},
+          {opSelectAll},
+          {opRotatePage, 210u, 4u},
+          {opUndo},
+          {opRedo}}},
+        // The same for a handle drag (with Ctrl) and a rotation drag of the frame of several.
+        {"undo of frame drags of several shapes",
+         {{opAddPanel, 100u, 80u},
+          {opAddPanel, 300u, 200u},
+          {opSelectAll},
+          {opFrameHandle, 4u, 30u, 28u, 0u},
+          {opUndo},
+          {opRedo},
+          {opFrameHandle, 7u, 2u, 29u, 1u},
+          {opUndo},
+          {opRedo}}},
     };
     for (const TCase& c : cases) {
         std::string why;

@@ -359,3 +359,63 @@ TEST(DesignWholeTest, EveryShapeClassKeepsItsViewMappingThroughCanvasQueries) {
         }
     }
 }
+
+// The arrange commands change the shapes' order with a record of their own: undo puts the order
+// back, and the older records, which name shapes by index, still act on their own shapes.
+TEST(DesignWholeTest, ArrangingKeepsTheOlderRecordsOnTheirShapes) {
+    const TArrangeKind kinds[] = {TArrangeKind::BringToFront, TArrangeKind::SendToBack,
+                                  TArrangeKind::BringForward, TArrangeKind::SendBackward};
+    for (const TArrangeKind kind : kinds) {
+        SCOPED_TRACE(int(kind));
+        Doc d;
+        d.AddRect(10, 10, 40, 40);
+        d.AddRect(50, 10, 80, 40);
+        d.AddRect(90, 10, 120, 40);
+        // The middle shape moves, then changes place.
+        d.D.SelectOnly(d.Layer()->GetItem(1));
+        const Bytes drawn = d.Body();
+        MoveSelection(d.D, 3, 4);
+        const Bytes moved = d.Body();
+        ArrangeSelection(d.D, kind);
+        const Bytes arranged = d.Body();
+        ASSERT_NE(arranged, moved);
+        d.D.Undo();
+        EXPECT_EQ(d.Body(), moved);
+        d.D.Undo();
+        EXPECT_EQ(d.Body(), drawn);
+        d.D.Redo();
+        EXPECT_EQ(d.Body(), moved);
+        d.D.Redo();
+        EXPECT_EQ(d.Body(), arranged);
+    }
+}
+
+// Resizing or rotating several selected shapes at once is undone for every one of them.
+TEST(DesignWholeTest, UndoGivesBackEveryShapeResizedOrRotatedTogether) {
+    enum { RotatePage, HandleDrag, RotateDrag };
+    for (const int how : {RotatePage, HandleDrag, RotateDrag}) {
+        SCOPED_TRACE(how);
+        Doc d;
+        d.AddRect(10, 10, 40, 40);
+        d.AddRect(50, 60, 90, 100);
+        d.D.SelectAll();
+        ASSERT_EQ(d.D.GetSelectionList().size(), 2u);
+        const Bytes drawn = d.Body();
+        const QPoint corner = d.D.GetRubberBand()->HandlePoint(fzBottomRight);
+        if (how == RotatePage) {
+            ASSERT_TRUE(RotateSelection(d.D, QStringLiteral("30"), 4));
+        } else if (how == HandleDrag) {
+            // With Ctrl the press goes to the frame whatever lies under it.
+            d.Drag(corner, corner + QPoint(9, 7), Qt::ControlModifier);
+        } else {
+            d.D.GetRubberBand()->SetFlags(true); // the window's rotate button
+            d.Drag(corner + QPoint(10, 10), corner + QPoint(-5, 25));
+        }
+        const Bytes changed = d.Body();
+        ASSERT_NE(changed, drawn);
+        d.D.Undo();
+        EXPECT_EQ(d.Body(), drawn);
+        d.D.Redo();
+        EXPECT_EQ(d.Body(), changed);
+    }
+}

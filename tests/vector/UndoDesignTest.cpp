@@ -109,7 +109,7 @@ TEST(DesignUndo, MoveOfShapesSelectedOutOfOrderPutsEachBack) {
     EXPECT_EQ(Pos(c), (TSinglePoint{13, 23}));
 }
 
-TEST(DesignUndo, ScaleRecordRestoresTheSingleShapeAndIsEmptyForSeveral) {
+TEST(DesignUndo, ScaleRecordRestoresTheSingleShapeAndSeveralGetALayerSnapshot) {
     TFakeEngine e;
     e.Control.NewLayer("");
     TGraphicBase* a = e.AddShape(0, 1, 1);
@@ -135,17 +135,23 @@ TEST(DesignUndo, ScaleRecordRestoresTheSingleShapeAndIsEmptyForSeveral) {
     EXPECT_EQ(a->Angle, 90.0f);
     EXPECT_EQ(Pos(a), (TSinglePoint{7, 7}));
 
-    // Several shapes rotated through the panel: nothing comes back, but a record still moves over.
+    // Several shapes rotated through the panel: the record is a snapshot of the layer, whose undo
+    // and redo give every shape back (as clones, so the shapes are looked up again).
     e.Redo.Clear();
     e.Undo.Clear();
+    b->SetAngle(10);
     e.Select({a, b});
     e.Undo.PushScale();
+    ASSERT_NE(dynamic_cast<Design::TUndoChange*>(e.Undo.List.GetItem(0)), nullptr);
     a->SetAngle(45);
     b->SetAngle(45);
     e.Undo.Pop();
-    EXPECT_EQ(a->Angle, 45.0f);
-    EXPECT_EQ(b->Angle, 45.0f);
-    EXPECT_EQ(e.Redo.GetCount(), 1);
+    EXPECT_EQ(e.Layer(0)->GetItem(0)->Angle, 90.0f);
+    EXPECT_EQ(e.Layer(0)->GetItem(1)->Angle, 10.0f);
+    ASSERT_EQ(e.Redo.GetCount(), 1);
+    e.Redo.Pop();
+    EXPECT_EQ(e.Layer(0)->GetItem(0)->Angle, 45.0f);
+    EXPECT_EQ(e.Layer(0)->GetItem(1)->Angle, 45.0f);
 }
 
 TEST(DesignUndo, RecordOfADeletedLayerAppliesNothingButMovesOver) {
