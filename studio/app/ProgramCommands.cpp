@@ -358,8 +358,9 @@ void TProgramFrm::GenerateJumpBlocks(const TGridRect& rect, int beats, bool allC
         made.push_back(TFrameData::Create(layer->Rows(), layer->Cols()));
     TRandom random;
     random.Randomize();
-    for (const auto& [col, index] : columns) {
-        const TColor colour = FPalette[size_t(index)];
+    for (const auto& column : columns) {
+        const int col = column.first;
+        const TColor colour = FPalette[size_t(column.second)];
         auto light = [&](int t, int i) {
             if (i == 0 || t < 50) return;
             const int r = rect.Top + h - i, c = rect.Left + col;
