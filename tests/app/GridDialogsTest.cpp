@@ -265,8 +265,9 @@ TEST_F(GridDialogs, ColourChangeChecksAndPastesTheChannel) {
     ASSERT_TRUE(frm.Engine->CopyBlock(0, 1, layer->WholeRect()));
     frm.Engine->WaitForCopy();
 
-    for (auto [oldIndex, newIndex, message] :
+    for (auto [oldIndexValue, newIndexValue, message] :
          {std::tuple{-1, 6, "你没有选择颜色"}, std::tuple{3, 3, "你选择颜色重复"}}) {
+        const int oldIndex = oldIndexValue, newIndex = newIndexValue;
         Answer = [&](QDialog& d) {
             auto& f = As<TChangeColorFrm>(d);
             f.ComboOld->setCurrentIndex(oldIndex);
