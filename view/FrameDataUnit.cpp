@@ -1,7 +1,5 @@
 #include "view/FrameDataUnit.h"
 
-#include <algorithm>
-
 #include "platform/ByteOrder.h"
 #include "platform/Errors.h"
 
@@ -27,10 +25,6 @@ uint32_t TFrameData::GetColor(int row, int col) const {
     const uint16_t c = Cell(row, col);
     const uint32_t r = (c >> 8) & 0xF, g = (c >> 4) & 0xF, b = c & 0xF;
     return (r * 17) | ((g * 17) << 8) | ((b * 17) << 16);
-}
-
-void TFrameData::SetFileCells(const uint8_t* bytes) {
-    std::copy(bytes, bytes + Cells.size(), Cells.begin());
 }
 
 void TFrameData::ReadFromMemory(TStream& stream) {

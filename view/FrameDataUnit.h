@@ -20,8 +20,6 @@ public:
     void Assign(const TFrameData& source);
     /// The cell as a Windows colour value RGB(r × 17, g × 17, b × 17); unused high bits are ignored.
     uint32_t GetColor(int row, int col) const;
-    /// Takes rows × cols × 3 bytes of 7-bit channels (grid-program file) and keeps their top four bits.
-    void SetFileCells(const uint8_t* bytes);
     /// Reads the cells as little-endian uint16 values, row by row (movie body).
     void ReadFromMemory(TStream& stream);
 

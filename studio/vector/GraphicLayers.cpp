@@ -336,13 +336,18 @@ void TControlLayer::Paint(QImage& buffer, const QTransform&) {
     bitmap.ResetClipRect();
     bitmap.OuterColor = 0;
     bitmap.Resampler = TResamplerKind::Nearest;
+    // Copies the pixel rows between the view's buffer and the bitmap, alpha made opaque.
+    auto copyOpaque = [&](bool intoBitmap) {
+        for (int y = 0; y < bitmap.Height(); ++y) {
+            const TColor32* from =
+                intoBitmap ? reinterpret_cast<const TColor32*>(buffer.constScanLine(y)) : bitmap.ScanLine(y);
+            TColor32* to = intoBitmap ? bitmap.ScanLine(y) : reinterpret_cast<TColor32*>(buffer.scanLine(y));
+            std::transform(from, from + bitmap.Width(), to, [](TColor32 c) { return c | 0xFF000000u; });
+        }
+    };
     if (opaque) {
         bitmap.SetSize(buffer.width(), buffer.height());
-        for (int y = 0; y < bitmap.Height(); ++y) {
-            const auto* from = reinterpret_cast<const TColor32*>(buffer.constScanLine(y));
-            std::transform(from, from + bitmap.Width(), bitmap.ScanLine(y),
-                           [](TColor32 c) { return c | 0xFF000000u; });
-        }
+        copyOpaque(true);
     } else {
         bitmap.FromImage(buffer);
     }
@@ -352,11 +357,7 @@ void TControlLayer::Paint(QImage& buffer, const QTransform&) {
     for (TLayer* layer : Layers)
         layer->SetContextBitmap(nullptr);
     if (opaque) {
-        for (int y = 0; y < bitmap.Height(); ++y) {
-            const TColor32* from = bitmap.ScanLine(y);
-            std::transform(from, from + bitmap.Width(), reinterpret_cast<TColor32*>(buffer.scanLine(y)),
-                           [](TColor32 c) { return c | 0xFF000000u; });
-        }
+        copyOpaque(false);
     } else {
         const QImage::Format format = buffer.format();
         buffer = bitmap.ToImage().convertToFormat(format);

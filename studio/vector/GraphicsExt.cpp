@@ -834,9 +834,7 @@ void DrawLive(TGR32Graphics& g, int kind, bool filled, const TArrayOfFixedPoint&
     }
     TLiveDrawMemo& m = g.LiveMemo;
     m.Valid = false;
-    if (!filled) {
-        outline();
-    } else {
+    if (filled) {
         g.ClearCache();
         fill();
         if (keep) m.Fill.Assign(g.CachedRows, g.CachedCoverage);
@@ -846,12 +844,14 @@ void DrawLive(TGR32Graphics& g, int kind, bool filled, const TArrayOfFixedPoint&
         outline();
         if (keep) m.Outline.Assign(g.CachedRows, g.CachedCoverage);
         MergeCoverage(g, rows, cov);
+    } else {
+        outline();
+        if (keep) {
+            m.Fill.Clear();
+            m.Outline.Assign(g.CachedRows, g.CachedCoverage);
+        }
     }
     if (!keep) return;
-    if (!filled) {
-        m.Fill.Clear();
-        m.Outline.Assign(g.CachedRows, g.CachedCoverage);
-    }
     m.Kind = kind;
     m.Filled = filled;
     m.Points = points;

@@ -670,20 +670,16 @@ private:
     }
 };
 
-TFailure RunForge(const std::vector<TStep>& steps) {
-    ForgeRun run;
-    return run.Run(steps);
-}
-
 std::string Replay(const std::vector<TStep>& steps) {
-    return SequenceCheck::Where(RunForge, steps);
+    return SequenceCheck::Where(SequenceCheck::RunFresh<ForgeRun>, steps);
 }
 
 } // namespace
 
 TEST(ForgeSequence, EditsUndoAndRedoFollowThePlainModel) {
     const auto plan = SequenceCheck::Plan({1, 2, 3}, 400);
-    const std::string report = SequenceCheck::RunPlan(plan, kWeights, RunForge, kOpNames);
+    const std::string report =
+        SequenceCheck::RunPlan(plan, kWeights, SequenceCheck::RunFresh<ForgeRun>, kOpNames);
     EXPECT_TRUE(report.empty()) << report;
 }
 

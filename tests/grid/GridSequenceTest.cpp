@@ -754,20 +754,16 @@ private:
     }
 };
 
-TFailure RunGrid(const std::vector<TStep>& steps) {
-    GridRun run;
-    return run.Run(steps);
-}
-
 std::string Replay(const std::vector<TStep>& steps) {
-    return SequenceCheck::Where(RunGrid, steps);
+    return SequenceCheck::Where(SequenceCheck::RunFresh<GridRun>, steps);
 }
 
 } // namespace
 
 TEST(GridSequence, EditsUndoAndRedoFollowThePlainModel) {
     const auto plan = SequenceCheck::Plan({1, 2, 3}, 1000);
-    const std::string report = SequenceCheck::RunPlan(plan, kWeights, RunGrid, kOpNames);
+    const std::string report =
+        SequenceCheck::RunPlan(plan, kWeights, SequenceCheck::RunFresh<GridRun>, kOpNames);
     EXPECT_TRUE(report.empty()) << report;
 }
 

@@ -91,6 +91,12 @@ inline std::string Format(const std::vector<TStep>& steps, const std::vector<con
     return out;
 }
 
+/// A runner that replays the steps on a fresh `Run` (a type with `TFailure Run(steps)`).
+template <class Run> TFailure RunFresh(const std::vector<TStep>& steps) {
+    Run run;
+    return run.Run(steps);
+}
+
 /// Runs a table of steps (a shrunk sequence) once: where it fails, or an empty text.
 inline std::string Where(const TRunner& run, const std::vector<TStep>& steps) {
     const TFailure f = run(steps);
