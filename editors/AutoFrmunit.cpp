@@ -153,6 +153,10 @@ void TAutoFrm::BuildPages() {
     setWindowTitle(QStringLiteral("自动花样"));
     if (!Options.Kept) setAttribute(Qt::WA_DeleteOnClose);
     PageControl = new QTabWidget(this);
+    // Every tab stays in sight: no scroll arrows or shortened captions, so the tab bar's full
+    // width (in whatever font the dialog has) becomes the dialog's least width.
+    PageControl->setUsesScrollButtons(false);
+    PageControl->setElideMode(Qt::ElideNone);
 
     TOptions laMu;
     LaMuStep = DialogKit::Spin(laMu.Box, 1, 10, 1);

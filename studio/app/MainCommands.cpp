@@ -562,6 +562,7 @@ void TMainFrm::KeyPreviousNext(bool previous) {
 // ---- documents
 
 void TMainFrm::NewClick() {
+    if (!ConfirmDiscard()) return;
     TNewMovieFrm dialog(this, this);
     ExecDialog(dialog);
 }
@@ -613,6 +614,7 @@ void TMainFrm::PrepareMovieSave(TMovieFile& movie) {
 }
 
 void TMainFrm::OpenMovieClick() {
+    if (!ConfirmDiscard()) return;
     const QString file =
         FHost->OpenFileName(QStringLiteral("打开动画"), QStringLiteral("网格文件(*.ctl)|*.ctl"));
     if (!file.isEmpty()) OpenMovie(file);
@@ -630,6 +632,7 @@ bool TMainFrm::OpenMovie(const QString& file) {
     }
     DocumentLoaded(movie);
     setWindowTitle(QStringLiteral("动画设计[%1]").arg(QFileInfo(file).fileName()));
+    MarkDocumentSaved();
     return true;
 }
 
@@ -649,19 +652,20 @@ bool TMainFrm::OpenCommandLine(const QStringList& arguments) {
     ProgramFrm->ReplaceLayer = true;
     if (!ProgramFrm->OpenGridFiles({info.absoluteFilePath()})) return false;
     ProgramFrm->setWindowTitle(QStringLiteral("网格编程[%1]").arg(info.fileName()));
+    ProgramFrm->MarkGridSaved();
     ActionWanggeExecute();
     return true;
 }
 
-void TMainFrm::SaveMovieClick() {
+bool TMainFrm::SaveMovieClick() {
     const QString file =
         FHost->SaveFileName(QStringLiteral("保存文件"), QStringLiteral("动画文件(*.ctl)|*.ctl"), QString(),
                             QStringLiteral("ctl"));
-    if (file.isEmpty()) return;
+    if (file.isEmpty()) return false;
     if (QFileInfo::exists(file) &&
         FHost->MessageBox(QStringLiteral("文件已存在是否覆盖此文件?"), QStringLiteral("警告"),
                           TMsgIcon::Warning, TMsgButtons::YesNo) != TMsgResult::Yes)
-        return;
+        return false;
     TBusyCursor busy(FHost);
     repaint();
     TMovieFile movie;
@@ -673,11 +677,14 @@ void TMainFrm::SaveMovieClick() {
         movie.SaveToFile(file);
     } catch (const EVexoError& e) {
         FHost->Error(e.Message());
+        return false;
     }
+    MarkDocumentSaved();
+    return true;
 }
 
-void TMainFrm::SaveMovieAsClick() {
-    SaveMovieClick();
+bool TMainFrm::SaveMovieAsClick() {
+    return SaveMovieClick();
 }
 
 void TMainFrm::ExportClick() {
@@ -700,6 +707,7 @@ void TMainFrm::ExportClick() {
 }
 
 void TMainFrm::OpenExportClick() {
+    if (!ConfirmDiscard()) return;
     const QString in =
         FHost->OpenFileName(QStringLiteral("打开输出动画"), QStringLiteral("输出动画文件(*.exe)|*.exe"));
     if (in.isEmpty()) return;
@@ -721,6 +729,7 @@ void TMainFrm::OpenExportClick() {
     MusicPath = movie.AttachedFile;
     RefreshLayerList();
     RedrawCanvas();
+    MarkDocumentSaved();
 }
 
 // ---- dialogs

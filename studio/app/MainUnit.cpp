@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QAbstractEventDispatcher>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -19,6 +20,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -26,6 +28,7 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -40,6 +43,7 @@
 #include "studio/vector/CustomState.h"
 #include "studio/vector/Design.h"
 #include "studio/vector/DesignCommands.h"
+#include "studio/vector/DocumentFingerprint.h"
 #include "studio/vector/GraphicLayers.h"
 #include "studio/vector/GraphicsExt.h"
 
@@ -78,6 +82,34 @@ private:
 
 QColor QColorOfWin(uint32_t c) {
     return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+
+// The letters that choose a drawing tool (or start the perspective) on the canvas.
+bool IsToolKey(int key) {
+    switch (key) {
+    case Qt::Key_A:
+    case Qt::Key_B:
+    case Qt::Key_E:
+    case Qt::Key_I:
+    case Qt::Key_L:
+    case Qt::Key_N:
+    case Qt::Key_P:
+    case Qt::Key_R:
+    case Qt::Key_T:
+    case Qt::Key_V:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A control in which a letter is typed as text (a field, a spin box, an editable list box).
+bool TypesText(const QWidget* w) {
+    if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+        qobject_cast<const QTextEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w))
+        return true;
+    if (const auto* combo = qobject_cast<const QComboBox*>(w)) return combo->isEditable();
+    return w->testAttribute(Qt::WA_InputMethodEnabled);
 }
 
 } // namespace
@@ -181,9 +213,13 @@ TMainFrm::TMainFrm(QWidget* parent) : QMainWindow(parent) {
     NewCanvas(800, 600, clBlack32);
     CollapseToolPanel();
     LoadSkinSettings();
+    MarkDocumentSaved();
+    // Key presses anywhere in the window pass here first (the tool letters, see `eventFilter`).
+    qApp->installEventFilter(this);
 }
 
 TMainFrm::~TMainFrm() {
+    qApp->removeEventFilter(this);
     // The engine goes first: its control layer points into the mask bitmap and the view.
     if (FDesign && ImgView) {
         FDesign->SetView(nullptr);
@@ -198,10 +234,29 @@ void TMainFrm::SetHostUi(HostUi* ui) {
 }
 
 void TMainFrm::closeEvent(QCloseEvent* event) {
+    if (!ConfirmDiscard()) {
+        event->ignore();
+        return;
+    }
     // The main form's closing ends the program: the other long-lived windows close with it.
     if (ProgramFrm) ProgramFrm->hide();
     if (PlayFrm) PlayFrm->close();
     QMainWindow::closeEvent(event);
+}
+
+bool TMainFrm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        auto* key = static_cast<QKeyEvent*>(event);
+        // The canvas gets its keys itself; any other control of this window hands the tool
+        // letters on to it, unless the letter is typed into a field.
+        if (widget && widget->window() == this && widget != ImgView && !ImgView->isAncestorOf(widget) &&
+            IsToolKey(key->key()) && !TypesText(widget)) {
+            ImgViewKeyDown(key);
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 QAction* TMainFrm::NewAction(const QString& caption, const QKeySequence& key) {
@@ -679,6 +734,8 @@ void TMainFrm::NewCanvas(int width, int height, uint32_t colour) {
     ShowScale();
     RefreshLayerList();
     RedrawCanvas();
+    // A new drawing has nothing to save yet; the grid program stays as it was.
+    MarkDocumentSaved(false);
 }
 
 void TMainFrm::ResizeCanvas(int width, int height) {
@@ -702,6 +759,42 @@ TGridTarget TMainFrm::GridTarget() {
 
 TFrameDataLayers* TMainFrm::GridLayers() {
     return ProgramFrm && ProgramFrm->Engine ? &ProgramFrm->Engine->Layers : &OwnGridLayers;
+}
+
+// ---- unsaved work
+
+QByteArray TMainFrm::DrawingFingerprint() {
+    return DocumentFingerprint::Drawing(*FDesign->GetControlLayer(), CanvasSize(), MusicPath);
+}
+
+QByteArray TMainFrm::GridFingerprint() {
+    return DocumentFingerprint::Grid(*GridLayers());
+}
+
+bool TMainFrm::DocumentModified() {
+    if (DrawingFingerprint() != SavedDrawing) return true;
+    // The grid editor keeps the grid program's saved state: its own saves and opens count too.
+    if (ProgramFrm) return ProgramFrm->GridModified();
+    return GridFingerprint() != SavedOwnGrid;
+}
+
+void TMainFrm::MarkDocumentSaved(bool grid) {
+    SavedDrawing = DrawingFingerprint();
+    if (!grid) return;
+    if (ProgramFrm)
+        ProgramFrm->MarkGridSaved();
+    else
+        SavedOwnGrid = GridFingerprint();
+}
+
+bool TMainFrm::ConfirmDiscard() {
+    if (!DocumentModified()) return true;
+    const TMsgResult r = FHost->MessageBox(QStringLiteral("动画文件已修改,是否保存文件?"), QStringLiteral("警告"),
+                                           TMsgIcon::Warning, TMsgButtons::YesNoCancel);
+    if (r == TMsgResult::Cancel) return false;
+    if (r != TMsgResult::Yes) return true;
+    // A save that is cancelled or fails keeps the document.
+    return SaveMovieClick();
 }
 
 double TMainFrm::ViewScale() const {
@@ -825,12 +918,7 @@ void TMainFrm::BindPlayFrm(TPlayFrm& play) {
 }
 
 void TMainFrm::ActionWanggeExecute() {
-    if (!ProgramFrm) return;
-    if (!ProgramFrm->isMaximized())
-        ProgramFrm->setWindowState(ProgramFrm->windowState() | Qt::WindowMaximized);
-    ProgramFrm->show();
-    ProgramFrm->activateWindow();
-    ProgramFrm->raise();
+    if (ProgramFrm) ProgramFrm->ShowEditor();
 }
 
 void TMainFrm::PlayExecute() {

@@ -111,6 +111,21 @@ public:
     bool OpenCommandLine(const QStringList& arguments);
     /// The canvas size (the view bitmap's).
     QSize CanvasSize() override;
+
+    // ---- unsaved work
+    /// Whether the drawing or the grid program changed since the document was opened, saved or
+    /// made (compared by what a save would store, so an edit undone again is no change).
+    bool DocumentModified();
+    /// Notes the present drawing, and with `grid` the grid program too, as saved.
+    void MarkDocumentSaved(bool grid = true);
+    /// Before the document is closed or replaced: when it changed, asks "动画文件已修改,是否保存
+    /// 文件?"; yes saves (through the save dialog), no drops the changes, cancel keeps everything.
+    /// True when the document may go.
+    bool ConfirmDiscard();
+    /// The drawing's fingerprint at its last open, save or new.
+    QByteArray SavedDrawing;
+    /// The fingerprint of the window's own grid layers (used while no grid editor is bound).
+    QByteArray SavedOwnGrid;
     /// The scale of the image view (1.0 = 100 %).
     double ViewScale() const;
     void SetViewScale(double scale);
@@ -214,8 +229,9 @@ public:
     /// Shows a page of the right panel ("变形" with an inner page, or "图层"), expanding it.
     void ShowTransformPage(int outer, int inner);
     void OpenMovieClick();
-    void SaveMovieClick();
-    void SaveMovieAsClick();
+    /// "保存文件"; true when the movie was written.
+    bool SaveMovieClick();
+    bool SaveMovieAsClick();
     void AddMusicClick();
     void DeleteMusicClick();
     void SkinClick();
@@ -305,7 +321,11 @@ public:
     QAction* ActionSelectAll = nullptr;
 
 protected:
+    /// Closing asks about unsaved work first; cancel keeps the window open.
     void closeEvent(QCloseEvent* event) override;
+    /// The tool letters reach the canvas's keys from wherever the focus is in this window, except
+    /// from a field that types text.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     /// Sizes canvas, view and mask bitmap (kept within 1 … `MaxCanvasSide`), the canvas cleared.
@@ -321,6 +341,9 @@ private:
     void BindCommand(const QString& caption, std::function<void()> handler);
     QToolButton* NewToolButton(QWidget* parent, const QString& name, const QString& hint,
                                const QString& glyph);
+
+    QByteArray DrawingFingerprint();
+    QByteArray GridFingerprint();
 
     QtHostUi FUi{this};
     HostUi* FHost = &FUi;

@@ -66,6 +66,10 @@ bool ReadInt(const QLineEdit* edit, int min, int max, int& value) {
 TPingPuFrm::TPingPuFrm(IDesignDialogHost* host, QWidget* parent) : QDialog(parent), Host(host) {
     setWindowTitle(QStringLiteral("平铺"));
     PageControl = new QTabWidget(this);
+    // Every tab stays in sight: no scroll arrows or shortened captions, so the tab bar's full
+    // width (in whatever font the dialog has) becomes the dialog's least width.
+    PageControl->setUsesScrollButtons(false);
+    PageControl->setElideMode(Qt::ElideNone);
     auto* all = new QVBoxLayout(this);
     all->addWidget(PageControl);
 

@@ -1,6 +1,10 @@
 #include "studio/app/PlayUnit.h"
 
+#include <algorithm>
+#include <functional>
+
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -23,6 +27,21 @@ QString FrameText(int position) {
 
 QString SpeedText(int ms) {
     return QStringLiteral("当前速度 %1 ms    ").arg(ms);
+}
+
+// Keeps a label as wide as its text with the widest number of up to as many digits as `largest`,
+// in the label's own font, so that the controls after it stay in place while the number gains
+// digits.
+void FixLabelWidth(QLabel* label, const std::function<QString(int)>& text, int largest) {
+    const QFontMetrics metrics(label->font());
+    const int digits = int(QString::number(std::max(largest, 0)).size());
+    int width = 0;
+    for (int digit = 0; digit <= 9; ++digit) {
+        const QString number(digits, QChar(u'0' + digit));
+        width = std::max(width, metrics.horizontalAdvance(text(0).replace(QStringLiteral("0"), number)));
+    }
+    const QMargins m = label->contentsMargins();
+    label->setFixedWidth(width + m.left() + m.right() + 2 * label->margin());
 }
 
 } // namespace
@@ -55,6 +74,8 @@ TPlayFrm::TPlayFrm(QWidget* parent) : QWidget(parent, Qt::Dialog) {
           static_cast<QWidget*>(BackToDesign), static_cast<QWidget*>(BackToGrid)})
         row->addWidget(w);
     row->addStretch();
+    FixLabelWidth(Label1, FrameText, ScrollBar1->maximum());
+    FixLabelWidth(Label2, SpeedText, ScrollBar2->maximum() * 10);
     Panel->adjustSize();
 
     Timer1 = new QTimer(this);
@@ -87,10 +108,8 @@ void TPlayFrm::BindProgramFrm(TProgramFrm& program) {
         return control && control->GetCount() == 1 && control->GetLayer(0)->GetCount() == 0;
     };
     connect(&program, &TProgramFrm::PlayDocument, this, [this] { StartPlayback(); });
-    connect(this, &TPlayFrm::ShowGrid, &program, [&program] {
-        program.show();
-        program.activateWindow();
-    });
+    // Shown as F11 shows it, also when it was never shown before.
+    connect(this, &TPlayFrm::ShowGrid, &program, [&program] { program.ShowEditor(); });
 }
 
 void TPlayFrm::ComputeOffsets() {
@@ -126,6 +145,9 @@ void TPlayFrm::StartPlayback() {
         const QSignalBlocker block(ScrollBar1);
         ScrollBar1->setRange(1, count);
     }
+    // Sized anew at every start: for this program's beat count and the font the window has now.
+    FixLabelWidth(Label1, FrameText, count);
+    FixLabelWidth(Label2, SpeedText, ScrollBar2->maximum() * 10);
     ComputeOffsets();
     showMaximized();
     Timer1->start();

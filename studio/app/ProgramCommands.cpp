@@ -34,6 +34,7 @@
 #include "studio/grid/FrameDesign.h"
 #include "studio/grid/FrameLayerBeats.h"
 #include "studio/grid/VexoActionUnit.h"
+#include "studio/vector/DocumentFingerprint.h"
 
 namespace {
 
@@ -93,6 +94,7 @@ void TProgramFrm::RefreshLayerList() {
 // ---------------------------------------------------------------- new, open, save
 
 void TProgramFrm::N2Click() {
+    if (!ConfirmDiscardGrid()) return;
     ReplaceLayer = true;
     SetBlockActive(false);
     BlockArmed = false;
@@ -136,6 +138,11 @@ void TProgramFrm::NewGridLayer(const TNewGrid& grid) {
     RedrawGrid();
     RefreshLayerList();
     engine.UndoStore->Reset();
+    if (ReplaceLayer) {
+        // A new program has no file yet and nothing to save.
+        setWindowTitle(QStringLiteral("网格程序"));
+        MarkGridSaved();
+    }
     show();
 }
 
@@ -153,6 +160,7 @@ void TProgramFrm::ChangeCellSize(int cellWidth, int cellHeight) {
 void TProgramFrm::OpenFileClick() {
     Timer1->stop();
     Timer2->stop();
+    if (!ConfirmDiscardGrid()) return;
     const QStringList files = FHost->OpenFileNames(QStringLiteral("打开"), GridOpenFilter());
     if (files.isEmpty()) return;
     ReplaceLayer = true;
@@ -164,6 +172,7 @@ void TProgramFrm::OpenFileClick() {
     setWindowTitle(QStringLiteral("网格编程[%1]").arg(QFileInfo(files.front()).fileName()));
     Engine->UndoStore->Reset();
     if (TFrameDataLayer* layer = CurrentLayer()) layer->ResetBlankFrame();
+    MarkGridSaved();
 }
 
 void TProgramFrm::N37Click() {
@@ -174,19 +183,42 @@ void TProgramFrm::N37Click() {
     OpenGridFiles(files);
 }
 
-void TProgramFrm::ActionSaveFrameExecute() {
+bool TProgramFrm::ActionSaveFrameExecute() {
     const QString name = FHost->SaveFileName(QStringLiteral("保存"), QStringLiteral("网格文件(*.tol)|*.tol"),
                                              {}, QStringLiteral("tol"));
     TFrameDataLayer* layer = CurrentLayer();
-    if (name.isEmpty() || !layer) return;
+    if (name.isEmpty() || !layer) return false;
     layer->OnProgress = [this](int percent) { ShowProgress(percent); };
+    bool saved = true;
     try {
         layer->ExportToFile(name, FHost);
     } catch (const EVexoError& e) {
         FHost->MessageBox(e.Message(), QStringLiteral("错误"), TMsgIcon::Error);
+        saved = false;
     }
     layer->OnProgress = nullptr;
     ShowProgress(0);
+    // A .tol file holds one layer: the program counts as saved only when that was all of it.
+    if (saved && Engine->LayerCount() == 1) MarkGridSaved();
+    return saved;
+}
+
+bool TProgramFrm::GridModified() const {
+    return DocumentFingerprint::Grid(Engine->Layers) != SavedGrid;
+}
+
+void TProgramFrm::MarkGridSaved() {
+    SavedGrid = DocumentFingerprint::Grid(Engine->Layers);
+}
+
+bool TProgramFrm::ConfirmDiscardGrid() {
+    if (!GridModified()) return true;
+    const TMsgResult r = FHost->MessageBox(QStringLiteral("程序文件已修改,是否保存文件?"), QStringLiteral("警告"),
+                                           TMsgIcon::Warning, TMsgButtons::YesNoCancel);
+    if (r == TMsgResult::Cancel) return false;
+    if (r != TMsgResult::Yes) return true;
+    // A save that is cancelled or fails keeps the program.
+    return ActionSaveFrameExecute();
 }
 
 void TProgramFrm::N5Click() {

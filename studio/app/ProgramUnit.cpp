@@ -135,6 +135,7 @@ TProgramFrm::TProgramFrm(QWidget* parent) : QMainWindow(parent), FUi(this) {
     SetupColorLabels();
     DrawPaletteStrip();
     ApplicationEvents1Idle();
+    MarkGridSaved();
 }
 
 TProgramFrm::~TProgramFrm() {
@@ -166,8 +167,8 @@ void TProgramFrm::CreateActions() {
         connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
         return a;
     };
-    ActionSaveFrame = bind(NewAction(QStringLiteral("保存(&Q)"), QKeySequence(Qt::CTRL | Qt::Key_S)),
-                           &TProgramFrm::ActionSaveFrameExecute);
+    ActionSaveFrame = NewAction(QStringLiteral("保存(&Q)"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    connect(ActionSaveFrame, &QAction::triggered, this, [this] { ActionSaveFrameExecute(); });
     ActionUndo = bind(NewAction(QStringLiteral("撤消"), QKeySequence(Qt::CTRL | Qt::Key_Z)),
                       &TProgramFrm::ActionUndoExecute);
     ActionRedo = bind(NewAction(QStringLiteral("恢复"), QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Z)),
@@ -512,7 +513,8 @@ void TProgramFrm::UpdateBeatRange() {
     const int beats = section ? section->Count() : 0;
     ScrollBar1->setMinimum(0);
     ScrollBar1->setMaximum(std::max(beats - 1, 0));
-    if (beats == 0) Edit1->setText(QStringLiteral("0"));
+    // The beat box follows even when the position did not move (beats added to an empty program).
+    Edit1->setText(beats == 0 ? QStringLiteral("0") : QString::number(ScrollBar1->value() + 1));
 }
 
 void TProgramFrm::AddFrames(const std::vector<std::vector<std::vector<TColor>>>& frames,
@@ -854,11 +856,9 @@ void TProgramFrm::ImgViewMouseMove(QMouseEvent* event) {
     int row = -1, col = -1;
     if (event->modifiers() & Qt::ControlModifier) {
         if (!SelectionDragging) return;
-        DrawDashedRect(ImgView->BitmapToViewPoint(RubberStart) + QPoint(1, 1),
-                       ImgView->BitmapToViewPoint(RubberEnd));
+        DrawSelectionFrame();
         RubberEnd = ImgView->ViewToBitmapPoint(event->pos());
-        DrawDashedRect(ImgView->BitmapToViewPoint(RubberStart) + QPoint(1, 1),
-                       ImgView->BitmapToViewPoint(RubberEnd));
+        DrawSelectionFrame();
         if (CellAtPoint(event->pos(), false, row, col))
             SetPanelText(1, QStringLiteral("行:%1,列:%2,宽:%3,高:%4")
                                 .arg(row + 1)
@@ -1016,15 +1016,43 @@ void TProgramFrm::DrawDashedRect(const QPoint& p1, const QPoint& p2) {
     ImgView->DrawNotXorRect(p1 + QPoint(1, 1), p2);
 }
 
+TGridRect TProgramFrm::SelectionCells() const {
+    TFrameDataLayer* layer = CurrentLayer();
+    if (!layer || layer->Rows() < 1 || layer->Cols() < 1) return TGridRect{0, 0, -1, -1};
+    // The cells under the two ends of the drag (bitmap points), kept inside the grid.
+    auto cell = [layer](const QPoint& p) {
+        const int col = std::clamp(p.x() / std::max(layer->CellWidth, 1), 0, layer->Cols() - 1);
+        const int row = std::clamp(p.y() / std::max(layer->CellHeight, 1), 0, layer->Rows() - 1);
+        return QPoint(col, row);
+    };
+    const QPoint a = cell(RubberStart), b = cell(RubberEnd);
+    TGridRect r{a.x(), a.y(), b.x(), b.y()};
+    ProgramLogic::NormaliseRect(r);
+    return r;
+}
+
+void TProgramFrm::DrawSelectionFrame() {
+    // The frame of a Ctrl selection follows the edges of the cells it covers, as a block's does.
+    const TGridRect cells = SelectionCells();
+    if (!cells.IsEmpty()) DrawBlockFrame(cells);
+}
+
 void TProgramFrm::PaintOverlay(QImage& buffer) {
-    if (SelectionDragging) {
+    const TGridRect cells = SelectionDragging ? SelectionCells() : TGridRect{0, 0, -1, -1};
+    if (!cells.IsEmpty()) {
+        TFrameDataLayer* layer = CurrentLayer();
         QPainter p(&buffer);
         p.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
         p.setPen(QPen(Qt::red, 1, Qt::DashLine));
         p.setBrush(Qt::NoBrush);
-        const QPoint a = ImgView->BitmapToViewPoint(RubberStart) + QPoint(1, 1);
-        const QPoint b = ImgView->BitmapToViewPoint(RubberEnd);
-        p.drawRect(QRect(a, b).normalized());
+        // The same outline as `DrawBlockFrame` draws through the view (`TImgView::DrawNotXorRect`).
+        const QPoint a = ImgView->BitmapToViewPoint(
+                             QPointF(cells.Left * layer->CellWidth, cells.Top * layer->CellHeight)) +
+                         QPoint(1, 1);
+        const QPoint b = ImgView->BitmapToViewPoint(
+            QPointF((cells.Right + 1) * layer->CellWidth, (cells.Bottom + 1) * layer->CellHeight));
+        const QRect r = QRect(a, b).normalized();
+        p.drawRect(r.x(), r.y(), std::max(r.width() - 2, 0), std::max(r.height() - 2, 0));
     }
     if (SelectionOnce) {
         SelectionOnce = false;
@@ -1153,6 +1181,13 @@ void TProgramFrm::ShowCellWiring(int row, int col) {
 }
 
 // ---------------------------------------------------------------- other events
+
+void TProgramFrm::ShowEditor() {
+    if (!isMaximized()) setWindowState(windowState() | Qt::WindowMaximized);
+    show();
+    activateWindow();
+    raise();
+}
 
 void TProgramFrm::ActionDonghuaExecute() {
     emit ShowDesigner();

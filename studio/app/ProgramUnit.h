@@ -107,6 +107,19 @@ public:
     void RefreshLayerList();
     /// F6: plays the document in the play window.
     void StartDemo();
+    /// Shows the window maximised and in front (F11 in the designer, "返回网格区").
+    void ShowEditor();
+    /// Whether the grid program changed since it was opened, saved or made (compared by what a
+    /// save would store, so an edit undone again is no change).
+    bool GridModified() const;
+    /// Notes the present grid program as saved.
+    void MarkGridSaved();
+    /// Before the grid program is replaced: when it changed, asks "程序文件已修改,是否保存文件?";
+    /// yes saves the current layer (through the save dialog), no drops the changes, cancel keeps
+    /// everything. True when the program may go.
+    bool ConfirmDiscardGrid();
+    /// The grid program's fingerprint at its last open, save or new.
+    QByteArray SavedGrid;
     /// Reads the files into the current layer (or a new one, by `ReplaceLayer`) and refreshes
     /// the window; the current document stays when the first file cannot be read.
     bool OpenGridFiles(const QStringList& files);
@@ -255,6 +268,10 @@ public:
     void CopyDone();
     void DrawBlockFrame(const TGridRect& rect);
     void DrawDashedRect(const QPoint& p1, const QPoint& p2);
+    /// The cells a Ctrl selection being dragged covers (from `RubberStart` to `RubberEnd`).
+    TGridRect SelectionCells() const;
+    /// Draws (or, drawn again, erases) the dragged Ctrl selection's frame on the cells' edges.
+    void DrawSelectionFrame();
     void ShowCellWiring(int row, int col);
     void ShowPaletteCursor(int index);
     void PaintOverlay(QImage& buffer);
@@ -264,7 +281,8 @@ public:
     void N36Click();
     void OpenFileClick();
     void N37Click();
-    void ActionSaveFrameExecute();
+    /// "保存(&Q)": the current layer as a .tol file; true when it was written.
+    bool ActionSaveFrameExecute();
     void N5Click();
     void N15Click();
     void N41Click();

@@ -4,12 +4,16 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
 
 #include "platform/ScriptedHostUi.h"
 #include "editors/AutoFrmunit.h"
+#include "studio/app/ProgramAutoHost.h"
 #include "studio/app/ProgramUnit.h"
 #include "studio/grid/AutoProgram.h"
 #include "studio/grid/FrameDataLayer.h"
@@ -309,4 +313,38 @@ TEST_F(AutoPatterns, GraphicFillGrowsRingsAndShrinksOutlines) {
         EXPECT_NE(Grid(before + 7, 1), std::vector<std::string>(8, "........")) << kind;
     }
     EXPECT_EQ(w.CornerCount, 5);
+}
+
+TEST_F(AutoPatterns, EveryTabIsInSightAtAnyFontSize) {
+    Open(10, 12);
+    for (int pointSize : {0, 12, 24}) {
+        SCOPED_TRACE(pointSize);
+        TAutoFrm window(std::make_unique<TProgramAutoHost>(&frm), nullptr, TAutoFrmOptions{});
+        window.setAttribute(Qt::WA_DeleteOnClose, false);
+        if (pointSize) {
+            QFont font = window.font();
+            font.setPointSize(pointSize);
+            window.setFont(font);
+        }
+        window.show();
+        QCoreApplication::processEvents();
+        const QTabBar* bar = window.PageControl->tabBar();
+        ASSERT_EQ(window.PageControl->count(), 7);
+        for (int i = 0; i < window.PageControl->count(); ++i) {
+            const QRect tab = bar->tabRect(i);
+            EXPECT_TRUE(bar->rect().contains(tab)) << window.PageControl->tabText(i).toStdString();
+            EXPECT_TRUE(window.rect().contains(tab.translated(bar->mapTo(&window, QPoint(0, 0)))))
+                << window.PageControl->tabText(i).toStdString();
+        }
+        window.hide();
+    }
+}
+
+TEST_F(AutoPatterns, APatternInAnEmptyProgramShowsItsFirstBeatInTheBeatBox) {
+    Open(4, 5);
+    frm.UpdateBeatRange();
+    EXPECT_EQ(frm.Edit1->text(), "0");
+    AutoFrm->BtnLaMu->click();
+    ASSERT_GT(Beats(), 0);
+    EXPECT_EQ(frm.Edit1->text(), "1");
 }

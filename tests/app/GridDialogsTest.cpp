@@ -114,8 +114,9 @@ TEST_F(GridDialogs, NewGridFieldsLimitsAndCellsWithinTheCanvas) {
     EXPECT_EQ(frm.Edit1->text(), "0");
     EXPECT_FALSE(frm.Engine->UndoStore->CanUndo());
 
-    // "新建动画层" replaces every layer.
+    // "新建动画层" replaces every layer (the layers made so far count as saved: no question).
     Answer = [](QDialog& d) { As<TNewFrm>(d).OkButtonClick(); };
+    frm.MarkGridSaved();
     frm.N2Click();
     ASSERT_EQ(frm.Engine->LayerCount(), 1);
     EXPECT_EQ(frm.CurrentLayer()->Rows(), 8);

@@ -399,6 +399,8 @@ TEST(MainFrmScreen, ClosingTheDesignerWhilePlayingEndsCleanlyAndTheShapesDrawAga
     Settle(10);
     ASSERT_TRUE(s.PlayWin->isVisible());
     EXPECT_TRUE(s.PlayWin->Frames.Playing);
+    // The unsaved drawing and program are dropped.
+    s.Ui.Answers.push_back(TMsgResult::No);
     f.close();
     Settle();
     EXPECT_FALSE(s.PlayWin->isVisible());

@@ -496,6 +496,8 @@ TEST(MainFrmTest, AFileTheReaderRefusesLeavesDrawingAndUndoAlone) {
     TMainFrm& f = *w.Frm;
     w.AddRect(10, 10);
     f.Design()->SaveUndo();
+    // The drawing counts as saved, so opening asks no question first.
+    f.MarkDocumentSaved();
     const QString path = w.Dir.filePath("bad.ctl");
     for (const QByteArray& bytes : {QByteArray("nonsense"), QByteArray("Q\0V\0X\x06garbage", 13)}) {
         QFile bad(path);
@@ -656,6 +658,8 @@ TEST(MainFrmTest, AReopenedMovieShowsItsGridProgramInTheGridEditor) {
     program.Engine->Layers.FreeAll();
     program.Engine->NewLayer(7, 7);
     program.ToolButton5Click();
+    // The session's changed grid is dropped without saving.
+    w.Ui.Answers.push_back(TMsgResult::No);
     w.Ui.FileAnswers.push_back({path});
     f.ActionByCaption("打开动画")->trigger();
     TFrameDataLayer* opened = program.CurrentLayer();

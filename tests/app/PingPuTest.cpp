@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 
 #include "studio/app/PingPuUnit.h"
@@ -235,4 +237,28 @@ TEST_F(PingPuTest, CrossFanAndTriangleMakeLines) {
     EXPECT_EQ(FixedToIntRound(points[1].Y), 200);
     EXPECT_EQ(last->GetGridRow(), 0);
     EXPECT_EQ(last->GetGridCol(), 0);
+}
+
+TEST(PingPuTabs, EveryTabIsInSightAtAnyFontSize) {
+    for (int pointSize : {0, 12, 24}) {
+        SCOPED_TRACE(pointSize);
+        TDesignDialogTestHost host;
+        TPingPuFrm frm{&host};
+        if (pointSize) {
+            QFont font = frm.font();
+            font.setPointSize(pointSize);
+            frm.setFont(font);
+        }
+        frm.show();
+        QApplication::processEvents();
+        const QTabBar* bar = frm.PageControl->tabBar();
+        ASSERT_EQ(frm.PageControl->count(), 5);
+        for (int i = 0; i < frm.PageControl->count(); ++i) {
+            const QRect tab = bar->tabRect(i);
+            EXPECT_TRUE(bar->rect().contains(tab)) << frm.PageControl->tabText(i).toStdString();
+            EXPECT_TRUE(frm.rect().contains(tab.translated(bar->mapTo(&frm, QPoint(0, 0)))))
+                << frm.PageControl->tabText(i).toStdString();
+        }
+        frm.hide();
+    }
 }

@@ -3,7 +3,9 @@
 #include <functional>
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
@@ -383,4 +385,59 @@ TEST(PlayWindowTest, F6WithAnEmptyDrawingAsksForShapes) {
     EXPECT_NE(pal.color(QPalette::WindowText), pal.color(QPalette::Window));
     EXPECT_NE(play.Label1->parentWidget()->palette().color(QPalette::Window), QColor(Qt::black));
     play.StopPlayback();
+}
+
+TEST(PlayWindowTest, TheControlRowStaysInPlaceAsTheBeatNumberGrows) {
+    for (int pointSize : {0, 20}) {
+        SCOPED_TRACE(pointSize);
+        Scene s;
+        if (pointSize) {
+            QFont font = s.frm.font();
+            font.setPointSize(pointSize);
+            s.frm.setFont(font);
+        }
+        TLayer* layer = s.control.NewLayer(QString());
+        layer->Add(Square(0));
+        s.grid.Add(GridLayer(std::vector<TCellRGB>(120, Red)));
+        s.Start();
+        s.frm.Timer1->stop();
+        QWidget* after[] = {s.frm.ScrollBar1, s.frm.Label2, s.frm.BackToGrid};
+        std::vector<int> places;
+        for (int position : {9, 10, 99, 100, 120}) {
+            s.frm.ScrollBar1->setValue(position);
+            QApplication::sendPostedEvents();
+            s.frm.Label1->parentWidget()->layout()->activate();
+            // The label shows its whole text.
+            EXPECT_GE(s.frm.Label1->contentsRect().width(),
+                      s.frm.Label1->fontMetrics().horizontalAdvance(s.frm.Label1->text()))
+                << position;
+            std::vector<int> now;
+            for (QWidget* w : after)
+                now.push_back(w->x());
+            if (places.empty()) places = now;
+            EXPECT_EQ(now, places) << position;
+        }
+        // The speed label as well: 10 ms to 1000 ms.
+        const int x = s.frm.ScrollBar2->x();
+        s.frm.ScrollBar2->setValue(100);
+        QApplication::sendPostedEvents();
+        s.frm.Label1->parentWidget()->layout()->activate();
+        EXPECT_EQ(s.frm.ScrollBar2->x(), x);
+        EXPECT_GE(s.frm.Label2->contentsRect().width(),
+                  s.frm.Label2->fontMetrics().horizontalAdvance(s.frm.Label2->text()));
+        s.frm.close();
+    }
+}
+
+TEST(PlayWindowTest, BackToTheGridOpensTheGridEditorMaximisedEvenTheFirstTime) {
+    ScriptedHostUi ui;
+    TProgramFrm program;
+    program.SetHostUi(&ui);
+    TPlayFrm play;
+    play.BindProgramFrm(program);
+    ASSERT_FALSE(program.isVisible());
+    play.BackToGrid->click();
+    EXPECT_TRUE(program.isVisible());
+    EXPECT_TRUE(program.windowState() & Qt::WindowMaximized);
+    program.hide();
 }

@@ -34,6 +34,8 @@ struct ProgramCommands : ::testing::Test {
         layer->CellWidth = layer->CellHeight = 10;
         layer->ColorCount = 3;
         frm.LayerGeometryChanged();
+        // The program counts as saved: opening another asks no question first.
+        frm.MarkGridSaved();
     }
     TSection& Section() { return *layer->CurrentSection(); }
     // Appends a black beat with the given cells white.

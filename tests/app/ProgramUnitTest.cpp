@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QComboBox>
+#include <QDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimer>
 #include <QMenu>
@@ -19,6 +21,7 @@
 #include "platform/ScriptedHostUi.h"
 #include "platform/ui/DialogKit.h"
 #include "platform/ui/ImgView.h"
+#include "editors/NewUnit.h"
 #include "studio/app/ProgramUnit.h"
 #include "studio/grid/FrameDataLayer.h"
 #include "studio/grid/FrameDesign.h"
@@ -361,4 +364,68 @@ TEST_F(ProgramWindow, MenusCarryEveryCaption) {
         EXPECT_NE(frm.ActionByCaption(QString::fromUtf8(c)), nullptr) << c;
     EXPECT_EQ(frm.ActionUndo->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
     EXPECT_EQ(frm.windowTitle(), "网格程序");
+}
+
+TEST_F(ProgramWindow, BeatsAddedToAnEmptyProgramShowInTheBeatBox) {
+    frm.UpdateBeatRange();
+    EXPECT_EQ(frm.Edit1->text(), "0");
+    // As "自动花样" fills an empty program: the beat box names the first beat at once.
+    std::vector<std::vector<std::vector<TColor>>> frames(3, std::vector<std::vector<TColor>>(4, std::vector<TColor>(5)));
+    frm.AddFrames(frames, layer->WholeRect());
+    EXPECT_EQ(frm.ScrollBar1->value(), 0);
+    EXPECT_EQ(frm.ScrollBar1->maximum(), 2);
+    EXPECT_EQ(frm.Edit1->text(), "1");
+}
+
+TEST_F(ProgramWindow, TheCtrlSelectionIsFramedOnTheEdgesOfItsCells) {
+    Section().Add(TFrameData::Create(4, 5));
+    frm.RedrawGrid();
+    const QImage before = frm.ImgView->Canvas().copy();
+    // The box of the pixels that differ from the canvas without a frame.
+    auto framed = [&] {
+        const QImage& now = frm.ImgView->Canvas();
+        QRect box;
+        for (int y = 0; y < now.height(); ++y)
+            for (int x = 0; x < now.width(); ++x)
+                if (now.pixel(x, y) != before.pixel(x, y)) box |= QRect(x, y, 1, 1);
+        return box;
+    };
+    // Cells (1, 1) to (1, 3): one row, from the first pixel inside the cells to the last.
+    const QPoint p1 = frm.ImgView->BitmapToViewPoint(QPointF(10, 10));
+    const QPoint p2 = frm.ImgView->BitmapToViewPoint(QPointF(40, 20));
+    const QRect expected(QPoint(p1.x() + 1, p1.y() + 1), QPoint(p2.x() - 1, p2.y() - 1));
+    Press(CellPoint(1, 1), Qt::LeftButton, Qt::ControlModifier);
+    Move(CellPoint(1, 2), Qt::ControlModifier);
+    Move(CellPoint(1, 3) + QPoint(3, 2), Qt::ControlModifier);
+    EXPECT_EQ(framed(), expected) << "while dragging";
+    QKeyEvent up(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+    frm.ImgViewKeyUp(&up);
+    EXPECT_EQ(frm.SelectRect, (TGridRect{1, 1, 3, 1}));
+    EXPECT_EQ(framed(), expected) << "the finished selection";
+    // Dragged backwards and past the grid: the frame still runs on cell edges, inside the grid.
+    frm.RedrawGrid();
+    Press(CellPoint(3, 4) + QPoint(30, 30), Qt::LeftButton, Qt::ControlModifier);
+    Move(CellPoint(2, 1), Qt::ControlModifier);
+    const QPoint q1 = frm.ImgView->BitmapToViewPoint(QPointF(10, 20));
+    const QPoint q2 = frm.ImgView->BitmapToViewPoint(QPointF(50, 40));
+    EXPECT_EQ(framed(), QRect(QPoint(q1.x() + 1, q1.y() + 1), QPoint(q2.x() - 1, q2.y() - 1)));
+    frm.ImgViewKeyUp(&up);
+    EXPECT_EQ(frm.SelectRect, (TGridRect{1, 2, 4, 3}));
+}
+
+TEST_F(ProgramWindow, ANewProgramDropsTheOldFileNameFromTheTitle) {
+    frm.MarkGridSaved();
+    frm.setWindowTitle(QStringLiteral("网格编程[old.tol]"));
+    frm.DialogHook = [](QDialog& d) {
+        qobject_cast<TNewFrm*>(&d)->OkButtonClick();
+        return int(QDialog::Accepted);
+    };
+    frm.N2Click();
+    EXPECT_EQ(frm.windowTitle(), QStringLiteral("网格程序"));
+    EXPECT_EQ(frm.Engine->LayerCount(), 1);
+    // A layer added beside the program keeps the file's name.
+    frm.setWindowTitle(QStringLiteral("网格编程[old.tol]"));
+    frm.N36Click();
+    EXPECT_EQ(frm.windowTitle(), QStringLiteral("网格编程[old.tol]"));
+    EXPECT_EQ(frm.Engine->LayerCount(), 2);
 }
