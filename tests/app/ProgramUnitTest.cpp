@@ -370,7 +370,8 @@ TEST_F(ProgramWindow, BeatsAddedToAnEmptyProgramShowInTheBeatBox) {
     frm.UpdateBeatRange();
     EXPECT_EQ(frm.Edit1->text(), "0");
     // As "自动花样" fills an empty program: the beat box names the first beat at once.
-    std::vector<std::vector<std::vector<TColor>>> frames(3, std::vector<std::vector<TColor>>(4, std::vector<TColor>(5)));
+    std::vector<std::vector<std::vector<TColor>>> frames(
+        3, std::vector<std::vector<TColor>>(4, std::vector<TColor>(5)));
     frm.AddFrames(frames, layer->WholeRect());
     EXPECT_EQ(frm.ScrollBar1->value(), 0);
     EXPECT_EQ(frm.ScrollBar1->maximum(), 2);

@@ -241,7 +241,8 @@ TEST(UnsavedWork, TheGridEditorAsksBeforeItOpensOrMakesANewProgram) {
                 const bool keeps = changed && (answer == Answer::Cancel || answer == Answer::SaveCancelled);
                 EXPECT_EQ(went, !keeps);
                 EXPECT_EQ(QFileInfo::exists(saved), changed && answer == Answer::Save);
-                if (went) EXPECT_FALSE(s.Program.GridModified()) << "an opened or new program has nothing to save";
+                if (went)
+                    EXPECT_FALSE(s.Program.GridModified()) << "an opened or new program has nothing to save";
                 if (keeps) {
                     EXPECT_TRUE(s.Program.GridModified());
                     EXPECT_EQ(s.Program.CurrentLayer()->CurrentSection()->GetFrame(0)->GetRaw(1, 2).R, 127);
@@ -304,4 +305,27 @@ TEST(UnsavedWork, TheChangedFlagFollowsEditsUndoRedoAndSavesButNotTheView) {
     s.Ui.FileAnswers.push_back({s.Path("b.ctl")});
     ASSERT_TRUE(f.SaveMovieClick());
     EXPECT_FALSE(s.Program.GridModified());
+}
+
+TEST(UnsavedWork, ASaveThatFailsKeepsTheDocumentOpen) {
+    Studio s;
+    s.AddShape();
+    s.PaintGridCell();
+    // The folder of the chosen file does not exist: the save reports its failure.
+    const QString nowhere = s.Path("missing/folder/show.ctl");
+    s.Ui.Answers.push_back(TMsgResult::Yes);
+    s.Ui.FileAnswers.push_back({nowhere});
+    EXPECT_FALSE(s.Frm->close());
+    EXPECT_TRUE(s.Frm->isVisible());
+    EXPECT_EQ(s.Questions(DesignerQuestion), 1);
+    EXPECT_GE(s.Ui.Messages.size(), 2u) << "the failed save is reported";
+    EXPECT_TRUE(s.Frm->DocumentModified());
+    EXPECT_FALSE(QFileInfo::exists(nowhere));
+    // The grid editor likewise.
+    s.Ui.Answers.push_back(TMsgResult::Yes);
+    s.Ui.FileAnswers.push_back({s.Path("missing/folder/show.tol")});
+    s.Program.OpenFileClick();
+    EXPECT_EQ(s.Questions(GridQuestion), 1);
+    EXPECT_TRUE(s.Program.GridModified());
+    EXPECT_EQ(s.Program.CurrentLayer()->CurrentSection()->GetFrame(0)->GetRaw(1, 2).R, 127);
 }
