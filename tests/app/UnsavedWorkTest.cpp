@@ -25,6 +25,7 @@
 #include "studio/vector/Design.h"
 #include "studio/vector/GraphicLayers.h"
 #include "studio/vector/GraphicsExt.h"
+#include "support/SequenceCheck.h"
 
 namespace {
 
@@ -328,4 +329,133 @@ TEST(UnsavedWork, ASaveThatFailsKeepsTheDocumentOpen) {
     EXPECT_EQ(s.Questions(GridQuestion), 1);
     EXPECT_TRUE(s.Program.GridModified());
     EXPECT_EQ(s.Program.CurrentLayer()->CurrentSection()->GetFrame(0)->GetRaw(1, 2).R, 127);
+}
+
+// ---- the changed flag over seeded random sequences of real edits, checked after every step
+// against a plain model: the document's content read through its shapes and cells (positions,
+// sizes, colours, shape count, every cell of every beat), compared with that content at the last
+// save. The flag must say "changed" exactly when that content differs.
+namespace {
+
+using SequenceCheck::TFailure;
+using SequenceCheck::TStep;
+
+enum { opAddShape, opMoveApply, opKeyMove, opDelete, opUndo, opRedo, opPaintCell, opGridUndo, opGridRedo,
+       opSave, opZoom, opSelect, opCount };
+const std::vector<const char*> FlagOpNames = {"opAddShape", "opMoveApply", "opKeyMove", "opDelete",
+                                              "opUndo",     "opRedo",      "opPaintCell", "opGridUndo",
+                                              "opGridRedo", "opSave",      "opZoom",      "opSelect"};
+const std::vector<int> FlagOpWeights = {4, 3, 3, 2, 4, 3, 4, 3, 2, 1, 1, 2};
+
+struct TFlagRun {
+    Studio S;
+    QString File = S.Path("flag.ctl");
+    std::vector<double> Saved;
+
+    TFlagRun() {
+        S.Frm->ActiveForm = [this]() -> QWidget* { return S.Frm.get(); };
+        S.Frm->MarkDocumentSaved();
+        Saved = Content();
+    }
+    // The content as plain numbers: every shape's place, size and colour, then every cell.
+    std::vector<double> Content() const {
+        std::vector<double> c;
+        TControlLayer* control = S.Frm->Design()->GetControlLayer();
+        for (int l = 0; l < control->GetCount(); ++l) {
+            TLayer* layer = control->GetLayer(l);
+            c.push_back(-1000 - layer->GetCount());
+            for (int i = 0; i < layer->GetCount(); ++i) {
+                const TGraphicBase* g = layer->GetItem(i);
+                for (double v : {double(g->Position.X), double(g->Position.Y), double(g->Width),
+                                 double(g->Height), double(g->Scale.X), double(g->Scale.Y),
+                                 double(g->GetPenColor()), double(g->GetBrushColor())})
+                    c.push_back(v);
+            }
+        }
+        TSection* section = S.Program.CurrentLayer()->CurrentSection();
+        for (int b = 0; b < section->Count(); ++b)
+            for (int r = 0; r < 2; ++r)
+                for (int col = 0; col < 3; ++col) {
+                    const TCellRGB cell = section->GetFrame(b)->GetRaw(r, col);
+                    c.push_back(cell.R * 65536 + cell.G * 256 + cell.B);
+                }
+        return c;
+    }
+    void Step(const TStep& s) {
+        TMainFrm& f = *S.Frm;
+        TDesign& d = *f.Design();
+        switch (s.Op) {
+        case opAddShape:
+            d.SaveUndo();
+            S.AddShape();
+            S.Layer()->GetItem(S.Layer()->GetCount() - 1)->SetPosition({float(s.A % 300), float(s.B % 200)});
+            break;
+        case opMoveApply:
+            f.ActionSelectAll->trigger();
+            f.SpinEditMoveH->setValue(int(s.A % 21) - 10);
+            f.SpinEditMoveV->setValue(int(s.B % 21) - 10);
+            f.findChild<QPushButton*>(QStringLiteral("MoveApply"))->click();
+            break;
+        case opKeyMove:
+            if (S.Layer()->GetCount() == 0) break;
+            d.SelectOnly(S.Layer()->GetItem(int(s.A % uint32_t(S.Layer()->GetCount()))));
+            f.KeyMove(s.B % 2 ? 1 : -10, 0);
+            break;
+        case opDelete:
+            if (S.Layer()->GetCount() == 0) break;
+            d.SelectOnly(S.Layer()->GetItem(int(s.A % uint32_t(S.Layer()->GetCount()))));
+            f.ActionByCaption(QStringLiteral("删除  (Del)"))->trigger();
+            break;
+        case opUndo:
+            if (f.ActionUndo->isEnabled()) f.ActionUndo->trigger();
+            break;
+        case opRedo:
+            if (f.ActionRedo->isEnabled()) f.ActionRedo->trigger();
+            break;
+        case opPaintCell:
+            S.Program.CellRow = int(s.A % 2);
+            S.Program.CellCol = int(s.B % 3);
+            S.Program.PaintCellInGrid(0, 0, RGBColor(int(s.C % 256), int(s.D % 256), 255));
+            break;
+        case opGridUndo:
+            S.Program.ActionUndoExecute();
+            break;
+        case opGridRedo:
+            S.Program.ActionRedoExecute();
+            break;
+        case opSave:
+            S.Ui.Answers.push_back(TMsgResult::Yes); // overwrite
+            S.Ui.FileAnswers.push_back({File});
+            if (f.SaveMovieClick()) Saved = Content();
+            S.Ui.Answers.clear();
+            break;
+        case opZoom:
+            f.SetViewScale(std::vector<double>{0.5, 1.0, 2.0, 3.0}[s.A % 4]);
+            break;
+        case opSelect:
+            if (s.A % 2)
+                f.ActionSelectAll->trigger();
+            else
+                d.ClearSelection();
+            break;
+        }
+    }
+    TFailure Run(const std::vector<TStep>& steps) {
+        for (size_t i = 0; i < steps.size(); ++i) {
+            Step(steps[i]);
+            const bool changed = Content() != Saved;
+            if (S.Frm->DocumentModified() != changed)
+                return {true, i,
+                        std::string("the flag says ") + (changed ? "unchanged" : "changed") + " after " +
+                            FlagOpNames[size_t(steps[i].Op)]};
+        }
+        return {};
+    }
+};
+
+} // namespace
+
+TEST(UnsavedWork, TheChangedFlagAgreesWithTheContentOverRandomEdits) {
+    const SequenceCheck::TPlan plan = SequenceCheck::Plan({11, 12, 13}, 60);
+    EXPECT_EQ(SequenceCheck::RunPlan(plan, FlagOpWeights, SequenceCheck::RunFresh<TFlagRun>, FlagOpNames), "");
 }
