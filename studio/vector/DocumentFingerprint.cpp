@@ -1,6 +1,6 @@
 #include "studio/vector/DocumentFingerprint.h"
 
-#include <QCryptographicHash>
+#include <QHashFunctions>
 
 #include "platform/Errors.h"
 #include "platform/Stream.h"
@@ -10,13 +10,16 @@
 namespace {
 
 // A write-only stream that hashes what is written to it, so a fingerprint never holds a copy of
-// the document in memory. The savers only ever ask for the position.
+// the document in memory. The savers only ever ask for the position. The hash is Qt's fast
+// seeded one, chained over the writes: a program of hundreds of megabytes is fingerprinted at
+// memory speed on every open and save, and a fingerprint is only ever compared within one
+// process.
 class THashStream : public TStream {
 public:
     int64_t Read(void*, int64_t) override { throw ERefused("A fingerprint stream cannot be read"); }
     int64_t Write(const void* buffer, int64_t count) override {
         if (count <= 0) return 0;
-        Hash.addData(QByteArrayView(static_cast<const char*>(buffer), qsizetype(count)));
+        Hash = qHashBits(buffer, size_t(count), Hash ^ size_t(count));
         Written += count;
         return count;
     }
@@ -25,10 +28,13 @@ public:
             throw ERefused("A fingerprint stream cannot seek");
         return Written;
     }
-    QByteArray Result() const { return Hash.result(); }
+    QByteArray Result() const {
+        const quint64 value = quint64(Hash) ^ (quint64(Written) << 1);
+        return QByteArray(reinterpret_cast<const char*>(&value), sizeof value);
+    }
 
 private:
-    QCryptographicHash Hash{QCryptographicHash::Sha1};
+    size_t Hash = 0x9E3779B97F4A7C15u;
     int64_t Written = 0;
 };
 
