@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <vector>
 
@@ -239,6 +240,7 @@ struct TAviFile::TImpl {
     TPacketPtr Packet;
     TFramePtr Cur, Next; // the frame reached and one decoded past it
     int64_t CurIndex = -1, NextIndex = -1;
+    std::deque<int64_t> SentSlots; // slots of the chunks sent that gave no picture yet
     bool VideoEnd = false;
     bool AtStart = true; // nothing read since the demuxer opened
     QString DecodeError;
@@ -260,15 +262,35 @@ struct TAviFile::TImpl {
     int64_t AudioTargetMs = 0;
     bool AudioEnd = true, AudioFlushed = false;
 
-    int64_t FrameIndexOf(const AVFrame* f) const {
+    /// The frame slot of a picture the decoder gives. An AVI stores no display times, only the
+    /// slot of each chunk in decoding order. A decoder that reorders (B-frames) gives its
+    /// pictures in display order, so the n-th picture out takes the n-th slot sent in (the slots
+    /// of a run from a key frame are the same set in either order, and a dropped frame's slot is
+    /// never sent); the timestamps it guesses lag by its delay and are missing for the pictures
+    /// drained at the end. Any other decoder gives each picture with its own chunk's time.
+    int64_t FrameIndexOf(const AVFrame* f) {
+        int64_t sent = AV_NOPTS_VALUE;
+        if (!SentSlots.empty()) sent = SentSlots.front(), SentSlots.pop_front();
+        if (VideoDec->has_b_frames > 0 && sent != AV_NOPTS_VALUE) return sent;
         const int64_t ts = f->best_effort_timestamp != AV_NOPTS_VALUE ? f->best_effort_timestamp : f->pts;
-        if (ts == AV_NOPTS_VALUE) return CurIndex + 1;
-        return ts - StartPts;
+        if (ts != AV_NOPTS_VALUE) return ts - StartPts;
+        return sent != AV_NOPTS_VALUE ? sent : CurIndex + 1;
+    }
+    /// Notes the slot of a chunk the decoder took.
+    void Sent(const AVPacket* p) {
+        const int64_t ts = p->dts != AV_NOPTS_VALUE ? p->dts : p->pts;
+        if (ts != AV_NOPTS_VALUE)
+            SentSlots.push_back(ts - StartPts);
+        else
+            SentSlots.push_back(SentSlots.empty() ? CurIndex + 1 : SentSlots.back() + 1);
+        // A decoder holds only a few pictures; chunks that gave none (damaged data) are forgotten.
+        if (SentSlots.size() > 64) SentSlots.pop_front();
     }
     void ResetVideo() {
         Cur.reset(), Next.reset();
         CurIndex = NextIndex = -1;
         VideoEnd = false;
+        SentSlots.clear();
         avcodec_flush_buffers(VideoDec.get());
     }
     /// Moves the picture's reading position to the key frame at or before `index`.
@@ -328,8 +350,9 @@ struct TAviFile::TImpl {
                 avcodec_send_packet(VideoDec.get(), nullptr); // drain what the decoder holds
                 continue;
             }
-            if (const int s = avcodec_send_packet(VideoDec.get(), Packet.get());
-                s < 0 && s != AVERROR(EAGAIN)) {
+            if (const int s = avcodec_send_packet(VideoDec.get(), Packet.get()); s >= 0) {
+                Sent(Packet.get());
+            } else if (s != AVERROR(EAGAIN)) {
                 DecodeError = ErrorText(s);
                 if (++errors > 10000) return;
             }
