@@ -48,7 +48,8 @@ struct TWindow : ::testing::Test {
 TEST_F(TWindow, NoControlOfTheWindowOrItsDialogsIsCutOff) {
     Frm.resize(640, 480);
     EXPECT_EQ(WindowCheck::CutControls(Frm), "") << "player";
-    for (QWidget* dialog : {static_cast<QWidget*>(Frm.ExportRange()), static_cast<QWidget*>(Frm.ExportOutput())}) {
+    for (QWidget* dialog :
+         {static_cast<QWidget*>(Frm.ExportRange()), static_cast<QWidget*>(Frm.ExportOutput())}) {
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(WindowCheck::CutControls(*dialog), "") << dialog->metaObject()->className();
         dialog->hide();
@@ -85,14 +86,6 @@ TEST_F(TWindow, RefusedFilesLeaveTheShownDocumentPlaying) {
     EXPECT_EQ(Ui.Messages[0].Text, QStringLiteral("文件格式不正确"));
     EXPECT_EQ(Ui.Messages[0].Caption, QStringLiteral("错误"));
     EXPECT_EQ(Ui.Messages[0].Icon, TMsgIcon::Error);
-    // Damaged movies of the player's own and of VexoStudio's versions.
-    std::vector<uint8_t> cut = MovieBytes::V0(MovieBytes::SampleBody());
-    cut.resize(cut.size() / 2);
-    Frm.OpenMovieFile(Write("cut.ctl", cut));
-    std::vector<uint8_t> v6 = MovieBytes::V1(MovieBytes::SampleBody());
-    v6[5] = 6;
-    Frm.OpenMovieFile(Write("six.ctl", v6));
-    EXPECT_EQ(Ui.Messages.size(), 1u); // movie bodies that fail are dropped without a message
     EXPECT_EQ(Frm.Document(), before);
     EXPECT_EQ(Frm.StatusText(1), QStringLiteral("  3帧"));
     EXPECT_TRUE(Frm.TimerActive());
@@ -193,6 +186,88 @@ TEST_F(TWindow, GridProgramsThatCannotBePlayedSayWhyAndChangeNothing) {
         EXPECT_EQ(Frm.Control().Queue, queue);
         EXPECT_EQ(Frm.StatusText(1), QStringLiteral("  3帧"));
         EXPECT_EQ(Frm.Renderer().Frame.Bitmap(), picture);
+    }
+}
+
+TEST_F(TWindow, MoviesThatCannotBePlayedSayWhyAndChangeNothing) {
+    Ui.FileAnswers.push_back({Grid("good.tol", 3), Grid("next.tol", 2)});
+    Frm.openClick();
+    const TPlayerDocument* before = Frm.Document();
+    ASSERT_NE(before, nullptr);
+    const QString title = Frm.windowTitle();
+    const QStringList queue = Frm.Control().Queue;
+    const QImage picture = Frm.Renderer().Frame.Bitmap().copy();
+
+    // Bodies of one frame of 1 × 1 with no shapes, each with one fault.
+    auto body = [](int32_t n, int32_t rows, int32_t cols, int32_t right, int32_t bottom) {
+        MovieBytes::TBytes b = MovieBytes::BodyHead(n, rows, cols, 0, 0, right, bottom);
+        for (int i = 0; i < n; ++i)
+            b.u16(0x0F00);
+        b.i32(0);
+        return b.B;
+    };
+    std::vector<uint8_t> cut = MovieBytes::V0(MovieBytes::SampleBody());
+    cut.resize(cut.size() / 2);
+    std::vector<uint8_t> v6 = MovieBytes::V1(MovieBytes::SampleBody());
+    v6[5] = 6;
+    std::vector<uint8_t> badZlib = MovieBytes::V1(MovieBytes::SampleBody());
+    for (size_t i = 12; i < badZlib.size(); i += 7)
+        badZlib[i] ^= 0x5A;
+    const struct {
+        const char* Name;
+        std::vector<uint8_t> Bytes; // empty: the file does not exist
+        QString Reason;             // empty: any reason
+    } cases[] = {
+        {"cut.ctl", cut, {}},
+        {"six.ctl", v6, {}},
+        {"zlib.ctl", badZlib, {}},
+        {"canvas.ctl", MovieBytes::V0(body(1, 1, 1, 20000, 10)), {}},
+        {"huge.ctl", MovieBytes::V1(body(1, 1, 1, 5000, 5000)), {}},
+        {"negative.ctl", MovieBytes::V0(body(-1, 1, 1, 10, 10)), {}},
+        {"norows.ctl", MovieBytes::V0(body(1, 0, 1, 10, 10)), QStringLiteral("行数:0或列数:1小于1")},
+        {"promises.ctl", MovieBytes::V0(body(1, 1000, 1000, 10, 10)), {}},
+        {"nobeats.ctl", MovieBytes::V0(body(0, 1, 1, 10, 10)), QStringLiteral("文件中没有节拍")},
+        {"missing.ctl", {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Ui.Messages.clear();
+        const QString path = c.Bytes.empty() ? Dir.filePath(c.Name) : Write(c.Name, c.Bytes);
+        Ui.FileAnswers.push_back({path, Grid("other.tol", 2)});
+        Frm.openClick();
+        ASSERT_EQ(Ui.Messages.size(), 1u);
+        EXPECT_EQ(Ui.Messages[0].Caption, QStringLiteral("错误"));
+        EXPECT_EQ(Ui.Messages[0].Icon, TMsgIcon::Error);
+        const QString prefix = QStringLiteral("无法播放动画文件 ") + path + QStringLiteral("：\n");
+        EXPECT_TRUE(Ui.Messages[0].Text.startsWith(prefix)) << Ui.Messages[0].Text.toStdString();
+        EXPECT_GT(Ui.Messages[0].Text.size(), prefix.size()) << "no reason given";
+        if (!c.Reason.isEmpty())
+            EXPECT_TRUE(Ui.Messages[0].Text.endsWith(c.Reason)) << Ui.Messages[0].Text.toStdString();
+        EXPECT_EQ(Frm.Document(), before);
+        EXPECT_EQ(Frm.windowTitle(), title);
+        EXPECT_EQ(Frm.Control().Queue, queue);
+        EXPECT_EQ(Frm.StatusText(1), QStringLiteral("  3帧"));
+        EXPECT_EQ(Frm.Renderer().Frame.Bitmap(), picture);
+    }
+    EXPECT_EQ(Ui.BusyDepth, 0);
+
+    // A movie appended to a player that cannot be played says so too.
+    for (const auto& [name, movie] : {std::pair{"canvas", MovieBytes::V0(body(1, 1, 1, 20000, 10))},
+                                      std::pair{"nobeats", MovieBytes::V0(body(0, 1, 1, 10, 10))}}) {
+        SCOPED_TRACE(name);
+        Ui.Messages.clear();
+        std::vector<uint8_t> exe(100, 0x90);
+        const auto at = uint32_t(exe.size());
+        exe.insert(exe.end(), movie.begin(), movie.end());
+        MovieBytes::TBytes trailer;
+        trailer.i32(0x51565800).i32(int32_t(at)).i32(int32_t(movie.size()));
+        exe.insert(exe.end(), trailer.B.begin(), trailer.B.end());
+        const QString path = Write(QStringLiteral("player-%1").arg(name), exe);
+        Frm.LoadEmbeddedMovie(path);
+        ASSERT_EQ(Ui.Messages.size(), 1u);
+        EXPECT_EQ(Ui.Messages[0].Caption, QStringLiteral("错误"));
+        EXPECT_TRUE(Ui.Messages[0].Text.contains(path)) << Ui.Messages[0].Text.toStdString();
+        EXPECT_EQ(Frm.Document(), before);
     }
 }
 
