@@ -2,10 +2,14 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QScreen>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "MovieBytes.h"
 #include "platform/ScriptedHostUi.h"
@@ -337,6 +341,63 @@ TEST_F(TWindow, ThePictureAreaPaintsEveryPixelItShows) {
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x)
             ASSERT_EQ(img.pixel(x, y), x < 5 && y < 5 ? qRgb(255, 0, 0) : qRgb(0, 0, 0)) << x << "," << y;
+}
+
+TEST_F(TWindow, AMoviePictureLargerThanTheScreenIsScaledIntoAWindowThatFits) {
+    Frm.show();
+    const QRect area = Frm.screen()->availableGeometry();
+    // One red cell under a rectangle that covers the whole picture, wider and taller than the screen.
+    const int w = area.width() + 400, h = area.height() + 200;
+    MovieBytes::TBytes b = MovieBytes::BodyHead(1, 1, 1, 0, 0, w, h);
+    b.u16(0x0F00).i32(1).i32(1);
+    b.add(MovieBytes::Header(2, 0xFF, 1, 0xFF, 1, 0, 0)).i32(5);
+    for (auto [x, y] : {std::pair{0, 0}, {w, 0}, {w, h}, {0, h}, {0, 0}})
+        b.i32(x * 100).i32(y * 100);
+    Frm.OpenMovieFile(Write("big.ctl", MovieBytes::V1(b.B)));
+    ASSERT_NE(Frm.Document(), nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(area.contains(Frm.frameGeometry()))
+        << Frm.frameGeometry().width() << " x " << Frm.frameGeometry().height();
+    QWidget* status = Frm.findChild<QStatusBar*>();
+    ASSERT_NE(status, nullptr);
+    for (QWidget* widget : {status, Frm.PaintBox()})
+        EXPECT_TRUE(Frm.rect().contains(QRect(widget->mapTo(&Frm, QPoint(0, 0)), widget->size())))
+            << widget->metaObject()->className();
+    // The box shows the whole picture scaled down: red up to its far corner.
+    QWidget* box = Frm.PaintBox();
+    EXPECT_LT(box->width(), w);
+    EXPECT_NEAR(double(box->width()) / box->height(), double(w) / h, 0.02);
+    const QImage shown = box->grab().toImage();
+    EXPECT_EQ(shown.pixel(box->width() / 2, box->height() / 2), qRgb(255, 0, 0));
+    EXPECT_EQ(shown.pixel(box->width() - 3, box->height() - 3), qRgb(255, 0, 0));
+    // The export still writes the picture at its own size.
+    EXPECT_EQ(Frm.PictureSize(), QSize(w, h));
+}
+
+TEST_F(TWindow, DuringALongCommandLineLoadTheWindowWaitsCentredOnTheScreen) {
+    // The window as a window manager may first place it: partly off the screen.
+    struct TWatchUi : ScriptedHostUi {
+        std::function<void()> OnProgress;
+        void Progress(int percent) override {
+            ScriptedHostUi::Progress(percent);
+            if (OnProgress && percent >= 0) OnProgress();
+        }
+    } ui;
+    TMainFrm frm(&ui);
+    frm.show();
+    const QRect area = frm.screen()->availableGeometry();
+    frm.move(area.right() - 100, area.bottom() - 100);
+    int seen = 0;
+    ui.OnProgress = [&] {
+        ++seen;
+        EXPECT_TRUE(area.contains(frm.frameGeometry()));
+        EXPECT_LE(std::abs(frm.frameGeometry().center().x() - area.center().x()), 1);
+        EXPECT_LE(std::abs(frm.frameGeometry().center().y() - area.center().y()), 1);
+    };
+    frm.FormCreate({Grid("long.tol", 300)});
+    ASSERT_NE(frm.Document(), nullptr);
+    EXPECT_GT(seen, 0);
+    EXPECT_TRUE(area.contains(frm.frameGeometry()));
 }
 
 // A long open shows the busy cursor and how far it has come, and takes the progress away at the end.
