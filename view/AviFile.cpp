@@ -568,6 +568,10 @@ std::unique_ptr<TAviFile> TAviFile::Open(const QString& fileName) {
 std::unique_ptr<TAviFile> TAviFile::Read(std::unique_ptr<TStream> stream, int threads) {
     static const bool quiet = [] {
         av_log_set_level(AV_LOG_FATAL);
+        // No single block FFmpeg allocates for a video the player takes is larger than a
+        // picture of the largest area at 8 bytes a pixel; a header that claims more (a chunk
+        // size of a damaged file) is refused instead of being allocated and cleared.
+        av_max_alloc(size_t(MaxArea) * 8 + (size_t(16) << 20));
         return true;
     }();
     (void)quiet;
