@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <vector>
 
@@ -169,6 +170,72 @@ private:
     AVIOContext* Io = nullptr;
 };
 
+constexpr uint32_t kDibCode = MKTAG('D', 'I', 'B', ' ');
+
+uint32_t U32(const uint8_t* b) {
+    return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+}
+
+/// Reads `n` bytes at `at` of a stream of `size` bytes; false when they do not lie inside it.
+bool ReadAt(TStream& stream, int64_t size, int64_t at, uint8_t* out, int64_t n) {
+    if (at < 0 || n > size - at) return false;
+    stream.SetPosition(at);
+    return stream.Read(out, n) == n;
+}
+
+/// Walks the RIFF chunks from `at` to `end`, calling `visit(code, kind, data offset, data size)`
+/// (kind: a list's kind, else 0) until it returns true; `budget` bounds the chunks looked at.
+template <class F>
+bool WalkChunks(TStream& stream, int64_t size, int64_t at, int64_t end, int& budget, F&& visit) {
+    end = std::min(end, size);
+    uint8_t h[12];
+    while (at + 8 <= end && --budget > 0) {
+        if (!ReadAt(stream, size, at, h, 8)) return false;
+        const int64_t len = U32(h + 4);
+        const bool list = U32(h) == MKTAG('L', 'I', 'S', 'T');
+        if (list && (len < 4 || !ReadAt(stream, size, at + 8, h + 8, 4))) return false;
+        if (visit(U32(h), list ? U32(h + 8) : 0u, at + (list ? 12 : 8), list ? len - 4 : len)) return true;
+        at += 8 + len + (len & 1);
+    }
+    return false;
+}
+
+/// Whether the first video stream of the AVI file in `stream` stores its rows bottom-up: its
+/// bitmap header's height is positive (also when the header is not found).
+bool VideoRowsBottomUp(TStream& stream, int64_t size) {
+    constexpr uint32_t kList = MKTAG('L', 'I', 'S', 'T');
+    int budget = 4096;
+    bool bottomUp = true;
+    try {
+        WalkChunks(stream, size, 12, size, budget,
+                   [&](uint32_t code, uint32_t kind, int64_t at, int64_t len) {
+                       if (code != kList || kind != MKTAG('h', 'd', 'r', 'l')) return false;
+                       WalkChunks(stream, size, at, at + len, budget,
+                                  [&](uint32_t c, uint32_t k, int64_t a, int64_t l) {
+                                      if (c != kList || k != MKTAG('s', 't', 'r', 'l')) return false;
+                                      bool video = false, found = false;
+                                      WalkChunks(stream, size, a, a + l, budget,
+                                                 [&](uint32_t c2, uint32_t, int64_t a2, int64_t l2) {
+                                                     uint8_t b[12];
+                                                     if (c2 == MKTAG('s', 't', 'r', 'h') && l2 >= 4 &&
+                                                         ReadAt(stream, size, a2, b, 4))
+                                                         video = U32(b) == MKTAG('v', 'i', 'd', 's');
+                                                     if (c2 == MKTAG('s', 't', 'r', 'f') && video &&
+                                                         l2 >= 12 && ReadAt(stream, size, a2, b, 12)) {
+                                                         bottomUp = int32_t(U32(b + 8)) > 0;
+                                                         found = true;
+                                                     }
+                                                     return found;
+                                                 });
+                                      return found;
+                                  });
+                       return true;
+                   });
+    } catch (const EVexoError&) {
+    }
+    return bottomUp;
+}
+
 /// A decoder for stream `st`; null with `error` set when FFmpeg has none or it does not open.
 TCodecPtr OpenDecoder(const AVStream* st, int threads, QString& error) {
     const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
@@ -239,6 +306,7 @@ struct TAviFile::TImpl {
     TPacketPtr Packet;
     TFramePtr Cur, Next; // the frame reached and one decoded past it
     int64_t CurIndex = -1, NextIndex = -1;
+    std::deque<int64_t> SentSlots; // slots of the chunks sent that gave no picture yet
     bool VideoEnd = false;
     bool AtStart = true; // nothing read since the demuxer opened
     QString DecodeError;
@@ -260,15 +328,35 @@ struct TAviFile::TImpl {
     int64_t AudioTargetMs = 0;
     bool AudioEnd = true, AudioFlushed = false;
 
-    int64_t FrameIndexOf(const AVFrame* f) const {
+    /// The frame slot of a picture the decoder gives. An AVI stores no display times, only the
+    /// slot of each chunk in decoding order. A decoder that reorders (B-frames) gives its
+    /// pictures in display order, so the n-th picture out takes the n-th slot sent in (the slots
+    /// of a run from a key frame are the same set in either order, and a dropped frame's slot is
+    /// never sent); the timestamps it guesses lag by its delay and are missing for the pictures
+    /// drained at the end. Any other decoder gives each picture with its own chunk's time.
+    int64_t FrameIndexOf(const AVFrame* f) {
+        int64_t sent = AV_NOPTS_VALUE;
+        if (!SentSlots.empty()) sent = SentSlots.front(), SentSlots.pop_front();
+        if (VideoDec->has_b_frames > 0 && sent != AV_NOPTS_VALUE) return sent;
         const int64_t ts = f->best_effort_timestamp != AV_NOPTS_VALUE ? f->best_effort_timestamp : f->pts;
-        if (ts == AV_NOPTS_VALUE) return CurIndex + 1;
-        return ts - StartPts;
+        if (ts != AV_NOPTS_VALUE) return ts - StartPts;
+        return sent != AV_NOPTS_VALUE ? sent : CurIndex + 1;
+    }
+    /// Notes the slot of a chunk the decoder took.
+    void Sent(const AVPacket* p) {
+        const int64_t ts = p->dts != AV_NOPTS_VALUE ? p->dts : p->pts;
+        if (ts != AV_NOPTS_VALUE)
+            SentSlots.push_back(ts - StartPts);
+        else
+            SentSlots.push_back(SentSlots.empty() ? CurIndex + 1 : SentSlots.back() + 1);
+        // A decoder holds only a few pictures; chunks that gave none (damaged data) are forgotten.
+        if (SentSlots.size() > 64) SentSlots.pop_front();
     }
     void ResetVideo() {
         Cur.reset(), Next.reset();
         CurIndex = NextIndex = -1;
         VideoEnd = false;
+        SentSlots.clear();
         avcodec_flush_buffers(VideoDec.get());
     }
     /// Moves the picture's reading position to the key frame at or before `index`.
@@ -328,8 +416,9 @@ struct TAviFile::TImpl {
                 avcodec_send_packet(VideoDec.get(), nullptr); // drain what the decoder holds
                 continue;
             }
-            if (const int s = avcodec_send_packet(VideoDec.get(), Packet.get());
-                s < 0 && s != AVERROR(EAGAIN)) {
+            if (const int s = avcodec_send_packet(VideoDec.get(), Packet.get()); s >= 0) {
+                Sent(Packet.get());
+            } else if (s != AVERROR(EAGAIN)) {
                 DecodeError = ErrorText(s);
                 if (++errors > 10000) return;
             }
@@ -479,6 +568,10 @@ std::unique_ptr<TAviFile> TAviFile::Open(const QString& fileName) {
 std::unique_ptr<TAviFile> TAviFile::Read(std::unique_ptr<TStream> stream, int threads) {
     static const bool quiet = [] {
         av_log_set_level(AV_LOG_FATAL);
+        // No single block FFmpeg allocates for a video the player takes is larger than a
+        // picture of the largest area at 8 bytes a pixel; a header that claims more (a chunk
+        // size of a damaged file) is refused instead of being allocated and cleared.
+        av_max_alloc(size_t(MaxArea) * 8 + (size_t(16) << 20));
         return true;
     }();
     (void)quiet;
@@ -515,6 +608,26 @@ std::unique_ptr<TAviFile> TAviFile::Read(std::unique_ptr<TStream> stream, int th
         Refuse(QStringLiteral("the frame size %1 × %2 is out of range").arg(par->width).arg(par->height));
     if (st->time_base.num <= 0 || st->time_base.den <= 0)
         Refuse(QStringLiteral("the video has no frame rate"));
+    // Uncompressed frames marked "DIB " (as older writers mark them) are the same pixels as
+    // frames of compression 0: FFmpeg knows no decoder by that code, so they go to the raw
+    // decoder as such, bottom-up unless the header says otherwise.
+    if (par->codec_id == AV_CODEC_ID_NONE && par->codec_tag == kDibCode) {
+        AVCodecParameters* raw = st->codecpar;
+        raw->codec_id = AV_CODEC_ID_RAWVIDEO;
+        raw->codec_tag = 0;
+        if (VideoRowsBottomUp(*d.Stream, d.Size)) {
+            static const char kBottomUp[9] = "BottomUp";
+            const int at = std::max(raw->extradata_size, 0);
+            auto* data = static_cast<uint8_t*>(
+                av_mallocz(size_t(at) + sizeof kBottomUp + AV_INPUT_BUFFER_PADDING_SIZE));
+            if (!data) Refuse(ErrorText(AVERROR(ENOMEM)));
+            if (at > 0) std::memcpy(data, raw->extradata, size_t(at));
+            std::memcpy(data + at, kBottomUp, sizeof kBottomUp);
+            av_free(raw->extradata);
+            raw->extradata = data;
+            raw->extradata_size = at + int(sizeof kBottomUp);
+        }
+    }
     QString error;
     d.VideoDec = OpenDecoder(st, threads, error);
     if (!d.VideoDec) Refuse(QStringLiteral("the video cannot be decoded: %1").arg(error));

@@ -48,6 +48,7 @@ struct TVideo {
     int32_t Width = 2, Height = 2; // bitmap height; negative = top-down rows
     uint16_t Bits = 24;
     uint32_t Compression = 0;
+    uint32_t Handler = 0; // the stream header's handler code
     uint32_t Scale = 50, Rate = 1000;
     std::vector<Bytes> Frames; // pixel data of each frame as stored
     Bytes Palette;             // colour table after the bitmap header (B, G, R, 0 each)
@@ -78,7 +79,7 @@ inline Bytes Avih(const TVideo& s) {
 inline Bytes Strh(const TVideo& s) {
     Bytes h;
     PutCC(h, s.StreamType);
-    Put32(h, 0); // handler
+    Put32(h, s.Handler);
     Put32(h, 0); // flags
     Put16(h, 0); // priority
     Put16(h, 0); // language

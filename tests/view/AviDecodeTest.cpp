@@ -55,6 +55,16 @@ private:
         Add("mpeg4", false,
             moving + QStringList{"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=22050:duration=3",
                                  "-c:v", "mpeg4", "-q:v", "2", "-g", "12", "-bf", "0", "-c:a", "pcm_s16le"});
+        // H.264 with B-frames, 50 frames: the decoder gives its pictures two late and the last
+        // two only when it is drained at the end.
+        Add("h264", false,
+            QStringList{"-f", "lavfi", "-i",
+                        QStringLiteral("testsrc=size=%1x%2:rate=25:duration=2").arg(kW).arg(kH), "-c:v",
+                        "libx264", "-bf", "3"});
+        // MPEG-4 part 2 with two B-frames between its P-frames, in closed groups as Xvid writes them.
+        Add("mpeg4b", false,
+            moving + QStringList{"-c:v", "mpeg4", "-q:v", "2", "-g", "12", "-bf", "2", "-flags", "+cgop",
+                                 "-sc_threshold", "1000000000"});
         // The MJPEG video cut off after 60 % of its bytes: no index, the last frames missing.
         QFile whole(Path("mjpeg.avi"));
         QFile cut(Path("damaged.avi"));
@@ -121,7 +131,7 @@ struct TFakeAudio : TAudioOutput {
 } // namespace
 
 TEST_F(TAviDecode, EveryFrameIsTheFrameFfmpegDecodes) {
-    for (const char* name : {"raw24", "pal8", "mjpeg", "mpeg4", "damaged"}) {
+    for (const char* name : {"raw24", "pal8", "mjpeg", "mpeg4", "mpeg4b", "h264", "damaged"}) {
         SCOPED_TRACE(name);
         const TClip& clip = Clip(name);
         auto f = TAviFile::Open(clip.File);
@@ -260,6 +270,35 @@ TEST_F(TAviDecode, WithoutAnAudioDeviceTheVideoPlaysSilently) {
     EXPECT_EQ(frm.MediaPlayer().Position(), 1000);
     EXPECT_EQ(frm.FrameBarPosition(), 25);
     ExpectFrame(Clip("mpeg4"), frm.MediaPlayer().CurrentFrame(), 25);
+}
+
+TEST_F(TAviDecode, TheLastFramesOfAVideoWithBFramesAreShown) {
+    const TClip& clip = Clip("h264");
+    ASSERT_EQ(clip.Frames.size(), 50u);
+    ScriptedHostUi ui;
+    TMainFrm frm(&ui);
+    int64_t now = 0;
+    frm.MediaPlayer().Clock = [&] { return now; };
+    frm.OpenMovieFile(clip.File);
+    ASSERT_TRUE(frm.IsAviMode());
+    EXPECT_EQ(frm.FrameBarMaximum(), 50);
+    // Played to the end, the picture stays on the last frame.
+    now += 1960;
+    frm.Timer1Timer();
+    ExpectFrame(clip, frm.MediaPlayer().CurrentFrame(), 49);
+    now += 1000;
+    frm.Timer1Timer();
+    EXPECT_FALSE(frm.TimerActive());
+    ExpectFrame(clip, frm.MediaPlayer().CurrentFrame(), 49);
+    // "结束" and a step back from the start of the video.
+    frm.FristClick();
+    ExpectFrame(clip, frm.MediaPlayer().CurrentFrame(), 0);
+    frm.lastClick();
+    ExpectFrame(clip, frm.MediaPlayer().CurrentFrame(), 49);
+    frm.MediaPlayer().StepFrames(-1);
+    ExpectFrame(clip, frm.MediaPlayer().CurrentFrame(), 48);
+    frm.MediaPlayer().Seek(1930);
+    ExpectFrame(clip, frm.MediaPlayer().CurrentFrame(), 48);
 }
 
 TEST_F(TAviDecode, ADamagedVideoKeepsWhatThePlayerShowedWithFfmpegsReason) {

@@ -100,6 +100,51 @@ TEST(AviFile, PaletteTopDownNoIndexAbsoluteIndexAndDroppedFrames) {
     EXPECT_EQ(g->DecodeFrame(0).pixel(0, 1), qRgb(6, 5, 4));
 }
 
+TEST(AviFile, FramesMarkedDibPlayAsTheSameUncompressedFrames) {
+    constexpr uint32_t kDib = 0x20424944; // "DIB "
+    TVideo pal = TwoFrames();
+    pal.Width = 3, pal.Height = 2, pal.Bits = 8, pal.ClrUsed = 3;
+    pal.Palette = {0, 0, 0, 0, 30, 20, 10, 0, 3, 2, 1, 0};
+    pal.Frames = {{1, 2, 0, 0, 2, 1, 1, 0}, {0, 0, 2, 0, 1, 1, 1, 0}};
+    TVideo wide = TwoFrames();
+    wide.Width = 1, wide.Bits = 32;
+    wide.Frames = {{1, 2, 3, 0, 4, 5, 6, 0}, {7, 8, 9, 0, 10, 11, 12, 0}};
+    TVideo topDown = TwoFrames();
+    topDown.Height = -2;
+    const struct {
+        const char* Name;
+        TVideo Video; // as written with compression 0
+        uint32_t Compression, Handler;
+    } cases[] = {
+        {"24 bits, code and handler", TwoFrames(), kDib, kDib},
+        {"24 bits, code only", TwoFrames(), kDib, 0},
+        {"24 bits, handler only", TwoFrames(), 0, kDib},
+        {"24 bits, rows top-down", topDown, kDib, kDib},
+        {"8 bits with a colour table", pal, kDib, kDib},
+        {"32 bits", wide, kDib, kDib},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TVideo dib = c.Video;
+        dib.Compression = c.Compression, dib.Handler = c.Handler;
+        auto plain = ReadBytes(AviBytes::Build(c.Video));
+        auto f = ReadBytes(AviBytes::Build(dib));
+        EXPECT_EQ(f->Info().Width, plain->Info().Width);
+        EXPECT_EQ(f->Info().Height, plain->Info().Height);
+        EXPECT_EQ(f->Info().FrameIntervalMs(), plain->Info().FrameIntervalMs());
+        ASSERT_EQ(f->Info().Length, 2);
+        for (int i : {0, 1, 0})
+            EXPECT_EQ(f->DecodeFrame(i), plain->DecodeFrame(i)) << i;
+    }
+    // The rows come out the right way up: bottom-up, top row blue and white.
+    TVideo dib = TwoFrames();
+    dib.Compression = dib.Handler = kDib;
+    const QImage a = ReadBytes(AviBytes::Build(dib))->DecodeFrame(0);
+    EXPECT_EQ(a.pixel(0, 0), qRgb(0, 0, 255));
+    EXPECT_EQ(a.pixel(1, 0), qRgb(255, 255, 255));
+    EXPECT_EQ(a.pixel(0, 1), qRgb(255, 0, 0));
+}
+
 TEST(AviFile, PlaysWhatTheExportWrites) {
     QTemporaryDir dir;
     QImage frame(7, 5, QImage::Format_RGB32);
@@ -144,7 +189,7 @@ TEST(AviFile, BadFilesAreRefusedWithAReason) {
     TVideo xvid = TwoFrames();
     xvid.Compression = 0x44495658; // "XVID" over raw pixels
     TVideo unknown = TwoFrames();
-    unknown.Compression = 0x20424944; // "DIB ": no decoder takes it
+    unknown.Compression = 0x31305856; // "VX01": no decoder takes it
     TVideo audio = TwoFrames();
     audio.StreamType = "auds";
     TVideo none = TwoFrames();
@@ -163,7 +208,7 @@ TEST(AviFile, BadFilesAreRefusedWithAReason) {
         {"huge width", patched(strf + 4, {0xA0, 0x86, 0x01, 0x00}), "100000 × 2 is out of range"},
         {"zero height", patched(strf + 8, {0, 0, 0, 0}), "out of range"},
         {"frames that do not decode", AviBytes::Build(xvid), "no frame can be decoded: Invalid data"},
-        {"unknown codec", AviBytes::Build(unknown), "no decoder for \"DIB \""},
+        {"unknown codec", AviBytes::Build(unknown), "no decoder for \"VX01\""},
         {"no video stream", AviBytes::Build(audio), "no video stream"},
         {"no frames", AviBytes::Build(none), "no frames"},
         {"every frame empty", AviBytes::Build(empty), "no frame can be decoded"},

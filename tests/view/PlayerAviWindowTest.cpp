@@ -1,5 +1,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QScreen>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -139,6 +141,69 @@ TEST_F(TAviWindow, NavigationActsOnTheMediaPlayer) {
     EXPECT_TRUE(m.Playing());
     EXPECT_TRUE(refresh->isActive());
     EXPECT_EQ(refresh->interval(), 40);
+}
+
+TEST_F(TAviWindow, TheFrameBarFollowsEveryNavigationCommand) {
+    Frm.OpenMovieFile(Avi("clip.avi"));
+    Now += 5000;
+    Frm.Timer1Timer(); // played to the end
+    ASSERT_EQ(Frm.FrameBarPosition(), 50);
+    const struct {
+        const char* Name;
+        void (TMainFrm::*Command)();
+        int64_t Ms;
+        int Bar;
+    } steps[] = {
+        {"开始", &TMainFrm::FristClick, 0, 1}, // frame 0: the bar's least position
+        {"快进", &TMainFrm::NextClick, 200, 5},    {"结束", &TMainFrm::lastClick, 2000, 50},
+        {"快退", &TMainFrm::priorClick, 1800, 45}, {"开始", &TMainFrm::FristClick, 0, 1},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.Name);
+        (Frm.*step.Command)();
+        EXPECT_EQ(Frm.MediaPlayer().Position(), step.Ms);
+        EXPECT_EQ(Frm.FrameBarPosition(), step.Bar);
+        EXPECT_EQ(Frm.FrameLabelText(), QStringLiteral(" %1 帧").arg(step.Bar));
+        EXPECT_EQ(ShownRed(), std::min(int(step.Ms / 40), 49));
+    }
+}
+
+TEST_F(TAviWindow, AVideoLargerThanTheScreenIsScaledIntoAWindowThatFits) {
+    Frm.show();
+    const QRect area = Frm.screen()->availableGeometry();
+    // One frame wider and taller than the screen's room: red left half, blue right half.
+    AviBytes::TVideo s;
+    s.Width = area.width() + 320, s.Height = area.height() + 120;
+    AviBytes::Bytes f;
+    const int stride = (s.Width * 3 + 3) / 4 * 4;
+    for (int y = 0; y < s.Height; ++y) {
+        for (int x = 0; x < s.Width; ++x)
+            f.insert(f.end(), x < s.Width / 2 ? std::initializer_list<uint8_t>{0, 0, 255}
+                                              : std::initializer_list<uint8_t>{255, 0, 0});
+        f.resize(f.size() + size_t(stride - s.Width * 3));
+    }
+    s.Frames = {f, f};
+    const QString path = Dir.filePath(QStringLiteral("big.avi"));
+    TestFiles::WriteAll(path, AviBytes::Build(s));
+    Frm.OpenMovieFile(path);
+    ASSERT_TRUE(Frm.IsAviMode());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(area.contains(Frm.frameGeometry()))
+        << Frm.frameGeometry().width() << " x " << Frm.frameGeometry().height();
+    // The status bar and the whole video panel lie inside the window.
+    for (QWidget* w : {static_cast<QWidget*>(Frm.findChild<QStatusBar*>()), Frm.AviPanelWidget()}) {
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_TRUE(Frm.rect().contains(QRect(w->mapTo(&Frm, QPoint(0, 0)), w->size())))
+            << w->metaObject()->className();
+    }
+    // The picture keeps its shape and shows both halves.
+    const QSize panel = Frm.AviPanelWidget()->size();
+    EXPECT_LT(panel.width(), s.Width);
+    EXPECT_NEAR(double(panel.width()) / panel.height(), double(s.Width) / s.Height, 0.02);
+    const QImage shown = Frm.AviPanelWidget()->grab().toImage();
+    EXPECT_EQ(shown.pixel(2, panel.height() / 2), qRgb(255, 0, 0));
+    EXPECT_EQ(shown.pixel(panel.width() - 3, panel.height() / 2), qRgb(0, 0, 255));
 }
 
 TEST_F(TAviWindow, RefusedAviKeepsTheShownProgramAndOtherFilesCloseTheVideo) {

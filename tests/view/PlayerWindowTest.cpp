@@ -2,10 +2,14 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QScreen>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "MovieBytes.h"
 #include "platform/ScriptedHostUi.h"
@@ -48,7 +52,8 @@ struct TWindow : ::testing::Test {
 TEST_F(TWindow, NoControlOfTheWindowOrItsDialogsIsCutOff) {
     Frm.resize(640, 480);
     EXPECT_EQ(WindowCheck::CutControls(Frm), "") << "player";
-    for (QWidget* dialog : {static_cast<QWidget*>(Frm.ExportRange()), static_cast<QWidget*>(Frm.ExportOutput())}) {
+    for (QWidget* dialog :
+         {static_cast<QWidget*>(Frm.ExportRange()), static_cast<QWidget*>(Frm.ExportOutput())}) {
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(WindowCheck::CutControls(*dialog), "") << dialog->metaObject()->className();
         dialog->hide();
@@ -85,14 +90,6 @@ TEST_F(TWindow, RefusedFilesLeaveTheShownDocumentPlaying) {
     EXPECT_EQ(Ui.Messages[0].Text, QStringLiteral("文件格式不正确"));
     EXPECT_EQ(Ui.Messages[0].Caption, QStringLiteral("错误"));
     EXPECT_EQ(Ui.Messages[0].Icon, TMsgIcon::Error);
-    // Damaged movies of the player's own and of VexoStudio's versions.
-    std::vector<uint8_t> cut = MovieBytes::V0(MovieBytes::SampleBody());
-    cut.resize(cut.size() / 2);
-    Frm.OpenMovieFile(Write("cut.ctl", cut));
-    std::vector<uint8_t> v6 = MovieBytes::V1(MovieBytes::SampleBody());
-    v6[5] = 6;
-    Frm.OpenMovieFile(Write("six.ctl", v6));
-    EXPECT_EQ(Ui.Messages.size(), 1u); // movie bodies that fail are dropped without a message
     EXPECT_EQ(Frm.Document(), before);
     EXPECT_EQ(Frm.StatusText(1), QStringLiteral("  3帧"));
     EXPECT_TRUE(Frm.TimerActive());
@@ -196,6 +193,88 @@ TEST_F(TWindow, GridProgramsThatCannotBePlayedSayWhyAndChangeNothing) {
     }
 }
 
+TEST_F(TWindow, MoviesThatCannotBePlayedSayWhyAndChangeNothing) {
+    Ui.FileAnswers.push_back({Grid("good.tol", 3), Grid("next.tol", 2)});
+    Frm.openClick();
+    const TPlayerDocument* before = Frm.Document();
+    ASSERT_NE(before, nullptr);
+    const QString title = Frm.windowTitle();
+    const QStringList queue = Frm.Control().Queue;
+    const QImage picture = Frm.Renderer().Frame.Bitmap().copy();
+
+    // Bodies of one frame of 1 × 1 with no shapes, each with one fault.
+    auto body = [](int32_t n, int32_t rows, int32_t cols, int32_t right, int32_t bottom) {
+        MovieBytes::TBytes b = MovieBytes::BodyHead(n, rows, cols, 0, 0, right, bottom);
+        for (int i = 0; i < n; ++i)
+            b.u16(0x0F00);
+        b.i32(0);
+        return b.B;
+    };
+    std::vector<uint8_t> cut = MovieBytes::V0(MovieBytes::SampleBody());
+    cut.resize(cut.size() / 2);
+    std::vector<uint8_t> v6 = MovieBytes::V1(MovieBytes::SampleBody());
+    v6[5] = 6;
+    std::vector<uint8_t> badZlib = MovieBytes::V1(MovieBytes::SampleBody());
+    for (size_t i = 12; i < badZlib.size(); i += 7)
+        badZlib[i] ^= 0x5A;
+    const struct {
+        const char* Name;
+        std::vector<uint8_t> Bytes; // empty: the file does not exist
+        QString Reason;             // empty: any reason
+    } cases[] = {
+        {"cut.ctl", cut, {}},
+        {"six.ctl", v6, {}},
+        {"zlib.ctl", badZlib, {}},
+        {"canvas.ctl", MovieBytes::V0(body(1, 1, 1, 20000, 10)), {}},
+        {"huge.ctl", MovieBytes::V1(body(1, 1, 1, 5000, 5000)), {}},
+        {"negative.ctl", MovieBytes::V0(body(-1, 1, 1, 10, 10)), {}},
+        {"norows.ctl", MovieBytes::V0(body(1, 0, 1, 10, 10)), QStringLiteral("行数:0或列数:1小于1")},
+        {"promises.ctl", MovieBytes::V0(body(1, 1000, 1000, 10, 10)), {}},
+        {"nobeats.ctl", MovieBytes::V0(body(0, 1, 1, 10, 10)), QStringLiteral("文件中没有节拍")},
+        {"missing.ctl", {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Ui.Messages.clear();
+        const QString path = c.Bytes.empty() ? Dir.filePath(c.Name) : Write(c.Name, c.Bytes);
+        Ui.FileAnswers.push_back({path, Grid("other.tol", 2)});
+        Frm.openClick();
+        ASSERT_EQ(Ui.Messages.size(), 1u);
+        EXPECT_EQ(Ui.Messages[0].Caption, QStringLiteral("错误"));
+        EXPECT_EQ(Ui.Messages[0].Icon, TMsgIcon::Error);
+        const QString prefix = QStringLiteral("无法播放动画文件 ") + path + QStringLiteral("：\n");
+        EXPECT_TRUE(Ui.Messages[0].Text.startsWith(prefix)) << Ui.Messages[0].Text.toStdString();
+        EXPECT_GT(Ui.Messages[0].Text.size(), prefix.size()) << "no reason given";
+        if (!c.Reason.isEmpty())
+            EXPECT_TRUE(Ui.Messages[0].Text.endsWith(c.Reason)) << Ui.Messages[0].Text.toStdString();
+        EXPECT_EQ(Frm.Document(), before);
+        EXPECT_EQ(Frm.windowTitle(), title);
+        EXPECT_EQ(Frm.Control().Queue, queue);
+        EXPECT_EQ(Frm.StatusText(1), QStringLiteral("  3帧"));
+        EXPECT_EQ(Frm.Renderer().Frame.Bitmap(), picture);
+    }
+    EXPECT_EQ(Ui.BusyDepth, 0);
+
+    // A movie appended to a player that cannot be played says so too.
+    for (const auto& [name, movie] : {std::pair{"canvas", MovieBytes::V0(body(1, 1, 1, 20000, 10))},
+                                      std::pair{"nobeats", MovieBytes::V0(body(0, 1, 1, 10, 10))}}) {
+        SCOPED_TRACE(name);
+        Ui.Messages.clear();
+        std::vector<uint8_t> exe(100, 0x90);
+        const auto at = uint32_t(exe.size());
+        exe.insert(exe.end(), movie.begin(), movie.end());
+        MovieBytes::TBytes trailer;
+        trailer.i32(0x51565800).i32(int32_t(at)).i32(int32_t(movie.size()));
+        exe.insert(exe.end(), trailer.B.begin(), trailer.B.end());
+        const QString path = Write(QStringLiteral("player-%1").arg(name), exe);
+        Frm.LoadEmbeddedMovie(path);
+        ASSERT_EQ(Ui.Messages.size(), 1u);
+        EXPECT_EQ(Ui.Messages[0].Caption, QStringLiteral("错误"));
+        EXPECT_TRUE(Ui.Messages[0].Text.contains(path)) << Ui.Messages[0].Text.toStdString();
+        EXPECT_EQ(Frm.Document(), before);
+    }
+}
+
 TEST_F(TWindow, LoopShowsEveryBeatTheLastIncluded) {
     // Three beats of one cell: red, green, blue.
     const QString path =
@@ -262,6 +341,63 @@ TEST_F(TWindow, ThePictureAreaPaintsEveryPixelItShows) {
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x)
             ASSERT_EQ(img.pixel(x, y), x < 5 && y < 5 ? qRgb(255, 0, 0) : qRgb(0, 0, 0)) << x << "," << y;
+}
+
+TEST_F(TWindow, AMoviePictureLargerThanTheScreenIsScaledIntoAWindowThatFits) {
+    Frm.show();
+    const QRect area = Frm.screen()->availableGeometry();
+    // One red cell under a rectangle that covers the whole picture, wider and taller than the screen.
+    const int w = area.width() + 400, h = area.height() + 200;
+    MovieBytes::TBytes b = MovieBytes::BodyHead(1, 1, 1, 0, 0, w, h);
+    b.u16(0x0F00).i32(1).i32(1);
+    b.add(MovieBytes::Header(2, 0xFF, 1, 0xFF, 1, 0, 0)).i32(5);
+    for (auto [x, y] : {std::pair{0, 0}, {w, 0}, {w, h}, {0, h}, {0, 0}})
+        b.i32(x * 100).i32(y * 100);
+    Frm.OpenMovieFile(Write("big.ctl", MovieBytes::V1(b.B)));
+    ASSERT_NE(Frm.Document(), nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(area.contains(Frm.frameGeometry()))
+        << Frm.frameGeometry().width() << " x " << Frm.frameGeometry().height();
+    QWidget* status = Frm.findChild<QStatusBar*>();
+    ASSERT_NE(status, nullptr);
+    for (QWidget* widget : {status, Frm.PaintBox()})
+        EXPECT_TRUE(Frm.rect().contains(QRect(widget->mapTo(&Frm, QPoint(0, 0)), widget->size())))
+            << widget->metaObject()->className();
+    // The box shows the whole picture scaled down: red up to its far corner.
+    QWidget* box = Frm.PaintBox();
+    EXPECT_LT(box->width(), w);
+    EXPECT_NEAR(double(box->width()) / box->height(), double(w) / h, 0.02);
+    const QImage shown = box->grab().toImage();
+    EXPECT_EQ(shown.pixel(box->width() / 2, box->height() / 2), qRgb(255, 0, 0));
+    EXPECT_EQ(shown.pixel(box->width() - 3, box->height() - 3), qRgb(255, 0, 0));
+    // The export still writes the picture at its own size.
+    EXPECT_EQ(Frm.PictureSize(), QSize(w, h));
+}
+
+TEST_F(TWindow, DuringALongCommandLineLoadTheWindowWaitsCentredOnTheScreen) {
+    // The window as a window manager may first place it: partly off the screen.
+    struct TWatchUi : ScriptedHostUi {
+        std::function<void()> OnProgress;
+        void Progress(int percent) override {
+            ScriptedHostUi::Progress(percent);
+            if (OnProgress && percent >= 0) OnProgress();
+        }
+    } ui;
+    TMainFrm frm(&ui);
+    frm.show();
+    const QRect area = frm.screen()->availableGeometry();
+    frm.move(area.right() - 100, area.bottom() - 100);
+    int seen = 0;
+    ui.OnProgress = [&] {
+        ++seen;
+        EXPECT_TRUE(area.contains(frm.frameGeometry()));
+        EXPECT_LE(std::abs(frm.frameGeometry().center().x() - area.center().x()), 1);
+        EXPECT_LE(std::abs(frm.frameGeometry().center().y() - area.center().y()), 1);
+    };
+    frm.FormCreate({Grid("long.tol", 300)});
+    ASSERT_NE(frm.Document(), nullptr);
+    EXPECT_GT(seen, 0);
+    EXPECT_TRUE(area.contains(frm.frameGeometry()));
 }
 
 // A long open shows the busy cursor and how far it has come, and takes the progress away at the end.

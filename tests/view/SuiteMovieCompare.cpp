@@ -169,14 +169,17 @@ TEST(SuiteMovie, EmptyAndOversizedMovies) {
     movie.GridLayers = &grid;
     movie.Width = 60;
     movie.Height = 40;
-    // No beats: the movie loads, black, and does not play.
+    // No beats: the player says so and plays nothing.
     const QString noBeats = dir.filePath("nobeats.ctl");
     movie.SaveToFile(noBeats);
     ScriptedHostUi ui;
     view::TMainFrm player(&ui);
     player.OpenMovieFile(noBeats);
-    ASSERT_NE(player.Document(), nullptr);
-    EXPECT_EQ(player.Document()->FrameCount(), 0);
+    EXPECT_EQ(player.Document(), nullptr);
+    ASSERT_EQ(ui.Messages.size(), 1u);
+    EXPECT_EQ(ui.Messages[0].Caption, QStringLiteral("错误"));
+    EXPECT_TRUE(ui.Messages[0].Text.endsWith(QStringLiteral("文件中没有节拍")))
+        << ui.Messages[0].Text.toStdString();
     EXPECT_FALSE(player.TimerActive());
     EXPECT_EQ(LitPixels(player.Renderer().Frame.Bitmap()), 0);
     // A canvas larger than the player shows is refused; the shown movie stays.
@@ -186,6 +189,7 @@ TEST(SuiteMovie, EmptyAndOversizedMovies) {
     const view::TPlayerDocument* before = player.Document();
     player.OpenMovieFile(huge);
     EXPECT_EQ(player.Document(), before);
+    EXPECT_EQ(ui.Messages.size(), 2u); // and says why
     TFileStream in(huge, fmOpenRead);
     EXPECT_THROW(view::ReadSuiteMovie(in), EFormatError);
 }

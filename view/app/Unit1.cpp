@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <limits>
+#include <new>
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -34,7 +35,18 @@ void LogDropped(const char* what, const char* text) {
     std::fprintf(stderr, "VexoView: %s: %s\n", what, text);
 }
 
+/// Why a movie that was read cannot be played; empty when it can.
+QString MovieUnplayable(const TPlayerDocument& doc) {
+    return doc.FrameCount() == 0 ? QStringLiteral("文件中没有节拍") : QString();
+}
+
 } // namespace
+
+QSize FitInside(QSize picture, QSize room) {
+    if (picture.isEmpty() || (picture.width() <= room.width() && picture.height() <= room.height()))
+        return picture;
+    return picture.scaled(room.expandedTo(QSize(1, 1)), Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
 
 // ---------------------------------------------------------------- TPaintBox
 
@@ -46,7 +58,16 @@ void TPaintBox::paintEvent(QPaintEvent*) {
     QPainter p(this);
     // Whatever the frame bitmap does not cover is black: the box paints every pixel it shows.
     p.fillRect(rect(), Qt::black);
-    if (!Renderer.Frame.IsEmpty()) p.drawImage(0, 0, Renderer.Frame.Bitmap());
+    if (Renderer.Frame.IsEmpty()) return;
+    const QImage& frame = Renderer.Frame.Bitmap();
+    // A picture larger than the room the window has for it is shown scaled down whole.
+    const QSize shown = FitInside(frame.size(), size());
+    if (shown == frame.size()) {
+        p.drawImage(0, 0, frame);
+    } else {
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(QRect(QPoint(0, 0), shown), frame);
+    }
 }
 
 void TPaintBox::mousePressEvent(QMouseEvent*) {
@@ -273,6 +294,8 @@ void TMainFrm::BuildComponents() {
 }
 
 void TMainFrm::FormCreate(const QStringList& arguments) {
+    // The window waits centred on its screen while a long file loads.
+    CentreOnScreen();
     const QString first = arguments.isEmpty() ? QString() : arguments.first();
     const QString lower = first.toLower();
     if (lower.contains(QStringLiteral(".ctl")) || lower.contains(QStringLiteral(".tol")))
@@ -334,11 +357,21 @@ bool TMainFrm::OpenMovieFile(const QString& name) {
         }
         std::unique_ptr<TPlayerDocument> doc;
         if (lower.contains(QStringLiteral(".ctl"))) {
-            TBusyCursor busy(Ui);
+            // A movie that cannot be played says why and changes nothing.
+            QString reason;
             try {
+                TBusyCursor busy(Ui);
                 doc = LoadMovieFile(name, &Frames.Frame);
+                reason = MovieUnplayable(*doc);
             } catch (const EMovieSignatureError& e) {
                 Ui->MessageBox(e.Message(), QStringLiteral("错误"), TMsgIcon::Error);
+                return;
+            } catch (const std::exception& e) {
+                reason = MovieRefusal(e);
+            }
+            if (!reason.isEmpty()) {
+                Ui->MessageBox(QStringLiteral("无法播放动画文件 %1：\n%2").arg(name, reason),
+                               QStringLiteral("错误"), TMsgIcon::Error);
                 return;
             }
         } else {
@@ -373,15 +406,31 @@ bool TMainFrm::OpenMovieFile(const QString& name) {
 void TMainFrm::LoadEmbeddedMovie(const QString& exeName) {
     Guard([&] {
         std::unique_ptr<TPlayerDocument> doc;
+        QString reason;
         try {
             TBusyCursor busy(Ui);
             doc = view::LoadEmbeddedMovie(exeName, &Frames.Frame);
+            if (doc) reason = MovieUnplayable(*doc);
         } catch (const EMovieSignatureError& e) {
             Ui->MessageBox(e.Message(), QStringLiteral("错误"), TMsgIcon::Error);
+            return;
+        } catch (const std::exception& e) {
+            reason = MovieRefusal(e);
+        }
+        if (!reason.isEmpty()) {
+            Ui->MessageBox(QStringLiteral("无法播放 %1 所带的动画：\n%2").arg(exeName, reason),
+                           QStringLiteral("错误"), TMsgIcon::Error);
             return;
         }
         if (doc) ShowDocument(std::move(doc));
     });
+}
+
+QString TMainFrm::MovieRefusal(const std::exception& e) {
+    if (dynamic_cast<const EReadError*>(&e)) return QStringLiteral("文件比它所说的短");
+    if (dynamic_cast<const std::bad_alloc*>(&e)) return QStringLiteral("内存不足");
+    if (const auto* v = dynamic_cast<const EVexoError*>(&e)) return v->Message();
+    return QString::fromLocal8Bit(e.what());
 }
 
 void TMainFrm::openClick() {
@@ -484,16 +533,25 @@ void TMainFrm::CustomItem18Click(int tag) {
 }
 
 void TMainFrm::NextClick() {
-    Guard([&] { AviMode ? AviNext() : Playback.Next(); });
+    Guard([&] { AviMode ? (AviNext(), AviShowPosition()) : Playback.Next(); });
 }
 void TMainFrm::priorClick() {
-    Guard([&] { AviMode ? AviPrior() : Playback.Prior(); });
+    Guard([&] { AviMode ? (AviPrior(), AviShowPosition()) : Playback.Prior(); });
 }
 void TMainFrm::FristClick() {
-    Guard([&] { AviMode ? AviFirst() : Playback.First(); });
+    Guard([&] { AviMode ? (AviFirst(), AviShowPosition()) : Playback.First(); });
 }
 void TMainFrm::lastClick() {
-    Guard([&] { AviMode ? AviLast() : Playback.Last(); });
+    Guard([&] { AviMode ? (AviLast(), AviShowPosition()) : Playback.Last(); });
+}
+
+void TMainFrm::AviShowPosition() {
+    const int64_t position = MediaPlayer1.Position();
+    if (position >= MediaPlayer1.Length())
+        FrameBar->setValue(FrameBar->maximum());
+    else
+        FrameBar->setValue(int(std::min<int64_t>(position / AviInterval, std::numeric_limits<int>::max())));
+    AviPanel->update();
 }
 
 void TMainFrm::AviFirst() {
@@ -574,10 +632,8 @@ void TMainFrm::PositionChanged(int position) {
 }
 
 void TMainFrm::AviTick() {
-    const int64_t position = MediaPlayer1.Position();
-    if (position < MediaPlayer1.Length()) {
-        FrameBar->setValue(int(std::min<int64_t>(position / AviInterval, std::numeric_limits<int>::max())));
-        AviPanel->update();
+    if (MediaPlayer1.Position() < MediaPlayer1.Length()) {
+        AviShowPosition();
         return;
     }
     if (Playback.Loop) {
@@ -646,22 +702,43 @@ void TMainFrm::LayoutWidget(QWidget* picture, int w, int h) {
     if (Laying || isMaximized() || isFullScreen()) return;
     Laying = true;
     w = std::max(w, 0), h = std::max(h, 0);
-    picture->resize(w, h);
-    int left, topPos;
-    if (ClientPanel->width() < w + 50) {
-        resize(w + 50, height());
-        left = 25;
-    } else {
-        left = (ClientPanel->width() - w) / 2;
+    // The panels above and below take their natural heights; the client panel the rest.
+    const int chrome = (TopPanel->isHidden() ? 0 : TopPanel->sizeHint().height()) +
+                       (BottomPanel->isHidden() ? 0 : BottomPanel->sizeHint().height());
+    QSize wanted = size();
+    const bool grownH = wanted.height() - chrome < h + 50;
+    if (wanted.width() < w + 50) wanted.setWidth(w + 50);
+    if (grownH) wanted.setHeight(chrome + h + 50);
+    // The window never grows past the screen it is on.
+    wanted = wanted.boundedTo(AvailableWindowSize()).expandedTo(minimumSize());
+    if (wanted != size()) {
+        resize(wanted);
+        KeepOnScreen();
     }
-    if (ClientPanel->height() < h + 50) {
-        resize(width(), TopPanel->sizeHint().height() + BottomPanel->sizeHint().height() + h + 50);
-        topPos = 10;
-    } else {
-        topPos = (ClientPanel->height() - h) / 2;
-    }
-    picture->move(left, topPos);
+    const QSize client(width(), height() - chrome);
+    // A picture larger than the room left is scaled down whole.
+    const QSize shown = FitInside(QSize(w, h), (client - QSize(50, 50)).expandedTo(QSize(1, 1)));
+    picture->resize(shown);
+    const int left = (client.width() - shown.width()) / 2;
+    const int topPos = grownH && shown.height() == h ? 10 : (client.height() - shown.height()) / 2;
+    picture->move(std::max(left, 0), std::max(topPos, 0));
     Laying = false;
+}
+
+QSize TMainFrm::AvailableWindowSize() const {
+    if (!screen()) return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    // The window manager's frame comes off the screen's room for the window.
+    const QSize frame = (frameGeometry().size() - geometry().size()).expandedTo(QSize(0, 0));
+    return (screen()->availableGeometry().size() - frame).expandedTo(QSize(1, 1));
+}
+
+void TMainFrm::KeepOnScreen() {
+    if (!screen()) return;
+    const QRect area = screen()->availableGeometry();
+    const QRect f = frameGeometry();
+    const int x = std::clamp(f.left(), area.left(), std::max(area.left(), area.right() + 1 - f.width()));
+    const int y = std::clamp(f.top(), area.top(), std::max(area.top(), area.bottom() + 1 - f.height()));
+    if (x != f.left() || y != f.top()) move(x, y);
 }
 
 QSize TMainFrm::SmallSize() const {
@@ -670,9 +747,10 @@ QSize TMainFrm::SmallSize() const {
 
 void TMainFrm::CentreOnScreen() {
     if (!screen()) return;
-    const QRect s = screen()->geometry();
+    const QRect s = screen()->availableGeometry();
     move(s.left() + (s.width() - frameGeometry().width()) / 2,
          s.top() + (s.height() - frameGeometry().height()) / 2);
+    KeepOnScreen();
 }
 
 void TMainFrm::SeSkinButton2Click() {
@@ -685,7 +763,7 @@ void TMainFrm::SeSkinButton2Click() {
         Guard([&] { ReplayAvi(); });
         return;
     }
-    const QSize s(Frames.Frame.Width(), Frames.Frame.Height());
+    const QSize s = FitInside(QSize(Frames.Frame.Width(), Frames.Frame.Height()), ClientPanel->size());
     Box->setGeometry((ClientPanel->width() - s.width()) / 2, (ClientPanel->height() - s.height()) / 2,
                      s.width(), s.height());
     Image2->move(Box->x() + Box->width() - Image2->width() + 15, Box->y() + Box->height() + 20);

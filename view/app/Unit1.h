@@ -27,6 +27,9 @@ namespace view {
 class TExportAviSelStepRangeDlg;
 class TForm6;
 
+/// `picture` scaled down, keeping its shape, until it fits into `room`; as it is when it fits.
+QSize FitInside(QSize picture, QSize room);
+
 /// The picture area: shows the frame bitmap, also when it is exposed while playback is stopped.
 class TPaintBox : public QWidget {
     Q_OBJECT
@@ -166,7 +169,15 @@ private:
     void AviNext();
     void AviPrior();
     void AviTick();
+    /// The frame bar and the panel follow the media player's position.
+    void AviShowPosition();
     void CentreOnScreen();
+    /// The largest size the window can take on the screen it is on, its frame left out.
+    QSize AvailableWindowSize() const;
+    /// Moves the window back inside the available area of its screen where it pokes out.
+    void KeepOnScreen();
+    /// Why a movie was refused, in the user's words.
+    static QString MovieRefusal(const std::exception& e);
     /// The window's size while playing: 520 × 300, or more where its controls need it.
     QSize SmallSize() const;
     void SetSpeedControlsVisible(bool on);
