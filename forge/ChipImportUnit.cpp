@@ -71,11 +71,7 @@ namespace {
 
 /// The message of an import whose beats would not fit in memory.
 QString MemoryMessage(const TWiringFile& wiring, uint64_t needed, uint64_t budget) {
-    return QStringLiteral("内存不足: %1 拍 %2×%3 网格的程序需要 %4 MB, 可用 %5 MB")
-        .arg(ChipImageBeats)
-        .arg(wiring.Rows)
-        .arg(wiring.Cols)
-        .arg(SystemMemory::Megabytes(needed), SystemMemory::Megabytes(budget));
+    return ProgramMemoryMessage(ChipImageBeats, wiring.Rows, wiring.Cols, needed, budget);
 }
 
 /// The import with the chip files fetched one at a time, so only one is held in memory.
@@ -84,13 +80,12 @@ TChipImport Import(const TWiringFile& wiring, size_t files,
                    TLayer& layer, uint64_t budget) {
     TChipImport r;
     // The grid comes from a file: refuse sizes that no beat can have, and grids that a program
-    // file could not be opened with again.
+    // file cannot hold (16 bits a side), so the imported program can be saved and opened again.
     if (wiring.Rows < 1 || wiring.Cols < 1) {
         r.Message = QStringLiteral("文件格式错误");
         return r;
     }
-    if (wiring.Rows > MaxGridSide || wiring.Cols > MaxGridSide ||
-        int64_t(wiring.Rows) * wiring.Cols > MaxGridCells) {
+    if (wiring.Rows > MaxGridFileSide || wiring.Cols > MaxGridFileSide) {
         r.Message = QStringLiteral("网格太大,无法转换芯片文件");
         return r;
     }
@@ -152,9 +147,7 @@ TChipImport Import(const TWiringFile& wiring, size_t files,
 } // namespace
 
 uint64_t ImportMemory(int rows, int cols) {
-    // A beat keeps three bytes (red, green, blue) per cell.
-    const uint64_t beat = uint64_t(std::max(rows, 0)) * uint64_t(std::max(cols, 0)) * 3;
-    return uint64_t(ChipImageBeats) * (beat + ImportBeatOverhead);
+    return ProgramMemory(ChipImageBeats, rows, cols);
 }
 
 TChipImport ImportChipImages(const TWiringFile& wiring, const std::vector<std::vector<uint8_t>>& chips,

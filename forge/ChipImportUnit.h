@@ -19,7 +19,7 @@ namespace forge {
 inline constexpr int ChipImageSize = 131072;
 inline constexpr int ChipImageBeats = 16384;
 /// Bytes an import takes for each beat beside its cells (the beat object and its allocations).
-inline constexpr int ImportBeatOverhead = 128;
+inline constexpr int ImportBeatOverhead = BeatOverhead;
 
 /// What a wiring file holds: the grid size, base colours and the wiring records.
 struct TWiringFile {

@@ -29,26 +29,52 @@ QString BuildBeatText(const TFrameData& beat, const std::vector<TLineData>& chan
     return QString::fromLatin1(digits);
 }
 
-QString CodeCutLine(int shown, int beats) {
-    return QStringLiteral("……共%1拍，这里只显示前%2拍，完整代码请用“编码另存为”保存").arg(beats).arg(shown);
+void TCodeListModel::SetListing(TLayerSource layer, std::vector<TLineData> channels) {
+    beginResetModel();
+    Layer = std::move(layer);
+    Channels = std::move(channels);
+    const TLayer* l = Layer ? Layer() : nullptr;
+    Beats = l ? l->FrameCount() : 0;
+    endResetModel();
 }
 
-TCodeListing BuildCodeListing(const TLayer& layer, const std::vector<TLineData>& channels, int64_t maxChars) {
-    TCodeListing r;
-    r.Beats = layer.FrameCount();
-    const TLevelKind kind = ListingLevel(layer);
-    const int64_t perLine = int64_t(channels.size());
-    QByteArray digits;
-    int64_t used = 0;
-    for (int b = 0; b < r.Beats; ++b) {
-        if (b > 0 && used + perLine > maxChars) break;
-        BeatDigits(layer.GetFrame(b), channels, kind, digits);
-        r.Lines << QString::fromLatin1(digits);
-        used += perLine;
-        ++r.Shown;
+void TCodeListModel::Clear() {
+    beginResetModel();
+    Layer = nullptr;
+    Channels.clear();
+    Channels.shrink_to_fit();
+    Beats = 0;
+    endResetModel();
+}
+
+void TCodeListModel::Refresh() {
+    const TLayer* l = Layer ? Layer() : nullptr;
+    const int beats = l ? l->FrameCount() : 0;
+    if (beats == Beats) {
+        // Same rows, but their cells may have changed.
+        if (Beats > 0) emit dataChanged(index(0), index(Beats - 1), {Qt::DisplayRole});
+        return;
     }
-    if (r.Shown < r.Beats) r.Lines << CodeCutLine(r.Shown, r.Beats);
-    return r;
+    beginResetModel();
+    Beats = beats;
+    endResetModel();
+}
+
+QString TCodeListModel::Line(int beat) const {
+    const TLayer* l = Layer ? Layer() : nullptr;
+    if (!l || beat < 0 || beat >= l->FrameCount()) return {};
+    QByteArray digits;
+    BeatDigits(l->GetFrame(beat), Channels, ListingLevel(*l), digits);
+    return QString::fromLatin1(digits);
+}
+
+int TCodeListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : Beats;
+}
+
+QVariant TCodeListModel::data(const QModelIndex& index, int role) const {
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= Beats) return {};
+    return Line(index.row());
 }
 
 void WriteCodeListing(TStream& stream, const TLayer& layer, const std::vector<TLineData>& channels) {

@@ -1,10 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
+#include <QAbstractListModel>
 #include <QString>
-#include <QStringList>
 
 #include "forge/FrameDataUnit.h"
 #include "platform/Stream.h"
@@ -15,29 +16,39 @@
 /// gradient program, the normal level 0 or 1 otherwise), not padded to any group size.
 namespace forge {
 
-/// Most characters of the listing the code window is given. A program of many beats and a
-/// wiring of many channels makes a listing of billions of digits; the window shows the beats
-/// that fit and ends with a line that says how many it left out. Saving writes every beat.
-inline constexpr int64_t MaxCodeChars = int64_t(8) * 1024 * 1024;
-
 /// The listing line of one beat.
 QString BuildBeatText(const TFrameData& beat, const std::vector<TLineData>& channels, bool gradient);
 
-/// The listing as the code window shows it.
-struct TCodeListing {
-    QStringList Lines;
-    /// Beats of the program, and beats whose lines are in `Lines`.
+/// The listing as a list model for the code window: one row per beat, its line made from the
+/// beat when the view asks for it, so memory stays at the rows on screen whatever the size of
+/// the program (a listing of a thousand channels by thousands of beats is billions of digits).
+/// The layer is fetched at every request, so a program replaced meanwhile is never read through
+/// a stale pointer; rows beyond the layer's beats read as empty lines.
+class TCodeListModel : public QAbstractListModel {
+public:
+    using TLayerSource = std::function<const TLayer*()>;
+
+    explicit TCodeListModel(QObject* parent = nullptr) : QAbstractListModel(parent) {}
+
+    /// Lists the layer's beats for these channels (the gradient or normal level by the layer's
+    /// scan type at the time of the request).
+    void SetListing(TLayerSource layer, std::vector<TLineData> channels);
+    /// No rows.
+    void Clear();
+    /// The rows follow the layer's present beat count.
+    void Refresh();
+
+    /// The line of a beat; empty outside the layer.
+    QString Line(int beat) const;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+private:
+    TLayerSource Layer;
+    std::vector<TLineData> Channels;
     int Beats = 0;
-    int Shown = 0;
 };
-
-/// The lines of the layer's beats in order, as many whole lines as keep the digits within
-/// `maxChars` (always at least the first beat); when beats are left out, one more line says so.
-TCodeListing BuildCodeListing(const TLayer& layer, const std::vector<TLineData>& channels,
-                              int64_t maxChars = MaxCodeChars);
-
-/// The line that ends a listing cut short.
-QString CodeCutLine(int shown, int beats);
 
 /// Writes every beat's line, each ended by CR LF, to the stream; the lines are made one at a
 /// time, so memory stays at one line whatever the program's size.

@@ -5,6 +5,7 @@
 #include "platform/ByteOrder.h"
 #include "platform/Errors.h"
 #include "platform/HostUi.h"
+#include "platform/SystemMemory.h"
 #include "studio/grid/BufferedStream.h"
 #include "studio/grid/FrameDataLayer.h"
 
@@ -545,6 +546,19 @@ void TLayers::SetHostUi(HostUi* ui) {
 
 // ---------------------------------------------------------------- layer streams
 
+uint64_t ProgramMemory(int64_t beats, int rows, int cols) {
+    const uint64_t beat = uint64_t(std::max(rows, 0)) * uint64_t(std::max(cols, 0)) * 3 + BeatOverhead;
+    return uint64_t(std::max<int64_t>(beats, 1)) * beat;
+}
+
+QString ProgramMemoryMessage(int64_t beats, int rows, int cols, uint64_t needed, uint64_t available) {
+    return QStringLiteral("内存不足: %1 拍 %2×%3 网格的程序需要 %4 MB, 可用 %5 MB")
+        .arg(std::max<int64_t>(beats, 1))
+        .arg(rows)
+        .arg(cols)
+        .arg(SystemMemory::Megabytes(needed), SystemMemory::Megabytes(available));
+}
+
 void TCustomLayerStream::ReadLayers(TStream&) {}
 void TCustomLayerStream::WriteLayers(TStream&) {}
 
@@ -574,11 +588,14 @@ void TOldLayerStream::ReadLayers(TStream& reader) {
     reader.ReadBuffer(h, sizeof h);
     const int rows = ByteOrder::LoadBE16(h + 4);
     const int cols = ByteOrder::LoadBE16(h + 6);
-    // The beat count divides by the geometry, and one beat is allocated before any is read.
-    if (rows < 1 || cols < 1 || rows > MaxGridSide || cols > MaxGridSide ||
-        int64_t(rows) * cols > MaxGridCells)
-        throw EFormatError(QStringLiteral("文件格式错误"));
+    // The beat count divides by the geometry.
+    if (rows < 1 || cols < 1) throw EFormatError(QStringLiteral("文件格式错误"));
     const int64_t n = std::max<int64_t>(Size - 14, 0) / 3 / rows / cols;
+    // Any grid the header's 16 bits hold is read when its beats fit in memory; that is checked
+    // before the first beat is made.
+    const uint64_t budget = MemoryBudget ? MemoryBudget : SystemMemory::AvailableMemory();
+    const uint64_t needed = ProgramMemory(n, rows, cols);
+    if (budget && needed > budget) throw ERefused(ProgramMemoryMessage(n, rows, cols, needed, budget));
     layer.SetRows(rows);
     layer.SetCols(cols);
     layer.CellHeight = ByteOrder::LoadBE16(h + 8);

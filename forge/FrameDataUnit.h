@@ -258,9 +258,15 @@ private:
     HostUi* Ui = nullptr;
 };
 
-/// Largest grid a program file may declare: 5000 rows or columns, 3000 x 3000 cells.
-inline constexpr int MaxGridSide = 5000;
-inline constexpr int64_t MaxGridCells = 3000 * 3000;
+/// Largest rows or columns a program file's 16-bit header fields hold.
+inline constexpr int MaxGridFileSide = 65535;
+/// Bytes each beat takes in memory beside its cells (the beat object and its allocations).
+inline constexpr int BeatOverhead = 128;
+/// Bytes the beats of a program take in memory: three bytes (red, green, blue) a cell and the
+/// overhead of every beat. A program always holds at least one beat.
+uint64_t ProgramMemory(int64_t beats, int rows, int cols);
+/// The message of a program whose beats need more memory than the system can give.
+QString ProgramMemoryMessage(int64_t beats, int rows, int cols, uint64_t needed, uint64_t available);
 
 /// Opens or creates a .tol file and hands a reader or writer to its overridable operations.
 class TCustomLayerStream {
@@ -280,6 +286,8 @@ public:
     int64_t FileSize() const { return Size; }
     /// Told the percentage of the file read so far while a file loads.
     std::function<void(int percent)> OnProgress;
+    /// Memory the beats of a file read may take; 0: what the system has available.
+    uint64_t MemoryBudget = 0;
 
 protected:
     TLayers* Layers;
@@ -291,7 +299,8 @@ protected:
 class TOldLayerStream : public TCustomLayerStream {
 public:
     using TCustomLayerStream::TCustomLayerStream;
-    /// Raises `EFormatError` "文件格式错误" for 0 or oversized rows x columns.
+    /// Raises `EFormatError` "文件格式错误" for 0 rows or columns, and `ERefused` with the memory
+    /// message, before any beat is made, when the file's beats need more memory than the budget.
     void ReadLayers(TStream& reader) override;
     /// Raises `ERefused` (the grid file's size message) before writing anything when a layer's
     /// rows, columns or cell sizes do not fit the header's 16 bits.

@@ -52,7 +52,7 @@ double ZoomLarger(double scale) {
 
 int ScaledCell(int size, double scale) {
     // nearbyint rounds in the default mode: to nearest, halves to the even neighbour.
-    return int(std::nearbyint(double(size) * scale));
+    return int(std::min(std::nearbyint(double(size) * scale), double(MaxScreenCell)));
 }
 
 namespace {

@@ -60,7 +60,11 @@ QRect NormaliseCells(const QPoint& start, const QPoint& end);
 /// while it is below 3.0; the check comes before the multiplication.
 double ZoomSmaller(double scale);
 double ZoomLarger(double scale);
-/// A cell side at a zoom scale, rounded to the nearest integer with halves to the even neighbour.
+/// Largest cell side drawn on screen: a grid of 65535 cells a side then stays within the pixel
+/// coordinates of a widget, whatever cell size its file declares.
+inline constexpr int MaxScreenCell = 32000;
+/// A cell side at a zoom scale, rounded to the nearest integer with halves to the even neighbour,
+/// at most `MaxScreenCell`.
 int ScaledCell(int size, double scale);
 
 /// Colours of the base-colour swatches ("基本色") and the composite swatches ("合成色") for a

@@ -18,8 +18,13 @@ bool TProgramFiles::OpenProgram(const QString& name) {
         TProgressDisplay progress(Ui);
         try {
             TOldLayerStream stream(&fresh);
+            stream.MemoryBudget = MemoryBudget;
             stream.OnProgress = [&](int percent) { progress.Report(percent); };
             stream.LoadFromFile(name);
+        } catch (const ERefused& e) {
+            // A valid file whose beats do not fit in memory says so, not that its format is bad.
+            if (Ui) Ui->MessageBox(e.Message(), QStringLiteral("警告"), TMsgIcon::Warning);
+            return false;
         } catch (const std::exception& e) {
             std::fprintf(stderr, "open program: %s\n", e.what());
             if (Ui) Ui->MessageBox(QStringLiteral("文件格式错误"), QStringLiteral("警告"), TMsgIcon::Warning);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <QString>
 
 class HostUi;
@@ -20,8 +22,8 @@ public:
         : Layers(layers), Ui(ui), Journals(journals) {}
 
     /// Reads the program into new layers and puts them in place only when the whole file was
-    /// read; otherwise shows "文件格式错误" and leaves the program, its name and its journals as
-    /// they were. On success the journals apply to the selected layer with no records and their
+    /// read; otherwise shows "文件格式错误" (or, for beats that do not fit in memory, the memory
+    /// message) and leaves the program, its name and its journals as they were. On success the journals apply to the selected layer with no records and their
     /// files are emptied.
     bool OpenProgram(const QString& name);
     /// Renames an existing file to name + ".bak" unless that backup exists, then writes the
@@ -37,6 +39,8 @@ public:
     /// On only while `SaveProgram` runs; a save arriving meanwhile does nothing.
     bool Saving = false;
     bool Modified = false;
+    /// Memory the beats of an opened program may take; 0: what the system has available.
+    uint64_t MemoryBudget = 0;
 
 private:
     TLayers& Layers;

@@ -66,9 +66,9 @@ public:
     TWiring(const TWiring&) = delete;
     TWiring& operator=(const TWiring&) = delete;
 
-    /// Largest wiring list a step, a paste or a file may produce: one record for every cell of
-    /// the largest grid. A slip in the dialog (doubling a huge rectangle) cannot exhaust memory.
-    static constexpr int MaxRecords = int(MaxGridCells);
+    /// Largest wiring list a step, a paste or a file may produce (nine million records, about
+    /// half a gigabyte). A slip in the dialog (doubling a huge rectangle) cannot exhaust memory.
+    static constexpr int MaxRecords = 9000000;
 
     /// The wiring list.
     TLineList Lines;

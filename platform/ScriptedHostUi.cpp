@@ -11,27 +11,28 @@ TMsgResult ScriptedHostUi::MessageBox(const QString& text, const QString& captio
     return r;
 }
 
-QString ScriptedHostUi::OpenFileName(const QString&, const QString& filter, const QString&) {
-    const QStringList names = OpenFileNames({}, filter, {});
+QString ScriptedHostUi::OpenFileName(const QString&, const QString& filter, const QString& folder) {
+    const QStringList names = OpenFileNames({}, filter, folder);
     return names.isEmpty() ? QString() : names.front();
 }
 
-QStringList ScriptedHostUi::OpenFileNames(const QString&, const QString& filter, const QString&) {
+QStringList ScriptedHostUi::OpenFileNames(const QString&, const QString& filter, const QString& folder) {
     Filters << filter;
+    Places << folder;
     if (FileAnswers.empty()) return {};
     QStringList r = FileAnswers.front();
     FileAnswers.pop_front();
     return r;
 }
 
-QString ScriptedHostUi::SaveFileName(const QString&, const QString& filter, const QString&, const QString&,
-                                     int* chosenFilter) {
+QString ScriptedHostUi::SaveFileName(const QString&, const QString& filter, const QString& fileName,
+                                     const QString&, int* chosenFilter) {
     int chosen = 0;
     if (!FilterAnswers.empty()) {
         chosen = FilterAnswers.front();
         FilterAnswers.pop_front();
     }
-    const QString name = OpenFileName({}, filter, {});
+    const QString name = OpenFileName({}, filter, fileName);
     if (chosenFilter && !name.isEmpty()) *chosenFilter = chosen;
     return name;
 }

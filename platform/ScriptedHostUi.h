@@ -33,6 +33,8 @@ public:
     std::deque<int> FilterAnswers;
     std::vector<TMessage> Messages;
     QStringList Filters;
+    /// The folder each open dialog, or the name each save dialog, was given, in order.
+    QStringList Places;
     int BusyDepth = 0;
     int BusyCount = 0;
     std::vector<int> ProgressShown;

@@ -1,5 +1,5 @@
 # Sourced by test.sh and run.sh: installs what the build needs on a Debian 12 machine.
-vexo_packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev zlib1g-dev libjpeg-dev
+vexo_packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev zlib1g-dev libjpeg-dev libxcb1-dev
                libgtest-dev libbenchmark-dev fonts-wqy-zenhei xvfb xauth)
 
 vexo_install_missing() {

@@ -1,29 +1,42 @@
 #include "forge/app/CodeUnit.h"
 
-#include <QPlainTextEdit>
+#include <QFontDatabase>
+#include <QListView>
 #include <QVBoxLayout>
+
+#include "forge/CodeListUnit.h"
 
 namespace forge {
 
 TCodeFrm::TCodeFrm(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("查看代码"));
     setModal(false);
-    Memo1 = new QPlainTextEdit(this);
-    Memo1->setReadOnly(true);
-    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Model = new TCodeListModel(this);
+    List = new QListView(this);
+    // Every line has the same number of digits: the view never measures the rows one by one.
+    List->setUniformItemSizes(true);
+    List->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    List->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    List->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    List->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    List->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    List->setModel(Model);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Memo1);
+    layout->addWidget(List);
     resize(520, 420);
 }
 
-void TCodeFrm::SetLines(const QStringList& lines) {
-    Memo1->setPlainText(lines.join(QLatin1Char('\n')));
+void TCodeFrm::SetListing(std::function<const TLayer*()> layer, std::vector<TLineData> channels) {
+    Model->SetListing(std::move(layer), std::move(channels));
+    List->scrollToTop();
+}
+
+void TCodeFrm::Refresh() {
+    if (isVisible()) Model->Refresh();
 }
 
 void TCodeFrm::hideEvent(QHideEvent* event) {
-    Memo1->clear();
+    Model->Clear();
     QDialog::hideEvent(event);
 }
 

@@ -1,20 +1,33 @@
 #pragma once
 
-#include <QDialog>
-#include <QStringList>
+#include <functional>
+#include <vector>
 
-class QPlainTextEdit;
+#include <QDialog>
+
+class QListView;
+class TLineData;
 
 namespace forge {
 
-/// "查看代码": the code listing of the program in a read-only text box; closing it empties the box.
+class TCodeListModel;
+class TLayer;
+
+/// "查看代码": the code listing of the program, read only, one row per beat. The rows are made
+/// from the beats as they are shown, so the whole listing scrolls from the first beat to the
+/// last in the memory of the rows on screen; closing the window lets the listing go.
 class TCodeFrm : public QDialog {
     Q_OBJECT
 public:
     explicit TCodeFrm(QWidget* parent = nullptr);
 
-    QPlainTextEdit* Memo1;
-    void SetLines(const QStringList& lines);
+    /// Lists the beats of the layer `layer` returns, for these channels.
+    void SetListing(std::function<const TLayer*()> layer, std::vector<TLineData> channels);
+    /// While shown, the rows follow the program's beats (their count and their cells).
+    void Refresh();
+
+    QListView* List;
+    TCodeListModel* Model;
 
 protected:
     void hideEvent(QHideEvent* event) override;

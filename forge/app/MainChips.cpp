@@ -185,15 +185,22 @@ void TMainFrm::ShowLevelDialog() {
 
 void TMainFrm::Write128LevelImages() {
     TChipNames names;
-    int files = RunChipOutput(Ui, *this, TChipKind::Level128, QStringLiteral("128等级29C010"), true, names);
+    const int files =
+        RunChipOutput(Ui, *this, TChipKind::Level128, QStringLiteral("128等级29C010"), true, names);
     if (files == 0) return;
+    const QString wiring = QStringLiteral("%1.lnf").arg(names.Base);
     try {
-        SaveWiringWithFrame(QStringLiteral("%1/%2.lnf").arg(names.Folder, names.Base));
-        ++files;
+        SaveWiringWithFrame(QStringLiteral("%1/%2").arg(names.Folder, wiring));
     } catch (const EIOError& e) {
         Ui->MessageBox(e.Message(), ErrorCaption, TMsgIcon::Error);
+        TChipHelper::ReportFilesWritten(Ui, files, names.Folder);
+        return;
     }
-    TChipHelper::ReportFilesWritten(Ui, files, names.Folder);
+    // The count is of the images; the wiring file that goes with them is named apart.
+    Ui->MessageBox(QStringLiteral("已输出%1个芯片文件和线路文件%2,保存在文件夹:\n%3")
+                       .arg(files)
+                       .arg(wiring, QDir::toNativeSeparators(names.Folder)),
+                   QStringLiteral("提示"), TMsgIcon::Information);
 }
 
 void TMainFrm::WriteR5M1Images() {

@@ -7,7 +7,6 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QUrl>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 
@@ -20,6 +19,7 @@
 #include "forge/app/ChangeColorUnit.h"
 #include "forge/app/CodeUnit.h"
 #include "forge/app/CuoWeiPaste.h"
+#include "forge/app/DesignerWindow.h"
 #include "forge/app/FontUnit.h"
 #include "platform/HostUi.h"
 #include "forge/app/OptionUnit.h"
@@ -50,7 +50,7 @@ TMainDialogs::TMainDialogs(TMainFrm* main)
       Color(new TColorFrm(PaletteHost.get(), main->DialogUi(), main)), ChangeColor(new TChangeColorFrm(main)),
       CuoWeiPaste(new TCuoWeiPasteFrm(main)), Caozuo(new TCaozuoFrm(main)), Option(new TOptionFrm(main)),
       Brightness(new TForm1(main)), Code(new TCodeFrm(main)), Font(new TFontFrm(main)) {
-    RaiseWindow = [](const QString&) { return false; };
+    RaiseDesigner = [] { return RaiseDesignerWindow(); };
     StartProgram = [](const QString& program) { QProcess::startDetached(program, {}); };
     OpenDocument = [](const QString& document) { QDesktopServices::openUrl(QUrl::fromLocalFile(document)); };
     // Both layouts live as long as the main window; closing one only hides it.
@@ -74,11 +74,8 @@ TMainDialogs::~TMainDialogs() {
 }
 
 QString TMainDialogs::DesignerProgram(const QString& folder) {
-    for (const char* name : {"VexoDesign", "VexoDesign.exe"}) {
-        const QFileInfo info(folder + QString::fromLatin1(name));
-        if (info.isFile() && info.isExecutable()) return info.absoluteFilePath();
-    }
-    return {};
+    const QFileInfo info(folder + QStringLiteral("VexoStudio"));
+    return info.isFile() && info.isExecutable() ? info.absoluteFilePath() : QString();
 }
 
 QString TMainDialogs::HelpFile(const QString& folder) {
@@ -147,7 +144,7 @@ void TMainFrm::BindDialogCommands() {
         d->Font->exec();
     });
     BindCommand(QStringLiteral("动画制作"), [d] {
-        if (d->RaiseWindow(QStringLiteral("VexoDesign"))) return;
+        if (d->RaiseDesigner()) return;
         const QString program = TMainDialogs::DesignerProgram(QCoreApplication::applicationDirPath() + u'/');
         if (!program.isEmpty()) d->StartProgram(program);
     });
@@ -156,12 +153,7 @@ void TMainFrm::BindDialogCommands() {
         if (QFileInfo::exists(help)) d->OpenDocument(help);
     });
     // The code listing of the selected layer for the channels of the confirmed wiring.
-    d->CodeLines = [this](QStringList& lines) {
-        std::vector<TLineData> channels;
-        if (!ExpandChannelList(channels)) return false;
-        lines = BuildCodeListing(*CurrentLayer(), channels).Lines;
-        return true;
-    };
+    d->CodeChannels = [this](std::vector<TLineData>& channels) { return ExpandChannelList(channels); };
     d->SaveCode = [this](const QString& name) {
         std::vector<TLineData> channels;
         if (!ExpandChannelList(channels)) return false;
@@ -170,13 +162,12 @@ void TMainFrm::BindDialogCommands() {
         return true;
     };
     BindCommand(QStringLiteral("查看代码(&V)"), [this, d] {
-        if (!HasProgram() || !d->CodeLines) return;
+        if (!HasProgram() || !d->CodeChannels) return;
         {
             TBusyCursor busy(Ui);
-            d->Code->Memo1->clear();
-            QStringList lines;
-            if (!d->CodeLines(lines)) return;
-            d->Code->SetLines(lines);
+            std::vector<TLineData> channels;
+            if (!d->CodeChannels(channels)) return;
+            d->Code->SetListing([this]() -> const TLayer* { return CurrentLayer(); }, std::move(channels));
         }
         d->Code->show();
         d->Code->raise();

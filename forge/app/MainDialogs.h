@@ -2,12 +2,14 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 class TBlockActionFrm;
+class TLineData;
 class THBlockActionFrm;
 
 namespace forge {
@@ -71,21 +73,21 @@ public:
     TCodeFrm* Code;
     TFontFrm* Font;
 
-    /// The animation designer beside the executable in `folder` (with its trailing separator):
-    /// "VexoDesign", else "VexoDesign.exe"; empty when neither is there.
+    /// The animation designer VexoStudio beside the executable in `folder` (with its trailing
+    /// separator); empty when it is not there.
     static QString DesignerProgram(const QString& folder);
     /// The help file "Help.chm" beside the executable.
     static QString HelpFile(const QString& folder);
-    /// Brings a top-level window of that title to the front; false when there is none. This
-    /// platform offers no look-up of other programs' windows, so by default there is none.
-    std::function<bool(const QString& title)> RaiseWindow;
+    /// Brings the running designer's window to the front; false when none can be found (none
+    /// runs, or, under Wayland, no program may look up another's windows).
+    std::function<bool()> RaiseDesigner;
     /// Starts a program with no arguments in its own process; failures are not reported.
     std::function<void(const QString& program)> StartProgram;
     /// Opens a document with the program the desktop associates with it.
     std::function<void(const QString& document)> OpenDocument;
-    /// The code listing the code window shows, for the confirmed wiring's channels; false when
+    /// The channels of the confirmed wiring, whose levels the code window lists; false when
     /// there is none to show (the reason was reported).
-    std::function<bool(QStringList& lines)> CodeLines;
+    std::function<bool(std::vector<TLineData>& channels)> CodeChannels;
     /// Writes the whole listing, one line per beat, to a text file; false when nothing was written.
     std::function<bool(const QString& fileName)> SaveCode;
 };

@@ -24,6 +24,9 @@
 #include "forge/BeatEditUnit.h"
 #include "editors/ChangeSizeUnit.h"
 #include "editors/NewUnit.h"
+#include "forge/app/CodeUnit.h"
+#include "forge/app/DialogFolders.h"
+#include "forge/app/MainDialogs.h"
 #include "forge/app/PaletteStrip.h"
 #include "platform/Errors.h"
 #include "platform/Stream.h"
@@ -48,7 +51,8 @@ QString Swatch(TColor c) {
 // ---------------------------------------------------------------- construction
 
 TMainFrm::TMainFrm(HostUi* ui, QWidget* parent)
-    : QMainWindow(parent), OwnUi(ui ? nullptr : std::make_unique<QtHostUi>(this)), Ui(ui ? ui : OwnUi.get()),
+    : QMainWindow(parent), OwnUi(ui ? nullptr : std::make_unique<QtHostUi>(this)),
+      Folders(std::make_unique<TDialogFolders>(ui ? ui : OwnUi.get())), Ui(Folders.get()),
       Files(Layers, Ui, &Journals) {
     Layers.SetHostUi(Ui);
     setWindowTitle(QStringLiteral("VexoCraft"));
@@ -476,6 +480,7 @@ void TMainFrm::SetBlockMode(bool on) {
 }
 
 void TMainFrm::SetModified() {
+    if (Dialogs) Dialogs->Code->Refresh();
     Files.Modified = true;
     States.Set("保存文件", true);
     ApplyStates();
@@ -567,8 +572,8 @@ void TMainFrm::ShowProgram() {
     BeatLayer->GridColour = GridColour;
     BeatLayer->Visible = true;
     ScaleValue = 1.0;
-    Geometry.CellWidth = layer.CellWidth;
-    Geometry.CellHeight = layer.CellHeight;
+    Geometry.CellWidth = ScaledCell(layer.CellWidth, ScaleValue);
+    Geometry.CellHeight = ScaledCell(layer.CellHeight, ScaleValue);
     UpdateBeatRange();
     LayoutCanvas();
     ShowBeat(Position());
@@ -583,6 +588,11 @@ void TMainFrm::ShowProgram() {
     Timer2.stop();
     EnableCommands(true);
     SetStatus(0, QStringLiteral("网格规格%1行X%2列").arg(layer.Rows()).arg(layer.Cols()));
+    // The cell, colour and wiring panels spoke of the program before; they fill again as the
+    // mouse moves over this one.
+    for (int panel : {1, 2, 6})
+        SetStatus(panel, {});
+    Wiring.InfoLines.clear();
     ColourBox->show();
 }
 
@@ -631,7 +641,7 @@ bool TMainFrm::OpenProgram(const QString& name) {
     repaint();
     if (!Files.OpenProgram(name)) return false;
     ShowProgram();
-    setWindowTitle(Files.Title);
+    ShowFileTitle();
     States.Set("保存文件", false);
     ApplyStates();
     return true;
@@ -721,6 +731,7 @@ bool TMainFrm::SaveCommand() {
         if (renamed && Files.FileName.size() >= 4)
             Files.FileName = Files.FileName.chopped(4) + QStringLiteral("_1.tol");
     }
+    ShowFileTitle();
     if (saved) {
         States.Set("保存文件", false);
         ApplyStates();
@@ -729,6 +740,11 @@ bool TMainFrm::SaveCommand() {
         UpdateRecentFiles();
     }
     return saved;
+}
+
+void TMainFrm::ShowFileTitle() {
+    if (!Files.Backup) Files.Title = Files.FileName;
+    setWindowTitle(Files.FileName.isEmpty() ? QStringLiteral("网格编程") : Files.Title);
 }
 
 bool TMainFrm::SaveAsCommand() {
@@ -744,9 +760,8 @@ bool TMainFrm::SaveAsCommand() {
             if (saved) {
                 // The program goes by its new name from now on, in the title too.
                 Files.FileName = name;
-                Files.Title = name;
                 Files.Backup = false;
-                setWindowTitle(Files.Title);
+                ShowFileTitle();
                 States.Set("保存文件", false);
                 ApplyStates();
             }
@@ -912,6 +927,7 @@ void TMainFrm::resizeEvent(QResizeEvent* event) {
 
 void TMainFrm::UpdateBeatRange() {
     const int count = CurrentLayer()->FrameCount();
+    if (Dialogs) Dialogs->Code->Refresh();
     SetStatus(3, QStringLiteral("总结拍是:%1拍").arg(count));
     BeatScroll->setRange(0, std::max(0, count - 1));
     CurrentBeatBox->setText(QString::number(Position() + 1));

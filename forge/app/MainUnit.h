@@ -49,6 +49,9 @@ class TMainFrm : public QMainWindow {
     Q_OBJECT
     // First, so the program files can be given the host UI.
     std::unique_ptr<HostUi> OwnUi;
+    /// Every dialog of the window reaches the host through it, so file dialogs open where the
+    /// user last opened or saved that kind of file.
+    std::unique_ptr<class TDialogFolders> Folders;
     HostUi* Ui;
 
 public:
@@ -97,6 +100,8 @@ public:
     void BindDialogCommands();
     /// Where the dialogs' messages go.
     HostUi* DialogUi() const { return Ui; }
+    /// The folders the file dialogs open in, kind by kind.
+    TDialogFolders& DialogFolders() const { return *Folders; }
     /// The range, paste and other dialogs, made at start-up (MainDialogs.h).
     class TMainDialogs* Dialogs = nullptr;
     /// "块动作": the vertical block-action window beside the screen's right edge, while a block
@@ -354,6 +359,9 @@ private:
     void ApplyZoom();
     void UpdateUndoActions();
     void ShowProgram();
+    /// The title names the file the next "保存文件" writes to ("网格编程" while it will ask);
+    /// an opened backup shows its program's name.
+    void ShowFileTitle();
     /// A program that has no file yet: the plain title, no file name or backup, not modified,
     /// "保存文件" disabled.
     void ForgetProgramFile();

@@ -1,5 +1,6 @@
 #include "forge/app/Unit3.h"
 
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,7 +17,11 @@ TForm3::TForm3(TMainFrm* main, QWidget* parent) : QDialog(parent), Main(main) {
     setWindowTitle(QStringLiteral("芯片文件转成程序"));
     auto* grid = new QGridLayout;
     Edit1 = new QLineEdit;
+    // The chip files are chosen with "浏览" only: their order decides which channels each holds,
+    // so the box lists them, in that order, and takes no typing.
     Edit2 = new QLineEdit;
+    Edit2->setReadOnly(true);
+    Edit2->setPlaceholderText(QStringLiteral("用“浏览”选择芯片文件"));
     auto* browse1 = new QPushButton(QStringLiteral("浏览"));
     auto* browse2 = new QPushButton(QStringLiteral("浏览"));
     grid->addWidget(new QLabel(QStringLiteral("线路文件    ")), 0, 0);
@@ -50,13 +55,17 @@ void TForm3::BrowseChipsClick() {
     const QStringList names = Main->ChipUi()->OpenFileNames(
         QStringLiteral("芯片文件"), QStringLiteral("芯片文件(*.obj,*.bin)|*.obj;*.bin"));
     if (names.isEmpty()) return;
-    Edit2->setText(names.first());
     ChipFiles = names;
+    Edit2->setText(names.join(QStringLiteral("; ")));
+    Edit2->setToolTip(names.join(u'\n'));
+    Edit2->setCursorPosition(0);
 }
 
 void TForm3::OkClick() {
     HostUi* ui = Main->ChipUi();
-    if (Edit1->text().isEmpty()) {
+    // A typed or edited wiring name is used as it stands, once it names a file.
+    const QString wiring = Edit1->text().trimmed();
+    if (wiring.isEmpty()) {
         ui->MessageBox(QStringLiteral("请选择线路文件"), QStringLiteral("警告"), TMsgIcon::Warning);
         return;
     }
@@ -64,8 +73,13 @@ void TForm3::OkClick() {
         ui->MessageBox(QStringLiteral("请选择芯片文件"), QStringLiteral("警告"), TMsgIcon::Warning);
         return;
     }
+    for (const QString& name : QStringList(wiring) + ChipFiles)
+        if (!QFileInfo(name).isFile()) {
+            ui->MessageBox(QStringLiteral("文件%1不存在").arg(name), QStringLiteral("警告"), TMsgIcon::Warning);
+            return;
+        }
     Main->DefaultLevelTables();
-    Main->ImportChipFiles(Edit1->text(), ChipFiles);
+    Main->ImportChipFiles(wiring, ChipFiles);
     accept();
 }
 

@@ -19,9 +19,11 @@ public:
 
     /// "浏览" of the wiring file: the chosen name goes into `Edit1`.
     void BrowseWiringClick();
-    /// "浏览" of the chip files: the first chosen name goes into `Edit2`, all into the list.
+    /// "浏览" of the chip files: the chosen names go into the list and, in order, into the
+    /// read-only `Edit2`.
     void BrowseChipsClick();
-    /// "确定": both names present, then the level maps back to their defaults and the import.
+    /// "确定": the wiring file (as typed or chosen) and the chip files present, then the level
+    /// maps back to their defaults and the import.
     void OkClick();
 
     QLineEdit* Edit1 = nullptr;

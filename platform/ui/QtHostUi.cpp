@@ -79,7 +79,10 @@ QString QtHostUi::SaveFileName(const QString& title, const QString& filter, cons
     QFileDialog dialog(Parent, title, QString(), qtFilters);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     if (!defaultExt.isEmpty()) dialog.setDefaultSuffix(defaultExt);
-    if (!fileName.isEmpty()) dialog.selectFile(fileName);
+    // An absolute name opens its folder; a name ending in a separator names the folder alone.
+    const QFileInfo offered(fileName);
+    if (!fileName.isEmpty() && offered.isAbsolute()) dialog.setDirectory(offered.absolutePath());
+    if (!offered.fileName().isEmpty()) dialog.selectFile(offered.isAbsolute() ? offered.fileName() : fileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     if (chosenFilter)
         *chosenFilter =

@@ -44,10 +44,11 @@ TEST(CodeListing, OneHexDigitPerChannelPerBeat) {
     };
     for (const Case& c : cases) {
         Program p(c.ScanType);
-        const TCodeListing listing = BuildCodeListing(p.Layer, p.Channels);
-        EXPECT_EQ(listing.Lines, c.Lines) << c.ScanType;
-        EXPECT_EQ(listing.Beats, 2);
-        EXPECT_EQ(listing.Shown, 2);
+        TCodeListModel model;
+        model.SetListing([&] { return &p.Layer; }, p.Channels);
+        ASSERT_EQ(model.rowCount(), 2);
+        EXPECT_EQ(model.data(model.index(0)).toString(), c.Lines[0]) << c.ScanType;
+        EXPECT_EQ(model.data(model.index(1)).toString(), c.Lines[1]) << c.ScanType;
         EXPECT_EQ(BuildBeatText(p.Layer.GetFrame(0), p.Channels, c.ScanType == 1), c.Lines[0]);
 
         TMemoryStream memory;
@@ -59,36 +60,58 @@ TEST(CodeListing, OneHexDigitPerChannelPerBeat) {
 
 TEST(CodeListing, WithoutChannelsEveryBeatHasAnEmptyLine) {
     Program p(1);
-    EXPECT_EQ(BuildCodeListing(p.Layer, {}).Lines, QStringList({QString(), QString()}));
+    TCodeListModel model;
+    model.SetListing([&] { return &p.Layer; }, {});
+    ASSERT_EQ(model.rowCount(), 2);
+    EXPECT_EQ(model.data(model.index(1)).toString(), QString());
     TMemoryStream memory;
     WriteCodeListing(memory, p.Layer, {});
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(memory.Memory()), int(memory.GetSize())),
               QByteArray("\r\n\r\n"));
     TLayer empty;
     Blank(empty, 1, 2, 0, 1);
-    EXPECT_TRUE(BuildCodeListing(empty, p.Channels).Lines.isEmpty());
+    model.SetListing([&] { return &empty; }, p.Channels);
+    EXPECT_EQ(model.rowCount(), 0);
 }
 
-TEST(CodeListing, TheWindowsListingStopsAtItsSizeAndSaysSo) {
+TEST(CodeListing, TheModelListsEveryBeatOfALargeProgramLineByLine) {
+    // 1000 channels (red, green and blue of 334 cells, the last cell red only) over 8400 beats:
+    // 8.4 million digits, more than any listing held whole.
+    constexpr int Beats = 8400, Channels = 1000;
     TLayer layer;
-    Blank(layer, 1, 3, 5, 1);
-    for (int b = 0; b < 5; ++b)
-        layer.GetFrame(b).SetCell(0, 0, RGB(uint8_t(b << 4), 0, 0));
-    const auto channels = ChipTestUtil::RedRow(3);
-    struct Case {
-        int64_t MaxChars;
-        int Shown;
-    };
-    for (const Case c : {Case{15, 5}, Case{14, 4}, Case{7, 2}, Case{6, 2}, Case{1, 1}, Case{0, 1}}) {
-        const TCodeListing listing = BuildCodeListing(layer, channels, c.MaxChars);
-        EXPECT_EQ(listing.Shown, c.Shown) << c.MaxChars;
-        QStringList expected;
-        for (int b = 0; b < c.Shown; ++b)
-            expected << QString::number(b) + QStringLiteral("00");
-        if (c.Shown < 5) expected << CodeCutLine(c.Shown, 5);
-        EXPECT_EQ(listing.Lines, expected) << c.MaxChars;
+    Blank(layer, 1, 334, Beats, 1);
+    std::vector<TLineData> channels;
+    for (int i = 0; i < Channels; ++i)
+        channels.push_back(Channel(0, i / 3, uint8_t(1 << (i % 3))));
+    for (int b = 0; b < Beats; ++b)
+        for (int c = 0; c < 334; ++c)
+            layer.GetFrame(b).SetCell(0, c, RGB((b + c) * 16, (b * 7 + c) * 16, (b + 3 * c) * 16));
+    const TLayer* shown = &layer;
+    TCodeListModel model;
+    model.SetListing([&] { return shown; }, channels);
+
+    // A row per beat, none left out and no closing line; each row is its beat's line.
+    ASSERT_EQ(model.rowCount(), Beats);
+    for (int b : {0, Beats / 2, Beats - 1}) {
+        const QString line = model.data(model.index(b)).toString();
+        EXPECT_EQ(line, BuildBeatText(layer.GetFrame(b), channels, true)) << b;
+        EXPECT_EQ(line.size(), Channels) << b;
     }
-    EXPECT_TRUE(CodeCutLine(2, 5).contains(QStringLiteral("5")));
+    EXPECT_FALSE(model.data(model.index(0), Qt::EditRole).isValid());
+    EXPECT_FALSE(model.index(Beats).isValid());
+
+    // The rows follow the program: cells changed, beats removed, the program gone.
+    layer.GetFrame(Beats - 1).SetCell(0, 0, RGB(0xF0, 0, 0));
+    EXPECT_EQ(model.Line(Beats - 1).left(3), QStringLiteral("F00"));
+    layer.DeleteFrames(10, Beats - 10);
+    EXPECT_EQ(model.rowCount(), Beats);
+    EXPECT_EQ(model.data(model.index(Beats - 1)).toString(), QString()); // no beat read past the end
+    model.Refresh();
+    EXPECT_EQ(model.rowCount(), 10);
+    shown = nullptr;
+    EXPECT_EQ(model.Line(0), QString());
+    model.Clear();
+    EXPECT_EQ(model.rowCount(), 0);
 }
 
 TEST(CodeListing, SavingWritesEveryBeatWhateverTheWindowShows) {

@@ -139,9 +139,9 @@ TEST(ChipImport, BadWiringFilesLeaveTheLayer) {
         {WiringBytes(1, 1, {Record(0, 0, 1)}, 1000000), "文件格式错误"}, // more records than bytes
         {WiringBytes(1, 1, {Record(0, 0, 1)}, -2), "文件格式错误"},
         {WiringBytes(0, 4, {}), "文件格式错误"},
-        // Grids a program file could not be opened with again.
-        {WiringBytes(5001, 1, {Record(0, 0, 1)}), "网格太大,无法转换芯片文件"},
-        {WiringBytes(3001, 3000, {Record(0, 0, 1)}), "网格太大,无法转换芯片文件"},
+        // Grids a program file cannot hold (16 bits a side).
+        {WiringBytes(65536, 1, {Record(0, 0, 1)}), "网格太大,无法转换芯片文件"},
+        {WiringBytes(1, 65536, {Record(0, 0, 1)}), "网格太大,无法转换芯片文件"},
         {WiringBytes(1, 1, {Record(0, 0, 1, 0x7fffffff)}), "输出线路数不能超过147456路"},
         // Wirings that expand to no channel would give black beats.
         {WiringBytes(300, 300, {}), "没有可输出的线路"},
@@ -194,6 +194,41 @@ TEST(ChipImport, TheGridIsLimitedByTheMemoryItsBeatsNeed) {
             EXPECT_TRUE(r.Message.startsWith(QStringLiteral("内存不足"))) << r.Message.toStdString();
         else
             EXPECT_EQ(r.Records, wiring.Records);
+    }
+}
+
+TEST(ChipImport, WideAndTallGridsImport) {
+    const struct {
+        int rows, cols;
+    } cases[] = {{1, 6000}, {6000, 1}};
+    for (const auto& c : cases) {
+        const std::string what = std::to_string(c.rows) + " x " + std::to_string(c.cols);
+        // The far cell is wired red, the first one green: a chip byte of 31 is red's entry 5,
+        // 127 green's entry 15.
+        TWiringFile wiring;
+        wiring.Rows = c.rows;
+        wiring.Cols = c.cols;
+        wiring.Records = {Record(c.rows - 1, c.cols - 1, 1), Record(0, 0, 2)};
+        TBytes program(ChipImageSize, 0);
+        for (int i = 0; i < ChipImageBeats; ++i) {
+            program[size_t(8 * i)] = i % 2 ? 31 : 0;
+            program[size_t(8 * i + 1)] = 127;
+        }
+        TBytes image(ChipImageSize, 0);
+        for (int at = 0; at < ChipImageSize; ++at)
+            image[size_t((at & ~4095) + MapAddress(at & 4095))] = program[size_t(at)];
+        TLayer layer;
+        Blank(layer, 1, 1, 2, 0);
+        const TChipImport r = ImportChipImages(wiring, {image}, TLevelMaps::Defaults(), layer,
+                                               ImportMemory(c.rows, c.cols));
+        ASSERT_TRUE(r.Message.isEmpty()) << what << ": " << r.Message.toStdString();
+        ASSERT_EQ(layer.FrameCount(), ChipImageBeats) << what;
+        EXPECT_EQ(layer.Rows(), c.rows);
+        EXPECT_EQ(layer.Cols(), c.cols);
+        for (int i : {0, 1, ChipImageBeats - 1}) {
+            EXPECT_EQ(layer.GetFrame(i).GetCell(c.rows - 1, c.cols - 1), RGB(i % 2 ? 85 : 0, 0, 0)) << what;
+            EXPECT_EQ(layer.GetFrame(i).GetCell(0, 0), RGB(0, 255, 0)) << what;
+        }
     }
 }
 

@@ -181,8 +181,9 @@ TEST(ChipWindow, LevelDialogOutputAndImportBack) {
     ASSERT_EQ(lnf.size(), 19u + 8 * 53 + 8 + 8 * 4 + 4);
     EXPECT_EQ(std::vector<uint8_t>(lnf.begin(), lnf.begin() + 7),
               (std::vector<uint8_t>{'q', 'v', 'x', 1, 0, 0, 0}));
-    // One image and the wiring file beside it.
-    EXPECT_EQ(w.Ui.LastText(), Window::Written(2, w.Path("lv")));
+    // One image and the wiring file beside it, each counted as what it is.
+    EXPECT_EQ(w.Ui.LastText(),
+              QStringLiteral("已输出1个芯片文件和线路文件lv.lnf,保存在文件夹:\n%1").arg(w.Path("lv")));
 
     // The chip import: both names are needed.
     auto* form = static_cast<TForm3*>(w.Frm.ChipImportForm());
@@ -196,6 +197,22 @@ TEST(ChipWindow, LevelDialogOutputAndImportBack) {
     w.Ui.FileAnswers.push_back({w.Path("lv/lv_001.bin")});
     form->BrowseChipsClick();
     EXPECT_EQ(w.Ui.Filters.back(), QStringLiteral("芯片文件(*.obj,*.bin)|*.obj;*.bin"));
+    // The chip files are chosen, not typed: the box lists them all, in order, read only.
+    EXPECT_TRUE(form->Edit2->isReadOnly());
+    EXPECT_EQ(form->Edit2->text(), w.Path("lv/lv_001.bin"));
+    w.Ui.FileAnswers.push_back({w.Path("lv/lv_001.bin"), w.Path("x/none.obj")});
+    form->BrowseChipsClick();
+    EXPECT_EQ(form->Edit2->text(), w.Path("lv/lv_001.bin") + "; " + w.Path("x/none.obj"));
+    // Every named file must be there; a typed or edited wiring name is the one used.
+    form->OkClick();
+    EXPECT_EQ(w.Ui.LastText(), QStringLiteral("文件%1不存在").arg(w.Path("x/none.obj")));
+    w.Ui.FileAnswers.push_back({w.Path("lv/lv_001.bin")});
+    form->BrowseChipsClick();
+    QTest::keyClicks(form->Edit1, "x");
+    form->OkClick();
+    EXPECT_EQ(w.Ui.LastText(), QStringLiteral("文件%1x不存在").arg(w.Path("lv/lv.lnf")));
+    form->Edit1->clear();
+    QTest::keyClicks(form->Edit1, w.Path("lv/lv.lnf"));
 
     // Edited maps go back to the defaults before the import.
     w.Frm.LevelTable(0).assign(16, 0);
@@ -280,7 +297,7 @@ TEST(ChipWindow, ImportGivesBackTheProgramTheChipsWereWrittenFrom) {
     frm.Action(QStringLiteral("128等级29C010"))->trigger();
     ui.FileAnswers.push_back({path("lv.obj")});
     static_cast<TChangeFrm*>(frm.LevelForm())->OkClick();
-    ASSERT_EQ(ui.LastText(), Window::Written(4, path("lv")));
+    ASSERT_EQ(ui.LastText(), QStringLiteral("已输出3个芯片文件和线路文件lv.lnf,保存在文件夹:\n%1").arg(path("lv")));
 
     frm.ShowPaletteWindow();
     ui.Messages.clear();

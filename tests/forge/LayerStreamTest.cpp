@@ -152,8 +152,6 @@ TEST(ForgeProgramFiles, BadFilesAreRefusedAndLeaveTheProgramAsItWas) {
         {"short header", TBytes(10, 0)},
         {"no rows", Header(1, 0, 2)},
         {"no columns", Header(1, 2, 0)},
-        {"too many rows", {0, 0, 0, 1, 0x17, 0x70, 0, 1, 0, 1, 0, 1, 3, 0}},        // 6000 x 1
-        {"too many cells", {0, 0, 0, 1, 0x0F, 0xA0, 0x0F, 0xA0, 0, 1, 0, 1, 3, 0}}, // 4000 x 4000
     };
     ScriptedHostUi ui;
     TLayers layers;
@@ -177,6 +175,70 @@ TEST(ForgeProgramFiles, BadFilesAreRefusedAndLeaveTheProgramAsItWas) {
     }
     EXPECT_FALSE(files.OpenProgram(dir.filePath("missing.tol")));
     EXPECT_EQ(ui.BusyDepth, 0);
+}
+
+TEST(ForgeProgramFiles, WideAndTallProgramsOpenAndSaveWhileTheirBeatsFitInMemory) {
+    QTemporaryDir dir;
+    const QString name = dir.filePath("wide.tol");
+    const QString saved = dir.filePath("saved.tol");
+    const struct {
+        int rows, cols, beats;
+    } cases[] = {{1, 6000, 2}, {6000, 1, 2}, {65535, 1, 1}, {1, 65535, 0}};
+    for (const auto& c : cases) {
+        const std::string what = std::to_string(c.rows) + " x " + std::to_string(c.cols);
+        // Header (beat count, rows, columns, cell 12 x 11, 2 base colours, gradient) and beats
+        // whose bytes count up, so every cell of the far end is told apart.
+        TBytes file{0, 0, 0, uint8_t(c.beats), uint8_t(c.rows >> 8), uint8_t(c.rows), uint8_t(c.cols >> 8),
+                    uint8_t(c.cols), 0, 0x0C, 0, 0x0B, 0x02, 0x01};
+        const size_t cells = size_t(c.rows) * size_t(c.cols) * size_t(c.beats);
+        for (size_t i = 0; i < cells * 3; ++i)
+            file.push_back(uint8_t(i % 127));
+        TestFiles::WriteAll(name, file);
+        const uint64_t needed = ProgramMemory(c.beats, c.rows, c.cols);
+
+        // One byte short of the memory its beats need: refused before any beat is made, the
+        // program that was open stays, and the message says why.
+        ScriptedHostUi ui;
+        TLayers layers;
+        Fill(*layers.SelectedLayer(), 1, 1, {{RGB(254, 0, 0)}});
+        TProgramFiles files(layers, &ui);
+        files.MemoryBudget = needed - 1;
+        EXPECT_FALSE(files.OpenProgram(name)) << what;
+        ASSERT_EQ(ui.Messages.size(), 1u) << what;
+        EXPECT_EQ(ui.LastText(),
+                  ProgramMemoryMessage(c.beats, c.rows, c.cols, needed, needed - 1)) << what;
+        EXPECT_TRUE(ui.LastText().startsWith(QStringLiteral("内存不足"))) << what;
+        EXPECT_EQ(ui.Messages[0].Caption, QStringLiteral("警告"));
+        EXPECT_EQ(layers.SelectedLayer()->Rows(), 1) << what;
+
+        // Exactly the memory: opened whole.
+        files.MemoryBudget = needed;
+        ASSERT_TRUE(files.OpenProgram(name)) << what;
+        const TLayer& layer = *layers.SelectedLayer();
+        EXPECT_EQ(layer.Rows(), c.rows) << what;
+        EXPECT_EQ(layer.Cols(), c.cols) << what;
+        EXPECT_EQ(layer.FrameCount(), std::max(c.beats, 1)) << what;
+        if (c.beats > 0) {
+            const auto level = [&](size_t i) { return TFrameData::FileToLevel(uint8_t(i % 127)); };
+            const size_t last = size_t(c.rows) * size_t(c.cols) * size_t(c.beats) - 1;
+            const TColor first = layer.GetFrame(0).GetCell(0, 0);
+            const TColor end = layer.GetFrame(c.beats - 1).GetCell(c.rows - 1, c.cols - 1);
+            EXPECT_EQ(first, RGB(level(0), level(1), level(2))) << what;
+            EXPECT_EQ(end, RGB(level(last * 3), level(last * 3 + 1), level(last * 3 + 2))) << what;
+        }
+
+        // Saved and read back: the same bytes, beat count included.
+        QFile::remove(saved);
+        ASSERT_TRUE(files.SaveProgram(saved)) << what;
+        TBytes again = TestFiles::ReadAll(saved);
+        if (c.beats == 0) {
+            // The blank beat the program holds is written out.
+            EXPECT_EQ(again.size(), file.size() + size_t(c.rows) * size_t(c.cols) * 3) << what;
+            again.resize(file.size());
+            file[3] = 1;
+        }
+        EXPECT_EQ(again, file) << what;
+    }
 }
 
 TEST(ForgeProgramFiles, BackupNamesAndTheBackupRule) {

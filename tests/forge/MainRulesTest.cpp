@@ -67,7 +67,9 @@ TEST(MainRules, ZoomSequencesStopAtTheirLimits) {
         int Expected;
     };
     for (const Case& c : {Case{10, 1.25, 12}, Case{22, 1.25, 28}, Case{14, 1.25, 18}, Case{18, 1.25, 22},
-                          Case{10, 1.0, 10}, Case{35, 0.8, 28}, Case{2, 0.2097152, 0}, Case{1, 0.5, 0}})
+                          Case{10, 1.0, 10}, Case{35, 0.8, 28}, Case{2, 0.2097152, 0}, Case{1, 0.5, 0},
+                          // A file's cell of 65535 pixels is drawn at most 32000 wide.
+                          Case{65535, 1.0, MaxScreenCell}, Case{30000, 3.0517578125, MaxScreenCell}})
         EXPECT_EQ(ScaledCell(c.Size, c.Scale), c.Expected) << c.Size << " x " << c.Scale;
 }
 

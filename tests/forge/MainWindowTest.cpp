@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QSettings>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,6 +19,7 @@
 #include <QToolButton>
 
 #include "ForgeTestUtil.h"
+#include "forge/app/DialogFolders.h"
 #include "forge/app/ForgeApplication.h"
 #include "forge/app/MainUnit.h"
 #include "tests/forge/ForgeWindowTestUtil.h"
@@ -751,4 +753,91 @@ TEST(MainWindow, OpeningShowsBusyCursorAndProgress) {
     ASSERT_GE(w.Ui.ProgressShown.size(), 2u);
     EXPECT_EQ(w.Ui.ProgressShown[w.Ui.ProgressShown.size() - 2], 100);
     EXPECT_EQ(w.Ui.ProgressShown.back(), -1);
+}
+
+TEST(MainWindow, TheTitleNamesTheFileTheNextSaveWrites) {
+    QTemporaryDir dir;
+    const QString a = dir.filePath("a.tol"), a1 = dir.filePath("a_1.tol");
+    Window w;
+    EXPECT_EQ(w.Frm.windowTitle(), "网格编程");
+    w.Click(0, 0);
+
+    // The first save through the dialog writes a.tol; later saves go to a_1.tol, and the title
+    // says so at once.
+    w.Ui.FileAnswers = {{a}};
+    ASSERT_TRUE(w.Frm.SaveCommand());
+    EXPECT_TRUE(QFile::exists(a));
+    EXPECT_EQ(w.Frm.windowTitle(), a1);
+    w.Click(1, 1);
+    ASSERT_TRUE(w.Frm.SaveCommand());
+    EXPECT_TRUE(QFile::exists(a1));
+    EXPECT_EQ(w.Frm.windowTitle(), a1);
+
+    // A new program: the first save asks, and Cancel at the overwrite question still moves the
+    // name on to the "_1.tol" form, which the title shows.
+    w.Frm.NewForm()->OkButtonClick();
+    EXPECT_EQ(w.Frm.windowTitle(), "网格编程");
+    w.Ui.FileAnswers = {{a}};
+    w.Ui.Answers = {TMsgResult::Cancel};
+    EXPECT_FALSE(w.Frm.SaveCommand());
+    EXPECT_EQ(w.Frm.Files.FileName, a1);
+    EXPECT_EQ(w.Frm.windowTitle(), a1);
+
+    // An opened backup shows its program's name; once its save was cancelled the next save
+    // asks again, and the title shows no file.
+    TestFiles::WriteAll(dir.filePath("p.tol.bak"), SmallProgram(1));
+    ASSERT_TRUE(w.Frm.OpenProgram(dir.filePath("p.tol.bak")));
+    EXPECT_EQ(w.Frm.windowTitle(), dir.filePath("p.tol"));
+    w.Ui.FileAnswers.clear();
+    EXPECT_FALSE(w.Frm.SaveCommand());
+    EXPECT_EQ(w.Frm.windowTitle(), "网格编程");
+}
+
+TEST(MainWindow, FileDialogsStartWhereThatKindOfFileWasLastOpenedOrSaved) {
+    QTemporaryDir dir, programs, saved;
+    const QString settings = dir.filePath("VexoForge.conf");
+    const auto useSettings = [&](TMainFrm& frm) {
+        frm.DialogFolders().OpenSettings = [=] {
+            return std::make_unique<QSettings>(settings, QSettings::IniFormat);
+        };
+    };
+    const QString a = programs.filePath("a.tol");
+    TestFiles::WriteAll(a, SmallProgram(1));
+    Window w;
+    useSettings(w.Frm);
+
+    // Nothing remembered yet: the home folder, not the program's.
+    w.Ui.FileAnswers = {{a}};
+    w.Frm.Action("打开文件(&O)")->trigger();
+    EXPECT_EQ(w.Ui.Places.last(), QDir::homePath());
+    // The next open starts where the program was opened; a save offers that folder too.
+    w.Frm.Action("打开文件(&O)")->trigger();
+    EXPECT_EQ(w.Ui.Places.last(), programs.path());
+    w.Frm.Action("文件另存为(&A)")->trigger();
+    EXPECT_EQ(w.Ui.Places.last(), programs.path() + "/");
+    // Saved elsewhere: programs now start there, other kinds of file keep their own folder.
+    w.Ui.FileAnswers = {{saved.filePath("b.tol")}};
+    ASSERT_TRUE(w.Frm.SaveAsCommand());
+    w.Frm.Action("打开文件(&O)")->trigger();
+    EXPECT_EQ(w.Ui.Places.last(), saved.path());
+    w.Frm.Action("线路加载")->setEnabled(true);
+    w.Frm.Action("线路加载")->trigger();
+    EXPECT_EQ(w.Ui.Filters.last(), "线路文件(*.lnf)|*.lnf");
+    EXPECT_EQ(w.Ui.Places.last(), QDir::homePath());
+    // A folder that is gone falls back to the home folder.
+    EXPECT_EQ(w.Frm.DialogFolders().Folder("tol"), saved.path());
+    EXPECT_EQ(TDialogFolders::Kind("所有网格文件(*.tol,*.bak)|*.tol;*.tol.bak|*.*|*.*"), "tol");
+    EXPECT_EQ(TDialogFolders::Kind("芯片文件(*.obj,*.bin)|*.obj;*.bin"), "obj");
+    EXPECT_EQ(TDialogFolders::Kind("*.*|*.*"), "other");
+    EXPECT_EQ(TDialogFolders::Kind(""), "other");
+
+    // The folders outlast the window: the next run starts where this one left off.
+    ScriptedHostUi ui;
+    TMainFrm again(&ui);
+    useSettings(again);
+    again.Action("打开文件(&O)")->trigger();
+    EXPECT_EQ(ui.Places.last(), saved.path());
+    saved.remove();
+    again.Action("打开文件(&O)")->trigger();
+    EXPECT_EQ(ui.Places.last(), QDir::homePath());
 }

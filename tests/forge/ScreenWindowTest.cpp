@@ -1,8 +1,14 @@
 // VexoForge's main window on a real X server: a program opened from a .tol file shows its
-// cells at their places on the screen.
+// cells at their places on the screen; "动画制作" finds the designer among the X clients.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
+
+#include <xcb/xcb.h>
+
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QComboBox>
 #include <QMenu>
 #include <QMenuBar>
@@ -10,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "forge/app/DesignerWindow.h"
 #include "forge/app/MainUnit.h"
 #include "platform/ScriptedHostUi.h"
 #include "platform/ui/ImgView.h"
@@ -86,4 +93,95 @@ TEST(ForgeScreen, TheGridStaysDrawnWhileAMenuOrADropDownIsOpen) {
     QTest::qWait(300);
     EXPECT_EQ(cell(), QColor(0, 0, 255)) << "drop-down open";
     frm.EffectSelector()->hidePopup();
+}
+
+namespace {
+
+/// A connection of the test's own to the virtual X server, with the root window and atoms.
+struct TXClient {
+    xcb_connection_t* C = xcb_connect(nullptr, nullptr);
+    xcb_window_t Root = xcb_setup_roots_iterator(xcb_get_setup(C)).data->root;
+    ~TXClient() { xcb_disconnect(C); }
+
+    xcb_atom_t Atom(const char* name) {
+        xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(C, xcb_intern_atom(C, 0, uint16_t(strlen(name)), name), nullptr);
+        const xcb_atom_t atom = r ? r->atom : XCB_ATOM_NONE;
+        free(r);
+        return atom;
+    }
+    /// A top-level window titled as another program titles its own.
+    xcb_window_t Window(const QByteArray& title) {
+        const xcb_window_t w = xcb_generate_id(C);
+        xcb_create_window(C, XCB_COPY_FROM_PARENT, w, Root, 0, 0, 50, 50, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_change_property(C, XCB_PROP_MODE_REPLACE, w, Atom("_NET_WM_NAME"), Atom("UTF8_STRING"), 8,
+                            uint32_t(title.size()), title.constData());
+        xcb_map_window(C, w);
+        return w;
+    }
+    /// The client list a window manager keeps on the root window.
+    void ClientList(const std::vector<xcb_window_t>& windows) {
+        xcb_change_property(C, XCB_PROP_MODE_REPLACE, Root, Atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 32,
+                            uint32_t(windows.size()), windows.data());
+        Sync();
+    }
+    void Sync() { free(xcb_get_input_focus_reply(C, xcb_get_input_focus(C), nullptr)); }
+    /// The windows a _NET_ACTIVE_WINDOW request sent to the root asked for, until `deadlineMs`.
+    std::vector<xcb_window_t> ActivationRequests(int deadlineMs) {
+        std::vector<xcb_window_t> asked;
+        const xcb_atom_t active = Atom("_NET_ACTIVE_WINDOW");
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < deadlineMs) {
+            xcb_generic_event_t* e = xcb_poll_for_event(C);
+            if (!e) {
+                QTest::qWait(10);
+                continue;
+            }
+            if ((e->response_type & 0x7F) == XCB_CLIENT_MESSAGE) {
+                const auto* m = reinterpret_cast<xcb_client_message_event_t*>(e);
+                if (m->type == active && m->format == 32 && m->data.data32[0] == 2) asked.push_back(m->window);
+            }
+            free(e);
+            if (!asked.empty()) break;
+        }
+        return asked;
+    }
+};
+
+} // namespace
+
+TEST(ForgeScreen, TheRunningDesignerIsFoundInTheClientListAndActivated) {
+    TXClient x;
+    ASSERT_FALSE(xcb_connection_has_error(x.C));
+    // No window manager runs here: the test hears the requests sent to the root itself.
+    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(x.C, x.Root, XCB_CW_EVENT_MASK, &mask);
+    const xcb_window_t other = x.Window("网格编程[show.tol]");
+    const xcb_window_t designer = x.Window("动画设计[show.ctl]");
+
+    // Without a client list (no window manager) nothing is found: the designer is started.
+    x.ClientList({});
+    xcb_delete_property(x.C, x.Root, x.Atom("_NET_CLIENT_LIST"));
+    x.Sync();
+    EXPECT_FALSE(RaiseDesignerWindowX11());
+
+    // A client list without the designer.
+    x.ClientList({other});
+    EXPECT_FALSE(RaiseDesignerWindowX11());
+    EXPECT_TRUE(x.ActivationRequests(100).empty());
+
+    // With it: the window manager is asked to activate that window.
+    x.ClientList({other, designer});
+    EXPECT_TRUE(RaiseDesignerWindowX11());
+    EXPECT_EQ(x.ActivationRequests(5000), std::vector<xcb_window_t>{designer});
+
+    // The program on this X server finds it the same way.
+    EXPECT_TRUE(RaiseDesignerWindow());
+    EXPECT_EQ(x.ActivationRequests(5000), std::vector<xcb_window_t>{designer});
+
+    // No X server at that name: nothing is found.
+    EXPECT_FALSE(RaiseDesignerWindowX11(":4711"));
+    xcb_delete_property(x.C, x.Root, x.Atom("_NET_CLIENT_LIST"));
+    x.Sync();
 }

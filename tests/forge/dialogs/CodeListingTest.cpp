@@ -2,16 +2,30 @@
 
 #include <QDir>
 #include <QFile>
-#include <QPlainTextEdit>
+#include <QListView>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTemporaryDir>
 
 #include "DialogTestUtil.h"
 #include "forge/ChannelUnit.h"
 #include "forge/ChipOutputUnit.h"
+#include "forge/CodeListUnit.h"
 #include "forge/app/CodeUnit.h"
 
 using DialogTestUtil::Window;
+
+namespace {
+
+/// Every row of the code window's listing.
+QStringList Rows(const forge::TCodeFrm& code) {
+    QStringList rows;
+    for (int r = 0; r < code.Model->rowCount(); ++r)
+        rows << code.Model->data(code.Model->index(r)).toString();
+    return rows;
+}
+
+} // namespace
 
 TEST(CodeListingWindow, CodeListingOfTheWiredChannelsIsShownAndSaved) {
     Window w(1, 2);
@@ -32,11 +46,17 @@ TEST(CodeListingWindow, CodeListingOfTheWiredChannelsIsShownAndSaved) {
     w.Frm.Action("查看代码(&V)")->trigger();
     forge::TCodeFrm* code = w.Dialogs().Code;
     ASSERT_TRUE(code->isVisible());
-    EXPECT_EQ(code->Memo1->toPlainText(), QStringLiteral("328F\nF000"));
+    EXPECT_EQ(Rows(*code), QStringList({QStringLiteral("328F"), QStringLiteral("F000")}));
     EXPECT_EQ(w.Ui.BusyCount, busy + 1);
     EXPECT_EQ(w.Ui.BusyDepth, 0);
+    // While shown, the listing follows the program's edits.
+    w.Frm.Action("删除节拍")->trigger();
+    EXPECT_EQ(Rows(*code), QStringList({QStringLiteral("F000")}));
+    w.Frm.Action("撤消")->trigger();
+    EXPECT_EQ(Rows(*code), QStringList({QStringLiteral("328F"), QStringLiteral("F000")}));
     code->close();
-    EXPECT_TRUE(code->Memo1->toPlainText().isEmpty());
+    EXPECT_EQ(code->Model->rowCount(), 0);
+    w.Frm.Action("编码另存为")->setEnabled(true); // the edits applied the window's own states
 
     // A normal-scan program lists 0 or 1 per channel; the file holds one line per beat.
     w.Layer().ScanType = 0;
@@ -81,4 +101,44 @@ TEST(CodeListingWindow, CodeListingOfAnOversizedWiringIsRefused) {
     w.Frm.Action("编码另存为")->trigger();
     EXPECT_FALSE(QFile::exists(name));
     EXPECT_EQ(w.Ui.BusyDepth, 0);
+}
+
+TEST(CodeListingWindow, ALargeListingScrollsFromTheFirstBeatToTheLast) {
+    // 1000 channels (the red, green and blue of 333 cells and one more red) over 8400 beats.
+    Window w(1, 334);
+    ForgeTestUtil::TBeats beats;
+    for (int b = 0; b < 8400; ++b)
+        beats.push_back(ForgeTestUtil::TBeat(334, forge::RGB(b % 16 * 16, 0, 0)));
+    ForgeTestUtil::Fill(w.Layer(), 1, 334, beats);
+    w.Layer().ScanType = 1;
+    w.Frm.UpdateBeatRange();
+    std::vector<TLineData> records;
+    for (int c = 0; c < 334; ++c) {
+        TLineData r;
+        r.Row = 0, r.Col = c, r.Flags = c < 333 ? 7 : 1, r.RedCount = 1, r.ColorOrder = 1;
+        r.GreenCount = r.BlueCount = c < 333 ? 1 : 0;
+        records.push_back(r);
+    }
+    w.Frm.WiringRecords() = records;
+    w.Frm.Action("查看代码(&V)")->setEnabled(true);
+    w.Frm.Action("查看代码(&V)")->trigger();
+    forge::TCodeFrm* code = w.Dialogs().Code;
+    ASSERT_TRUE(code->isVisible());
+    ASSERT_EQ(code->Model->rowCount(), 8400);
+    QApplication::processEvents();
+
+    QListView* list = code->List;
+    const QPoint topLeft(4, 4);
+    EXPECT_EQ(list->indexAt(topLeft).row(), 0);
+    // Scrolled to the end, the last beat's row is on screen and the first is not.
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    const QModelIndex last = code->Model->index(8399);
+    EXPECT_TRUE(list->viewport()->rect().intersects(list->visualRect(last)));
+    EXPECT_FALSE(list->viewport()->rect().intersects(list->visualRect(code->Model->index(0))));
+    EXPECT_EQ(list->indexAt(list->visualRect(last).center()), last);
+    const QString line = last.data().toString();
+    EXPECT_EQ(line.size(), 1000);
+    EXPECT_EQ(line.left(4), QStringLiteral("F00F")); // beat 8399: red 15 in every cell
+    code->close();
 }

@@ -15,6 +15,7 @@
 #include "forge/app/ChangeColorUnit.h"
 #include "forge/app/CodeUnit.h"
 #include "forge/app/CuoWeiPaste.h"
+#include "forge/app/DesignerWindow.h"
 #include "forge/app/OptionUnit.h"
 #include "forge/app/RadioGroup.h"
 #include "forge/app/Unit1.h"
@@ -206,19 +207,36 @@ TEST(OtherDialogs, DesignerAndHelpAreLookedUpBesideTheProgram) {
     QTemporaryDir dir;
     const QString folder = dir.path() + u'/';
     EXPECT_TRUE(TMainDialogs::DesignerProgram(folder).isEmpty());
-    QFile exe(folder + "VexoDesign.exe");
+    QFile exe(folder + "VexoStudio");
     ASSERT_TRUE(exe.open(QIODevice::WriteOnly));
     exe.close();
     EXPECT_TRUE(TMainDialogs::DesignerProgram(folder).isEmpty()); // not executable
     exe.setPermissions(exe.permissions() | QFile::ExeOwner);
-    EXPECT_EQ(TMainDialogs::DesignerProgram(folder), folder + "VexoDesign.exe");
+    EXPECT_EQ(TMainDialogs::DesignerProgram(folder), folder + "VexoStudio");
     EXPECT_EQ(TMainDialogs::HelpFile(folder), folder + "Help.chm");
 
     // "动画制作" starts the designer only when no window of it can be brought forward.
     Window w;
     QStringList started;
+    int raised = 0;
     w.Dialogs().StartProgram = [&](const QString& p) { started << p; };
-    w.Dialogs().RaiseWindow = [](const QString& title) { return title == QStringLiteral("VexoDesign"); };
+    w.Dialogs().RaiseDesigner = [&] { return ++raised, true; };
     w.Frm.Action("动画制作")->trigger();
+    EXPECT_EQ(raised, 1);
     EXPECT_TRUE(started.isEmpty());
+}
+
+TEST(OtherDialogs, TheDesignerIsKnownByTheTitlesVexoStudioGivesIt) {
+    const std::pair<const char*, bool> titles[] = {
+        {"MainFrm", true},          {"动画设计[show.ctl]", true}, {"动画设计[]", true},
+        {"动画设计", false},        {"网格编程[show.tol]", false}, {"VexoCraft", false},
+        {"mainfrm", false},         {"MainFrm - 2", false},       {"", false},
+    };
+    for (const auto& [title, designer] : titles)
+        EXPECT_EQ(forge::IsDesignerTitle(QString::fromUtf8(title)), designer) << title;
+    EXPECT_EQ(forge::FindDesignerWindow({{7, "网格编程[a.tol]"}, {9, "动画设计[a.ctl]"}, {11, "MainFrm"}}), 9u);
+    EXPECT_EQ(forge::FindDesignerWindow({{7, "网格编程[a.tol]"}, {0, "MainFrm"}}), 0u);
+    EXPECT_EQ(forge::FindDesignerWindow({}), 0u);
+    // Offscreen, as under Wayland, no other program's window can be looked up: one is started.
+    EXPECT_FALSE(forge::RaiseDesignerWindow());
 }

@@ -1,6 +1,7 @@
 // libFuzzer target for VexoForge's program files (.tol): the bytes are opened as a program over a
 // layer list that already holds one. A refused file leaves the program, its file name and layers
-// as they were and says "文件格式错误"; an accepted one holds one layer of the first header's
+// as they were and says "文件格式错误", or the memory message when its beats need more than the
+// memory budget; an accepted one holds one layer of the first header's
 // geometry with (size - 14) / 3 / rows / columns beats (at least one), each channel b read as
 // (b << 1) | (b & 1). Saving it and opening the saved file gives the same program.
 #include <algorithm>
@@ -35,8 +36,9 @@ TFuzzSnapshot Snapshot(const forge::TLayers& layers) {
     return s;
 }
 
-/// Largest grid read here.
-constexpr int64_t MaxFuzzCells = int64_t(1) << 20;
+/// Memory the beats of a program read here may take: larger grids are refused before their
+/// first beat is made, as they would be on a machine without that memory.
+constexpr uint64_t FuzzMemoryBudget = uint64_t(16) << 20;
 /// Largest grid saved and opened again.
 constexpr int64_t MaxRoundTripCells = int64_t(1) << 16;
 
@@ -54,13 +56,6 @@ void WriteFile(const QString& name, const uint8_t* data, size_t size) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // Grids of millions of cells are within the reader's limits, but their blank beat takes
-    // seconds to make and free under the sanitizers: they are left out. Larger claims are still
-    // read, since the reader must refuse them before allocating.
-    if (size >= 8) {
-        const int64_t cells = int64_t(ByteOrder::LoadBE16(data + 4)) * ByteOrder::LoadBE16(data + 6);
-        if (cells > MaxFuzzCells && cells <= forge::MaxGridCells) return 0;
-    }
     const QString name = Folder() + QStringLiteral("in.tol");
     WriteFile(name, data, size);
 
@@ -73,10 +68,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ScriptedHostUi ui;
     forge::TProgramFiles files(layers, &ui);
     files.FileName = QStringLiteral("old.tol");
+    files.MemoryBudget = FuzzMemoryBudget;
     const TFuzzSnapshot before = Snapshot(layers);
     if (!files.OpenProgram(name)) {
         FUZZ_CHECK(Snapshot(layers) == before && files.FileName == QStringLiteral("old.tol"));
-        FUZZ_CHECK(ui.LastText() == QStringLiteral("文件格式错误"));
+        FUZZ_CHECK(ui.LastText() == QStringLiteral("文件格式错误") ||
+                   (ui.LastText().startsWith(QStringLiteral("内存不足")) && size >= 14 &&
+                    forge::ProgramMemory(int64_t(size - 14) / 3 / ByteOrder::LoadBE16(data + 4) /
+                                             ByteOrder::LoadBE16(data + 6),
+                                         ByteOrder::LoadBE16(data + 4),
+                                         ByteOrder::LoadBE16(data + 6)) > FuzzMemoryBudget));
         return 0;
     }
 

@@ -314,6 +314,38 @@ TEST(ForgeWiringWindow, InformationUnderTheMouse) {
     EXPECT_EQ(w.Frm.Form2, info);
 }
 
+TEST(ForgeWiringWindow, TheStatusBarForgetsThePreviousProgramsCellAndWiring) {
+    QTemporaryDir dir;
+    const QString a = dir.filePath("a.tol");
+    {
+        QFile f(a);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("\0\0\0\1\0\2\0\3\0\x0c\0\x0c\3\1", 14) + QByteArray(18, '\x7f'));
+    }
+    Window w;
+    w.Trigger("线路定义(&A)");
+    w.Drag(0, 0, 0, 1);
+    w.Step();
+    w.Trigger("线路确认(&O)");
+    for (const char* command : {"打开文件(&O)", "新建文件"}) {
+        w.Move(0, 1);
+        ASSERT_FALSE(w.Frm.StatusPanel(1)->text().isEmpty()) << command;
+        ASSERT_FALSE(w.Frm.StatusPanel(2)->text().isEmpty()) << command;
+        ASSERT_TRUE(w.Frm.StatusPanel(6)->text().contains("共6路")) << command;
+        w.Frm.Files.Modified = false;
+        if (QString(command) == "新建文件") {
+            w.Frm.NewForm()->OkButtonClick(); // the dialog's "确定"
+        } else {
+            w.Ui.FileAnswers = {{a}};
+            w.Trigger(command);
+            ASSERT_EQ(w.Frm.Files.FileName, a);
+        }
+        for (int panel : {1, 2, 6})
+            EXPECT_EQ(w.Frm.StatusPanel(panel)->text(), QString()) << command << " panel " << panel;
+        EXPECT_FALSE(w.Frm.StatusPanel(0)->text().isEmpty()) << command;
+    }
+}
+
 TEST(ForgeWiringWindow, MoveDialogShiftsTheWiring) {
     Window w;
     w.Trigger("线路定义(&A)");
