@@ -57,7 +57,13 @@ void TBitmap32::SetSize(int width, int height) {
     if (width > MaxSide || height > MaxSide)
         throw ERefused(QStringLiteral("Bitmap size %1 x %2 is too large").arg(width).arg(height));
     if (width == FWidth && height == FHeight) return;
-    FBits.assign(size_t(width) * size_t(height), 0);
+    const size_t pixels = size_t(width) * size_t(height);
+    // A bitmap made much smaller gives its memory back: a canvas-sized scratch bitmap (hundreds of
+    // megabytes on the largest canvas) must not stay resident once it serves a small view again.
+    if (pixels < FBits.capacity() / 2)
+        std::vector<TColor32>(pixels, 0).swap(FBits);
+    else
+        FBits.assign(pixels, 0);
     FWidth = width;
     FHeight = height;
     FClip = FClipped ? FClipAsked & BoundsRect() : BoundsRect();
