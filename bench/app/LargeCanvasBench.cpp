@@ -41,7 +41,8 @@ const QRect kMaskBox(kSide / 8, kSide / 3, kSide * 3 / 4, kSide / 3);
 
 // The 7-bit cell of beat b at (r, c), and the colour it plays as (channel × 2).
 TCellRGB Cell(int b, int r, int c) {
-    return TCellRGB{uint8_t((r * 8 + b * 16) & 0x7F), uint8_t((c * 8 + b * 8) & 0x7F), uint8_t((r + c + b) * 4 & 0x7F)};
+    return TCellRGB{uint8_t((r * 8 + b * 16) & 0x7F), uint8_t((c * 8 + b * 8) & 0x7F),
+                    uint8_t((r + c + b) * 4 & 0x7F)};
 }
 QColor Colour(int b, int r, int c) {
     const TCellRGB cell = Cell(b, r, c);
@@ -59,7 +60,8 @@ std::unique_ptr<TGraphicBase> Mapped(std::unique_ptr<TGraphicBase> shape, int r,
 
 std::unique_ptr<TGraphicBase> Rect(QRect r) {
     auto shape = std::make_unique<TRectangle>();
-    shape->SetBounds(TFixedRect{r.left() * One, r.top() * One, (r.right() + 1) * One, (r.bottom() + 1) * One});
+    shape->SetBounds(
+        TFixedRect{r.left() * One, r.top() * One, (r.right() + 1) * One, (r.bottom() + 1) * One});
     return shape;
 }
 
@@ -221,8 +223,8 @@ void BM_QPainterShapes(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_OpenMovie)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_QPainterShapes)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_PlayTick)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_QPainterShapes)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PlayTick)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -78,8 +78,8 @@ struct Row {
 // A click of the left button, posted: it reaches the button only when events are handled.
 void PostClick(QWidget* w) {
     const QPointF p(w->width() / 2.0, w->height() / 2.0);
-    QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonPress, p, w->mapToGlobal(p), Qt::LeftButton,
-                                                   Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonPress, p, w->mapToGlobal(p),
+                                                   Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
     QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonRelease, p, w->mapToGlobal(p),
                                                    Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
 }
@@ -153,7 +153,9 @@ TEST(LargeCanvas, OpeningKeepsTheBusyCursorUntilTheCanvasIsTaken) {
     QTemporaryDir dir;
     BusyWatch ui;
     TMainFrm frm;
-    frm.OpenSettings = [&] { return std::make_unique<QSettings>(dir.filePath("VexoShow.conf"), QSettings::IniFormat); };
+    frm.OpenSettings = [&] {
+        return std::make_unique<QSettings>(dir.filePath("VexoShow.conf"), QSettings::IniFormat);
+    };
     frm.SetHostUi(&ui);
     frm.NewCanvas(1500, 1200, clBlack32);
     auto r = std::make_unique<TRectangle>(frm.Design()->GetControlLayer()->LayerCollection);
