@@ -169,8 +169,12 @@ void BM_OpenMovie(benchmark::State& state) {
 void BM_PlayTick(benchmark::State& state) {
     Studio& s = Shared();
     if (!s.Opened) s.Open();
+    QElapsedTimer start;
+    start.start();
     s.Frm->PlayExecute();
     QApplication::processEvents();
+    // F6 until the first beat shows: every shape is rasterised once for the playback.
+    state.counters["start_ms"] = double(start.elapsed());
     // The first tick also maps the pages of the window's buffers.
     s.Play->Timer1Timer();
     s.Play->repaint();
