@@ -1,11 +1,26 @@
 #include "platform/Bitmap32.h"
 
+#include <cstdint>
 #include <cstring>
+
+#include <sys/mman.h>
 
 #include "platform/Errors.h"
 #include "platform/Resamplers.h"
 
 namespace {
+
+/// Asks the system to back a large, not yet touched buffer with large pages where it can: the
+/// bitmaps of a large canvas (256 MB at 8192 x 8192) are otherwise mapped page by page as they are
+/// first written, which costs more than writing them. Small buffers are left alone.
+void AdviseLargePages(void* data, size_t bytes) {
+    constexpr uintptr_t Large = uintptr_t(2) << 20;
+    if (!data || bytes < 4 * Large) return;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + Large - 1) & ~(Large - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(Large - 1);
+    // Only advice: a system without large pages simply maps small ones.
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
 
 uint32_t Blend255(uint32_t a, uint32_t b, uint32_t weight) {
     return (a * weight + b * (255 - weight) + 127) / 255;
@@ -57,7 +72,18 @@ void TBitmap32::SetSize(int width, int height) {
     if (width > MaxSide || height > MaxSide)
         throw ERefused(QStringLiteral("Bitmap size %1 x %2 is too large").arg(width).arg(height));
     if (width == FWidth && height == FHeight) return;
-    FBits.assign(size_t(width) * size_t(height), 0);
+    const size_t pixels = size_t(width) * size_t(height);
+    // A bitmap made much smaller gives its memory back: a canvas-sized scratch bitmap (hundreds of
+    // megabytes on the largest canvas) must not stay resident once it serves a small view again.
+    if (pixels > FBits.capacity() || pixels < FBits.capacity() / 2) {
+        std::vector<TColor32> fresh;
+        fresh.reserve(pixels);
+        AdviseLargePages(fresh.data(), pixels * sizeof(TColor32));
+        fresh.assign(pixels, 0);
+        FBits.swap(fresh);
+    } else {
+        FBits.assign(pixels, 0);
+    }
     FWidth = width;
     FHeight = height;
     FClip = FClipped ? FClipAsked & BoundsRect() : BoundsRect();

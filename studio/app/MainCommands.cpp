@@ -623,8 +623,10 @@ void TMainFrm::OpenMovieClick() {
 bool TMainFrm::OpenMovie(const QString& file) {
     TMovieFile movie;
     PrepareMovieLoad(movie);
+    // The busy cursor stays until the designer has taken the movie's canvas too, which on a large
+    // canvas takes a while of its own.
+    TBusyCursor busy(FHost);
     try {
-        TBusyCursor busy(FHost);
         if (!movie.LoadFromFile(file, true)) return false;
     } catch (const EVexoError& e) {
         FHost->Error(e.Message());

@@ -721,8 +721,10 @@ void TMainFrm::SizeCanvas(int width, int height, uint32_t colour) {
     CanvasBitmap.SetSize(width, height);
     CanvasBitmap.Clear(colour);
     ImgView->SetBitmapSize(width, height);
-    MaskBitmap.SetSize(width, height);
-    MaskBitmap.Clear(0);
+    // The mask bitmap takes the size of whatever a masked layer is painted on (the view's buffer,
+    // the play window's demo bitmap) when it is painted: a canvas-sized one would be hundreds of
+    // megabytes on a large canvas for nothing.
+    MaskBitmap.SetSize(0, 0);
 }
 
 void TMainFrm::NewCanvas(int width, int height, uint32_t colour) {

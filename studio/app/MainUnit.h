@@ -150,7 +150,8 @@ public:
 
     // ---- the document's drawing half
     std::unique_ptr<TDesign> FDesign;
-    /// The shared layer bitmap of masked drawing layers, canvas-sized.
+    /// The shared layer bitmap of masked drawing layers; it takes the size of the bitmap a masked
+    /// layer is painted on (the view's buffer, the play window's demo bitmap).
     TBitmap32 MaskBitmap;
     /// The canvas: the view bitmap, its size the document's canvas size.
     TBitmap32 CanvasBitmap;
@@ -328,7 +329,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    /// Sizes canvas, view and mask bitmap (kept within 1 … `MaxCanvasSide`), the canvas cleared.
+    /// Sizes canvas and view (kept within 1 … `MaxCanvasSide`), the canvas cleared; the mask bitmap
+    /// gives its pixels back until a masked layer is painted again.
     void SizeCanvas(int width, int height, uint32_t colour);
     void CreateActions();
     void CreateMenus();

@@ -3,15 +3,20 @@
 #include <algorithm>
 #include <functional>
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
+#include <QWindow>
 
 #include "studio/app/ProgramUnit.h"
 #include "studio/vector/GraphicLayers.h"
@@ -43,6 +48,54 @@ void FixLabelWidth(QLabel* label, const std::function<QString(int)>& text, int l
     const QMargins m = label->contentsMargins();
     label->setFixedWidth(width + m.left() + m.right() + 2 * label->margin());
 }
+// While a beat is drawn, only the stop button and the play window's closing get the user's input:
+// everything else acts on a drawing that is in the middle of a beat. Repaints of other windows wait
+// too (the designer paints the same shapes through the same mask bitmap); they are asked for again
+// once the events are handled.
+class TRenderGate : public QObject {
+public:
+    TRenderGate(QWidget* play, QWidget* stop) : Play(play), Stop(stop) {}
+    ~TRenderGate() override {
+        for (const QPointer<QWidget>& w : Held)
+            if (w) w->update();
+    }
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::Wheel:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::ContextMenu:
+            // The play window's own native window passes its input on to the button under it.
+            return receiver != Stop && receiver != Play->windowHandle();
+        case QEvent::Paint:
+        case QEvent::UpdateRequest:
+            // The play window's own picture waits as well: its demo bitmap holds half a beat. Its
+            // buttons paint, so that the stop button is seen pressed.
+            if (auto* w = qobject_cast<QWidget*>(receiver);
+                w && (w->window() != Play || (w == Play && event->type() == QEvent::Paint))) {
+                Held.push_back(w);
+                return true;
+            }
+            return false;
+        default:
+            return false;
+        }
+    }
+
+private:
+    QWidget* Play;
+    QWidget* Stop;
+    std::vector<QPointer<QWidget>> Held;
+};
 
 } // namespace
 
@@ -130,6 +183,8 @@ void TPlayFrm::StartPlayback() {
     if (Frames.Playing) StopPlayback();
     TControlLayer* controlLayer = GetControlLayer ? GetControlLayer() : nullptr;
     const QSize canvasSize = GetCanvasSize ? GetCanvasSize() : QSize();
+    // Every shape is rasterised once for the playback: a while on a large canvas.
+    TBusyCursor busy(FHost);
     if (!Frames.Prepare(controlLayer, GridLayers, canvasSize)) {
         FHost->MessageBox(QStringLiteral("没有图元"), QStringLiteral("警告"), TMsgIcon::Warning);
         return;
@@ -158,16 +213,55 @@ void TPlayFrm::StartPlayback() {
         ScrollBar1->setValue(ScrollBar1->minimum());
 }
 
-void TPlayFrm::RenderFrame(int n) {
-    Frames.RenderFrame(n);
+bool TPlayFrm::RenderFrame(int n) {
+    if (FRendering) return false;
+    FRendering = true;
+    FStopAsked = false;
+    QElapsedTimer sincePump;
+    sincePump.start();
+    Frames.Interrupted = [this, &sincePump] {
+        if (sincePump.elapsed() >= PumpEveryMs) {
+            LetStopThrough();
+            sincePump.restart();
+        }
+        return FStopAsked;
+    };
+    const bool drawn = Frames.RenderFrame(n);
+    Frames.Interrupted = nullptr;
+    FRendering = false;
+    if (!drawn) ShownStale = true;
+    // The window was closed (or played anew) while the beat was drawn: the shapes get their
+    // ordinary drawing back now that nothing draws them any more.
+    if (FStopDeferred) {
+        FStopDeferred = false;
+        StopPlayback();
+    }
+    return drawn;
+}
+
+void TPlayFrm::LetStopThrough() {
+    TRenderGate gate(this, BitBtn1);
+    qApp->installEventFilter(&gate);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    qApp->removeEventFilter(&gate);
 }
 
 void TPlayFrm::ScrollBar1Change() {
     const int position = ScrollBar1->value();
     Label1->setText(FrameText(position));
-    if (!Frames.Playing) return;
-    RenderFrame(position - 1);
-    update();
+    if (!Frames.Playing || FRendering) return;
+    if (RenderFrame(position - 1)) {
+        ShownPosition = position;
+        ShownStale = false;
+        update();
+        return;
+    }
+    // The beat was abandoned by the stop button: the bar and its label go back to the beat shown.
+    if (Frames.Playing && ShownPosition >= ScrollBar1->minimum()) {
+        const QSignalBlocker block(ScrollBar1);
+        ScrollBar1->setValue(ShownPosition);
+        Label1->setText(FrameText(ShownPosition));
+    }
 }
 
 void TPlayFrm::ScrollBar2Change() {
@@ -177,12 +271,18 @@ void TPlayFrm::ScrollBar2Change() {
 }
 
 void TPlayFrm::Timer1Timer() {
+    // A tick that comes while a beat is drawn (its events are handled then) is skipped.
+    if (FRendering) return;
     if (ScrollBar1->value() >= ScrollBar1->maximum()) ScrollBar1->setValue(ScrollBar1->minimum());
+    // Stopped while beat 0 was drawn: no further beat.
+    if (!Timer1->isActive()) return;
     if (ScrollBar1->value() + 1 <= ScrollBar1->maximum()) ScrollBar1->setValue(ScrollBar1->value() + 1);
 }
 
 void TPlayFrm::BitBtn1Click() {
     if (Timer1->isActive()) {
+        // Stops at once: a beat being drawn is abandoned.
+        FStopAsked = FRendering;
         BitBtn1->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
         BitBtn1->setText(QStringLiteral("播放"));
         Timer1->stop();
@@ -195,6 +295,12 @@ void TPlayFrm::BitBtn1Click() {
 
 void TPlayFrm::StopPlayback() {
     if (Timer1) Timer1->stop();
+    if (FRendering) {
+        // The beat being drawn is abandoned first; the drawing is given back after it.
+        FStopAsked = true;
+        FStopDeferred = true;
+        return;
+    }
     Frames.Stop();
 }
 
@@ -203,10 +309,22 @@ void TPlayFrm::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void TPlayFrm::paintEvent(QPaintEvent*) {
+void TPlayFrm::paintEvent(QPaintEvent* event) {
+    // A beat abandoned halfway left part of it in the demo bitmap: the beat shown is drawn again.
+    if (ShownStale && Frames.Playing && !FRendering && ShownPosition > 0) {
+        ShownStale = false;
+        Frames.RenderFrame(ShownPosition - 1);
+    }
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::black);
-    if (!Frames.DemoBitmap.Empty()) painter.drawImage(DrawOffset, Frames.DemoBitmap.ToImage());
+    painter.fillRect(event->rect(), Qt::black);
+    const TBitmap32& demo = Frames.DemoBitmap;
+    if (demo.Empty()) return;
+    // The demo bitmap's opaque pixel words are shown as they stand, and only where the window needs
+    // them: a canvas of 8192 x 8192 pixels is not copied for every beat.
+    const QImage image(reinterpret_cast<const uchar*>(demo.Bits()), demo.Width(), demo.Height(),
+                       qsizetype(demo.Width()) * 4, QImage::Format_RGB32);
+    const QRect shown = QRect(DrawOffset, image.size()) & event->rect();
+    if (!shown.isEmpty()) painter.drawImage(shown, image, shown.translated(-DrawOffset));
 }
 
 void TPlayFrm::resizeEvent(QResizeEvent* event) {

@@ -37,8 +37,15 @@ public:
     void StartPlayback(TControlLayer* controlLayer, TFrameDataLayers* gridLayers, QSize canvasSize);
     /// F6 in the main windows: prepares the drawing and plays from beat 0, or warns.
     void StartPlayback();
-    /// Renders beat n (0-based) into the demo bitmap; the title shows how many ms it took.
-    void RenderFrame(int n);
+    /// Renders beat n (0-based) into the demo bitmap. While it draws, a click on the stop button
+    /// (or the window's closing) is let through every `PumpEveryMs` and abandons the beat: false is
+    /// returned and the window keeps showing the beat shown before. A render asked for while one
+    /// runs is refused (false).
+    bool RenderFrame(int n);
+    /// How often a beat being drawn lets the stop button through (ms).
+    int PumpEveryMs = 30;
+    /// True while a beat is drawn.
+    bool Rendering() const { return FRendering; }
     /// Timer off; the shapes get back their view mapping, live drawing and uncached drawing; the
     /// grid layers' beat lists are emptied. Closing the window does the same.
     void StopPlayback();
@@ -78,8 +85,18 @@ protected:
 
 private:
     void ComputeOffsets();
+    // Handles the events that came while a beat is drawn, holding back all but the stop button's.
+    void LetStopThrough();
 
     QWidget* Panel = nullptr;
     QtHostUi FUi{this};
     HostUi* FHost = &FUi;
+    bool FRendering = false;
+    // The stop button was pressed, or the window closed, while a beat was drawn.
+    bool FStopAsked = false;
+    bool FStopDeferred = false;
+    // The position whose beat the window shows, and whether the demo bitmap no longer holds it
+    // (a beat was abandoned halfway).
+    int ShownPosition = 0;
+    bool ShownStale = false;
 };

@@ -16,6 +16,12 @@ QString NumberedName(int number) {
     return QStringLiteral("第%1层").arg(number);
 }
 
+// Gives the layer bitmap the size of the bitmap a masked layer is shown on.
+void FitLayerBitmap(TBitmap32& layerBitmap, const TBitmap32& target) {
+    if (layerBitmap.Width() != target.Width() || layerBitmap.Height() != target.Height())
+        layerBitmap.SetSize(target.Width(), target.Height());
+}
+
 } // namespace
 
 namespace {
@@ -27,14 +33,25 @@ void BlendCoverageWithPattern(TBitmap32& target, const TCoverageRows& coverage, 
     const size_t n = std::min(coverage.Rows.size(), coverage.Coverage.size());
     for (size_t k = 0; k < n; ++k) {
         const QPoint start = coverage.Rows[k];
+        const int y = start.y();
+        if (y < clip.top() || y > clip.bottom()) continue;
         const std::vector<uint8_t>& bytes = coverage.Coverage[k];
-        for (size_t i = 0; i < bytes.size(); ++i) {
-            const int x = start.x() + int(i), y = start.y();
-            if (bytes[i] == 0 || !clip.contains(x, y)) continue;
-            const TColor32 p = pattern.Pixel(x, y);
-            const uint32_t alpha = (uint32_t(AlphaComponent(p)) * bytes[i] + 127) / 255;
-            if (alpha == 0) continue;
-            target.SetPixel(x, y, BlendColor((p & 0x00FFFFFFu) | (alpha << 24), target.Pixel(x, y)));
+        const int64_t from = std::max<int64_t>(start.x(), clip.left());
+        const int64_t to = std::min<int64_t>(int64_t(start.x()) + int64_t(bytes.size()) - 1, clip.right());
+        const TColor32* source = pattern.ScanLine(y);
+        TColor32* line = target.ScanLine(y);
+        for (int64_t x = from; x <= to; ++x) {
+            const uint32_t cover = bytes[size_t(x - start.x())];
+            const TColor32 p = source[x];
+            const uint32_t a = AlphaComponent(p);
+            if (cover == 0 || a == 0) continue;
+            // Wholly covered opaque pattern pixels (most of a large masked layer) are copied.
+            if ((cover & a) == 255) {
+                line[x] = p;
+                continue;
+            }
+            const uint32_t alpha = (a * cover + 127) / 255;
+            if (alpha != 0) line[x] = BlendColor((p & 0x00FFFFFFu) | (alpha << 24), line[x]);
         }
     }
 }
@@ -154,6 +171,10 @@ void TLayer::Draw(TBitmap32& bitmap) {
     }
     if (!LayerBitmap || Shapes.Count() == 0) return;
     TBitmap32& layerBitmap = *LayerBitmap;
+    // The layer is drawn into the layer bitmap at the places it takes on the bitmap painted, so the
+    // layer bitmap takes that bitmap's size: the view's buffer is often larger than the canvas the
+    // layer bitmap was last sized to, and the layer would be cut off at its edge.
+    FitLayerBitmap(layerBitmap, bitmap);
     layerBitmap.ResetClipRect();
     layerBitmap.Clear(0);
     for (TGraphicBase* shape : Shapes) {
@@ -170,21 +191,29 @@ void TLayer::Draw(TBitmap32& bitmap) {
     FillPolygonWithPattern(bitmap, *MaskPolygon, layerBitmap);
 }
 
-void TLayer::DrawFrame(const TFrameDataLayers* gridLayers, int beat, TBitmap32& bitmap) {
+bool TLayer::DrawFrame(const TFrameDataLayers* gridLayers, int beat, TBitmap32& bitmap,
+                       const std::function<bool()>& interrupted) {
     if (!Masked) {
-        for (TGraphicBase* shape : Shapes)
+        for (TGraphicBase* shape : Shapes) {
             shape->DrawFrame(gridLayers, beat, &bitmap);
-        return;
+            if (interrupted && interrupted()) return false;
+        }
+        return true;
     }
-    if (!LayerBitmap || Shapes.Count() == 0 || MaskBox.isEmpty()) return;
+    if (!LayerBitmap || Shapes.Count() == 0 || MaskBox.isEmpty()) return true;
     TBitmap32& layerBitmap = *LayerBitmap;
+    // The designer may have painted through the shared layer bitmap since the set-up.
+    FitLayerBitmap(layerBitmap, bitmap);
     // Only the mask's box is cleared and drawn: nothing outside it can show.
     layerBitmap.SetClipRect(MaskBox);
     FillRectS(layerBitmap, MaskBox, 0);
     for (TGraphicBase* shape : Shapes)
-        if (shape != MaskShape && shape->StateKind != skMask)
+        if (shape != MaskShape && shape->StateKind != skMask) {
             shape->DrawFrame(gridLayers, beat, &layerBitmap);
+            if (interrupted && interrupted()) return false;
+        }
     BlendCoverageWithPattern(bitmap, MaskCoverage, layerBitmap);
+    return true;
 }
 
 void TLayer::SetContextBitmap(TBitmap32* bitmap) {
@@ -280,6 +309,7 @@ void TControlLayer::SetCached(bool on, TBitmap32* bitmap) {
         // masked layer without one draws straight onto the given bitmap.
         TBitmap32* target = layer->Masked && layer->LayerBitmap ? layer->LayerBitmap : bitmap;
         if (target && target == layer->LayerBitmap) {
+            if (bitmap) FitLayerBitmap(*target, *bitmap);
             QRect box;
             if (layer->MaskShape) layer->MaskShape->GetBoundsRect(box);
             // A pixel more each way: the outline's antialiased edge reaches into it.

@@ -85,7 +85,10 @@ public:
     /// control layer's playback set-up). A masked layer draws them into its layer bitmap, limited
     /// to the mask's box, and shows them through the mask's coverage, so that the mask clips every
     /// shape class alike, as `Draw` does in the editor; without a layer bitmap it shows nothing.
-    void DrawFrame(const TFrameDataLayers* gridLayers, int beat, TBitmap32& bitmap);
+    /// `interrupted`, when given, is asked after each shape: true abandons the drawing (false is
+    /// returned and the bitmap holds part of the layer).
+    bool DrawFrame(const TFrameDataLayers* gridLayers, int beat, TBitmap32& bitmap,
+                   const std::function<bool()>& interrupted = {});
     /// The mask outline's pixel box and coverage, made by `PrepareMaskLayers` for the playback.
     QRect MaskBox;
     TCoverageRows MaskCoverage;

@@ -42,13 +42,14 @@ int TMovieFrames::Start() {
     return count;
 }
 
-void TMovieFrames::RenderFrame(int n) {
-    if (!FControlLayer) return;
+bool TMovieFrames::RenderFrame(int n) {
+    if (!FControlLayer) return true;
     if (Prepared) DemoBitmap.Clear(clBlack32);
     for (int i = 0; i < FControlLayer->GetCount(); ++i) {
         TLayer* layer = FControlLayer->GetLayer(i);
-        if (layer->Visible) layer->DrawFrame(FGridLayers, n, DemoBitmap);
+        if (layer->Visible && !layer->DrawFrame(FGridLayers, n, DemoBitmap, Interrupted)) return false;
     }
+    return true;
 }
 
 void TMovieFrames::Stop() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QSize>
 
 #include "platform/Bitmap32.h"
@@ -39,8 +41,12 @@ public:
     /// grid layer's beat count. With beats the shapes switch to cached drawing for the playback;
     /// with none the preparation is undone (the shapes get their view mapping back) and 0 returned.
     int Start();
-    /// Draws beat n (0-based) into the demo bitmap.
-    void RenderFrame(int n);
+    /// Asked after each shape while a beat is drawn; true abandons the beat. The play window lets
+    /// its stop button through here, so that a long beat does not hold the playback up.
+    std::function<bool()> Interrupted;
+    /// Draws beat n (0-based) into the demo bitmap; false when `Interrupted` abandoned it (the
+    /// demo bitmap then holds part of the beat).
+    bool RenderFrame(int n);
     /// Ends a playback: the shapes get back their view mapping, live drawing and uncached drawing;
     /// the grid layers' beat lists are emptied. Does nothing when nothing plays.
     void Stop();

@@ -105,8 +105,8 @@ TEST(MainFrmTest, StartsWithABlackCanvasThePointerToolAndNothingToUndo) {
     EXPECT_EQ(f.CanvasSize(), QSize(800, 600));
     EXPECT_EQ(f.CanvasBitmap.Pixel(0, 0), clBlack32);
     EXPECT_EQ(f.CanvasBitmap.Pixel(799, 599), clBlack32);
-    EXPECT_EQ(f.MaskBitmap.Width(), 800);
-    EXPECT_EQ(f.MaskBitmap.Height(), 600);
+    // The mask bitmap holds no pixels until a masked layer is painted.
+    EXPECT_TRUE(f.MaskBitmap.Empty());
     EXPECT_DOUBLE_EQ(f.ViewScale(), 1.0);
     EXPECT_EQ(f.ScaleCombo->currentText().trimmed(), "100%");
     EXPECT_TRUE(f.SBPointer->isChecked());
@@ -145,7 +145,7 @@ TEST(MainFrmTest, NewCanvasSizesViewAndMaskAndKeepsAbsurdSizesInBounds) {
     EXPECT_EQ(f.CanvasSize(), QSize(320, 200));
     EXPECT_EQ(f.ImgView->BitmapSize(), QSize(320, 200));
     EXPECT_EQ(f.CanvasBitmap.Pixel(319, 199), 0xFF102030u);
-    EXPECT_EQ(f.MaskBitmap.Width(), 320);
+    EXPECT_TRUE(f.MaskBitmap.Empty());
     EXPECT_DOUBLE_EQ(f.ViewScale(), 1.0);
     EXPECT_EQ(w.Layer()->GetCount(), 0);
     // A canvas of no pixels or of gigabytes is refused by keeping the size in range.
