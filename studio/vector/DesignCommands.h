@@ -86,6 +86,13 @@ bool RotateSelection(TDesign& design, const QString& angleText, int anchor);
 /// "应用至再制物件": an undo snapshot; rotated copies of the selection appended and selected.
 bool RotateSelectionCopies(TDesign& design, const QString& angleText, int anchor);
 
+// ---- Size page of the property sheet -----------------------------------------------------------
+/// "大小" page's "应用": every shape's scale grows (or shrinks) so that its pixel bounds become
+/// w × h; a side of a shape without extent of its own stays.
+void ResizeShapesTo(const std::vector<TGraphicBase*>& shapes, int w, int h);
+/// The same for the selection, under an undo record (a scale record, a snapshot for several).
+void ResizeSelectionTo(TDesign& design, int w, int h);
+
 // ---- Mirror page --------------------------------------------------------------------------------
 
 /// "应用": every selected shape flipped horizontally and/or vertically. No undo record.

@@ -196,7 +196,10 @@ TEST(DesignCommands, UndoRecordsOfThePagesAndCommands) {
         {"align", [](TDesign& d) { AlignSelection(d, TAlignKind::Left); }, None},
         // Both shapes selected: the order stays (a changed order's record is checked above).
         {"arrange", [](TDesign& d) { ArrangeSelection(d, TArrangeKind::SendToBack); }, None},
-        {"keys", [](TDesign& d) { MoveSelectionByKeys(d, 1, 0); }, None},
+        // The arrow keys move under a record of their own; resizing several is a snapshot.
+        {"keys", [](TDesign& d) { MoveSelectionByKeys(d, 1, 0); }, Move},
+        {"size keys", [](TDesign& d) { ResizeSelectionByKeys(d, 1, 0); }, Change},
+        {"size page", [](TDesign& d) { ResizeSelectionTo(d, 40, 30); }, Change},
     };
     for (const Case& c : cases) {
         Fixture f;

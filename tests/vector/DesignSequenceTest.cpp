@@ -95,6 +95,10 @@ enum TOp {
     opColour,
     opGridLayerDeleted,
     opArrange,
+    opSizePage,
+    opGroupMixed,
+    opLineDrag,
+    opAlign,
     opUndo,
     opRedo,
     opCount
@@ -111,7 +115,8 @@ const char* OpName(int op) {
         "concentric copies", "mirror copies",   "mirror",           "map to cells",   "new layer",
         "select layer",    "delete layer",      "move layer",       "merge layer",    "make mask",
         "remove mask",     "light strip",       "alpha pictures",   "colour",         "grid layer deleted",
-        "arrange",         "undo",            "redo"};
+        "arrange",         "size page",       "group mixed",      "line drag",      "align",
+        "undo",            "redo"};
     static_assert(sizeof names / sizeof names[0] == opCount);
     return names[op];
 }
@@ -272,9 +277,10 @@ private:
         int made = undoAfter - (cleared ? 0 : undoBefore);
         if (!cleared && made == 0 && undoAfter > 0 && undoStack.List.GetItem(undoAfter - 1) != newestBefore)
             made = exact ? 1 : 2;
+        // A new record empties the redo stack.
+        if (made > 0) RedoModel.clear();
         if (made == 1 && exact) {
             Push(UndoModel, {before, true});
-            ForgetAll(RedoModel);
         } else {
             if (after != before || made > 0) {
                 ForgetAll(UndoModel);
@@ -286,6 +292,9 @@ private:
         if (int(UndoModel.size()) != undoAfter)
             return "the model counts " + std::to_string(UndoModel.size()) + " undo records, the engine " +
                    std::to_string(undoAfter);
+        if (int(RedoModel.size()) != D.GetRedoStack().GetCount())
+            return "the model counts " + std::to_string(RedoModel.size()) + " redo records, the engine " +
+                   std::to_string(D.GetRedoStack().GetCount());
         return Check(after);
     }
 
@@ -558,6 +567,53 @@ private:
         case opArrange:
             ArrangeSelection(D, TArrangeKind(s.A % 4));
             break;
+        case opSizePage:
+            ResizeSelectionTo(D, 3 + Coord(s.A, 150), 3 + Coord(s.B, 150));
+            break;
+        case opGroupMixed: {
+            // Up to three shapes picked by number (often of different classes), then grouped.
+            Pointer();
+            TGraphicBase* first = PickShape(s.A);
+            if (!first) break;
+            D.SelectOnly(first);
+            for (uint32_t n : {s.B, s.C})
+                if (TGraphicBase* shape = PickShape(n); shape && !shape->GetSelected()) D.SetSelected(shape, true);
+            D.GroupSelection();
+            break;
+        }
+        case opLineDrag: {
+            // A line of the layer alone selected, then one of its ends or the whole line dragged.
+            Pointer();
+            TLayer* layer = Layer();
+            TLine* line = nullptr;
+            for (int i = 0, n = layer ? layer->GetCount() : 0; i < n && !line; ++i)
+                line = dynamic_cast<TLine*>(layer->GetItem(int((s.A + uint32_t(i)) % uint32_t(n))));
+            if (!line) break;
+            D.SelectOnly(line);
+            line->UpdateTransformation();
+            const TArrayOfFixedPoint ends = line->TransformFixedPoints(line->Points.Points);
+            if (ends.size() != 2) break;
+            const QPoint a = D.FixedToView(ends[0]), b = D.FixedToView(ends[1]);
+            const QPoint from = s.B % 3 == 0 ? a : s.B % 3 == 1 ? b : (a + b) / 2;
+            Drag(from, from + QPoint(Coord(s.C, 41) - 20, Coord(s.D, 41) - 20));
+            break;
+        }
+        case opAlign:
+            switch (s.A % 4) {
+            case 0:
+                AlignSelection(D, TAlignKind(s.B % 6));
+                break;
+            case 1:
+                DistributeSelection(D, s.B % 2);
+                break;
+            case 2:
+                CenterSelectionOnCanvas(D, QSize(800, 600), s.B % 2);
+                break;
+            default:
+                CenterAllLayersOnCanvas(D, QSize(800, 600), s.B % 2);
+                break;
+            }
+            break;
         default:
             break;
         }
@@ -568,17 +624,36 @@ std::vector<TStep> Generate(uint32_t seed, int count) {
     std::mt19937 rng(seed);
     std::vector<TStep> steps;
     steps.reserve(size_t(count));
-    for (int i = 0; i < count; ++i) {
+    auto add = [&](int op) {
         TStep s;
-        // Undo and redo come often enough to reach deep into the stacks.
-        const uint32_t r = rng() % 100;
-        s.Op = r < 14 ? opUndo : r < 22 ? opRedo : int(rng() % (opUndo));
+        s.Op = op;
         s.A = rng();
         s.B = rng();
         s.C = rng();
         s.D = rng();
         steps.push_back(s);
+    };
+    // What users do between a record and its undo, or between an undo and its redo: switch
+    // layers, select, start a perspective, nudge with the keys.
+    static const int between[] = {opSelectLayer, opNewLayer,  opBeginPerspective, opSelectOne,
+                                  opToggleOne,   opKeyMove,   opKeyResize,        opPerspectiveCorner,
+                                  opSizePage,    opLineDrag, opClearSelection};
+    while (int(steps.size()) < count) {
+        // Undo and redo come often enough to reach deep into the stacks.
+        const uint32_t r = rng() % 100;
+        if (r < 5) {
+            add(opUndo);
+            add(between[rng() % std::size(between)]);
+            add(opRedo);
+        } else if (r < 9) {
+            add(int(rng() % opUndo));
+            add(between[rng() % std::size(between)]);
+            add(opUndo);
+        } else {
+            add(r < 23 ? opUndo : r < 31 ? opRedo : int(rng() % opUndo));
+        }
     }
+    steps.resize(size_t(count));
     return steps;
 }
 
