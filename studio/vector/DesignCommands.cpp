@@ -128,6 +128,7 @@ QRect PixelBox(const QPainterPath& region) {
 void AlignSelection(TDesign& design, TAlignKind kind) {
     const std::vector<TGraphicBase*> selection = SelectedShapes(design);
     if (selection.empty()) return;
+    design.GetUndoStack().PushMove();
     const TBox ref = RegionBox(selection.front());
     for (TGraphicBase* shape : selection) {
         const TBox box = RegionBox(shape);
@@ -161,6 +162,7 @@ void DistributeSelection(TDesign& design, bool horizontal) {
     const std::vector<TGraphicBase*> selection = SelectedShapes(design);
     const int count = int(selection.size());
     if (count < 2) return;
+    design.GetUndoStack().PushMove();
     struct TItem {
         TGraphicBase* Shape;
         int Edge;
@@ -195,6 +197,7 @@ void CenterSelectionOnCanvas(TDesign& design, QSize canvas, bool horizontal) {
     }
     const int d = horizontal ? (canvas.width() + u.Left - u.Right) / 2 - u.Left
                              : (canvas.height() + u.Top - u.Bottom) / 2 - u.Top;
+    design.GetUndoStack().PushMove();
     for (TGraphicBase* shape : selection)
         shape->MoveBy(horizontal ? float(d) : 0.f, horizontal ? 0.f : float(d));
     MarkChanged(design);
@@ -386,13 +389,14 @@ void Flip(TGraphicBase* shape, bool horizontal, bool vertical) {
 void MirrorSelection(TDesign& design, bool horizontal, bool vertical) {
     const std::vector<TGraphicBase*> selection = SelectedShapes(design);
     if (selection.empty()) return;
+    design.GetUndoStack().PushScale();
     for (TGraphicBase* shape : selection)
         Flip(shape, horizontal, vertical);
     MarkChanged(design);
 }
 
 void MirrorSelectionCopies(TDesign& design, bool horizontal, bool vertical) {
-    MakeCopies(design, false, [&](TLayer* layer, auto& clones) {
+    MakeCopies(design, true, [&](TLayer* layer, auto& clones) {
         for (auto& clone : clones) {
             Flip(clone.get(), horizontal, vertical);
             AppendSelected(design, layer, std::move(clone));

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <deque>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -160,6 +161,9 @@ void Walk(TGraphicBase* shape, const std::function<void(TGraphicBase*)>& visit) 
             Walk(member, visit);
 }
 
+/// Undos and redos whose result was compared with the exact bytes expected (for the long runs' summary).
+long ExactChecks = 0;
+
 class TSequence {
 public:
     TSequence() {
@@ -186,6 +190,7 @@ private:
     TDesign D{&Ui};
     TFrameDataLayers Grid;
     std::deque<TEntry> UndoModel, RedoModel;
+    TBitmap32 ReopenMask{800, 600}, ReopenCanvas{800, 600};
 
     // ---- the document as bytes
 
@@ -201,19 +206,18 @@ private:
     }
     Bytes Body() { return Body(D.GetControlLayer(), &Grid); }
 
-    // The body read into a fresh document and written again.
+    // The body read into a fresh document and written again. The two bitmaps the reader needs
+    // are made once: filling fresh ones on every step would take most of a long run's time.
     Bytes Reopened(const Bytes& body) {
         TLayerCollection collection;
         TControlLayer control(&collection);
-        TBitmap32 mask(800, 600);
-        control.MaskBitmap = &mask;
+        control.MaskBitmap = &ReopenMask;
         TFrameDataLayers grid;
-        TBitmap32 canvas(800, 600);
         TMovieFile movie;
         movie.ControlLayer = &control;
         movie.GridLayers = &grid;
         movie.LayerCollection = &collection;
-        movie.CanvasBitmap = &canvas;
+        movie.CanvasBitmap = &ReopenCanvas;
         TMemoryStream in(body);
         movie.ReadBodyV6(in, false);
         return Body(&control, &grid);
@@ -324,6 +328,7 @@ private:
         model.pop_back();
         undo ? D.Undo() : D.Redo();
         const Bytes after = Body();
+        if (popped.Known) ++ExactChecks;
         if (popped.Known && after != popped.Expected)
             return std::string(undo ? "undo" : "redo") + " did not give back the drawing (" +
                    std::to_string(after.size()) + " bytes, expected " + std::to_string(popped.Expected.size()) +
@@ -815,10 +820,13 @@ TEST(DesignSequence, SeedsFromTheEnvironment) {
     if (!runs || !*runs) GTEST_SKIP() << "set VEXO_DESIGN_SEQUENCE=seed:steps[,seed:steps] for longer runs";
     std::stringstream in(runs);
     std::string item;
+    long total = 0;
     while (std::getline(in, item, ',')) {
         const size_t colon = item.find(':');
         const uint32_t seed = uint32_t(std::stoul(item.substr(0, colon)));
         const int count = colon == std::string::npos ? 1000 : std::stoi(item.substr(colon + 1));
         RunSeed(seed, count);
+        total += count;
     }
+    std::cout << total << " steps, " << ExactChecks << " undos and redos compared with the exact drawing\n";
 }
