@@ -364,10 +364,14 @@ TEST_F(PropertyFrmTest, EveryApplyTellsTheWindowBeforeItChangesTheShapes) {
         {"多角星形", tcPolyStar, [](TPropertyFrm& f) { f.SpinEditPolyStarCount->setValue(8); f.Button7Click(); }},
         {"弧形", tcArc, [](TPropertyFrm& f) { f.SpinEdit1StartDegree->setValue(33); f.Button8Click(); }},
     };
+    // The stored record, and the grid cell as the shape holds it.
     auto bytes = [](TGraphicBase& shape) {
         TMemoryStream out;
         shape.SaveToStream(out);
-        return out.Data();
+        std::vector<uint8_t> data = out.Data();
+        for (int32_t v : {shape.GetGridRow(), shape.GetGridCol(), shape.GetDataLayer()})
+            data.push_back(uint8_t(v & 0xFF));
+        return data;
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Page);

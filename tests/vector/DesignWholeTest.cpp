@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -448,24 +449,47 @@ void ClickAt(Doc& d, QPoint p, Qt::KeyboardModifiers mods = Qt::NoModifier) {
 // A turn by the rotate page, then by the frame's turning handle: the undo of the second turn
 // gives the shape back exactly as the page left it, its turning centre included.
 TEST(DesignWholeTest, UndoOfATurnAfterTheRotatePageGivesBackThePagesShape) {
-    Doc d;
-    DrawWith(d, dkRectangle, {10, 10}, {92, 66});
-    DrawWith(d, dkEllipse, {120, 20}, {150, 50});
-    d.D.Delete();
-    d.Drag({40, 30}, {50, 40}); // the rectangle moves
-    ASSERT_TRUE(RotateSelection(d.D, QStringLiteral("30"), 4));
-    const Bytes turned = d.Body();
-    TRubberBandHelper* frame = d.D.GetRubberBand();
-    const QPoint corner = frame->HandlePoint(fzBottomRight);
-    frame->SetFlags(true);
-    d.Drag(corner + QPoint(8, 8), corner + QPoint(-6, 20));
-    frame->SetFlags(false);
-    const Bytes turnedAgain = d.Body();
-    ASSERT_NE(turnedAgain, turned);
-    d.D.Undo();
-    EXPECT_EQ(d.Body(), turned);
-    d.D.Redo();
-    EXPECT_EQ(d.Body(), turnedAgain);
+    for (const int anchor : {4, 0, 8}) {
+        SCOPED_TRACE(anchor);
+        Doc d;
+        DrawWith(d, dkRectangle, {10, 10}, {92, 66});
+        DrawWith(d, dkEllipse, {120, 20}, {150, 50});
+        d.D.Delete();
+        const Bytes drawn = d.Body();
+        d.Drag({40, 30}, {50, 40}); // the rectangle moves
+        const Bytes moved = d.Body();
+        ASSERT_TRUE(RotateSelection(d.D, QStringLiteral("30"), anchor));
+        const Bytes turned = d.Body();
+        TGraphicBase* rect = d.Layer()->GetItem(0);
+        const TSinglePoint pivot = rect->Pivot, position = rect->Position;
+        rect->UpdateTransformation();
+        const TFloatPoint centre = rect->Transformation.Transform({pivot.X, pivot.Y});
+        TRubberBandHelper* frame = d.D.GetRubberBand();
+        const QPoint corner = frame->HandlePoint(fzBottomRight);
+        const QPoint press = corner + QPoint(8, 8), release = corner + QPoint(-6, 20);
+        frame->SetFlags(true);
+        d.Drag(press, release);
+        frame->SetFlags(false);
+        const Bytes turnedAgain = d.Body();
+        ASSERT_FALSE(turnedAgain == turned);
+        // The handle turns on from where the page left the shape: same centre, same place, the
+        // page's 30 degrees plus the angle the mouse went round.
+        EXPECT_EQ(rect->Pivot, pivot);
+        EXPECT_EQ(rect->Position, position);
+        const double swept = (std::atan2(press.y() - centre.Y, press.x() - centre.X) -
+                              std::atan2(release.y() - centre.Y, release.x() - centre.X)) * 180 / M_PI;
+        EXPECT_NEAR(rect->Angle, 30 + swept, 1e-3);
+        d.D.Undo();
+        EXPECT_TRUE(d.Body() == turned);
+        d.D.Undo();
+        EXPECT_TRUE(d.Body() == moved);
+        d.D.Undo();
+        EXPECT_TRUE(d.Body() == drawn);
+        for (const Bytes* redone : {&moved, &turned, &turnedAgain}) {
+            d.D.Redo();
+            EXPECT_TRUE(d.Body() == *redone);
+        }
+    }
 }
 
 // A group of a text and a rectangle dragged: the undo puts back the values the record holds, not
@@ -482,9 +506,16 @@ TEST(DesignWholeTest, UndoOfAGroupDragGivesBackTheStoredValues) {
     ASSERT_EQ(d.D.GetSelectionList().size(), 2u);
     d.D.GroupSelection();
     const Bytes grouped = d.Body();
+    TGraphicBase* group = d.Layer()->GetItem(d.Layer()->GetCount() - 1);
+    ASSERT_NE(dynamic_cast<TGroup*>(group), nullptr);
+    const TSinglePoint position = group->Position, pivot = group->Pivot, scale = group->Scale;
     d.Drag({120, 40}, {133, 47});
     const Bytes dragged = d.Body();
-    ASSERT_NE(dragged, grouped);
+    ASSERT_FALSE(dragged == grouped);
+    // A drag inside the frame moves the group and changes nothing else.
+    EXPECT_EQ(group->Position, (TSinglePoint{position.X + 13, position.Y + 7}));
+    EXPECT_EQ(group->Pivot, pivot);
+    EXPECT_EQ(group->Scale, scale);
     d.D.Undo();
     EXPECT_EQ(d.Body(), grouped);
     d.D.Redo();
