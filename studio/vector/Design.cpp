@@ -1044,6 +1044,11 @@ void TDesign::SetLightStrip(bool on) {
     SaveUndo();
     if (Selection.size() != 1) return;
     TGraphicBase* shape = Selection.front();
+    // The layer's mask shape, or a group holding it, keeps its state: with a light strip of its
+    // own the group hides its members from the layer, which (on reading the movie again or on an
+    // undo) then finds no mask.
+    TLayer* layer = GetCurrentLayer();
+    if (on && layer->MaskShape && HoldsShape(shape, layer->MaskShape)) return;
     if (on)
         shape->SetStateKind(skDengDai);
     else if (shape->StateKind == skDengDai)

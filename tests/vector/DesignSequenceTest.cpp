@@ -806,6 +806,16 @@ TEST(DesignSequence, SequencesThatOnceFailed) {
           {opFrameHandle, 7u, 2u, 29u, 1u},
           {opUndo},
           {opRedo}}},
+        // A light strip given to a group holding the mask shape hid the mask from the layer: the
+        // redo of it (and the saved movie read again) left the layer masked by nothing.
+        {"a light strip on a group holding the mask shape",
+         {{opAddPanel, 3849407877u, 3277684330u, 1445262573u, 136878982u},
+          {opMakeMask, 3205803394u, 1150214741u, 1377554967u, 911151418u},
+          {opMoveCopies, 2429413209u, 1911820900u, 895015375u, 3866256494u},
+          {opGroupMixed, 2402580616u, 2874363524u, 438784014u, 2057760993u},
+          {opLightStrip, 962014763u, 859507329u, 1265992509u, 2002108197u},
+          {opUndo},
+          {opRedo}}},
     };
     for (const TCase& c : cases) {
         std::string why;
