@@ -357,7 +357,11 @@ TEST_F(PropertyFrmTest, EveryApplyTellsTheWindowBeforeItChangesTheShapes) {
         std::function<void(TPropertyFrm&)> Apply;
     } cases[] = {
         {"大小", tcRectangle, [](TPropertyFrm& f) { f.SpinEditW->setValue(70); f.Button1Click(); }},
-        {"对应网格", tcRectangle, [](TPropertyFrm& f) { f.SpinEditRow->setValue(2); f.Button2Click(); }},
+        {"对应网格", tcRectangle, [](TPropertyFrm& f) {
+             f.SpinEditRow->setValue(2);
+             f.SpinEdit6->setValue(1);
+             f.Button2Click();
+         }},
         {"外框", tcRectangle, [](TPropertyFrm& f) { f.Panel5->SetColor(0x123456); f.Button3Click(); }},
         {"动态色", tcRectangle, [](TPropertyFrm& f) { f.LabelR->SetColor(0x00AB00); f.Button5Click(); }},
         {"多边形", tcPolygon, [](TPropertyFrm& f) { f.SpinEditPolygonCount->setValue(7); f.Button6Click(); }},
