@@ -208,7 +208,7 @@ private:
 
     // The body read into a fresh document and written again. The two bitmaps the reader needs
     // are made once: filling fresh ones on every step would take most of a long run's time.
-    Bytes Reopened(const Bytes& body) {
+    Bytes Reopened(const Bytes& body, std::vector<bool>* masks = nullptr) {
         TLayerCollection collection;
         TControlLayer control(&collection);
         control.MaskBitmap = &ReopenMask;
@@ -220,6 +220,9 @@ private:
         movie.CanvasBitmap = &ReopenCanvas;
         TMemoryStream in(body);
         movie.ReadBodyV6(in, false);
+        if (masks)
+            for (int l = 0; l < control.GetCount(); ++l)
+                masks->push_back(control.GetLayer(l)->MaskShape != nullptr);
         return Body(&control, &grid);
     }
 
@@ -339,8 +342,16 @@ private:
 
     // Checks that hold after every step.
     std::string Check(const Bytes& body) {
-        if (Reopened(body) != body) return "save then open gave other bytes";
+        std::vector<bool> reopenedMasks;
+        if (Reopened(body, &reopenedMasks) != body) return "save then open gave other bytes";
         TControlLayer* control = D.GetControlLayer();
+        // A layer masked by a shape is masked by one when the movie is read again, and the other
+        // way round.
+        for (int l = 0; l < control->GetCount() && l < int(reopenedMasks.size()); ++l) {
+            const TLayer* layer = control->GetLayer(l);
+            if ((layer->Masked && layer->MaskShape) != reopenedMasks[size_t(l)])
+                return "the saved movie read again has another mask";
+        }
         TLayer* current = Layer();
         const std::vector<TGraphicBase*>& selection = D.GetSelectionList();
         for (TGraphicBase* s : selection)
