@@ -501,6 +501,8 @@ void TMainFrm::BindPropertyFrm(TPropertyFrm& property) {
         return ProgramFrm ? ProgramFrm->CurrentLayer() : nullptr;
     };
     property.OnViewChanged = [this] { RedrawCanvas(); };
+    // One shape's record keeps its exact copy; several selected get a snapshot of the layer.
+    property.BeforeChange = [this] { FDesign->GetUndoStack().PushScale(); };
     property.LoadPictureInto = [this](const QString& file, TBitmap32& bitmap) {
         FDesign->LoadPictureInto(file, bitmap);
     };

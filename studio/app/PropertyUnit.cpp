@@ -34,6 +34,7 @@
 #include "studio/grid/Functs.h"
 #include "studio/grid/PaletteFile.h"
 #include "studio/vector/CustomState.h"
+#include "studio/vector/DesignCommands.h"
 #include "studio/vector/GraphicBitmap.h"
 #include "studio/vector/GraphicGroup.h"
 #include "studio/vector/GraphicsExt.h"
@@ -658,18 +659,13 @@ void TPropertyFrm::FillFromSelection(const std::vector<TGraphicBase*>& selection
 
 // ---- "大小" -------------------------------------------------------------------------------------
 
+void TPropertyFrm::NoteChange() {
+    if (BeforeChange) BeforeChange();
+}
+
 void TPropertyFrm::Button1Click() {
-    const int w = SpinEditW->value(), h = SpinEditH->value();
-    for (TGraphicBase* shape : Selection) {
-        shape->UpdateTransformation();
-        QRect bounds;
-        shape->GetBoundsRect(bounds);
-        // A shape without a box of its own cannot be scaled along that side.
-        const float dsx = shape->Width > 0 ? float(w - bounds.width()) / shape->Width : 0.0f;
-        const float dsy = shape->Height > 0 ? float(h - bounds.height()) / shape->Height : 0.0f;
-        shape->ResizeBy(dsx, dsy);
-        shape->UpdateTransformation();
-    }
+    if (!Selection.empty()) NoteChange();
+    ResizeShapesTo(Selection, SpinEditW->value(), SpinEditH->value());
     Repaint();
     accept();
 }
@@ -733,6 +729,7 @@ void TPropertyFrm::Button2Click() {
         return;
     }
     if (Selection.empty()) return;
+    NoteChange();
     const int r0 = SpinEditRow->value() - 1, c0 = SpinEditCol->value() - 1, l0 = SpinEdit6->value() - 1;
     if (Selection.size() == 1) {
         TGraphicBase* shape = Selection.front();
@@ -776,6 +773,7 @@ void TPropertyFrm::RadioButton10Click() {
 
 void TPropertyFrm::Button3Click() {
     const double width = std::clamp<double>(double(SpinEditPenWidth->Value()), 0, MaxPenWidth);
+    NoteChange();
     for (TGraphicBase* shape : Selection) {
         shape->SetPenColor(Panel5->Color());
         shape->SetPenWidth(TFixed(std::lround(width * 65536.0)));
@@ -794,6 +792,7 @@ void TPropertyFrm::CheckBox4Click() {
 void TPropertyFrm::Button5Click() {
     const uint8_t mode = uint8_t((CheckBoxR->isChecked() ? 1 : 0) + (CheckBoxG->isChecked() ? 2 : 0) +
                                  (CheckBoxB->isChecked() ? 4 : 0));
+    NoteChange();
     for (TGraphicBase* shape : Selection) {
         shape->SetRedColor(LabelR->Color());
         shape->SetGreenColor(LabelG->Color());
@@ -830,6 +829,7 @@ void TPropertyFrm::Label22Click() {
 // ---- "灯带" -------------------------------------------------------------------------------------
 
 void TPropertyFrm::Button4Click() {
+    NoteChange();
     for (TGraphicBase* shape : Selection) {
         if (shape->StateKind != skDengDai) continue;
         auto* strip = dynamic_cast<TDengDaiState*>(shape->State.get());
@@ -847,6 +847,7 @@ void TPropertyFrm::Button4Click() {
 // ---- type pages ---------------------------------------------------------------------------------
 
 void TPropertyFrm::Button6Click() {
+    NoteChange();
     for (TGraphicBase* shape : Selection)
         if (auto* polygon = dynamic_cast<TPolygon*>(shape)) {
             polygon->CornerCount = SpinEditPolygonCount->value();
@@ -856,6 +857,7 @@ void TPropertyFrm::Button6Click() {
 }
 
 void TPropertyFrm::Button7Click() {
+    NoteChange();
     for (TGraphicBase* shape : Selection)
         if (auto* star = dynamic_cast<TPolyStar*>(shape)) {
             star->PointCount = SpinEditPolyStarCount->value();
@@ -866,6 +868,7 @@ void TPropertyFrm::Button7Click() {
 }
 
 void TPropertyFrm::Button8Click() {
+    NoteChange();
     for (TGraphicBase* shape : Selection)
         if (auto* arc = dynamic_cast<TArc*>(shape)) {
             arc->StartAngle = float(SpinEdit1StartDegree->value());
@@ -887,6 +890,7 @@ void TPropertyFrm::Button12Click() {
         return;
     }
     const int point = std::max(RadioGroup1->checkedId(), 0);
+    NoteChange();
     for (TGraphicBase* shape : Selection)
         if (auto* light = dynamic_cast<TLightGraphic*>(shape)) {
             light->StartAngle = float(start);
@@ -905,6 +909,7 @@ void TPropertyFrm::Button10Click() {
     auto* picture = dynamic_cast<TGraphicBitmap*>(Selection.front());
     if (!picture) return;
     TBusyCursor busy(Ui);
+    NoteChange();
     const TColor32 key = Color32FromWinColor(Panel4->Color()) & 0x00FFFFFFu;
     picture->Picture.OuterColor = key;
     if (CheckBox5->isChecked()) {
@@ -927,6 +932,7 @@ void TPropertyFrm::Button11Click() {
         // Loaded into a copy first: a file that cannot be read leaves the picture as it was.
         TBitmap32 loaded;
         LoadPictureInto(file, loaded);
+        NoteChange();
         static_cast<TBitmap32&>(picture->Picture) = loaded;
     } catch (const std::exception& e) {
         Ui->Error(QString::fromUtf8(e.what()));

@@ -91,8 +91,9 @@ QString ApplyGridIncrement(const std::vector<TGraphicBase*>& shapes, const TGrid
 ///
 /// How the designer window uses it:
 /// - At start-up it creates the sheet once and binds `Ui` (warnings), `CurrentGridLayer` (the grid
-///   editor's current grid layer), `OnViewChanged` (the designer view repaints), `LoadPictureInto`
-///   (the engine's `TDesign::LoadPictureInto`) and, if it wishes, `ChooseColor`.
+///   editor's current grid layer), `OnViewChanged` (the designer view repaints), `BeforeChange`
+///   (an undo record of the selection), `LoadPictureInto` (the engine's `TDesign::LoadPictureInto`)
+///   and, if it wishes, `ChooseColor`.
 /// - The property command, with a selection: `FillFromSelection(engine.GetSelectionList())`, then
 ///   `exec()`, then `SpinEditPolygonCountChange()` and `SpinEditPolyStarCountChange()` (the
 ///   preview outlines). The sheet keeps the selection's pointers only until it closes, so the
@@ -125,6 +126,9 @@ public:
     std::function<TFrameDataLayer*()> CurrentGridLayer;
     /// The designer view repaints.
     std::function<void()> OnViewChanged;
+    /// Called by every page's apply before it changes the selected shapes: the designer window
+    /// takes an undo record of them.
+    std::function<void()> BeforeChange;
     /// Loads a picture file into a bitmap (the designer engine's picture loading).
     std::function<void(const QString& file, TBitmap32& bitmap)> LoadPictureInto;
     /// The colour dialog of every colour control: true with the chosen colour (a Windows colour
@@ -268,6 +272,8 @@ public slots:
     void done(int result) override;
 
 private:
+    /// Tells the window that the selected shapes are about to change (`BeforeChange`).
+    void NoteChange();
     void BuildPages();
     void Repaint();
     /// The increment mode whose radio button is checked.

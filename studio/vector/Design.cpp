@@ -585,6 +585,7 @@ void TDesign::SelectPress(Qt::MouseButton button, Qt::KeyboardModifiers shift, i
         };
         if (near(a) || near(b)) {
             LineEndDrag = true;
+            LinePress = p;
             LineEndIndex = near(a) ? 0 : 1;
             // The preview runs from the end that stays to the mouse.
             StartPoint = LineEndIndex == 0 ? b : a;
@@ -618,6 +619,7 @@ void TDesign::SelectPress(Qt::MouseButton button, Qt::KeyboardModifiers shift, i
     }
     if (hit && dynamic_cast<TLine*>(hit) && Selection.size() == 1 && Selection.front() == hit) {
         LineMove = true;
+        LinePress = p;
         LineEndsOnView(static_cast<TLine*>(hit), StartPoint, EndPoint);
         LastMouse = p;
         PreviewKind = dkLine;
@@ -665,6 +667,9 @@ void TDesign::SelectRelease(Qt::MouseButton, Qt::KeyboardModifiers, int x, int y
         ForgetFreedShapes();
         TLine* line = SingleSelectedLine();
         if (!line) return;
+        // A click changes nothing; a drag reshapes the line under a record of its own.
+        if (p == LinePress) return;
+        UndoStack->PushScale();
         if (endDrag) {
             if (LineEndIndex == 0)
                 line->MoveStartPoint(ViewToFixed(p));
@@ -1039,6 +1044,11 @@ void TDesign::SetLightStrip(bool on) {
     SaveUndo();
     if (Selection.size() != 1) return;
     TGraphicBase* shape = Selection.front();
+    // The layer's mask shape, or a group holding it, keeps its state: with a light strip of its
+    // own the group hides its members from the layer, which (on reading the movie again or on an
+    // undo) then finds no mask.
+    TLayer* layer = GetCurrentLayer();
+    if (on && layer->MaskShape && HoldsShape(shape, layer->MaskShape)) return;
     if (on)
         shape->SetStateKind(skDengDai);
     else if (shape->StateKind == skDengDai)
@@ -1109,6 +1119,8 @@ void TDesign::AfterUndoStep() {
         SetEditMode(emPointer);
     // A move or scale record changed the bound shape: the frame takes its geometry again.
     RubberBand->SetGraphic(RubberBand->GetGraphic());
+    // A perspective still in progress takes its corners from the group the record gave back.
+    if (EditMode == emPerspective) SyncPerspectiveCorners(true);
     if (View) View->Changed();
 }
 

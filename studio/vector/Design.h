@@ -229,6 +229,8 @@ public:
     /// 0 the start point, 1 the end point is being dragged.
     int LineEndIndex = 0;
     bool LineMove = false;
+    /// Where the line gesture was pressed (view): a release there leaves the line as it is.
+    QPoint LinePress;
 
     // Arc tool.
     uint8_t ArcPhase = 0;

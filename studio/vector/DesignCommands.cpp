@@ -128,6 +128,7 @@ QRect PixelBox(const QPainterPath& region) {
 void AlignSelection(TDesign& design, TAlignKind kind) {
     const std::vector<TGraphicBase*> selection = SelectedShapes(design);
     if (selection.empty()) return;
+    design.GetUndoStack().PushMove();
     const TBox ref = RegionBox(selection.front());
     for (TGraphicBase* shape : selection) {
         const TBox box = RegionBox(shape);
@@ -161,6 +162,7 @@ void DistributeSelection(TDesign& design, bool horizontal) {
     const std::vector<TGraphicBase*> selection = SelectedShapes(design);
     const int count = int(selection.size());
     if (count < 2) return;
+    design.GetUndoStack().PushMove();
     struct TItem {
         TGraphicBase* Shape;
         int Edge;
@@ -195,6 +197,7 @@ void CenterSelectionOnCanvas(TDesign& design, QSize canvas, bool horizontal) {
     }
     const int d = horizontal ? (canvas.width() + u.Left - u.Right) / 2 - u.Left
                              : (canvas.height() + u.Top - u.Bottom) / 2 - u.Top;
+    design.GetUndoStack().PushMove();
     for (TGraphicBase* shape : selection)
         shape->MoveBy(horizontal ? float(d) : 0.f, horizontal ? 0.f : float(d));
     MarkChanged(design);
@@ -350,6 +353,30 @@ bool RotateSelectionCopies(TDesign& design, const QString& angleText, int anchor
     });
 }
 
+// ---- Size page of the property sheet -----------------------------------------------------------
+
+void ResizeShapesTo(const std::vector<TGraphicBase*>& shapes, int w, int h) {
+    for (TGraphicBase* shape : shapes) {
+        shape->UpdateTransformation();
+        QRect bounds;
+        shape->GetBoundsRect(bounds);
+        // A shape without a box of its own cannot be scaled along that side.
+        const float dsx = shape->Width > 0 ? float(w - bounds.width()) / shape->Width : 0.0f;
+        const float dsy = shape->Height > 0 ? float(h - bounds.height()) / shape->Height : 0.0f;
+        shape->ResizeBy(dsx, dsy);
+        shape->UpdateTransformation();
+    }
+}
+
+void ResizeSelectionTo(TDesign& design, int w, int h) {
+    const std::vector<TGraphicBase*> selection = SelectedShapes(design);
+    if (selection.empty()) return;
+    design.GetUndoStack().PushScale();
+    ResizeShapesTo(selection, w, h);
+    design.BindSelectionFrame(selection.front());
+    MarkChanged(design);
+}
+
 // ---- Mirror page --------------------------------------------------------------------------------
 
 namespace {
@@ -362,13 +389,14 @@ void Flip(TGraphicBase* shape, bool horizontal, bool vertical) {
 void MirrorSelection(TDesign& design, bool horizontal, bool vertical) {
     const std::vector<TGraphicBase*> selection = SelectedShapes(design);
     if (selection.empty()) return;
+    design.GetUndoStack().PushScale();
     for (TGraphicBase* shape : selection)
         Flip(shape, horizontal, vertical);
     MarkChanged(design);
 }
 
 void MirrorSelectionCopies(TDesign& design, bool horizontal, bool vertical) {
-    MakeCopies(design, false, [&](TLayer* layer, auto& clones) {
+    MakeCopies(design, true, [&](TLayer* layer, auto& clones) {
         for (auto& clone : clones) {
             Flip(clone.get(), horizontal, vertical);
             AppendSelected(design, layer, std::move(clone));
@@ -658,6 +686,8 @@ bool MapSelectionToCells(TDesign& design, const QRect& cells, int gridLayer, Hos
 
 void MoveSelectionByKeys(TDesign& design, int dx, int dy) {
     if (design.EditMode == emPerspective) {
+        // The perspective group is the one selected shape: its record keeps the corners.
+        if (design.GetSelectionList().size() == 1) design.GetUndoStack().PushScale();
         for (TFloatPoint& p : design.PerspectiveCorners) {
             p.X += dx;
             p.Y += dy;
@@ -668,6 +698,7 @@ void MoveSelectionByKeys(TDesign& design, int dx, int dy) {
     }
     const std::vector<TGraphicBase*> selection = SelectedShapes(design);
     if (selection.empty()) return;
+    design.GetUndoStack().PushMove();
     for (TGraphicBase* shape : selection)
         shape->MoveBy(float(dx), float(dy));
     design.BindSelectionFrame(selection.front());
@@ -677,6 +708,7 @@ void MoveSelectionByKeys(TDesign& design, int dx, int dy) {
 void ResizeSelectionByKeys(TDesign& design, int dx, int dy) {
     const std::vector<TGraphicBase*> selection = SelectedShapes(design);
     if (selection.empty()) return;
+    design.GetUndoStack().PushScale();
     for (TGraphicBase* shape : selection) {
         // One pixel of the shape's own size; a side without extent is not resized (no division by 0).
         const float sx = shape->Width > 0 ? float(dx) / shape->Width : 0.f;

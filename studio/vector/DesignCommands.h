@@ -30,20 +30,21 @@ using TGaugeCallback = std::function<void(int percent)>;
 enum class TAlignKind { Left, Right, Top, Bottom, HorzCenter, VertCenter };
 
 /// Moves the selected shapes so that the named edge (or the box centre) of each one's region box
-/// matches that of the first selected shape. No undo record.
+/// matches that of the first selected shape, under a move record.
 void AlignSelection(TDesign& design, TAlignKind kind);
 
 /// "水平均匀排布" (horizontal) and "竖直均匀排布": the selected shapes sorted by the left (top)
 /// edge of their region box are spaced at equal integer steps between the first and the last.
-/// Fewer than two selected shapes: nothing. No undo record.
+/// Fewer than two selected shapes: nothing. A move record is taken.
 void DistributeSelection(TDesign& design, bool horizontal);
 
 /// "画布水平居中" / "画布竖直居中": the union of the selected shapes' region boxes is centred on
-/// the canvas of the given size, every selected shape moved by the same amount.
+/// the canvas of the given size, every selected shape moved by the same amount, under a move record.
 void CenterSelectionOnCanvas(TDesign& design, QSize canvas, bool horizontal);
 
 /// "所有层画布水平居中" / "所有层画布竖直居中": the bounds of every shape of every drawing layer
-/// are centred on the canvas, every shape moved by the same amount; nothing without layers.
+/// are centred on the canvas, every shape moved by the same amount; nothing without layers. No undo
+/// record (a record holds one layer).
 void CenterAllLayersOnCanvas(TDesign& design, QSize canvas, bool horizontal);
 
 // ---- Arrange ------------------------------------------------------------------------------------
@@ -51,7 +52,8 @@ void CenterAllLayersOnCanvas(TDesign& design, QSize canvas, bool horizontal);
 /// "置于顶层", "置于底层", "上浮一层", "下压一层".
 enum class TArrangeKind { BringToFront, SendToBack, BringForward, SendBackward };
 
-/// Reorders the selected shapes of the current layer, keeping their relative order. No undo record.
+/// Reorders the selected shapes of the current layer, keeping their relative order; a changed
+/// order leaves a change record.
 void ArrangeSelection(TDesign& design, TArrangeKind kind);
 
 // ---- Move page ----------------------------------------------------------------------------------
@@ -86,12 +88,20 @@ bool RotateSelection(TDesign& design, const QString& angleText, int anchor);
 /// "应用至再制物件": an undo snapshot; rotated copies of the selection appended and selected.
 bool RotateSelectionCopies(TDesign& design, const QString& angleText, int anchor);
 
+// ---- Size page of the property sheet -----------------------------------------------------------
+/// "大小" page's "应用": every shape's scale grows (or shrinks) so that its pixel bounds become
+/// w × h; a side of a shape without extent of its own stays.
+void ResizeShapesTo(const std::vector<TGraphicBase*>& shapes, int w, int h);
+/// The same for the selection, under an undo record (a scale record, a snapshot for several).
+void ResizeSelectionTo(TDesign& design, int w, int h);
+
 // ---- Mirror page --------------------------------------------------------------------------------
 
-/// "应用": every selected shape flipped horizontally and/or vertically. No undo record.
+/// "应用": every selected shape flipped horizontally and/or vertically, under a scale record (a
+/// snapshot for several).
 void MirrorSelection(TDesign& design, bool horizontal, bool vertical);
 
-/// "应用至再制物件": flipped copies of the selection appended and selected. No undo record.
+/// "应用至再制物件": an undo snapshot; flipped copies of the selection appended and selected.
 void MirrorSelectionCopies(TDesign& design, bool horizontal, bool vertical);
 
 // ---- Layers page --------------------------------------------------------------------------------

@@ -954,6 +954,14 @@ void TDesign::PerspectiveMove(Qt::MouseButtons, Qt::KeyboardModifiers, int x, in
 void TDesign::PerspectiveRelease(Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
     TProjectiveGroup* group = PerspectiveGroup(*this);
     if (!group) return;
+    // Corners that moved reshape the group under a record of its own (the one selected shape).
+    const TProjectiveTransformation& t = *group->Projection;
+    const float xs[4] = {t.X0, t.X1, t.X2, t.X3}, ys[4] = {t.Y0, t.Y1, t.Y2, t.Y3};
+    for (int i = 0; i < 4; ++i)
+        if (float(PerspectiveCorners[i].X) != xs[i] || float(PerspectiveCorners[i].Y) != ys[i]) {
+            UndoStack->PushScale();
+            break;
+        }
     SyncPerspectiveCorners(false);
     group->BindMembers();
     for (TGraphicBase* m : group->Members)

@@ -1,5 +1,8 @@
 #include "studio/vector/DesignUndo.h"
 
+#include <typeinfo>
+
+#include "studio/vector/GraphicGroup.h"
 #include "studio/vector/GraphicLayers.h"
 #include "studio/vector/GraphicsExt.h"
 
@@ -12,6 +15,59 @@ TLayer* CurrentLayer(TUndoEngine* engine, int index) {
     TControlLayer* controlLayer = engine->GetControlLayer();
     if (!controlLayer || index < 0 || index >= controlLayer->GetCount()) return nullptr;
     return controlLayer->GetLayer(index);
+}
+
+// The shape and, depth first, the members of its groups and perspective wrapper.
+std::vector<TGraphicBase*> TreeOf(TGraphicBase* shape) {
+    std::vector<TGraphicBase*> tree;
+    ForEachShape(shape, [&](TGraphicBase* s) { tree.push_back(s); });
+    return tree;
+}
+
+// An exact copy of the layer's shape at an index; null outside the layer.
+std::unique_ptr<TGraphicBase> CopyAt(TLayer* layer, int32_t index) {
+    if (!layer || index < 0 || index >= layer->GetCount()) return nullptr;
+    return layer->GetItem(index)->Duplicate();
+}
+
+// Puts an exact copy back into the shape at an index of the layer. The shape itself stays (the
+// selection, the frame and the window hold its address), with its selected mark and the view's
+// scale and shift; everything the copy holds comes back, points and members included. A mask
+// shape among a group's members keeps its place in the group. A shape of another class than the
+// copy's (which no record leaves behind) only takes the copy's placement.
+void RestoreShape(TLayer* layer, int32_t index, const TGraphicBase& copy) {
+    if (!layer || index < 0 || index >= layer->GetCount()) return;
+    TGraphicBase* shape = layer->GetItem(index);
+    if (typeid(*shape) != typeid(copy)) {
+        shape->SetPosition(copy.Position);
+        shape->SetPivot(copy.Pivot);
+        shape->SetAngle(copy.Angle);
+        shape->SetScale(copy.Scale);
+        shape->SetSkew(copy.Skew);
+        return;
+    }
+    int maskAt = -1;
+    if (layer->MaskShape && layer->MaskShape != shape && HoldsShape(shape, layer->MaskShape)) {
+        const std::vector<TGraphicBase*> tree = TreeOf(shape);
+        for (size_t i = 0; i < tree.size(); ++i)
+            if (tree[i] == layer->MaskShape) maskAt = int(i);
+    }
+    const bool selected = shape->GetSelected();
+    TLayerCollection* collection = shape->LayerCollection;
+    shape->Assign(copy);
+    shape->TakeExactPoints(copy);
+    shape->SetSelected(selected);
+    ForEachShape(shape, [&](TGraphicBase* s) { s->LayerCollection = collection; });
+    shape->UpdateTransformation();
+    if (maskAt >= 0) {
+        // The members were copied: the mask is the member at the mask's old place.
+        const std::vector<TGraphicBase*> tree = TreeOf(shape);
+        layer->MaskShape = nullptr;
+        if (size_t(maskAt) < tree.size())
+            layer->SetMaskShape(tree[size_t(maskAt)]);
+        else
+            layer->FindMaskShape();
+    }
 }
 
 } // namespace
@@ -44,9 +100,11 @@ TUndoMove::TUndoMove(TUndoEngine* engine, const TUndo* target) : TUndo(engine, t
     Positions.reserve(SelectedIndices.size());
     // The target's shapes are those its own record will move; an index the layer no longer
     // reaches keeps a place so that the positions stay paired with their indices.
-    for (int32_t index : SelectedIndices)
+    for (int32_t index : SelectedIndices) {
         Positions.push_back(index >= 0 && index < layer->GetCount() ? layer->GetItem(index)->Position
                                                                     : TSinglePoint{});
+        Copies.push_back(CopyAt(layer, index));
+    }
 }
 
 void TUndoMove::PushInverse(TUndoHelper* partner) {
@@ -58,7 +116,11 @@ void TUndoMove::Apply(TControlLayer* controlLayer) {
     if (!layer) return;
     for (size_t i = 0; i < SelectedIndices.size() && i < Positions.size(); ++i) {
         const int32_t index = SelectedIndices[i];
-        if (index >= 0 && index < layer->GetCount()) layer->GetItem(index)->SetPosition(Positions[i]);
+        if (index < 0 || index >= layer->GetCount()) continue;
+        if (i < Copies.size() && Copies[i])
+            RestoreShape(layer, index, *Copies[i]);
+        else
+            layer->GetItem(index)->SetPosition(Positions[i]);
     }
 }
 
@@ -79,6 +141,7 @@ TUndoScale::TUndoScale(TUndoEngine* engine, const TUndo* target) : TUndo(engine,
     Position = shape->Position;
     Scale = shape->Scale;
     Skew = shape->Skew;
+    Copy = shape->Duplicate();
     Empty = false;
 }
 
@@ -91,6 +154,10 @@ void TUndoScale::Apply(TControlLayer* controlLayer) {
     if (!layer || Empty || SelectedIndices.empty()) return;
     const int32_t index = SelectedIndices[0];
     if (index < 0 || index >= layer->GetCount()) return;
+    if (Copy) {
+        RestoreShape(layer, index, *Copy);
+        return;
+    }
     TGraphicBase* shape = layer->GetItem(index);
     shape->SetPosition(Position);
     shape->SetPivot(Pivot);
@@ -141,26 +208,40 @@ void TUndoList::Add(std::unique_ptr<TUndo> record) {
 TUndoHelper::TUndoHelper(TUndoEngine* engine) : Engine(engine) {}
 
 void TUndoHelper::PushChange(const TUndo* target) {
-    Push(std::make_unique<TUndoChange>(Engine, target));
+    Push(std::make_unique<TUndoChange>(Engine, target), target == nullptr);
 }
 
 void TUndoHelper::PushMove(const TUndo* target) {
-    Push(std::make_unique<TUndoMove>(Engine, target));
+    Push(std::make_unique<TUndoMove>(Engine, target), target == nullptr);
 }
 
 void TUndoHelper::PushScale(const TUndo* target) {
-    auto record = std::make_unique<TUndoScale>(Engine, target);
+    if (!target) {
+        Push(MakeScale(), true);
+        return;
+    }
+    Push(std::make_unique<TUndoScale>(Engine, target), false);
+}
+
+void TUndoHelper::PushMade(std::unique_ptr<TUndo> record) {
+    if (record) Push(std::move(record), true);
+}
+
+std::unique_ptr<TUndo> TUndoHelper::MakeMove() {
+    return std::make_unique<TUndoMove>(Engine);
+}
+
+std::unique_ptr<TUndo> TUndoHelper::MakeScale() {
+    auto record = std::make_unique<TUndoScale>(Engine);
     // A scale record holds the geometry of one shape. A change of several selected shapes at once
     // (a handle or rotation drag, the rotate page) gets a snapshot of the layer instead, so that
     // its undo gives every shape back.
-    if (!target && record->Empty && !Engine->GetSelectionList().empty()) {
-        PushChange();
-        return;
-    }
-    Push(std::move(record));
+    if (record->Empty && !Engine->GetSelectionList().empty()) return std::make_unique<TUndoChange>(Engine);
+    return record;
 }
 
-void TUndoHelper::Push(std::unique_ptr<TUndo> record) {
+void TUndoHelper::Push(std::unique_ptr<TUndo> record, bool fresh) {
+    if (fresh && Partner) Partner->Clear();
     List.Add(std::move(record));
     ReportState();
 }

@@ -63,18 +63,24 @@ protected:
     TLayer* RecordedLayer(TControlLayer* controlLayer) const;
 };
 
-/// The positions of the selected shapes (a frame drag inside the frame, the move panel).
+/// The positions of the selected shapes (a frame drag inside the frame, the move panel, the arrow
+/// keys). The record keeps an exact copy of every shape, which its undo puts back in place: the
+/// values stored, never a move back by the offset (which floating point would not give back).
 class TUndoMove : public TUndo {
 public:
     /// With a target: the positions of the target's shapes.
     explicit TUndoMove(TUndoEngine* engine, const TUndo* target = nullptr);
     std::vector<TSinglePoint> Positions;
+    /// One exact copy per selected index (null for an index the layer did not reach).
+    std::vector<std::unique_ptr<TGraphicBase>> Copies;
     void PushInverse(TUndoHelper* partner) override;
     void Apply(TControlLayer* controlLayer) override;
 };
 
-/// The geometry of the single selected shape (handles, skew, rotation, the rotate panel); empty
-/// when not exactly one shape was selected (`TUndoHelper::PushScale` then records a layer snapshot).
+/// The geometry of the single selected shape (handles, skew, rotation, the rotate panel, a line's
+/// end points, the size keys); empty when not exactly one shape was selected
+/// (`TUndoHelper::PushScale` then records a layer snapshot). The record keeps an exact copy of the
+/// shape, which its undo puts back in place: every value the shape had, its points included.
 class TUndoScale : public TUndo {
 public:
     /// With a target: the geometry of the target's shape, empty when the target is.
@@ -85,6 +91,7 @@ public:
     TSinglePoint Scale;
     TSinglePoint Skew;
     bool Empty = true;
+    std::unique_ptr<TGraphicBase> Copy;
     void PushInverse(TUndoHelper* partner) override;
     void Apply(TControlLayer* controlLayer) override;
 };
@@ -125,17 +132,28 @@ public:
     TUndoHelper* Partner = nullptr;
 
     /// A record of the present state; with a target record, of that record's layer and shapes.
+    /// A record without a target is a new edit: it empties the partner (redo) stack, whose
+    /// records describe states the edit has left behind.
     void PushChange(const TUndo* target = nullptr);
     void PushMove(const TUndo* target = nullptr);
     /// Without a target and with several shapes selected, a change record (`TUndoChange`).
     void PushScale(const TUndo* target = nullptr);
+    /// Adds a record made beforehand (a drag's record, taken at the press and kept only once the
+    /// drag changes something) as a new edit.
+    void PushMade(std::unique_ptr<TUndo> record);
+    /// A record of the present state, made but not added: a move, or a scale record (a change
+    /// record with several shapes selected).
+    std::unique_ptr<TUndo> MakeMove();
+    std::unique_ptr<TUndo> MakeScale();
     /// Records the present state on the partner, then applies and frees the newest record.
     void Pop();
     void Clear();
     int GetCount() const { return List.Count(); }
 
 private:
-    void Push(std::unique_ptr<TUndo> record);
+    /// Adds a record; `fresh` (a new edit rather than the partner of a popped record) empties
+    /// the partner stack first.
+    void Push(std::unique_ptr<TUndo> record, bool fresh);
     void ReportState();
 };
 

@@ -559,18 +559,26 @@ void TProjectiveGroup::PlaceReleased(TGraphicBase& m, bool bake) const {
     m.UpdateTransformation();
 }
 
-std::unique_ptr<TGraphicBase> TProjectiveGroup::Clone() const {
-    auto copy = std::make_unique<TProjectiveGroup>(nullptr);
-    copy->TGraphicBase::Assign(*this);
-    *copy->Projection = *Projection;
-    copy->Origin = Origin;
-    for (TGraphicBase* m : Members) {
+void TProjectiveGroup::Assign(const TGraphicBase& source) {
+    if (&source == this) return;
+    TGraphicBase::Assign(source);
+    const auto* wrap = dynamic_cast<const TProjectiveGroup*>(&source);
+    if (!wrap) return;
+    *Projection = *wrap->Projection;
+    Origin = wrap->Origin;
+    Members.FreeAll();
+    for (TGraphicBase* m : wrap->Members) {
         std::unique_ptr<TGraphicBase> member = m->Duplicate();
         if (!member) continue;
-        member->SetParent(copy->Projection.get());
+        member->SetParent(Projection.get());
         member->UpdateTransformation();
-        copy->Members.Add(std::move(member));
+        Members.Add(std::move(member));
     }
+}
+
+std::unique_ptr<TGraphicBase> TProjectiveGroup::Clone() const {
+    auto copy = std::make_unique<TProjectiveGroup>(nullptr);
+    copy->Assign(*this);
     return copy;
 }
 

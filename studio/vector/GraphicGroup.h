@@ -160,6 +160,9 @@ public:
     /// transformation).
     void DrawCorners(TBitmap32* bitmap);
 
+    /// From a perspective wrapper: the own members are freed, the projection and the offset copied
+    /// and an exact copy of every source member added under the projection; then the base copy.
+    void Assign(const TGraphicBase& source) override;
     /// A copy with copies of the members under a copy of the projection, without layer collection.
     std::unique_ptr<TGraphicBase> Clone() const override;
     void TakeExactPoints(const TGraphicBase& source) override;

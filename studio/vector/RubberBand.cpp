@@ -72,16 +72,21 @@ void TRubberBandHelper::SetFlags(bool rotate) {
     Rotate = rotate;
 }
 
+void TRubberBandHelper::TakeShapeGeometry() {
+    if (!Graphic) return;
+    Width = Graphic->Width;
+    Height = Graphic->Height;
+    Angle = Graphic->Angle;
+    Position = Graphic->Position;
+    Pivot = Graphic->Pivot;
+    Scale = Graphic->Scale;
+    Skew = Graphic->Skew;
+}
+
 void TRubberBandHelper::SetGraphic(TGraphicBase* shape) {
     Graphic = shape;
     if (shape) {
-        Width = shape->Width;
-        Height = shape->Height;
-        Angle = shape->Angle;
-        Position = shape->Position;
-        Pivot = shape->Pivot;
-        Scale = shape->Scale;
-        Skew = shape->Skew;
+        TakeShapeGeometry();
         Bound = true;
     } else {
         Width = 1;
@@ -278,6 +283,10 @@ void TRubberBandHelper::DrawOutlines() {
 void TRubberBandHelper::MouseDown(int x, int y) {
     CheckGraphic(true);
     if (Zone == fzNone) return;
+    if (Bound) {
+        TakeShapeGeometry();
+        RebuildTransformation();
+    }
     Dragging = true;
     SavedAngle = Angle;
     SavedPivot = Pivot;
@@ -288,11 +297,12 @@ void TRubberBandHelper::MouseDown(int x, int y) {
     // The positions the selected shapes move from are those at the press.
     RecordPositions();
     DrawOutlines();
+    PendingRecord.reset();
     if (Engine) {
         if (Zone == fzMove)
-            Engine->GetUndoStack().PushMove();
+            PendingRecord = Engine->GetUndoStack().MakeMove();
         else if (Bound)
-            Engine->GetUndoStack().PushScale();
+            PendingRecord = Engine->GetUndoStack().MakeScale();
     }
     Changed = false;
 }
@@ -304,6 +314,8 @@ void TRubberBandHelper::MouseMove(Qt::KeyboardModifiers shift, int x, int y) {
             Zone = fzNone;
             return;
         }
+        TakeShapeGeometry();
+        RebuildTransformation();
         Zone = HitTest(x, y, shift);
         if (View) View->SetCursor(CursorOfZone(Zone, x, y));
         return;
@@ -419,6 +431,7 @@ void TRubberBandHelper::MouseMove(Qt::KeyboardModifiers shift, int x, int y) {
     // and a skew alone still skews.
     if (Near(Position, oldPosition) && Near(Angle, oldAngle) && Near(Scale, oldScale) && Near(Skew, oldSkew))
         return;
+    if (PendingRecord && Engine) Engine->GetUndoStack().PushMade(std::move(PendingRecord));
 
     if (Zone == fzMove && Selection && Selection->size() > 1) {
         DrawOutlines();
@@ -445,5 +458,6 @@ void TRubberBandHelper::MouseMove(Qt::KeyboardModifiers shift, int x, int y) {
 
 void TRubberBandHelper::MouseUp() {
     Dragging = false;
+    PendingRecord.reset();
     if (View) View->Invalidate();
 }

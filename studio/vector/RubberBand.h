@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QtCore/qnamespace.h>
 
+#include "studio/vector/DesignUndo.h"
 #include "studio/vector/ShapeTransform.h"
 
 class TDesign;
@@ -109,4 +110,11 @@ private:
     float SavedAngle = 0;
     TSinglePoint SavedPivot, SavedPosition, SavedScale{1, 1}, SavedSkew;
     std::vector<TSinglePoint> StartPositions;
+    /// The drag's undo record, taken at the press on the shapes as they were; it goes on the undo
+    /// stack when the drag first changes something (a click that changes nothing leaves none).
+    std::unique_ptr<Design::TUndo> PendingRecord;
+
+    /// The frame takes the bound shape's geometry again: commands that turn, move or resize the
+    /// shape do not go through the frame, and a drag must start from where the shape is.
+    void TakeShapeGeometry();
 };

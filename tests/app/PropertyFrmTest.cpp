@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/ScriptedHostUi.h"
+#include "platform/Stream.h"
 #include "studio/app/ProgramUnit.h"
 #include "studio/app/PropertyUnit.h"
 #include "studio/app/XSpinEdit.h"
@@ -345,6 +346,54 @@ TEST_F(PropertyFrmTest, SizeLeavesASideWithoutABoxAlone) {
     Frm->Button1Click();
     EXPECT_TRUE(std::isfinite(line->Scale.X));
     EXPECT_EQ(line->Scale.Y, scaleY);
+}
+
+// Every page's apply tells the window before it changes the shapes, so that the window's undo
+// record holds them as they were.
+TEST_F(PropertyFrmTest, EveryApplyTellsTheWindowBeforeItChangesTheShapes) {
+    struct Case {
+        const char* Page;
+        int Code;
+        std::function<void(TPropertyFrm&)> Apply;
+    } cases[] = {
+        {"大小", tcRectangle, [](TPropertyFrm& f) { f.SpinEditW->setValue(70); f.Button1Click(); }},
+        {"对应网格", tcRectangle, [](TPropertyFrm& f) {
+             f.SpinEditRow->setValue(2);
+             f.SpinEdit6->setValue(1);
+             f.Button2Click();
+         }},
+        {"外框", tcRectangle, [](TPropertyFrm& f) { f.Panel5->SetColor(0x123456); f.Button3Click(); }},
+        {"动态色", tcRectangle, [](TPropertyFrm& f) { f.LabelR->SetColor(0x00AB00); f.Button5Click(); }},
+        {"多边形", tcPolygon, [](TPropertyFrm& f) { f.SpinEditPolygonCount->setValue(7); f.Button6Click(); }},
+        {"多角星形", tcPolyStar, [](TPropertyFrm& f) { f.SpinEditPolyStarCount->setValue(8); f.Button7Click(); }},
+        {"弧形", tcArc, [](TPropertyFrm& f) { f.SpinEdit1StartDegree->setValue(33); f.Button8Click(); }},
+    };
+    // The stored record, and the grid cell as the shape holds it.
+    auto bytes = [](TGraphicBase& shape) {
+        TMemoryStream out;
+        shape.SaveToStream(out);
+        std::vector<uint8_t> data = out.Data();
+        for (int32_t v : {shape.GetGridRow(), shape.GetGridCol(), shape.GetDataLayer()})
+            data.push_back(uint8_t(v & 0xFF));
+        return data;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Page);
+        std::unique_ptr<TGraphicBase> shape = Make(c.Code);
+        shape->UpdateTransformation();
+        const std::vector<uint8_t> before = bytes(*shape);
+        std::vector<uint8_t> told;
+        int calls = 0;
+        Frm->BeforeChange = [&] {
+            ++calls;
+            told = bytes(*shape);
+        };
+        Frm->FillFromSelection({shape.get()});
+        c.Apply(*Frm);
+        EXPECT_EQ(calls, 1);
+        EXPECT_TRUE(told == before);
+        EXPECT_FALSE(bytes(*shape) == before);
+    }
 }
 
 // ---- "对应网格" -----------------------------------------------------------------------------------

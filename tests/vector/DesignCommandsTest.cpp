@@ -92,7 +92,7 @@ TEST(DesignCommands, AlignMovesEveryShapeToTheFirstOnesEdgeOrCentre) {
         AlignSelection(f.Design, c.Kind);
         EXPECT_EQ(Box(a), QRect(10, 10, 20, 20)) << int(c.Kind);
         EXPECT_EQ(Box(b), c.Expected) << int(c.Kind);
-        EXPECT_EQ(f.UndoCount(), 0);
+        EXPECT_EQ(f.UndoCount(), 1); // a move record
     }
 }
 
@@ -112,7 +112,7 @@ TEST(DesignCommands, DistributeSpacesLeftEdgesAtIntegerSteps) {
         EXPECT_EQ(edge(first), 0);
         EXPECT_EQ(edge(middle), 15);
         EXPECT_EQ(edge(last), 30);
-        EXPECT_EQ(f.UndoCount(), 0);
+        EXPECT_EQ(f.UndoCount(), 1); // one move record: one shape alone does not move
     }
 }
 
@@ -191,12 +191,19 @@ TEST(DesignCommands, UndoRecordsOfThePagesAndCommands) {
         {"rotate", [](TDesign& d) { RotateSelection(d, "30.0", 4); }, Change},
         {"rotate bad angle", [](TDesign& d) { RotateSelection(d, "abc", 4); }, None},
         {"rotate copies", [](TDesign& d) { RotateSelectionCopies(d, "30", 4); }, Change},
-        {"mirror", [](TDesign& d) { MirrorSelection(d, true, true); }, None},
-        {"mirror copies", [](TDesign& d) { MirrorSelectionCopies(d, true, false); }, None},
-        {"align", [](TDesign& d) { AlignSelection(d, TAlignKind::Left); }, None},
+        // Mirroring, aligning and centring have records too: older records give back exact copies
+        // of their shapes, so a change left without one would be undone with an older step.
+        {"mirror", [](TDesign& d) { MirrorSelection(d, true, true); }, Change},
+        {"mirror copies", [](TDesign& d) { MirrorSelectionCopies(d, true, false); }, Change},
+        {"align", [](TDesign& d) { AlignSelection(d, TAlignKind::Left); }, Move},
+        {"distribute", [](TDesign& d) { DistributeSelection(d, true); }, Move},
+        {"centre", [](TDesign& d) { CenterSelectionOnCanvas(d, QSize(800, 600), false); }, Move},
         // Both shapes selected: the order stays (a changed order's record is checked above).
         {"arrange", [](TDesign& d) { ArrangeSelection(d, TArrangeKind::SendToBack); }, None},
-        {"keys", [](TDesign& d) { MoveSelectionByKeys(d, 1, 0); }, None},
+        // The arrow keys move under a record of their own; resizing several is a snapshot.
+        {"keys", [](TDesign& d) { MoveSelectionByKeys(d, 1, 0); }, Move},
+        {"size keys", [](TDesign& d) { ResizeSelectionByKeys(d, 1, 0); }, Change},
+        {"size page", [](TDesign& d) { ResizeSelectionTo(d, 40, 30); }, Change},
     };
     for (const Case& c : cases) {
         Fixture f;

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <deque>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -95,6 +96,10 @@ enum TOp {
     opColour,
     opGridLayerDeleted,
     opArrange,
+    opSizePage,
+    opGroupMixed,
+    opLineDrag,
+    opAlign,
     opUndo,
     opRedo,
     opCount
@@ -111,7 +116,8 @@ const char* OpName(int op) {
         "concentric copies", "mirror copies",   "mirror",           "map to cells",   "new layer",
         "select layer",    "delete layer",      "move layer",       "merge layer",    "make mask",
         "remove mask",     "light strip",       "alpha pictures",   "colour",         "grid layer deleted",
-        "arrange",         "undo",            "redo"};
+        "arrange",         "size page",       "group mixed",      "line drag",      "align",
+        "undo",            "redo"};
     static_assert(sizeof names / sizeof names[0] == opCount);
     return names[op];
 }
@@ -155,6 +161,9 @@ void Walk(TGraphicBase* shape, const std::function<void(TGraphicBase*)>& visit) 
             Walk(member, visit);
 }
 
+/// Undos and redos whose result was compared with the exact bytes expected (for the long runs' summary).
+long ExactChecks = 0;
+
 class TSequence {
 public:
     TSequence() {
@@ -181,6 +190,7 @@ private:
     TDesign D{&Ui};
     TFrameDataLayers Grid;
     std::deque<TEntry> UndoModel, RedoModel;
+    TBitmap32 ReopenMask{800, 600}, ReopenCanvas{800, 600};
 
     // ---- the document as bytes
 
@@ -196,21 +206,23 @@ private:
     }
     Bytes Body() { return Body(D.GetControlLayer(), &Grid); }
 
-    // The body read into a fresh document and written again.
-    Bytes Reopened(const Bytes& body) {
+    // The body read into a fresh document and written again. The two bitmaps the reader needs
+    // are made once: filling fresh ones on every step would take most of a long run's time.
+    Bytes Reopened(const Bytes& body, std::vector<bool>* masks = nullptr) {
         TLayerCollection collection;
         TControlLayer control(&collection);
-        TBitmap32 mask(800, 600);
-        control.MaskBitmap = &mask;
+        control.MaskBitmap = &ReopenMask;
         TFrameDataLayers grid;
-        TBitmap32 canvas(800, 600);
         TMovieFile movie;
         movie.ControlLayer = &control;
         movie.GridLayers = &grid;
         movie.LayerCollection = &collection;
-        movie.CanvasBitmap = &canvas;
+        movie.CanvasBitmap = &ReopenCanvas;
         TMemoryStream in(body);
         movie.ReadBodyV6(in, false);
+        if (masks)
+            for (int l = 0; l < control.GetCount(); ++l)
+                masks->push_back(control.GetLayer(l)->MaskShape != nullptr);
         return Body(&control, &grid);
     }
 
@@ -272,9 +284,10 @@ private:
         int made = undoAfter - (cleared ? 0 : undoBefore);
         if (!cleared && made == 0 && undoAfter > 0 && undoStack.List.GetItem(undoAfter - 1) != newestBefore)
             made = exact ? 1 : 2;
+        // A new record empties the redo stack.
+        if (made > 0) RedoModel.clear();
         if (made == 1 && exact) {
             Push(UndoModel, {before, true});
-            ForgetAll(RedoModel);
         } else {
             if (after != before || made > 0) {
                 ForgetAll(UndoModel);
@@ -286,6 +299,9 @@ private:
         if (int(UndoModel.size()) != undoAfter)
             return "the model counts " + std::to_string(UndoModel.size()) + " undo records, the engine " +
                    std::to_string(undoAfter);
+        if (int(RedoModel.size()) != D.GetRedoStack().GetCount())
+            return "the model counts " + std::to_string(RedoModel.size()) + " redo records, the engine " +
+                   std::to_string(D.GetRedoStack().GetCount());
         return Check(after);
     }
 
@@ -315,6 +331,7 @@ private:
         model.pop_back();
         undo ? D.Undo() : D.Redo();
         const Bytes after = Body();
+        if (popped.Known) ++ExactChecks;
         if (popped.Known && after != popped.Expected)
             return std::string(undo ? "undo" : "redo") + " did not give back the drawing (" +
                    std::to_string(after.size()) + " bytes, expected " + std::to_string(popped.Expected.size()) +
@@ -325,8 +342,16 @@ private:
 
     // Checks that hold after every step.
     std::string Check(const Bytes& body) {
-        if (Reopened(body) != body) return "save then open gave other bytes";
+        std::vector<bool> reopenedMasks;
+        if (Reopened(body, &reopenedMasks) != body) return "save then open gave other bytes";
         TControlLayer* control = D.GetControlLayer();
+        // A layer masked by a shape is masked by one when the movie is read again, and the other
+        // way round.
+        for (int l = 0; l < control->GetCount() && l < int(reopenedMasks.size()); ++l) {
+            const TLayer* layer = control->GetLayer(l);
+            if ((layer->Masked && layer->MaskShape) != reopenedMasks[size_t(l)])
+                return "the saved movie read again has another mask";
+        }
         TLayer* current = Layer();
         const std::vector<TGraphicBase*>& selection = D.GetSelectionList();
         for (TGraphicBase* s : selection)
@@ -558,6 +583,53 @@ private:
         case opArrange:
             ArrangeSelection(D, TArrangeKind(s.A % 4));
             break;
+        case opSizePage:
+            ResizeSelectionTo(D, 3 + Coord(s.A, 150), 3 + Coord(s.B, 150));
+            break;
+        case opGroupMixed: {
+            // Up to three shapes picked by number (often of different classes), then grouped.
+            Pointer();
+            TGraphicBase* first = PickShape(s.A);
+            if (!first) break;
+            D.SelectOnly(first);
+            for (uint32_t n : {s.B, s.C})
+                if (TGraphicBase* shape = PickShape(n); shape && !shape->GetSelected()) D.SetSelected(shape, true);
+            D.GroupSelection();
+            break;
+        }
+        case opLineDrag: {
+            // A line of the layer alone selected, then one of its ends or the whole line dragged.
+            Pointer();
+            TLayer* layer = Layer();
+            TLine* line = nullptr;
+            for (int i = 0, n = layer ? layer->GetCount() : 0; i < n && !line; ++i)
+                line = dynamic_cast<TLine*>(layer->GetItem(int((s.A + uint32_t(i)) % uint32_t(n))));
+            if (!line) break;
+            D.SelectOnly(line);
+            line->UpdateTransformation();
+            const TArrayOfFixedPoint ends = line->TransformFixedPoints(line->Points.Points);
+            if (ends.size() != 2) break;
+            const QPoint a = D.FixedToView(ends[0]), b = D.FixedToView(ends[1]);
+            const QPoint from = s.B % 3 == 0 ? a : s.B % 3 == 1 ? b : (a + b) / 2;
+            Drag(from, from + QPoint(Coord(s.C, 41) - 20, Coord(s.D, 41) - 20));
+            break;
+        }
+        case opAlign:
+            switch (s.A % 4) {
+            case 0:
+                AlignSelection(D, TAlignKind(s.B % 6));
+                break;
+            case 1:
+                DistributeSelection(D, s.B % 2);
+                break;
+            case 2:
+                CenterSelectionOnCanvas(D, QSize(800, 600), s.B % 2);
+                break;
+            default:
+                CenterAllLayersOnCanvas(D, QSize(800, 600), s.B % 2);
+                break;
+            }
+            break;
         default:
             break;
         }
@@ -568,17 +640,36 @@ std::vector<TStep> Generate(uint32_t seed, int count) {
     std::mt19937 rng(seed);
     std::vector<TStep> steps;
     steps.reserve(size_t(count));
-    for (int i = 0; i < count; ++i) {
+    auto add = [&](int op) {
         TStep s;
-        // Undo and redo come often enough to reach deep into the stacks.
-        const uint32_t r = rng() % 100;
-        s.Op = r < 14 ? opUndo : r < 22 ? opRedo : int(rng() % (opUndo));
+        s.Op = op;
         s.A = rng();
         s.B = rng();
         s.C = rng();
         s.D = rng();
         steps.push_back(s);
+    };
+    // What users do between a record and its undo, or between an undo and its redo: switch
+    // layers, select, start a perspective, nudge with the keys.
+    static const int between[] = {opSelectLayer, opNewLayer,  opBeginPerspective, opSelectOne,
+                                  opToggleOne,   opKeyMove,   opKeyResize,        opPerspectiveCorner,
+                                  opSizePage,    opLineDrag, opClearSelection};
+    while (int(steps.size()) < count) {
+        // Undo and redo come often enough to reach deep into the stacks.
+        const uint32_t r = rng() % 100;
+        if (r < 5) {
+            add(opUndo);
+            add(between[rng() % std::size(between)]);
+            add(opRedo);
+        } else if (r < 9) {
+            add(int(rng() % opUndo));
+            add(between[rng() % std::size(between)]);
+            add(opUndo);
+        } else {
+            add(r < 23 ? opUndo : r < 31 ? opRedo : int(rng() % opUndo));
+        }
     }
+    steps.resize(size_t(count));
     return steps;
 }
 
@@ -726,6 +817,16 @@ TEST(DesignSequence, SequencesThatOnceFailed) {
           {opFrameHandle, 7u, 2u, 29u, 1u},
           {opUndo},
           {opRedo}}},
+        // A light strip given to a group holding the mask shape hid the mask from the layer: the
+        // redo of it (and the saved movie read again) left the layer masked by nothing.
+        {"a light strip on a group holding the mask shape",
+         {{opAddPanel, 3849407877u, 3277684330u, 1445262573u, 136878982u},
+          {opMakeMask, 3205803394u, 1150214741u, 1377554967u, 911151418u},
+          {opMoveCopies, 2429413209u, 1911820900u, 895015375u, 3866256494u},
+          {opGroupMixed, 2402580616u, 2874363524u, 438784014u, 2057760993u},
+          {opLightStrip, 962014763u, 859507329u, 1265992509u, 2002108197u},
+          {opUndo},
+          {opRedo}}},
     };
     for (const TCase& c : cases) {
         std::string why;
@@ -740,10 +841,13 @@ TEST(DesignSequence, SeedsFromTheEnvironment) {
     if (!runs || !*runs) GTEST_SKIP() << "set VEXO_DESIGN_SEQUENCE=seed:steps[,seed:steps] for longer runs";
     std::stringstream in(runs);
     std::string item;
+    long total = 0;
     while (std::getline(in, item, ',')) {
         const size_t colon = item.find(':');
         const uint32_t seed = uint32_t(std::stoul(item.substr(0, colon)));
         const int count = colon == std::string::npos ? 1000 : std::stoi(item.substr(colon + 1));
         RunSeed(seed, count);
+        total += count;
     }
+    std::cout << total << " steps, " << ExactChecks << " undos and redos compared with the exact drawing\n";
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -108,7 +109,8 @@ TEST(DesignWholeTest, UndoingTheDeleteOfAPerspectiveGivesItBackWhole) {
 }
 
 // Beginning, applying and cancelling a perspective move the layer's shapes into and out of the
-// group: each has a record, so that the records taken before still name their shapes.
+// group: each has a record, so that the records taken before still name their shapes. A corner
+// drag has a record of its own.
 TEST(DesignWholeTest, UndoAcrossAPerspectiveGivesEveryStepBack) {
     for (const int end : {0, 1, 2}) { // still editing, applied, cancelled
         SCOPED_TRACE(end);
@@ -123,12 +125,18 @@ TEST(DesignWholeTest, UndoAcrossAPerspectiveGivesEveryStepBack) {
         ASSERT_NE(resized, drawn);
         d.D.SelectAll();
         d.D.BeginPerspective();
+        const Bytes begun = d.Body();
         d.Drag(QPoint(90 + 8, 10), QPoint(80, 20));
+        const Bytes cornerMoved = d.Body();
+        ASSERT_NE(cornerMoved, begun);
         if (end > 0) {
             d.D.SetEditMode(emPointer);
             end == 1 ? d.D.ApplyPerspective() : d.D.CancelPerspective();
             d.D.Undo(); // the perspective again, its corner where it was dragged
         }
+        EXPECT_TRUE(d.Body() == cornerMoved);
+        d.D.Undo(); // the corner back where the perspective began
+        EXPECT_TRUE(d.Body() == begun);
         d.D.Undo();
         EXPECT_EQ(d.Body(), resized);
         EXPECT_EQ(d.D.GetEditMode(), emPointer);
@@ -418,4 +426,117 @@ TEST(DesignWholeTest, UndoGivesBackEveryShapeResizedOrRotatedTogether) {
         d.D.Redo();
         EXPECT_EQ(d.Body(), changed);
     }
+}
+
+namespace {
+
+// Draws with a tool from one view point to another and goes back to the pointer.
+void DrawWith(Doc& d, uint8_t kind, QPoint from, QPoint to) {
+    d.D.SetDrawKind(kind);
+    d.Drag(from, to);
+    d.D.SetEditMode(emPointer);
+}
+
+// A left click in pointer mode, with the modifiers given.
+void ClickAt(Doc& d, QPoint p, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    d.D.MouseMove(Qt::NoButton, mods, p.x(), p.y());
+    d.D.MouseDown(Qt::LeftButton, mods, p.x(), p.y());
+    d.D.MouseUp(Qt::LeftButton, mods, p.x(), p.y());
+}
+
+} // namespace
+
+// A turn by the rotate page, then by the frame's turning handle: the undo of the second turn
+// gives the shape back exactly as the page left it, its turning centre included.
+TEST(DesignWholeTest, UndoOfATurnAfterTheRotatePageGivesBackThePagesShape) {
+    for (const int anchor : {4, 0, 8}) {
+        SCOPED_TRACE(anchor);
+        Doc d;
+        DrawWith(d, dkRectangle, {10, 10}, {92, 66});
+        DrawWith(d, dkEllipse, {120, 20}, {150, 50});
+        d.D.Delete();
+        const Bytes drawn = d.Body();
+        d.Drag({40, 30}, {50, 40}); // the rectangle moves
+        const Bytes moved = d.Body();
+        ASSERT_TRUE(RotateSelection(d.D, QStringLiteral("30"), anchor));
+        const Bytes turned = d.Body();
+        TGraphicBase* rect = d.Layer()->GetItem(0);
+        const TSinglePoint pivot = rect->Pivot, position = rect->Position;
+        rect->UpdateTransformation();
+        const TFloatPoint centre = rect->Transformation.Transform({pivot.X, pivot.Y});
+        TRubberBandHelper* frame = d.D.GetRubberBand();
+        const QPoint corner = frame->HandlePoint(fzBottomRight);
+        const QPoint press = corner + QPoint(8, 8), release = corner + QPoint(-6, 20);
+        frame->SetFlags(true);
+        d.Drag(press, release);
+        frame->SetFlags(false);
+        const Bytes turnedAgain = d.Body();
+        ASSERT_FALSE(turnedAgain == turned);
+        // The handle turns on from where the page left the shape: same centre, same place, the
+        // page's 30 degrees plus the angle the mouse went round.
+        EXPECT_EQ(rect->Pivot, pivot);
+        EXPECT_EQ(rect->Position, position);
+        const double swept = (std::atan2(press.y() - centre.Y, press.x() - centre.X) -
+                              std::atan2(release.y() - centre.Y, release.x() - centre.X)) * 180 / M_PI;
+        EXPECT_NEAR(rect->Angle, 30 + swept, 1e-3);
+        d.D.Undo();
+        EXPECT_TRUE(d.Body() == turned);
+        d.D.Undo();
+        EXPECT_TRUE(d.Body() == moved);
+        d.D.Undo();
+        EXPECT_TRUE(d.Body() == drawn);
+        for (const Bytes* redone : {&moved, &turned, &turnedAgain}) {
+            d.D.Redo();
+            EXPECT_TRUE(d.Body() == *redone);
+        }
+    }
+}
+
+// A group of a text and a rectangle dragged: the undo puts back the values the record holds, not
+// a move back by the offset.
+TEST(DesignWholeTest, UndoOfAGroupDragGivesBackTheStoredValues) {
+    Doc d;
+    d.D.AddText(20, QStringLiteral("Ab"), true, 0x0000FF);
+    d.D.SetEditMode(emPointer);
+    DrawWith(d, dkRectangle, {100, 20}, {140, 60});
+    DrawWith(d, dkLine, {20, 120}, {90, 130});
+    ResizeSelectionByKeys(d.D, 1, 0);
+    d.D.SelectOnly(d.Layer()->GetItem(0));
+    ClickAt(d, {120, 40}, Qt::ShiftModifier);
+    ASSERT_EQ(d.D.GetSelectionList().size(), 2u);
+    d.D.GroupSelection();
+    const Bytes grouped = d.Body();
+    TGraphicBase* group = d.Layer()->GetItem(d.Layer()->GetCount() - 1);
+    ASSERT_NE(dynamic_cast<TGroup*>(group), nullptr);
+    const TSinglePoint position = group->Position, pivot = group->Pivot, scale = group->Scale;
+    d.Drag({120, 40}, {133, 47});
+    const Bytes dragged = d.Body();
+    ASSERT_FALSE(dragged == grouped);
+    // A drag inside the frame moves the group and changes nothing else.
+    EXPECT_EQ(group->Position, (TSinglePoint{position.X + 13, position.Y + 7}));
+    EXPECT_EQ(group->Pivot, pivot);
+    EXPECT_EQ(group->Scale, scale);
+    d.D.Undo();
+    EXPECT_EQ(d.Body(), grouped);
+    d.D.Redo();
+    EXPECT_EQ(d.Body(), dragged);
+}
+
+// A new record empties the redo stack: a perspective begun after an undo is not reshaped by the
+// redo of the record it followed.
+TEST(DesignWholeTest, ANewRecordEmptiesTheRedoStack) {
+    Doc d;
+    DrawWith(d, dkLine, {20, 20}, {90, 60});
+    const Bytes drawn = d.Body();
+    d.Drag({90, 60}, {110, 70}); // the line's end point
+    const Bytes resized = d.Body();
+    ASSERT_NE(resized, drawn);
+    d.D.Undo();
+    EXPECT_EQ(d.Body(), drawn);
+    ASSERT_EQ(d.D.GetRedoStack().GetCount(), 1);
+    d.D.BeginPerspective();
+    const Bytes wrapped = d.Body();
+    EXPECT_EQ(d.D.GetRedoStack().GetCount(), 0);
+    d.D.Redo();
+    EXPECT_EQ(d.Body(), wrapped);
 }

@@ -3,8 +3,10 @@
 #include <memory>
 #include <vector>
 
+#include "platform/Stream.h"
 #include "studio/vector/DesignUndo.h"
 #include "studio/vector/FixedPointList.h"
+#include "studio/vector/GraphicGroup.h"
 #include "studio/vector/GraphicLayers.h"
 #include "studio/vector/GraphicsExt.h"
 
@@ -177,20 +179,78 @@ TEST(DesignUndo, RecordOfADeletedLayerAppliesNothingButMovesOver) {
     EXPECT_EQ(Pos(e.Layer(0)->GetItem(0)), (TSinglePoint{1, 1}));
 }
 
-TEST(DesignUndo, RedoSurvivesANewEdit) {
+// A new edit's record empties the redo stack (its records describe states the edit left behind);
+// the records an undo or redo leaves on the other stack do not.
+TEST(DesignUndo, ANewEditEmptiesTheRedoStack) {
     TFakeEngine e;
     e.Control.NewLayer("");
     TGraphicBase* a = e.AddShape(0, 1, 1);
     e.Select({a});
     e.Undo.PushMove();
     a->SetPosition({5, 5});
-    e.Undo.Pop(); // back at (1, 1), redo holds (5, 5)
-    e.Undo.PushMove();
-    a->SetPosition({8, 8});
-    EXPECT_EQ(e.Redo.GetCount(), 1);
+    e.Undo.PushScale();
+    a->SetAngle(20);
+    e.Undo.Pop();
+    e.Undo.Pop(); // back at (1, 1), redo holds two records
+    EXPECT_EQ(e.Redo.GetCount(), 2);
     e.Redo.Pop();
-    EXPECT_EQ(Pos(a), (TSinglePoint{5, 5}));
-    EXPECT_EQ(e.Undo.GetCount(), 2);
+    EXPECT_EQ(e.Redo.GetCount(), 1);
+    EXPECT_EQ(e.Undo.GetCount(), 1);
+    for (int kind = 0; kind < 3; ++kind) {
+        SCOPED_TRACE(kind);
+        e.Undo.Pop();
+        e.Redo.Clear();
+        e.Undo.PushChange(); // something on the redo stack first
+        e.Undo.Pop();
+        ASSERT_EQ(e.Redo.GetCount(), 1);
+        kind == 0 ? e.Undo.PushMove() : kind == 1 ? e.Undo.PushScale() : e.Undo.PushChange();
+        EXPECT_EQ(e.Redo.GetCount(), 0);
+        e.Redo.Pop(); // nothing happens
+        EXPECT_EQ(e.Undo.GetCount(), 1);
+    }
+}
+
+// Move and scale records give back the very values they hold: a group's members, a line's points
+// and every placement value, in the shape itself (its address stays), keeping its selected mark and
+// a mask shape among the members.
+TEST(DesignUndo, MoveAndScaleRecordsGiveBackTheExactShape) {
+    for (const bool move : {true, false}) {
+        SCOPED_TRACE(move);
+        TFakeEngine e;
+        e.Control.NewLayer("");
+        auto group = std::make_unique<TGroup>();
+        auto rect = std::make_unique<TRectangle>();
+        rect->SetBounds({Fixed(0.5), Fixed(1.25), Fixed(30.75), Fixed(20)});
+        rect->SetStateKind(skMask);
+        TGraphicBase* mask = rect.get();
+        auto line = std::make_unique<TLine>();
+        line->SetEndPoints({Fixed(3.3), Fixed(4.1)}, {Fixed(40.7), Fixed(9.9)});
+        group->AddChild(std::move(rect));
+        group->AddChild(std::move(line));
+        group->SetPosition({0.1f, 0.2f});
+        group->SetPivot({15.3f, 7.7f});
+        TGroup* g = group.get();
+        e.Layer(0)->Add(std::move(group));
+        e.Layer(0)->SetMaskShape(mask);
+        e.Select({g});
+        TMemoryStream before;
+        g->SaveToStream(before);
+        move ? e.Undo.PushMove() : e.Undo.PushScale();
+        // A move by an offset and back is not exact in floating point; a turn changes more.
+        g->MoveBy(0.3f, -7.123f);
+        g->RotateBy(33.3f);
+        g->GetChild(1)->SetPosition({9.9f, 9.9f});
+        g->UpdateTransformation();
+        e.Undo.Pop();
+        ASSERT_EQ(e.Layer(0)->GetItem(0), g);
+        EXPECT_TRUE(g->GetSelected());
+        TMemoryStream after;
+        g->SaveToStream(after);
+        EXPECT_EQ(after.Data(), before.Data());
+        // The mask is the member at the mask's place in the group given back.
+        EXPECT_EQ(e.Layer(0)->MaskShape, g->GetChild(0));
+        EXPECT_TRUE(e.Layer(0)->Masked);
+    }
 }
 
 TEST(DesignUndo, ChangeRestoresShapesMaskAndSelection) {
