@@ -131,7 +131,7 @@ void TOldLayerStream::WriteLayers(TStream& stream) {
             // The header gives one size for every beat; a beat of another size would shift
             // every later cell of the file.
             if (frame->Rows() != layer.Rows || frame->Cols() != layer.Cols)
-                throw EFormatError("A beat's size differs from its layer's size");
+                throw EFormatError("节拍的大小与图层不一致");
             frame->WriteCells(stream);
         }
     }

@@ -21,6 +21,7 @@
 #include "forge/app/CodeUnit.h"
 #include "forge/app/CuoWeiPaste.h"
 #include "forge/app/FontUnit.h"
+#include "platform/Errors.h"
 #include "platform/HostUi.h"
 #include "forge/app/OptionUnit.h"
 #include "forge/app/Unit1.h"
@@ -191,7 +192,7 @@ void TMainFrm::BindDialogCommands() {
         try {
             d->SaveCode(name);
         } catch (const std::exception& e) {
-            Ui->MessageBox(QString::fromUtf8(e.what()), QStringLiteral("错误"), TMsgIcon::Error);
+            Ui->MessageBox(UserMessage(e), QStringLiteral("错误"), TMsgIcon::Error);
         }
     });
     BindCommand(QStringLiteral("节拍亮度调整"), [this, d] {

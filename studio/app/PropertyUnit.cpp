@@ -929,7 +929,7 @@ void TPropertyFrm::Button11Click() {
         LoadPictureInto(file, loaded);
         static_cast<TBitmap32&>(picture->Picture) = loaded;
     } catch (const std::exception& e) {
-        Ui->Error(QString::fromUtf8(e.what()));
+        Ui->Error(UserMessage(e));
         return;
     }
     picture->PictureChanged();
