@@ -18,6 +18,7 @@
 #include "studio/app/MainUnit.h"
 #include "studio/app/ProgramUnit.h"
 #include "studio/grid/FrameDesign.h"
+#include "studio/grid/PaletteFile.h"
 #include "studio/vector/Design.h"
 #include "studio/vector/GraphicLayers.h"
 #include "studio/vector/GraphicsExt.h"
@@ -51,7 +52,7 @@ struct TCase {
 void ExpectChineseMessages(ScriptedHostUi& ui, const std::vector<TCase>& cases,
                            const std::function<void(const QString&)>& command) {
     for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Name);
+        SCOPED_TRACE(std::string(c.Name) + ": " + c.Path.toStdString());
         if (c.NeedsPermissions && !PermissionsHold()) continue;
         ui.Messages.clear();
         command(c.Path);
@@ -77,7 +78,7 @@ struct TFolders {
     std::vector<TCase> ReadCases(const QString& good, const QString& ext) {
         const QByteArray bytes = ReadBytes(good);
         std::vector<TCase> cases;
-        for (qsizetype keep : {qsizetype(7), bytes.size() / 2, bytes.size() - 3}) {
+        for (qsizetype keep : {qsizetype(7), qsizetype(16), bytes.size() / 2}) {
             const QString path = Dir.filePath(QStringLiteral("cut%1.%2").arg(keep).arg(ext));
             WriteBytes(path, bytes.left(keep));
             cases.push_back({"a file cut short", path});
@@ -132,6 +133,8 @@ TEST(ErrorMessages, TheGridEditorSaysInChineseWhyAProgramCannotBeReadOrWritten) 
     editor.SetHostUi(&ui);
     editor.Engine->NewLayer(8, 32)->ColorCount = 3;
     editor.LayerGeometryChanged();
+    const TColor white = RGBColor(254, 254, 254);
+    editor.AddFrames(std::vector<std::vector<std::vector<TColor>>>(3, {{white, 0}, {0, white}}), TGridRect{0, 0, 2, 2});
     const QString good = folders.Dir.filePath("good.tol");
     ui.FileAnswers.push_back({good});
     editor.ActionSaveFrameExecute();
