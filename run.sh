@@ -23,10 +23,13 @@ fi
 
 vexo_install_missing
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEXO_BUILD_TESTS=OFF >/dev/null
-if ! ninja -C build/release -t targets all 2>/dev/null | grep -q "^$program:"; then
+# The target list is read whole before it is searched: a pipe into "grep -q" would end ninja
+# with SIGPIPE once grep has its match, and pipefail would take that for a missing target.
+targets=$(ninja -C build/release -t targets all 2>/dev/null) || targets=""
+if ! grep -q "^$program:" <<<"$targets"; then
     echo "$program is not part of this build yet." >&2
     exit 1
 fi
 cmake --build build/release --target "$program" -j "$(vexo_jobs)"
-exe=$(find build/release -type f -name "$program" -perm -u+x | head -n 1)
+exe=$(find build/release -type f -name "$program" -perm -u+x -print -quit)
 exec "$exe" "$@"

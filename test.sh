@@ -86,7 +86,8 @@ if [ "${VEXO_SKIP_FUZZ:-0}" != 1 ]; then
 fi
 stage_done "fuzzing"
 # The ThreadSanitizer programs first, then every other test; ctest's summary of the whole
-# suite closes the output.
+# suite closes the output. Every program's layout tests run there a second time under each font
+# set-up of tests/fonts (label "fonts"), as users with another Chinese font see the windows.
 if [ -n "$tsan_targets" ]; then
     ctest --test-dir build/tsan --output-on-failure -L tsan || status=1
 fi

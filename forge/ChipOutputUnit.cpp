@@ -328,9 +328,9 @@ TChipRun WriteChipImages(TChipKind kind, const TLayer& layer, const std::vector<
     run.Message = ChipOutputRefusal(kind, layer, channels);
     if (!run.Message.isEmpty() || layer.FrameCount() == 0) return run;
     if (names.Base.isEmpty())
-        throw EFOpenError(QStringLiteral("Cannot create file \"%1\"").arg(names.Folder));
+        throw EFOpenError(QStringLiteral("无法创建文件“%1”：文件名无效").arg(names.Folder));
     if (!QDir().mkpath(names.Folder))
-        throw EFOpenError(QStringLiteral("Cannot create folder \"%1\"").arg(names.Folder));
+        throw EFOpenError(QStringLiteral("无法创建文件夹“%1”").arg(names.Folder));
 
     const int group = GroupSize(kind);
     const TLevelKind level = kind == TChipKind::Chip27C

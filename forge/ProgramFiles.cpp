@@ -61,7 +61,7 @@ bool TProgramFiles::SaveProgram(const QString& name) {
     } catch (const std::exception& e) {
         if (movedToBackup && !QFile::exists(name)) RenameNoReplace(backup, name);
         Saving = false;
-        if (Ui) Ui->MessageBox(QString::fromUtf8(e.what()), QStringLiteral("错误"), TMsgIcon::Error);
+        if (Ui) Ui->MessageBox(UserMessage(e), QStringLiteral("错误"), TMsgIcon::Error);
         return false;
     }
     Modified = false;

@@ -17,7 +17,7 @@ namespace {
 }
 
 [[noreturn]] void Damaged() {
-    throw EFormatError("Compressed block is damaged");
+    throw EFormatError("文件已损坏：压缩数据块损坏");
 }
 
 } // namespace
@@ -46,7 +46,7 @@ std::unique_ptr<TVRMemoryStream> TVRCustomStream::CompressBuffer(TMemoryStream& 
     uLongf size = compressBound(uLong(m.GetSize()));
     out->SetSize(int64_t(size));
     if (compress2(out->Memory(), &size, m.Memory(), uLong(m.GetSize()), 1) != Z_OK)
-        throw EVexoError("Compression failed");
+        throw EVexoError("数据压缩失败");
     out->SetSize(int64_t(size));
     out->SetPosition(0);
     return out;
@@ -62,7 +62,7 @@ void TVRCustomStream::DecompressBuffer(std::unique_ptr<TVRMemoryStream>& m, int6
     // One byte more than promised shows data that inflates to more than its stated length.
     out->SetSize(length + 1);
     z_stream z{};
-    if (inflateInit(&z) != Z_OK) throw EVexoError("Decompression failed");
+    if (inflateInit(&z) != Z_OK) throw EVexoError("数据解压失败");
     z.next_in = m->Memory() + 4;
     z.avail_in = uInt(size - 4);
     z.next_out = out->Memory();
@@ -145,9 +145,9 @@ void TVRCompressStream::Finish() {
 TVRUnCompressStream::TVRUnCompressStream(TStream& source) : TVRCustomStream(source) {
     uint8_t h[7];
     if (source.Read(h, sizeof h) != int64_t(sizeof h))
-        throw EFormatError("Compressed stream header is short");
+        throw EFormatError("文件已损坏或被截断：压缩数据头不完整");
     const int kib = ByteOrder::LoadLE16(h);
-    if (kib == 0) throw EFormatError("Compressed stream header is damaged");
+    if (kib == 0) throw EFormatError("文件已损坏：压缩数据头损坏");
     BlockSize = kib * 1024;
     CrcFlag = h[2];
     BlockCount = ByteOrder::LoadLE32(h + 3);

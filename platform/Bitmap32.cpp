@@ -70,7 +70,7 @@ void TBitmap32::SetSize(int width, int height) {
     if (width < 0) width = 0;
     if (height < 0) height = 0;
     if (width > MaxSide || height > MaxSide)
-        throw ERefused(QStringLiteral("Bitmap size %1 x %2 is too large").arg(width).arg(height));
+        throw ERefused(QStringLiteral("图像%1×%2太大，内存不够").arg(width).arg(height));
     if (width == FWidth && height == FHeight) return;
     const size_t pixels = size_t(width) * size_t(height);
     // A bitmap made much smaller gives its memory back: a canvas-sized scratch bitmap (hundreds of

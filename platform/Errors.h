@@ -44,3 +44,12 @@ class EFOpenError : public EIOError {
 class ERefused : public EVexoError {
     using EVexoError::EVexoError;
 };
+
+/// The reason of a failed system call (an `errno` value) in the user's words, in Chinese:
+/// "没有权限", "文件或文件夹不存在", "磁盘已满" and so on.
+QString SystemErrorText(int error);
+
+/// The text a window shows for an exception caught at a command's boundary: an engine error's
+/// own message; for anything else (out of memory, a fault of the program) a Chinese sentence,
+/// and the exception's own text goes to stderr for whoever reads the log.
+QString UserMessage(const std::exception& e);

@@ -19,6 +19,19 @@
 
 // ---------------------------------------------------------------- TStream
 
+namespace {
+
+// A stream that ends before the bytes its format promises: to the user, a damaged file.
+QString TruncatedText() {
+    return QStringLiteral("文件已损坏或被截断");
+}
+
+QString WriteFailedText() {
+    return QStringLiteral("无法写入数据：磁盘可能已满或没有权限");
+}
+
+} // namespace
+
 int64_t TStream::GetSize() {
     const int64_t pos = Seek(0, TSeekOrigin::soCurrent);
     const int64_t size = Seek(0, TSeekOrigin::soEnd);
@@ -27,7 +40,7 @@ int64_t TStream::GetSize() {
 }
 
 void TStream::SetSize(int64_t) {
-    throw EIOError("Stream size cannot be changed");
+    throw EIOError("这种数据流不能改变大小");
 }
 
 int64_t TStream::Remaining() {
@@ -35,23 +48,23 @@ int64_t TStream::Remaining() {
 }
 
 void TStream::ReadBuffer(void* buffer, int64_t count) {
-    if (count < 0) throw EReadError("Stream read error");
+    if (count < 0) throw EReadError(TruncatedText());
     auto* p = static_cast<uint8_t*>(buffer);
     int64_t done = 0;
     while (done < count) {
         const int64_t n = Read(p + done, count - done);
-        if (n <= 0) throw EReadError("Stream read error");
+        if (n <= 0) throw EReadError(TruncatedText());
         done += n;
     }
 }
 
 void TStream::WriteBuffer(const void* buffer, int64_t count) {
-    if (count < 0) throw EWriteError("Stream write error");
+    if (count < 0) throw EWriteError(WriteFailedText());
     auto* p = static_cast<const uint8_t*>(buffer);
     int64_t done = 0;
     while (done < count) {
         const int64_t n = Write(p + done, count - done);
-        if (n <= 0) throw EWriteError("Stream write error");
+        if (n <= 0) throw EWriteError(WriteFailedText());
         done += n;
     }
 }
@@ -177,13 +190,13 @@ int64_t TMemoryStream::Seek(int64_t offset, TSeekOrigin origin) {
     if (origin == TSeekOrigin::soCurrent) base = Pos;
     if (origin == TSeekOrigin::soEnd) base = int64_t(Bytes.size());
     const int64_t target = base + offset;
-    if (target < 0) throw EIOError("Stream seek error");
+    if (target < 0) throw EIOError(TruncatedText());
     Pos = target;
     return Pos;
 }
 
 void TMemoryStream::SetSize(int64_t size) {
-    if (size < 0) throw EIOError("Stream size error");
+    if (size < 0) throw EIOError("数据大小不能为负数");
     Bytes.resize(size_t(size));
     Pos = std::min(Pos, size);
 }
@@ -217,9 +230,8 @@ std::string NativePath(const QString& name) {
 }
 
 [[noreturn]] void RaiseOpen(const QString& name, bool create) {
-    const QString text = create ? QStringLiteral("Cannot create file \"%1\". %2")
-                                : QStringLiteral("Cannot open file \"%1\". %2");
-    throw EFOpenError(text.arg(name, QString::fromLocal8Bit(std::strerror(errno))));
+    const QString text = create ? QStringLiteral("无法创建文件“%1”：%2") : QStringLiteral("无法打开文件“%1”：%2");
+    throw EFOpenError(text.arg(name, SystemErrorText(errno)));
 }
 
 } // namespace
@@ -238,6 +250,15 @@ TFileStream::TFileStream(const QString& fileName, unsigned mode) {
         flags |= O_RDONLY;
     Fd = ::open(NativePath(fileName).c_str(), flags, 0644);
     if (Fd < 0) RaiseOpen(fileName, create);
+    // A folder opens for reading but reads nothing: it is refused by name, not taken for a
+    // damaged file.
+    struct stat st {};
+    if (::fstat(Fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(Fd);
+        Fd = -1;
+        errno = EISDIR;
+        RaiseOpen(fileName, create);
+    }
 
     // Share modes: readers that deny writers hold a shared lock, writers an exclusive one.
     const unsigned share = create ? 0 : (mode & 0xF0);
@@ -283,23 +304,23 @@ int64_t THandleStream::Seek(int64_t offset, TSeekOrigin origin) {
                        : origin == TSeekOrigin::soCurrent ? SEEK_CUR
                                                           : SEEK_END;
     const off_t r = ::lseek(Fd, off_t(offset), whence);
-    if (r < 0) throw EIOError(QStringLiteral("Stream seek error in \"%1\"").arg(Name));
+    if (r < 0) throw EIOError(QStringLiteral("无法读取文件“%1”").arg(Name));
     return r;
 }
 
 int64_t THandleStream::GetSize() {
     struct stat st {};
-    if (::fstat(Fd, &st) != 0) throw EIOError(QStringLiteral("Cannot read size of \"%1\"").arg(Name));
+    if (::fstat(Fd, &st) != 0) throw EIOError(QStringLiteral("无法读取文件“%1”的大小").arg(Name));
     return st.st_size;
 }
 
 void THandleStream::SetSize(int64_t size) {
     if (size < 0 || ::ftruncate(Fd, off_t(size)) != 0)
-        throw EWriteError(QStringLiteral("Cannot set size of \"%1\"").arg(Name));
+        throw EWriteError(QStringLiteral("无法写入文件“%1”").arg(Name));
 }
 
 void TFileStream::Sync() {
-    if (::fsync(Fd) != 0) throw EWriteError(QStringLiteral("Cannot write \"%1\"").arg(Name));
+    if (::fsync(Fd) != 0) throw EWriteError(QStringLiteral("无法写入文件“%1”：%2").arg(Name, SystemErrorText(errno)));
 }
 
 // ---------------------------------------------------------------- TSafeFileStream
@@ -384,8 +405,7 @@ void TSafeFileStream::Commit() {
         const int error = errno;
         if (Committed) ::unlink(TargetPath.c_str());
         Committed = false;
-        throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2")
-                              .arg(Name, QString::fromLocal8Bit(std::strerror(error))));
+        throw EWriteError(QStringLiteral("无法保存文件“%1”：%2").arg(Name, SystemErrorText(error)));
     }
     Committed = true;
 }

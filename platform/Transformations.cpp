@@ -49,7 +49,7 @@ void TVectorMap::SetSize(int width, int height) {
     width = std::max(width, 0);
     height = std::max(height, 0);
     if (width > TBitmap32::MaxSide || height > TBitmap32::MaxSide)
-        throw ERefused(QStringLiteral("Vector map size %1 x %2 is too large").arg(width).arg(height));
+        throw ERefused(QStringLiteral("变形图%1×%2太大").arg(width).arg(height));
     FWidth = width;
     FHeight = height;
     FVectors.assign(size_t(width) * size_t(height), TFixedPoint{});

@@ -56,7 +56,7 @@ void RemoveAtExit() { RemoveProcessFolder(); }
 QString UserFolder() {
     QDir().mkpath(CacheBase());
     const QString user = CacheBase() + QStringLiteral("/VexoShow");
-    if (!MakePrivateDir(user)) throw EIOError(QStringLiteral("Cannot create work folder \"%1\"").arg(user));
+    if (!MakePrivateDir(user)) throw EIOError(QStringLiteral("无法创建工作文件夹“%1”").arg(user));
     return user + QLatin1Char('/');
 }
 
@@ -77,7 +77,7 @@ QString ProcessFolder() {
         }
         if (errno != EEXIST) break;
     }
-    throw EIOError(QStringLiteral("Cannot create work folder in \"%1\"").arg(user));
+    throw EIOError(QStringLiteral("无法在“%1”中创建工作文件夹").arg(user));
 }
 
 void RemoveProcessFolder() {

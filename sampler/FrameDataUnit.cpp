@@ -15,7 +15,7 @@ class TWriter : public TStream {
 public:
     TWriter(TStream& target, int bufferSize) : Target(target), Buffer(size_t(bufferSize)) {}
 
-    int64_t Read(void*, int64_t) override { throw EIOError("Stream read error"); }
+    int64_t Read(void*, int64_t) override { throw EIOError("这种数据流只能写入"); }
     int64_t Write(const void* buffer, int64_t count) override {
         const auto* p = static_cast<const uint8_t*>(buffer);
         int64_t left = count;
@@ -32,7 +32,7 @@ public:
     }
     int64_t Seek(int64_t offset, TSeekOrigin origin) override {
         if (offset == 0 && origin == TSeekOrigin::soCurrent) return Written;
-        throw EIOError("Invalid stream operation");
+        throw EIOError("非法流操作");
     }
     /// Writes out what is buffered; raises `EWriteError` when the target does not take it all.
     void FlushBuffer() {
@@ -104,7 +104,7 @@ TLayer* TLayers::CurrentLayer() const {
 }
 
 void TCustomLayerStream::ReadLayers(TStream&) {
-    throw ERefused("Reading layers is not supported");
+    throw ERefused("不支持读取图层");
 }
 
 void TCustomLayerStream::SaveToFile(const QString& fileName) {
@@ -131,7 +131,7 @@ void TOldLayerStream::WriteLayers(TStream& stream) {
             // The header gives one size for every beat; a beat of another size would shift
             // every later cell of the file.
             if (frame->Rows() != layer.Rows || frame->Cols() != layer.Cols)
-                throw EFormatError("A beat's size differs from its layer's size");
+                throw EFormatError("节拍的大小与图层不一致");
             frame->WriteCells(stream);
         }
     }

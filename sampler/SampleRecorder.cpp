@@ -9,6 +9,20 @@ namespace sampler {
 
 using SystemMemory::Megabytes;
 
+namespace {
+
+// Why a picture could not be read, in the user's words (the image readers' own texts are English).
+QString PictureErrorText(QImageReader::ImageReaderError error) {
+    switch (error) {
+    case QImageReader::FileNotFoundError: return QStringLiteral("文件不存在");
+    case QImageReader::DeviceError: return QStringLiteral("文件无法打开，可能没有权限");
+    case QImageReader::UnsupportedFormatError: return QStringLiteral("不是能读取的图片格式");
+    default: return QStringLiteral("文件已损坏或被截断");
+    }
+}
+
+} // namespace
+
 TSampleRecorder::TSampleRecorder(TScreenGrabber& grabber) : Grabber(grabber) {
     CaptureBitmap = QImage(230, 150, QImage::Format_RGB32);
     CaptureBitmap.fill(Qt::black);
@@ -31,7 +45,7 @@ void TSampleRecorder::ResizeFrameList(int count) {
 }
 
 void TSampleRecorder::Start(int framesPerSecond, int frameTotal, QSize captureSize) {
-    if (framesPerSecond < 1 || frameTotal < 1 || captureSize.isEmpty()) throw ERefused("Nothing to record");
+    if (framesPerSecond < 1 || frameTotal < 1 || captureSize.isEmpty()) throw ERefused("没有可采集的内容");
     // Every frame is a 32-bit bitmap of the capture size; the capture bitmap is one more.
     const uint64_t frameBytes = uint64_t(captureSize.width()) * uint64_t(captureSize.height()) * 4;
     const uint64_t needed = frameBytes * (uint64_t(frameTotal) + 1);
@@ -86,7 +100,7 @@ void TSampleRecorder::LoadPictures(const QStringList& names, const TProgressEven
             // The frames loaded so far stay, and the counter says how many there are.
             Counter = int(Frames.size());
             throw EFormatError(
-                QStringLiteral("Cannot load the picture \"%1\": %2").arg(names[i], reader.errorString()));
+                QStringLiteral("无法读取图片“%1”：%2").arg(names[i], PictureErrorText(reader.error())));
         }
         Frames.push_back(std::move(picture));
         Counter = int(Frames.size());

@@ -46,6 +46,9 @@ public:
     /// Raises `ERefused` for a grid outside 1..65535 or one that would not fit in memory.
     void ConvertAndSave(const QString& fileName, int rows, int cols, const TProgressEvent& progress = {});
 
+    /// The part of `screenRect` that lies on no screen: a grab records it black.
+    QRegion OffScreenPart(const QRect& screenRect) const { return QRegion(screenRect) - Grabber.ScreenArea(); }
+
     /// Percent of the recording done.
     int Progress() const { return Total > 0 ? int(int64_t(Counter) * 100 / Total) : 0; }
 

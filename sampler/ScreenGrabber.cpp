@@ -6,6 +6,13 @@
 
 namespace sampler {
 
+QRegion TScreenGrabber::ScreenArea() const {
+    QRegion area;
+    for (const QScreen* screen : QGuiApplication::screens())
+        area += screen->geometry();
+    return area;
+}
+
 QImage TQtScreenGrabber::GrabScreen(const QRect& screenRect) {
     if (screenRect.isEmpty()) return {};
     QScreen* screen = QGuiApplication::screenAt(screenRect.topLeft());

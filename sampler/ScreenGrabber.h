@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <QRegion>
 
 namespace sampler {
 
@@ -13,6 +14,9 @@ public:
     /// The pixels of `screenRect` (global screen coordinates) as an image of exactly that size,
     /// or a null image when the screen cannot be read.
     virtual QImage GrabScreen(const QRect& screenRect) = 0;
+    /// The screen area that grabs can read (global coordinates): every screen's rectangle.
+    /// What lies outside it comes back black.
+    virtual QRegion ScreenArea() const;
 };
 
 /// Reads the screen through the window system (X11). Sessions that do not let programs read

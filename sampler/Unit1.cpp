@@ -11,6 +11,8 @@
 #include <QSpinBox>
 #include <QTimer>
 
+#include "platform/Errors.h"
+
 namespace {
 
 const QString kProgramName = QStringLiteral("VexoSampler");
@@ -36,6 +38,12 @@ QPushButton* NewButton(QWidget* parent, const QString& text, QRect r) {
 }
 
 } // namespace
+
+QString TForm1::OffScreenQuestion() {
+    return QStringLiteral("采集区域有一部分在屏幕之外，这部分会录成黑色。\n"
+                          "可以先移动窗口，让采集区域完全在屏幕之内。\n"
+                          "仍然开始采集吗？");
+}
 
 TForm1::TForm1(HostUi& ui, sampler::TScreenGrabber& grabber, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -131,17 +139,23 @@ QPoint TForm1::CaptureScreenPoint() const {
 }
 
 void TForm1::ShowException(const std::exception& e) {
-    Ui.MessageBox(QString::fromUtf8(e.what()), kProgramName, TMsgIcon::Error);
+    Ui.MessageBox(UserMessage(e), kProgramName, TMsgIcon::Error);
 }
 
 void TForm1::Button1Click() {
     SetRecording(false);
     const int scale = SpinEdit3->value();
     const QSize capture(SpinEditCols->value() * scale, SpinEditRows->value() * scale);
+    // The screen has nothing to show beyond its edges: the user hears of it before a recording
+    // with black strips, and may move the window first.
+    if (!Recorder.OffScreenPart(QRect(CaptureScreenPoint(), capture)).isEmpty() &&
+        Ui.MessageBox(OffScreenQuestion(), QStringLiteral("警告"), TMsgIcon::Warning, TMsgButtons::YesNo) !=
+            TMsgResult::Yes)
+        return;
     try {
         Recorder.Start(SpinEdit1->value(), SpinEdit2->value(), capture);
     } catch (const std::exception& e) {
-        Ui.Warning(QString::fromUtf8(e.what()));
+        Ui.Warning(UserMessage(e));
         return;
     }
     Gauge1->setValue(0);
@@ -192,7 +206,7 @@ void TForm1::Button4Click() {
         p.end();
         Image1->setPixmap(QPixmap::fromImage(Image1Picture));
     } catch (const std::exception& e) {
-        Ui.Warning(QString::fromUtf8(e.what()));
+        Ui.Warning(UserMessage(e));
     }
 }
 
@@ -239,7 +253,7 @@ void TForm1::Timer1Timer() {
         Gauge1->setValue(Recorder.Progress());
     } catch (const std::exception& e) {
         SetRecording(false);
-        Ui.Warning(QString::fromUtf8(e.what()));
+        Ui.Warning(UserMessage(e));
     }
 }
 

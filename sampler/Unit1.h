@@ -67,6 +67,9 @@ public:
     QLabel* Image1;
     QTimer* Timer1;
 
+    /// The question asked before a recording whose hole reaches past the screen's edge.
+    static QString OffScreenQuestion();
+
     /// Top-left corner of the hole in window coordinates.
     static constexpr QPoint CapturePoint{32, 230};
 

@@ -3,12 +3,14 @@
 #include <QApplication>
 
 #include "platform/ui/QtHostUi.h"
+#include "platform/ui/Translations.h"
 #include "sampler/ScreenGrabber.h"
 #include "sampler/Unit1.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VexoSampler"));
+    InstallQtChineseTexts();
     QtHostUi ui;
     sampler::TQtScreenGrabber grabber;
     TForm1 form(ui, grabber);

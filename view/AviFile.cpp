@@ -25,11 +25,15 @@ using i128 = __int128;
     throw EAviOpenError(detail);
 }
 
-/// FFmpeg's text for an error code.
+/// What an FFmpeg error code means to the user, in Chinese (FFmpeg's own texts are English).
 QString ErrorText(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return QString::fromUtf8(text);
+    if (code == AVERROR_INVALIDDATA) return QStringLiteral("视频数据已损坏");
+    if (code == AVERROR_EOF) return QStringLiteral("文件提前结束，可能被截断");
+    if (code == AVERROR(ENOMEM)) return QStringLiteral("内存不足");
+    if (code == AVERROR_DECODER_NOT_FOUND) return QStringLiteral("没有这种视频的解码器");
+    if (code == AVERROR_PATCHWELCOME || code == AVERROR(ENOSYS)) return QStringLiteral("不支持这种视频格式");
+    if (code == AVERROR(EIO)) return QStringLiteral("文件读取出错");
+    return QStringLiteral("视频数据无法读取（错误码%1）").arg(code);
 }
 
 /// A four-character code as text: its letters when they are printable, else its number.
@@ -73,7 +77,7 @@ using TCodecPtr = std::unique_ptr<AVCodecContext, CodecFree>;
 
 TFramePtr NewFrame() {
     TFramePtr f(av_frame_alloc());
-    if (!f) throw EAviError(QStringLiteral("out of memory for an AVI frame"));
+    if (!f) throw EAviError(QStringLiteral("内存不足，无法读取视频画面"));
     return f;
 }
 
@@ -240,7 +244,7 @@ bool VideoRowsBottomUp(TStream& stream, int64_t size) {
 TCodecPtr OpenDecoder(const AVStream* st, int threads, QString& error) {
     const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
     if (!codec) {
-        error = QStringLiteral("FFmpeg has no decoder for %1").arg(FourCCText(st->codecpar->codec_tag));
+        error = QStringLiteral("没有%1格式视频的解码器").arg(FourCCText(st->codecpar->codec_tag));
         return nullptr;
     }
     TCodecPtr dec(avcodec_alloc_context3(codec));
@@ -367,7 +371,7 @@ struct TAviFile::TImpl {
         if (av_seek_frame(Video->Fmt, VideoIndex, StartPts, AVSEEK_FLAG_BACKWARD) >= 0) return;
         // A file that cannot seek at all is read again from its start.
         if (const int r = Video->Open(); r < 0)
-            throw EAviError(QStringLiteral("AVI video: %1").arg(ErrorText(r)));
+            throw EAviError(QStringLiteral("AVI视频无法读取：%1").arg(ErrorText(r)));
         AtStart = true;
     }
     /// Whether reaching `index` from the frame reached is quicker by seeking: a key frame lies
@@ -437,7 +441,7 @@ struct TAviFile::TImpl {
             PoolBytes = bytes;
         }
         AVBufferRef* buffer = Pool ? av_buffer_pool_get(Pool) : nullptr;
-        if (!buffer) throw EAviError(QStringLiteral("out of memory for an AVI frame"));
+        if (!buffer) throw EAviError(QStringLiteral("内存不足，无法读取视频画面"));
         uchar* pixels = buffer->data;
         QImage img(
             pixels, f->width, f->height, stride, QImage::Format_RGB32,
@@ -451,7 +455,7 @@ struct TAviFile::TImpl {
         // Same size, so only colour conversion; bilinear chroma (the fast variant mixes up full-range 4:4:4).
         Sws.reset(sws_getCachedContext(Sws.release(), f->width, f->height, format, f->width, f->height,
                                        kTarget, SWS_BILINEAR, nullptr, nullptr, nullptr));
-        if (!Sws) throw EAviError(QStringLiteral("AVI frame of an unknown pixel format"));
+        if (!Sws) throw EAviError(QStringLiteral("视频画面的像素格式无法识别"));
         uint8_t* dst[4] = {pixels, nullptr, nullptr, nullptr};
         const int dstStride[4] = {stride, 0, 0, 0};
         sws_scale(Sws.get(), f->data, f->linesize, 0, f->height, dst, dstStride);
@@ -586,28 +590,28 @@ std::unique_ptr<TAviFile> TAviFile::Read(std::unique_ptr<TStream> stream, int th
         d.Stream->SetPosition(0);
         got = d.Stream->Read(h, 12);
     } catch (const EIOError& e) {
-        Refuse(QStringLiteral("the file cannot be read: ") + e.Message());
+        Refuse(QStringLiteral("文件无法读取：") + e.Message());
     }
-    if (d.Size < 12 || got != 12) Refuse(QStringLiteral("the file is too short for an AVI video"));
+    if (d.Size < 12 || got != 12) Refuse(QStringLiteral("文件太短，不是完整的AVI视频"));
     if (std::memcmp(h, "RIFF", 4) != 0 || std::memcmp(h + 8, "AVI ", 4) != 0)
-        Refuse(QStringLiteral("the file is not an AVI video"));
+        Refuse(QStringLiteral("这个文件不是AVI视频"));
 
     d.Video = std::make_unique<TDemux>(*d.Stream, d.Size);
     if (const int r = d.Video->Open(); r < 0)
-        Refuse(QStringLiteral("FFmpeg cannot read it: %1").arg(ErrorText(r)));
+        Refuse(QStringLiteral("视频文件无法读取：%1").arg(ErrorText(r)));
     AVFormatContext* fmt = d.Video->Fmt;
     for (unsigned i = 0; i < fmt->nb_streams; ++i) {
         const AVMediaType type = fmt->streams[i]->codecpar->codec_type;
         if (type == AVMEDIA_TYPE_VIDEO && d.VideoIndex < 0) d.VideoIndex = int(i);
         if (type == AVMEDIA_TYPE_AUDIO && d.AudioIndex < 0) d.AudioIndex = int(i);
     }
-    if (d.VideoIndex < 0) Refuse(QStringLiteral("the file holds no video stream"));
+    if (d.VideoIndex < 0) Refuse(QStringLiteral("文件中没有视频"));
     AVStream* st = fmt->streams[d.VideoIndex];
     const AVCodecParameters* par = st->codecpar;
     if (!SizeInRange(par->width, par->height))
-        Refuse(QStringLiteral("the frame size %1 × %2 is out of range").arg(par->width).arg(par->height));
+        Refuse(QStringLiteral("画面大小%1×%2超出范围").arg(par->width).arg(par->height));
     if (st->time_base.num <= 0 || st->time_base.den <= 0)
-        Refuse(QStringLiteral("the video has no frame rate"));
+        Refuse(QStringLiteral("视频没有帧率"));
     // Uncompressed frames marked "DIB " (as older writers mark them) are the same pixels as
     // frames of compression 0: FFmpeg knows no decoder by that code, so they go to the raw
     // decoder as such, bottom-up unless the header says otherwise.
@@ -630,7 +634,7 @@ std::unique_ptr<TAviFile> TAviFile::Read(std::unique_ptr<TStream> stream, int th
     }
     QString error;
     d.VideoDec = OpenDecoder(st, threads, error);
-    if (!d.VideoDec) Refuse(QStringLiteral("the video cannot be decoded: %1").arg(error));
+    if (!d.VideoDec) Refuse(QStringLiteral("视频无法解码：%1").arg(error));
     d.Packet.reset(av_packet_alloc());
     if (!d.Packet) Refuse(ErrorText(AVERROR(ENOMEM)));
     d.StartPts = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
@@ -649,7 +653,7 @@ std::unique_ptr<TAviFile> TAviFile::Read(std::unique_ptr<TStream> stream, int th
     if (length <= 0 && st->duration != AV_NOPTS_VALUE) length = st->duration;
     if (length <= 0) length = st->nb_frames;
     length = std::min<int64_t>({length, d.Size / 8, std::numeric_limits<int32_t>::max()});
-    if (length <= 0) Refuse(QStringLiteral("the video has no frames"));
+    if (length <= 0) Refuse(QStringLiteral("视频中没有画面"));
     info.Length = int32_t(length);
 
     if (d.AudioIndex >= 0) {
@@ -663,18 +667,18 @@ std::unique_ptr<TAviFile> TAviFile::Read(std::unique_ptr<TStream> stream, int th
     try {
         (void)file->DecodeFrame(0);
     } catch (const EAviError&) {
-        Refuse(QStringLiteral("no frame can be decoded: %1")
-                   .arg(d.DecodeError.isEmpty() ? QStringLiteral("the movie data holds no picture")
+        Refuse(QStringLiteral("视频的画面无法解码：%1")
+                   .arg(d.DecodeError.isEmpty() ? QStringLiteral("视频数据中没有画面")
                                                 : d.DecodeError));
     }
     return file;
 }
 
 QImage TAviFile::DecodeFrame(int index) {
-    if (index < 0 || index >= FileInfo.Length) throw EAviError("AVI frame out of range");
+    if (index < 0 || index >= FileInfo.Length) throw EAviError("视频画面序号超出范围");
     TImpl& d = *D;
     if (index == d.ShownRequest) return d.Shown;
-    if (!d.Video->Fmt) throw EAviError(QStringLiteral("AVI video cannot be read again"));
+    if (!d.Video->Fmt) throw EAviError(QStringLiteral("AVI视频无法再次读取"));
     if (d.SeekIsShorter(index)) d.SeekVideo(index);
     d.Advance(index);
     if (!d.Cur) {
@@ -682,7 +686,7 @@ QImage TAviFile::DecodeFrame(int index) {
         d.SeekVideo(0);
         d.Advance(index);
     }
-    if (!d.Cur) throw EAviError(QStringLiteral("AVI frame %1 cannot be decoded").arg(index));
+    if (!d.Cur) throw EAviError(QStringLiteral("视频第%1帧无法解码").arg(index));
     if (d.CurIndex != d.ShownFrame || d.Shown.isNull()) {
         d.Shown = d.Convert(d.Cur.get());
         d.ShownFrame = d.CurIndex;

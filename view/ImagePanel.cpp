@@ -41,7 +41,7 @@ QPoint AddOffset(const QPoint& p, int dx, int dy) {
 int32_t ReadCount(TStream& stream, int64_t bytesPerItem) {
     const int32_t n = stream.ReadInt32LE();
     if (n < 0 || int64_t(n) * bytesPerItem > stream.Remaining())
-        throw EFormatError("Shape record holds more items than the stream");
+        throw EFormatError("文件已损坏或被截断：图形记录超出文件");
     return n;
 }
 
@@ -249,7 +249,7 @@ void TPolyPoints::Read(TStream& stream) {
     default:
         break;
     }
-    if ((Kind == 0 || Kind == 1) && Count > MaxCount) throw EFormatError("Outline record count out of range");
+    if ((Kind == 0 || Kind == 1) && Count > MaxCount) throw EFormatError("文件已损坏：轮廓记录数超出范围");
     BuildPath();
 }
 
@@ -734,7 +734,7 @@ namespace {
 /// Checks the size a stored bitmap file announces before it is decoded.
 void CheckBitmapFile(const std::vector<uint8_t>& data, int64_t pixelsLeft) {
     if (data.size() < 26 || data[0] != 'B' || data[1] != 'M')
-        throw EFormatError("Picture is not a bitmap file");
+        throw EFormatError("文件已损坏：图片不是位图");
     const uint32_t headerSize = ByteOrder::LoadLE32(&data[14]);
     int64_t w, h;
     if (headerSize == 12) {
@@ -746,7 +746,7 @@ void CheckBitmapFile(const std::vector<uint8_t>& data, int64_t pixelsLeft) {
     }
     w = std::abs(w), h = std::abs(h);
     if (w > TMetaBitmap::MaxSide || h > TMetaBitmap::MaxSide || w * h > pixelsLeft)
-        throw EFormatError("Picture too large");
+        throw EFormatError("文件已损坏：图片太大");
 }
 
 } // namespace
@@ -758,7 +758,7 @@ void TMetaBitmap::LoadFromStream(TStream& stream, TReadContext& context) {
     Height = stream.ReadInt32LE();
     if (Width < 0 || Height < 0 || Width > MaxSide || Height > MaxSide ||
         int64_t(Width) * Height > context.PicturePixelsLeft)
-        throw EFormatError("Picture too large");
+        throw EFormatError("文件已损坏：图片太大");
     context.PicturePixelsLeft -= int64_t(Width) * Height;
     const int32_t size = ReadCount(stream, 1);
     const std::vector<uint8_t> data = ReadBytes(stream, size);
@@ -768,7 +768,7 @@ void TMetaBitmap::LoadFromStream(TStream& stream, TReadContext& context) {
     if (!data.empty()) {
         CheckBitmapFile(data, context.PicturePixelsLeft);
         if (!loaded.loadFromData(data.data(), int(data.size()), "BMP"))
-            throw EFormatError("Picture cannot be read");
+            throw EFormatError("文件已损坏：图片无法读取");
         context.PicturePixelsLeft -= int64_t(loaded.width()) * loaded.height();
     }
     BuildPicture(loaded);
@@ -900,7 +900,7 @@ void TMetaGroup::AddMember(std::unique_ptr<TMetaGraphic> shape) {
 
 void TMetaGroup::LoadFromStream(TStream& stream, TReadContext& context) {
     const int32_t n = ReadCount(stream, TShapeHeader::Size);
-    if (++context.Depth > TReadContext::MaxDepth) throw EFormatError("Groups nested too deeply");
+    if (++context.Depth > TReadContext::MaxDepth) throw EFormatError("文件已损坏：组合嵌套太深");
     TMetaGraphicFactory factory;
     for (int32_t i = 0; i < n; ++i) {
         const TShapeHeader h = TShapeHeader::Read(stream);

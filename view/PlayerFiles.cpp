@@ -45,13 +45,13 @@ std::unique_ptr<TMemoryStream> InflateMovieBody(std::unique_ptr<TMemoryStream> s
     const int64_t plainSize = stream->ReadUInt32LE();
     const int64_t packed = stream->Remaining();
     if (plainSize > TPlayerLimits::MaxPlainBody || plainSize > packed * TPlayerLimits::MaxInflateRatio)
-        throw EFormatError("Movie body size out of range");
+        throw EFormatError("文件已损坏：动画数据大小超出范围");
     // The output grows with what the compressed bytes really produce, so a size field alone
     // cannot make the player allocate.
     std::vector<uint8_t> out;
     out.reserve(size_t(std::min<int64_t>(plainSize, 1 << 20)));
     z_stream z{};
-    if (inflateInit(&z) != Z_OK) throw EFormatError("Movie body cannot be inflated");
+    if (inflateInit(&z) != Z_OK) throw EFormatError("动画数据无法解压");
     z.next_in = stream->Memory() + stream->Position();
     z.avail_in = uInt(packed);
     bool ended = false;
@@ -76,7 +76,7 @@ std::unique_ptr<TMemoryStream> InflateMovieBody(std::unique_ptr<TMemoryStream> s
         ended = inflate(&z, Z_NO_FLUSH) == Z_STREAM_END && z.avail_out == 1;
     }
     inflateEnd(&z);
-    if (!ended || int64_t(out.size()) != plainSize) throw EFormatError("Movie body is damaged or short");
+    if (!ended || int64_t(out.size()) != plainSize) throw EFormatError("文件已损坏或被截断");
     return std::make_unique<TMemoryStream>(std::move(out));
 }
 
@@ -98,13 +98,13 @@ std::unique_ptr<TPlayerDocument> ReadMovieBody(TStream& body, TCanvas* canvas) {
     const int64_t w = int64_t(doc->Right) - doc->Left, h = int64_t(doc->Bottom) - doc->Top;
     if (w < 0 || h < 0 || w > TPlayerLimits::MaxBitmapSide || h > TPlayerLimits::MaxBitmapSide ||
         w * h > TPlayerLimits::MaxBitmapArea)
-        throw EFormatError("Picture rectangle out of range");
-    if (n < 0) throw EFormatError("Negative frame count");
+        throw EFormatError("文件已损坏：画面范围超出限制");
+    if (n < 0) throw EFormatError("文件已损坏：帧数为负数");
     if (n > 0) {
         if (doc->Rows < 1 || doc->Cols < 1)
             throw EFormatError(QStringLiteral("行数:%1或列数:%2小于1").arg(doc->Rows).arg(doc->Cols));
         if (!Fits(n, doc->Rows, doc->Cols, 2, body.Remaining()))
-            throw EFormatError("Movie promises more frames than it holds");
+            throw EFormatError("文件已损坏或被截断：帧数多于文件所含");
     }
     doc->Frames.reserve(size_t(n));
     for (int32_t i = 0; i < n; ++i) {
@@ -114,13 +114,13 @@ std::unique_ptr<TPlayerDocument> ReadMovieBody(TStream& body, TCanvas* canvas) {
     }
 
     const int32_t layers = body.ReadInt32LE();
-    if (layers < 0 || int64_t(layers) * 4 > body.Remaining()) throw EFormatError("Layer count out of range");
+    if (layers < 0 || int64_t(layers) * 4 > body.Remaining()) throw EFormatError("文件已损坏：图层数超出范围");
     TMetaGraphicFactory factory;
     TReadContext context;
     for (int32_t l = 0; l < layers; ++l) {
         const int32_t shapes = body.ReadInt32LE();
         if (shapes < 0 || int64_t(shapes) * TShapeHeader::Size > body.Remaining())
-            throw EFormatError("Shape count out of range");
+            throw EFormatError("文件已损坏：图形数超出范围");
         for (int32_t s = 0; s < shapes; ++s) {
             const TShapeHeader header = TShapeHeader::Read(body);
             factory.CreateShapeFromStream(header, body, doc->Shapes, canvas, context);
@@ -134,7 +134,7 @@ std::unique_ptr<TPlayerDocument> ReadMovie(TStream& source, int64_t length, TCan
     if (version < 0) throw EMovieSignatureError();
     const int64_t bodyLength = length - 6;
     if (bodyLength < 0 || bodyLength > source.Remaining())
-        throw EFormatError("Movie is shorter than announced");
+        throw EFormatError("文件已损坏或被截断");
     std::vector<uint8_t> bytes(static_cast<size_t>(bodyLength));
     source.ReadBuffer(bytes.data(), bodyLength);
     auto body = std::make_unique<TMemoryStream>(std::move(bytes));
@@ -220,7 +220,7 @@ bool ReadTrailer(TStream& exe, TMovieTrailer& trailer) {
     trailer.Length = exe.ReadInt32LE();
     if (trailer.Offset < 0 || trailer.Length < 6 ||
         trailer.Offset + trailer.Length > size - TMovieTrailer::Size)
-        throw EFormatError("Movie trailer points outside the file");
+        throw EFormatError("文件已损坏：附加动画的位置超出文件");
     return true;
 }
 

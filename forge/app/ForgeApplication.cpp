@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "forge/app/MainUnit.h"
+#include "platform/Errors.h"
 #include "platform/HostUi.h"
 
 namespace forge {
@@ -16,7 +17,7 @@ bool TForgeApplication::notify(QObject* receiver, QEvent* event) {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
         if (MainForm)
-            MainForm->HandleException(QString::fromUtf8(e.what()));
+            MainForm->HandleException(UserMessage(e));
         else
             std::fprintf(stderr, "VexoForge: %s\n", e.what());
     } catch (...) {

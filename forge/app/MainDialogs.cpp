@@ -21,6 +21,7 @@
 #include "forge/app/CuoWeiPaste.h"
 #include "forge/app/DesignerWindow.h"
 #include "forge/app/FontUnit.h"
+#include "platform/Errors.h"
 #include "platform/HostUi.h"
 #include "forge/app/OptionUnit.h"
 #include "forge/app/Unit1.h"
@@ -182,7 +183,7 @@ void TMainFrm::BindDialogCommands() {
         try {
             d->SaveCode(name);
         } catch (const std::exception& e) {
-            Ui->MessageBox(QString::fromUtf8(e.what()), QStringLiteral("错误"), TMsgIcon::Error);
+            Ui->MessageBox(UserMessage(e), QStringLiteral("错误"), TMsgIcon::Error);
         }
     });
     BindCommand(QStringLiteral("节拍亮度调整"), [this, d] {

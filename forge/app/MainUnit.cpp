@@ -526,7 +526,7 @@ void TMainFrm::RunCommand(const std::function<void()>& command) {
     try {
         command();
     } catch (const std::exception& e) {
-        HandleException(QString::fromUtf8(e.what()));
+        HandleException(UserMessage(e));
     } catch (...) {
         HandleException(QStringLiteral("未知错误"));
     }

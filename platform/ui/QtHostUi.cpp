@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -40,6 +42,16 @@ TMsgResult QtHostUi::MessageBox(const QString& text, const QString& caption, TMs
         add(QMessageBox::Cancel, "取消");
         break;
     }
+    // A box sizes itself to its text and buttons only; a short text under a longer caption would
+    // leave the title bar too narrow for the caption ("V…"). The window system draws the caption
+    // in a font like the application's, often bold, beside an icon and up to three buttons.
+    QFont titleFont = QApplication::font();
+    titleFont.setBold(true);
+    const QFontMetrics title(titleFont);
+    const int titleWidth = title.horizontalAdvance(caption) + 8 * title.height();
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(titleWidth, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     // Busy cursors are lifted while the user reads the box.
     const bool busy = QApplication::overrideCursor() != nullptr;
     if (busy) QApplication::setOverrideCursor(Qt::ArrowCursor);

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -53,9 +54,15 @@ TFontFrm::TFontFrm(IDesignDialogHost* host, QWidget* parent) : QDialog(parent), 
     setAttribute(Qt::WA_DeleteOnClose);
     auto* grid = new QGridLayout;
 
+    QFont preview(QStringLiteral("宋体"));
+    preview.setPixelSize(37);
     FontList = new QListWidget(this);
     FontList->addItems(QFontDatabase::families());
-    const QList<QListWidgetItem*> song = FontList->findItems(QStringLiteral("宋体"), Qt::MatchExactly);
+    // Without "宋体" the list shows the font the text box really uses; a list with no current
+    // item would take its first family on gaining focus and change the preview's font, and so
+    // its height, after the dialog has been laid out.
+    QList<QListWidgetItem*> song = FontList->findItems(QStringLiteral("宋体"), Qt::MatchExactly);
+    if (song.isEmpty()) song = FontList->findItems(QFontInfo(preview).family(), Qt::MatchExactly);
     if (!song.isEmpty()) FontList->setCurrentItem(song.first());
 
     StyleList = new QListWidget(this);
@@ -78,8 +85,6 @@ TFontFrm::TFontFrm(IDesignDialogHost* host, QWidget* parent) : QDialog(parent), 
     ColorBox->setCurrentIndex(ColorBox->findData(QVariant::fromValue(uint32_t(0x0000FF))));
 
     Memo = new QLineEdit(Host->LastText(), this);
-    QFont preview(QStringLiteral("宋体"));
-    preview.setPixelSize(37);
     Memo->setFont(preview);
     HollowCheck = new QCheckBox(QStringLiteral("空心字"), this);
     SpreadCheck = new QCheckBox(QStringLiteral("分散"), this);

@@ -935,7 +935,7 @@ void TPropertyFrm::Button11Click() {
         NoteChange();
         static_cast<TBitmap32&>(picture->Picture) = loaded;
     } catch (const std::exception& e) {
-        Ui->Error(QString::fromUtf8(e.what()));
+        Ui->Error(UserMessage(e));
         return;
     }
     picture->PictureChanged();

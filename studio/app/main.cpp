@@ -3,6 +3,7 @@
 // (.ctl) named on the command line opens in the designer, any other file in the grid editor.
 #include <QApplication>
 
+#include "platform/ui/Translations.h"
 #include "studio/app/MainUnit.h"
 #include "studio/app/PlayUnit.h"
 #include "studio/app/ProgramUnit.h"
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VexoStudio"));
     QApplication::setOrganizationName(QStringLiteral("VexoShow"));
+    InstallQtChineseTexts();
     // Every program cursor exists before the first window.
     InitProgramCursors();
 

@@ -41,7 +41,7 @@ int LocalGroup(const TCustomChip& chip, const TBeatStrings& beats, int groupStar
         throw ERefused(QStringLiteral("程序节拍必须小于%1拍").arg(chip.MaxBeats));
     const int64_t local = int64_t(groupStart) - beats.First;
     if (local < 0 || local + chip.ChannelsPerFile > beats.Length)
-        throw ERefused("Channel group outside the beat strings");
+        throw ERefused("通道组超出了节拍数据的范围");
     return int(local);
 }
 
@@ -323,7 +323,7 @@ void TCustomVexoChip::FillImage(const uint8_t* levels, int beats, std::vector<ui
     }
     const size_t bpb = size_t(BytesPerBeat());
     const size_t block = size_t(n) * bpb;
-    if (block > image.size()) throw ERefused("Program larger than the chip image");
+    if (block > image.size()) throw ERefused("程序太大，芯片装不下");
     PackGroup(levels, n, image.data());
     // The program repeated to fill the chip, the last repetition cut short. The filled part is
     // always whole blocks, so copying its start continues the repetition.
@@ -869,7 +869,7 @@ int TChipHelper::WriteImages(const QString& name) {
 
     const QString folder = ImageFolder(name);
     const QString base = QFileInfo(folder).fileName();
-    if (base.isEmpty()) throw EFOpenError(QStringLiteral("Cannot create file \"%1\"").arg(name));
+    if (base.isEmpty()) throw EFOpenError(QStringLiteral("无法创建文件“%1”：文件名无效").arg(name));
 
     const QString refusal = Refusal();
     if (!refusal.isEmpty()) {

@@ -284,7 +284,7 @@ void TFrameDataLayer::SaveToStream(TStream& stream) const {
     for (TSection* s : *this)
         for (TFrameData* f : *s)
             if (f->Rows() != FRows || f->Cols() != FCols)
-                throw ERefused("A beat of the grid layer differs from the layer's grid size");
+                throw ERefused("网格层中有节拍的大小与网格不一致");
     stream.WriteInt32LE(CellWidth);
     stream.WriteInt32LE(CellHeight);
     stream.WriteInt32LE(FRows);
@@ -318,7 +318,7 @@ void TFrameDataLayer::ExportToStream(TStream& stream) {
         if (v < 0 || v > 0xFFFF) throw ERefused(TooLargeForGridFile());
     for (TFrameData* f : FrameList)
         if (f->Rows() != FRows || f->Cols() != FCols)
-            throw ERefused("A beat of the grid layer differs from the layer's grid size");
+            throw ERefused("网格层中有节拍的大小与网格不一致");
     TGridFileHeader h;
     h.Beats = uint32_t(n);
     h.Rows = uint16_t(FRows);

@@ -79,7 +79,7 @@ enum { kAsIs = 0, kMirrored = 1, kFlipped = 2 };
 // Beats beyond a trillion cells are refused before any size arithmetic can overflow.
 void CheckBeatSize(int rows, int cols) {
     if (int64_t(rows) * int64_t(cols) > (int64_t(1) << 40))
-        throw ERefused("A beat of that size is too large");
+        throw ERefused("节拍太大，内存不够");
 }
 } // namespace
 

@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QThread>
 
+#include "platform/Errors.h"
 #include "platform/HostUi.h"
 #include "studio/grid/BufferedStream.h"
 #include "studio/grid/FrameTransform.h"
@@ -77,8 +78,8 @@ void TransferBeats(TFileStream& file, int64_t offset, const std::vector<TFrameDa
                       : ::preadv(file.Handle(), iov.data() + first, int(iov.size() - first), offset);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) {
-                if (write) throw EWriteError(QStringLiteral("Cannot write \"%1\"").arg(file.FileName()));
-                throw EReadError(QStringLiteral("Cannot read \"%1\"").arg(file.FileName()));
+                if (write) throw EWriteError(QStringLiteral("无法写入临时文件“%1”").arg(file.FileName()));
+                throw EReadError(QStringLiteral("无法读取临时文件“%1”").arg(file.FileName()));
             }
             offset += n;
             want -= n;
@@ -448,7 +449,7 @@ void TCopyThread::CopyToClipboard(const std::vector<const TFrameData*>& source, 
     const int rows = Rect.Height(), cols = Rect.Width();
     const int64_t beatBytes = int64_t(rows) * cols * 3;
     for (const TFrameData* f : source) {
-        if (Terminated) throw EVexoError("copy stopped");
+        if (Terminated) throw EVexoError("复制已停止");
         auto view = TFrameData::CreateEx(rows, false, cols);
         view->SetData(map.Memory(), beatBytes);
         into.Add(std::move(view));
@@ -477,7 +478,7 @@ void TCopyThread::Execute() {
         Filled = std::move(filled);
     } catch (const std::exception& e) {
         Filled.reset();
-        Error = QString::fromUtf8(e.what());
+        Error = UserMessage(e);
     }
     if (Terminated) return; // the engine is going away and joins without taking anything over
     // A queued call by name: the event is made and delivered by Qt alone; what the main thread
@@ -511,7 +512,7 @@ TFrameDesignHelper::TFrameDesignHelper(HostUi* ui)
         else if (errno != EEXIST)
             break;
     }
-    if (WorkDir.isEmpty()) throw EIOError(QStringLiteral("Cannot create a work folder in \"%1\"").arg(base));
+    if (WorkDir.isEmpty()) throw EIOError(QStringLiteral("无法在“%1”中创建工作文件夹").arg(base));
     ClipFileName = WorkDir + QStringLiteral("FrameCopyFile.Dat");
     UndoStore->FileName1 = WorkDir + QStringLiteral("undo001.tmp");
     UndoStore->FileName2 = WorkDir + QStringLiteral("undo002.tmp");

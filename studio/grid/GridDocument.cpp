@@ -98,7 +98,7 @@ void ReadScattered(TFileStream& file, std::unique_ptr<TFrameData>* beats, size_t
         const ssize_t got =
             ::readv(file.Handle(), parts.data() + at, int(std::min<size_t>(parts.size() - at, IOV_MAX)));
         if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) throw EReadError("Stream read error");
+        if (got <= 0) throw EReadError("文件已损坏或被截断");
         size_t done = size_t(got);
         while (at < parts.size() && done >= parts[at].iov_len)
             done -= parts[at++].iov_len;

@@ -501,6 +501,6 @@ std::unique_ptr<TCustomState> NewState(int kind, TGraphicBase* shape) {
     case skDengDai:
         return std::make_unique<TDengDaiState>(shape);
     default:
-        throw EFormatError("invalid shape state kind " + std::to_string(kind));
+        throw EFormatError("文件已损坏：图形的动画状态种类" + std::to_string(kind) + "无效");
     }
 }

@@ -317,28 +317,34 @@ void SetAllAlpha(TBitmap32& b, uint8_t alpha) {
         p[i] = (p[i] & 0x00FFFFFFu) | (TColor32(alpha) << 24);
 }
 
+// A picture file the image readers cannot decode, in the user's words (the readers' own reason is
+// an English text of the image library).
+QString PictureUnreadable(const QString& file) {
+    return QStringLiteral("无法读取图片“%1”：文件已损坏或格式不支持").arg(file);
+}
+
 // The decoded picture of a file, refused before decoding when it is larger than the limits.
 QImage DecodePicture(const QString& file) {
-    if (!QFileInfo(file).isFile()) throw EFOpenError(QStringLiteral("Cannot open file \"%1\"").arg(file));
+    if (!QFileInfo(file).isFile()) throw EFOpenError(QStringLiteral("无法打开文件“%1”：文件不存在").arg(file));
     QImageReader reader(file);
     reader.setAutoTransform(false);
     if (!reader.canRead())
-        throw EFormatError(QStringLiteral("Cannot read picture \"%1\": %2").arg(file, reader.errorString()));
+        throw EFormatError(PictureUnreadable(file));
     const QSize size = reader.size();
     auto tooLarge = [&](QSize s) {
         return s.width() > MaxPictureSide || s.height() > MaxPictureSide ||
                int64_t(s.width()) * int64_t(s.height()) > MaxPicturePixels;
     };
     if (size.isValid() && tooLarge(size))
-        throw EFormatError(QStringLiteral("Picture \"%1\" is too large (%2 × %3 pixels)")
+        throw EFormatError(QStringLiteral("图片“%1”太大（%2×%3像素）")
                                .arg(file)
                                .arg(size.width())
                                .arg(size.height()));
     const QImage image = reader.read();
     if (image.isNull())
-        throw EFormatError(QStringLiteral("Cannot read picture \"%1\": %2").arg(file, reader.errorString()));
+        throw EFormatError(PictureUnreadable(file));
     if (tooLarge(image.size()))
-        throw EFormatError(QStringLiteral("Picture \"%1\" is too large (%2 × %3 pixels)")
+        throw EFormatError(QStringLiteral("图片“%1”太大（%2×%3像素）")
                                .arg(file)
                                .arg(image.width())
                                .arg(image.height()));

@@ -25,7 +25,7 @@ QRegion PathRegion(const QPainterPath& path, Qt::FillRule rule) {
 int32_t ReadCount(TStream& s, int itemSize, const char* what) {
     const int32_t n = s.ReadInt32LE();
     if (n < 0 || int64_t(n) * itemSize > StreamBytesLeft(s))
-        throw EFormatError(std::string(what) + " beyond the record");
+        throw EFormatError(std::string("文件已损坏或被截断：文字图形的") + what + "超出记录");
     return n;
 }
 
@@ -182,7 +182,7 @@ void TFontGraphic::AddToPolygon(TArrayOfArrayOfFixedPoint& polygon) {
 void TFontGraphic::LoadFromStream(TStream& s) {
     TGraphicBase::LoadFromStream(s);
     Points.ReadPoints(s);
-    const int32_t m = ReadCount(s, 1, "point types");
+    const int32_t m = ReadCount(s, 1, "点类型");
     if (m > 0) PointTypes = ReadTypes(s, m);
 }
 
@@ -210,7 +210,7 @@ void TFontGraphic::SetCanvasPath(const TArrayOfFixedPoint& points, const std::ve
 }
 
 void TFontGraphic::LoadOldBody(TStream& s) {
-    const int32_t n = ReadCount(s, 8, "points");
+    const int32_t n = ReadCount(s, 8, "点");
     TArrayOfPoint hundredths(static_cast<size_t>(n));
     for (QPoint& p : hundredths) {
         const int x = s.ReadInt32LE();
@@ -218,15 +218,15 @@ void TFontGraphic::LoadOldBody(TStream& s) {
     }
     TArrayOfFixedPoint points;
     ScaleIntPointsToFixed(hundredths, points, 0.01f);
-    const int32_t m = ReadCount(s, 1, "point types");
+    const int32_t m = ReadCount(s, 1, "点类型");
     std::vector<uint8_t> types = ReadTypes(s, m);
-    const int32_t k = ReadCount(s, 1, "region data");
+    const int32_t k = ReadCount(s, 1, "区域数据");
     Skip(s, k);
     SetCanvasPath(points, types);
 }
 
 void TFontGraphic::ReadLegacyPath(TStream& s) {
-    if (StreamBytesLeft(s) < TLegacyOutline::Size) throw EFormatError("outline record beyond the record");
+    if (StreamBytesLeft(s) < TLegacyOutline::Size) throw EFormatError("文件已损坏或被截断：文字轮廓超出记录");
     Skip(s, TLegacyOutline::Size);
     const int32_t n = ReadCount(s, 9, "points");
     TArrayOfPoint ints(static_cast<size_t>(n));

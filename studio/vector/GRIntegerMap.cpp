@@ -38,10 +38,10 @@ int CeilInt(double v) {
 void ReadPicturePixels(TStream& s, TBitmap32& bitmap, int64_t maxPixels) {
     const int32_t w = s.ReadInt32LE();
     const int32_t h = s.ReadInt32LE();
-    if (w < 0 || h < 0) throw EFormatError("negative picture size");
+    if (w < 0 || h < 0) throw EFormatError("文件已损坏：图片大小为负数");
     if (w > TBitmap32::MaxSide || h > TBitmap32::MaxSide || int64_t(w) * h > maxPixels)
-        throw EFormatError("picture size too large");
-    if (int64_t(w) * h * 4 > StreamBytesLeft(s)) throw EFormatError("picture beyond the record");
+        throw EFormatError("文件已损坏：图片太大");
+    if (int64_t(w) * h * 4 > StreamBytesLeft(s)) throw EFormatError("文件已损坏或被截断：图片超出记录");
     TBitmap32 read(w, h);
     std::vector<uint8_t> row(size_t(w) * 4);
     for (int y = 0; y < h; ++y) {
@@ -204,7 +204,7 @@ void TMemMap::Assign(const TPictureBitmap& source) {
 void TMemMap::SetSize(int w, int h) {
     w = std::max(0, w);
     h = std::max(0, h);
-    if (w > TBitmap32::MaxSide || h > TBitmap32::MaxSide) throw ERefused("Map size too large");
+    if (w > TBitmap32::MaxSide || h > TBitmap32::MaxSide) throw ERefused("变形图太大");
     FWidth = w;
     FHeight = h;
     Pixels.assign(size_t(w) * size_t(h), 0);

@@ -16,7 +16,7 @@ namespace {
 // hostile header cannot make the decoder allocate a huge image.
 void CheckBitmapFile(const std::vector<uint8_t>& data) {
     if (data.size() < 26 || data[0] != 'B' || data[1] != 'M')
-        throw EFormatError("picture is not a bitmap file");
+        throw EFormatError("文件已损坏：图片不是位图");
     const uint32_t headerSize = ByteOrder::LoadLE32(&data[14]);
     int64_t w, h;
     if (headerSize == 12) {
@@ -29,7 +29,7 @@ void CheckBitmapFile(const std::vector<uint8_t>& data) {
     w = std::llabs(w);
     h = std::llabs(h);
     if (w > TGraphicBitmap::MaxSide || h > TGraphicBitmap::MaxSide || w * h > TGraphicBitmap::MaxPixels)
-        throw EFormatError("picture size too large");
+        throw EFormatError("文件已损坏：图片太大");
 }
 
 std::vector<uint8_t> BitmapFileBytes(const TBitmap32& picture) {
@@ -209,7 +209,7 @@ void TGraphicBitmap::LoadFromStream(TStream& s) {
     const uint32_t outer = s.ReadUInt32LE();
     const uint8_t transparent = s.ReadByte();
     const uint8_t mode = s.ReadByte();
-    if (mode > dmTransparent) throw EFormatError("invalid picture draw mode");
+    if (mode > dmTransparent) throw EFormatError("文件已损坏：图片的绘制方式无效");
     Picture.OuterColor = KeyColour(outer);
     Picture.DrawMode = transparent ? dmTransparent : dmOpaque;
     Picture.DrawMode = mode;
@@ -232,7 +232,7 @@ void TGraphicBitmap::LoadOldBody(TStream& s) {
     const int32_t left = s.ReadInt32LE(), top = s.ReadInt32LE();
     const int32_t width = s.ReadInt32LE(), height = s.ReadInt32LE();
     const int32_t n = s.ReadInt32LE();
-    if (n < 0 || n > StreamBytesLeft(s)) throw EFormatError("picture data beyond the record");
+    if (n < 0 || n > StreamBytesLeft(s)) throw EFormatError("文件已损坏或被截断：图片数据超出记录");
     std::vector<uint8_t> data(static_cast<size_t>(n));
     if (n > 0) s.ReadBuffer(data.data(), n);
     const uint32_t outer = s.ReadUInt32LE();
@@ -244,7 +244,7 @@ void TGraphicBitmap::LoadOldBody(TStream& s) {
         CheckBitmapFile(data);
         QImage image;
         if (!image.loadFromData(data.data(), int(data.size()), "BMP"))
-            throw EFormatError("picture cannot be read");
+            throw EFormatError("文件已损坏：图片无法读取");
         picture.FromImage(image);
     }
     picture.DrawMode = transparent ? dmTransparent : dmOpaque;

@@ -20,7 +20,7 @@ thread_local int ReadingDepth = 0;
 class TNestingGuard {
 public:
     TNestingGuard() {
-        if (ReadingDepth >= MaxGroupNesting) throw EFormatError("groups nested too deeply");
+        if (ReadingDepth >= MaxGroupNesting) throw EFormatError("文件已损坏：组合嵌套太深");
         ++ReadingDepth;
     }
     ~TNestingGuard() { --ReadingDepth; }
@@ -346,13 +346,13 @@ void TGroup::ReadMembers(TStream& stream, bool newForm) {
     // hold is refused before anything is made.
     const int64_t left = stream.GetSize() - stream.Position();
     if (n < 0 || int64_t(n) * TShapeHeader::Size > left)
-        throw EFormatError("group member count beyond the record");
+        throw EFormatError("文件已损坏或被截断：组合的成员数超出记录");
     for (int32_t i = 0; i < n; ++i) {
         TShapeHeader header;
         header.Read(stream);
         auto member = TGraphicBaseFactory::CreateGraphic(header, stream, newForm, LayerCollection);
         // A record of no shape class has no known length: the members after it cannot be found.
-        if (!member) throw EFormatError("unknown shape type in group");
+        if (!member) throw EFormatError("文件已损坏：组合中有未知的图形种类");
         AddChild(std::move(member));
     }
 }

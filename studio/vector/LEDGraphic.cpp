@@ -133,10 +133,10 @@ void TLEDGraphic::Draw(TBitmap32* bitmap, uint32_t colour) {
 void TLEDGraphic::SizeLedBitmap(TColor32 fill) {
     const int64_t cols = int64_t(LastCol) - FirstCol + 1, rows = int64_t(LastRow) - FirstRow + 1;
     if (cols < 1 || rows < 1 || CellWidth < 1 || CellHeight < 1 || GapX < 0 || GapY < 0)
-        throw EFormatError("LED panel has no cells");
+        throw EFormatError("文件已损坏：点阵屏没有格子");
     const int64_t w = cols * (int64_t(CellWidth) + GapX) + 2, h = rows * (int64_t(CellHeight) + GapY) + 2;
     if (w > TBitmap32::MaxSide || h > TBitmap32::MaxSide || w * h > MaxPixels)
-        throw EFormatError("LED panel too large");
+        throw EFormatError("文件已损坏：点阵屏太大");
     LedBitmap.SetSize(int(w), int(h));
     LedBitmap.Clear(fill);
 }

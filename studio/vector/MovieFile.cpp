@@ -306,18 +306,18 @@ void TMovieFile::ReadAttachedFile(TMemoryStream& body) {
     HasAttachedFile = body.ReadByte();
     const int32_t n = body.ReadInt32LE();
     if (HasAttachedFile == 0 || n <= 0) return;
-    if (n > kMaxNameLength || n > body.Remaining()) throw EFormatError("attached file name out of range");
+    if (n > kMaxNameLength || n > body.Remaining()) throw EFormatError("文件已损坏：附带文件的名称超出范围");
     QByteArray stored(n, Qt::Uninitialized);
     body.ReadBuffer(stored.data(), n);
     const QString name = BareFileName(Gbk::Decode(stored));
-    if (name.isEmpty()) throw EFormatError("attached file name unusable");
+    if (name.isEmpty()) throw EFormatError("文件已损坏：附带文件的名称无法使用");
     const QString path = WorkFolder::ProcessFolder() + name;
     AttachedFile = path;
     const int32_t m = body.ReadInt32LE();
     if (QFileInfo::exists(path) || QFileInfo(path).isSymLink() || m <= 0) return;
     if (m > body.Remaining()) {
         AttachedFile.clear();
-        throw EFormatError("attached file longer than the movie holds");
+        throw EFormatError("文件已损坏或被截断：附带的文件不完整");
     }
     // Created only when nothing is there yet (no link followed); a failed write leaves no part.
     QFile file(path);
@@ -331,7 +331,7 @@ void TMovieFile::ReadAttachedFile(TMemoryStream& body) {
     body.Seek(m, TSeekOrigin::soCurrent);
     if (!ok) {
         AttachedFile.clear();
-        throw EIOError("attached file could not be written");
+        throw EIOError("无法保存附带的文件");
     }
 }
 
@@ -399,12 +399,12 @@ void TMovieFile::SaveToFileV1(const QString& path) {
     TMemoryStream plain;
     WriteBodyV1(plain);
     const auto& bytes = plain.Data();
-    if (bytes.size() > size_t(INT32_MAX)) throw ERefused("The movie body is too large for a version-1 file");
+    if (bytes.size() > size_t(INT32_MAX)) throw ERefused("动画太大，无法保存为这种格式");
     uLongf packedSize = compressBound(uLong(bytes.size()));
     std::vector<uint8_t> packed(packedSize);
     if (compress2(packed.data(), &packedSize, bytes.data(), uLong(bytes.size()), Z_DEFAULT_COMPRESSION) !=
         Z_OK)
-        throw EWriteError("The movie body cannot be compressed");
+        throw EWriteError("动画数据压缩失败");
     TSafeFileStream file(path);
     WriteSignature(file, 1);
     file.WriteInt32LE(int32_t(bytes.size()));
@@ -421,7 +421,7 @@ void TMovieFile::WriteBodyV1(TMemoryStream& stream) {
     if (layer && section)
         for (TFrameData* f : *section)
             if (f->Rows() != layer->Rows() || f->Cols() != layer->Cols())
-                throw ERefused("A beat of the grid layer differs from the layer's grid size");
+                throw ERefused("网格层中有节拍的大小与网格不一致");
     stream.WriteInt32LE(beats);
     stream.WriteInt32LE(layer ? layer->Rows() : 0);
     stream.WriteInt32LE(layer ? layer->Cols() : 0);

@@ -20,7 +20,7 @@ namespace {
 class TQVXCompressStream::TCompressor {
 public:
     explicit TCompressor(TStream& target) : Target(target) {
-        if (deflateInit(&Z, 1) != Z_OK) throw EVexoError("Compression failed");
+        if (deflateInit(&Z, 1) != Z_OK) throw EVexoError("数据压缩失败");
     }
     ~TCompressor() { deflateEnd(&Z); }
     TCompressor(const TCompressor&) = delete;
@@ -55,7 +55,7 @@ private:
         Z.avail_out = uInt(sizeof Out - Used);
         const uInt before = Z.avail_out;
         const int rc = deflate(&Z, flush);
-        if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) throw EVexoError("Compression failed");
+        if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) throw EVexoError("数据压缩失败");
         Used += size_t(before - Z.avail_out);
         if (Used == sizeof Out) WriteOut();
         return rc;

@@ -1,4 +1,8 @@
 #include <QApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QProgressBar>
@@ -9,10 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "FakeGrabber.h"
 #include "platform/ByteOrder.h"
 #include "platform/ScriptedHostUi.h"
+#include "platform/ui/QtHostUi.h"
 #include "sampler/Unit1.h"
+#include "support/MessageCheck.h"
 #include "support/TestFiles.h"
 #include "support/WindowCheck.h"
 
@@ -273,4 +281,103 @@ TEST_F(SamplerWindow, MouseMoveShowsThePositionsInTheCaption) {
     EXPECT_TRUE(Form->windowTitle().startsWith(QStringLiteral("x1:105,y1:56,x2:")))
         << Form->windowTitle().toStdString();
     EXPECT_TRUE(Form->windowTitle().contains(QStringLiteral(",x2:")));
+}
+
+TEST_F(SamplerWindow, AHoleReachingPastTheScreenIsNamedBeforeRecording) {
+    // The default grid is 50 × 30 pixels; the hole's left edge 20 pixels before the screen's right.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    Form->move(screen.right() + 1 - 20 - TForm1::CapturePoint.x(), 50);
+    ASSERT_EQ(Form->mapToGlobal(TForm1::CapturePoint).x(), screen.right() + 1 - 20);
+    Ui.Answers.push_back(TMsgResult::No);
+    Form->Button1->click();
+    ASSERT_EQ(Ui.Messages.size(), 1u);
+    EXPECT_EQ(Ui.Messages[0].Text, TForm1::OffScreenQuestion());
+    EXPECT_EQ(Ui.Messages[0].Buttons, TMsgButtons::YesNo);
+    EXPECT_FALSE(Form->Timer1->isActive()) << "answered No, nothing is recorded";
+    EXPECT_TRUE(Screen.Rects.empty());
+
+    Ui.Answers.push_back(TMsgResult::Yes);
+    Form->Button1->click();
+    EXPECT_TRUE(Form->Timer1->isActive()) << "answered Yes, the recording starts";
+    Form->Button2->click();
+
+    // Above the screen's top, and then wholly on it again: a question only for the first.
+    for (const auto& [where, asked] : {std::pair{QPoint(100, screen.top() - TForm1::CapturePoint.y() - 5), true},
+                                       std::pair{QPoint(100, 50), false}}) {
+        Ui.Messages.clear();
+        Form->move(where);
+        Ui.Answers.push_back(TMsgResult::Yes);
+        Form->Button1->click();
+        EXPECT_EQ(!Ui.Messages.empty(), asked) << where.y();
+        EXPECT_TRUE(Form->Timer1->isActive());
+        Form->Timer1->stop();
+    }
+}
+
+TEST_F(SamplerWindow, TheSuccessBoxShowsItsWholeTitle) {
+    // The real message box, at a small, a usual and a large font: its width leaves room for the
+    // caption in the title bar beside the close button.
+    QtHostUi qtUi;
+    TForm1 form(qtUi, Screen);
+    form.move(100, 50);
+    form.SpinEdit2->setValue(1);
+    const QFont before = QApplication::font();
+    for (int points : {7, 10, 22}) {
+        SCOPED_TRACE(points);
+        QFont font = before;
+        font.setPointSize(points);
+        QApplication::setFont(font);
+        QString title, text;
+        int width = 0;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            title = box->windowTitle();
+            text = box->text();
+            width = box->width();
+            box->accept();
+        });
+        form.Button1->click();
+        form.Timer1Timer();
+        EXPECT_EQ(text, QStringLiteral("采样数据成功"));
+        QFont bold = font;
+        bold.setBold(true);
+        const QFontMetrics metrics(bold);
+        EXPECT_GE(width, metrics.horizontalAdvance(title) + 3 * metrics.height()) << title.toStdString();
+    }
+    QApplication::setFont(before);
+}
+
+TEST_F(SamplerWindow, FileErrorsAreToldInChinese) {
+    Record(2);
+    Form->Button2->click();
+    QDir().mkpath(Target(QStringLiteral("locked")));
+    QFile::setPermissions(Target(QStringLiteral("locked")), QFile::ReadOwner | QFile::ExeOwner);
+    const QString picture = Target(QStringLiteral("broken.bmp"));
+    TestFiles::WriteAll(picture, {'B', 'M', 1, 2});
+    struct Case {
+        const char* name;
+        QString path;
+        bool save;
+    };
+    const Case cases[] = {
+        {"save into a folder that does not exist", Target(QStringLiteral("missing/a.tol")), true},
+        {"save into a folder nobody may write to", Target(QStringLiteral("locked/a.tol")), true},
+        {"save over a folder", Target(QStringLiteral("locked")), true},
+        {"load a damaged picture", picture, false},
+        {"load a picture that does not exist", Target(QStringLiteral("gone.bmp")), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Permissions do not stop the superuser.
+        if (c.path.contains(QStringLiteral("locked/")) && ::geteuid() == 0) continue;
+        Ui.Messages.clear();
+        Ui.FileAnswers.push_back({c.path});
+        (c.save ? Form->Button3 : Form->Button5)->click();
+        ASSERT_EQ(Ui.Messages.size(), 1u);
+        EXPECT_EQ(EnglishWords(Ui.LastText(), {c.path}), QStringList()) << Ui.LastText().toStdString();
+        // The caption is the program's name.
+        EXPECT_EQ(EnglishWords(Ui.Messages[0].Caption, {QStringLiteral("VexoSampler")}), QStringList());
+    }
+    QFile::setPermissions(Target(QStringLiteral("locked")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }

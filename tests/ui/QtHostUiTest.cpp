@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QFileDialog>
+#include <QLibraryInfo>
+#include <QMessageBox>
 #include <QTemporaryDir>
+#include <QLabel>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include "platform/ui/QtHostUi.h"
+#include "platform/ui/Translations.h"
 
 namespace {
 
@@ -37,4 +43,50 @@ TEST(QtHostUi, TheSaveDialogReportsTheFilterItEndedOn) {
     // Without a place for the answer the dialog works as before.
     AnswerFileDialog(1, dir.filePath("plain.obj"));
     EXPECT_EQ(ui.SaveFileName(QString(), filter), dir.filePath("plain.obj"));
+}
+
+TEST(QtHostUi, AMessageBoxIsWideEnoughForItsCaption) {
+    QtHostUi ui;
+    const QFont before = QApplication::font();
+    for (int points : {8, 12, 24}) {
+        QFont font = before;
+        font.setPointSize(points);
+        QApplication::setFont(font);
+        for (const QString& caption : {QStringLiteral("VexoSampler"), QStringLiteral("警告")}) {
+            SCOPED_TRACE(points);
+            int width = 0;
+            QTimer::singleShot(0, [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                ASSERT_NE(box, nullptr);
+                width = box->width();
+                box->accept();
+            });
+            ui.MessageBox(QStringLiteral("好"), caption, TMsgIcon::None);
+            QFont bold = font;
+            bold.setBold(true);
+            const QFontMetrics metrics(bold);
+            EXPECT_GE(width, metrics.horizontalAdvance(caption) + 3 * metrics.height()) << caption.toStdString();
+        }
+    }
+    QApplication::setFont(before);
+}
+
+TEST(QtHostUi, QtsOwnDialogsSpeakChineseWhenItsTranslationsAreInstalled) {
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!QFile::exists(folder + QStringLiteral("/qtbase_zh_CN.qm")))
+        GTEST_SKIP() << "Qt's Chinese translations (qt6-translations-l10n) are not installed in " << qPrintable(folder);
+    ASSERT_TRUE(InstallQtChineseTexts());
+    EXPECT_TRUE(InstallQtChineseTexts()) << "a second call keeps the texts";
+    // The file dialog's labels and the standard buttons.
+    for (const auto& [context, text] : {std::pair{"QFileDialog", "Look in:"}, std::pair{"QFileDialog", "File &name:"},
+                                        std::pair{"QPlatformTheme", "Save"}, std::pair{"QPlatformTheme", "Cancel"}}) {
+        const QString shown = QCoreApplication::translate(context, text);
+        EXPECT_NE(shown, QString::fromLatin1(text)) << text;
+        EXPECT_TRUE(shown.contains(QRegularExpression(QStringLiteral("\\p{Han}")))) << text << " → " << shown.toStdString();
+    }
+    QFileDialog dialog(nullptr, QString(), QString());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    const auto* lookIn = dialog.findChild<QLabel*>(QStringLiteral("lookInLabel"));
+    ASSERT_NE(lookIn, nullptr);
+    EXPECT_TRUE(lookIn->text().contains(QRegularExpression(QStringLiteral("\\p{Han}")))) << lookIn->text().toStdString();
 }

@@ -322,7 +322,7 @@ TEST_F(TAviDecode, ADamagedVideoKeepsWhatThePlayerShowedWithFfmpegsReason) {
     frm.OpenMovieFile(wiped);
     ASSERT_EQ(ui.Messages.size(), 1u);
     EXPECT_TRUE(ui.Messages[0].Text.startsWith(QStringLiteral("Failed to create AVI video work file\n")));
-    EXPECT_TRUE(ui.Messages[0].Text.contains(QStringLiteral("no frame can be decoded: ")))
+    EXPECT_TRUE(ui.Messages[0].Text.contains(QStringLiteral("视频的画面无法解码：")))
         << ui.Messages[0].Text.toStdString();
     EXPECT_EQ(frm.MediaPlayer().FileName, Clip("mjpeg").File);
     EXPECT_TRUE(frm.MediaPlayer().Playing());

@@ -202,16 +202,16 @@ TEST(AviFile, BadFilesAreRefusedWithAReason) {
         const char* detail;
     };
     const Case refused[] = {
-        {"empty", {}, "too short"},
-        {"not RIFF", patched(0, {'R', 'I', 'F', 'X'}), "not an AVI"},
-        {"wave file", patched(8, {'W', 'A', 'V', 'E'}), "not an AVI"},
-        {"huge width", patched(strf + 4, {0xA0, 0x86, 0x01, 0x00}), "100000 × 2 is out of range"},
-        {"zero height", patched(strf + 8, {0, 0, 0, 0}), "out of range"},
-        {"frames that do not decode", AviBytes::Build(xvid), "no frame can be decoded: Invalid data"},
-        {"unknown codec", AviBytes::Build(unknown), "no decoder for \"VX01\""},
-        {"no video stream", AviBytes::Build(audio), "no video stream"},
-        {"no frames", AviBytes::Build(none), "no frames"},
-        {"every frame empty", AviBytes::Build(empty), "no frame can be decoded"},
+        {"empty", {}, "文件太短"},
+        {"not RIFF", patched(0, {'R', 'I', 'F', 'X'}), "不是AVI视频"},
+        {"wave file", patched(8, {'W', 'A', 'V', 'E'}), "不是AVI视频"},
+        {"huge width", patched(strf + 4, {0xA0, 0x86, 0x01, 0x00}), "画面大小100000×2超出范围"},
+        {"zero height", patched(strf + 8, {0, 0, 0, 0}), "超出范围"},
+        {"frames that do not decode", AviBytes::Build(xvid), "视频的画面无法解码：视频数据已损坏"},
+        {"unknown codec", AviBytes::Build(unknown), "没有\"VX01\"格式视频的解码器"},
+        {"no video stream", AviBytes::Build(audio), "文件中没有视频"},
+        {"no frames", AviBytes::Build(none), "视频中没有画面"},
+        {"every frame empty", AviBytes::Build(empty), "视频的画面无法解码"},
     };
     for (const Case& c : refused) {
         SCOPED_TRACE(c.name);

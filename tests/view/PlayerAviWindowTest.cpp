@@ -213,7 +213,7 @@ TEST_F(TAviWindow, RefusedAviKeepsTheShownProgramAndOtherFilesCloseTheVideo) {
     ASSERT_EQ(Ui.Messages.size(), 1u);
     EXPECT_TRUE(Ui.Messages[0].Text.startsWith(QStringLiteral("Failed to create AVI video work file")));
     // The decoder's own reason follows the message.
-    EXPECT_TRUE(Ui.Messages[0].Text.contains(QStringLiteral("Invalid data found")))
+    EXPECT_TRUE(Ui.Messages[0].Text.contains(QStringLiteral("视频数据已损坏")))
         << Ui.Messages[0].Text.toStdString();
     EXPECT_EQ(Ui.Messages[0].Caption, QStringLiteral("错误"));
     EXPECT_EQ(Ui.Messages[0].Icon, TMsgIcon::Error);
