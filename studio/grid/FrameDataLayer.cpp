@@ -86,6 +86,12 @@ void TFrameDataLayer::RepeatToCount(int n) {
         FrameList.Add(FrameList.GetFrame(i));
 }
 
+const TFrameData* TFrameDataLayer::PlayedBeat(int beat) const {
+    const int n = FrameList.Count();
+    if (beat < 0 || n == 0) return nullptr;
+    return FrameList.GetFrame(beat % n);
+}
+
 std::unique_ptr<TSection> TFrameDataLayer::CopyBlock(int start, int count, const TGridRect& rect) const {
     TSection* s = CurrentSection();
     if (!s || start < 0 || count < 0 || count > s->Count() - start) return nullptr;
@@ -219,7 +225,7 @@ void TFrameDataLayer::PasteSectionFlipped(int start, const TGridRect& rect, cons
     PasteSectionFlippedEx(start, rect, section, times, 0, 0, false, ui);
 }
 
-std::unique_ptr<TFrameDataLayer> TFrameDataLayer::ReadLayer(TStream& stream) {
+std::unique_ptr<TFrameDataLayer> TFrameDataLayer::ReadLayer(TStream& stream, int64_t& emptyBeatsLeft) {
     auto layer = std::make_unique<TFrameDataLayer>();
     layer->CellWidth = stream.ReadInt32LE();
     layer->CellHeight = stream.ReadInt32LE();
@@ -236,7 +242,7 @@ std::unique_ptr<TFrameDataLayer> TFrameDataLayer::ReadLayer(TStream& stream) {
     CheckCount(sections, kMinSectionBytes, stream);
     for (int32_t i = 0; i < sections; ++i) {
         auto s = std::make_unique<TSection>();
-        s->LoadFromStream(stream, layer->FRows, layer->FCols);
+        s->LoadFromStream(stream, layer->FRows, layer->FCols, &emptyBeatsLeft);
         layer->Add(std::move(s));
     }
     if (stream.ReadByte() != 0) {
@@ -276,7 +282,8 @@ void TFrameDataLayer::TakeFrom(TFrameDataLayer& read) {
 }
 
 void TFrameDataLayer::LoadFromStream(TStream& stream) {
-    auto read = ReadLayer(stream);
+    int64_t emptyBeatsLeft = TSection::MaxEmptyBeats;
+    auto read = ReadLayer(stream, emptyBeatsLeft);
     TakeFrom(*read);
 }
 
@@ -368,14 +375,25 @@ void TFrameDataLayers::EqualizeFrameCounts() {
         l->RepeatToCount(longest);
 }
 
+int TFrameDataLayers::RebuildFrameLists() {
+    int longest = 0;
+    for (TFrameDataLayer* l : *this) {
+        l->RebuildFrameList();
+        longest = std::max(longest, l->FrameList.Count());
+    }
+    return longest;
+}
+
 void TFrameDataLayers::LoadFromStream(TStream& stream) {
     const int32_t count = stream.ReadInt32LE();
     CheckCount(count, 4 + kMinLayerBytes, stream);
     for (int32_t i = 0; i < count; ++i)
         stream.ReadInt32LE(); // the layers' data sizes are not needed
     TCustomObjectList<TFrameDataLayer> read;
+    // One budget of beats without cells for the whole stream: their sections cost no bytes.
+    int64_t emptyBeatsLeft = TSection::MaxEmptyBeats;
     for (int32_t i = 0; i < count; ++i)
-        read.Add(TFrameDataLayer::ReadLayer(stream));
+        read.Add(TFrameDataLayer::ReadLayer(stream, emptyBeatsLeft));
     FreeAll();
     static_cast<TCustomObjectList<TFrameDataLayer>&>(*this) = std::move(read);
 }
