@@ -70,7 +70,7 @@ void TFrameDataLayer::ResetBlankFrame() {
 }
 
 void TFrameDataLayer::RebuildFrameList() {
-    FrameList.Clear();
+    ClearFrameList();
     for (TSection* s : *this)
         for (TFrameData* f : *s)
             FrameList.Add(f);
@@ -88,7 +88,7 @@ void TFrameDataLayer::RepeatToCount(int n) {
 
 const TFrameData* TFrameDataLayer::PlayedBeat(int beat) const {
     const int n = FrameList.Count();
-    if (beat < 0 || n == 0) return nullptr;
+    if (beat < 0 || n == 0 || beat >= std::max(n, RepeatedLength)) return nullptr;
     return FrameList.GetFrame(beat % n);
 }
 
@@ -262,7 +262,7 @@ std::unique_ptr<TFrameDataLayer> TFrameDataLayer::ReadLayer(TStream& stream, int
 }
 
 void TFrameDataLayer::TakeFrom(TFrameDataLayer& read) {
-    FrameList.Clear(); // the old beats go: no view of them may stay
+    ClearFrameList(); // the old beats go: no view of them may stay
     CellWidth = read.CellWidth;
     CellHeight = read.CellHeight;
     FRows = read.FRows;
@@ -381,6 +381,8 @@ int TFrameDataLayers::RebuildFrameLists() {
         l->RebuildFrameList();
         longest = std::max(longest, l->FrameList.Count());
     }
+    for (TFrameDataLayer* l : *this)
+        l->RepeatedLength = longest;
     return longest;
 }
 

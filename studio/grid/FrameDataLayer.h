@@ -88,12 +88,18 @@ public:
     /// Empties `FrameList`, then appends every beat of every section in order.
     void RebuildFrameList();
     /// Empties `FrameList`.
-    void ClearFrameList() { FrameList.Clear(); }
+    void ClearFrameList() {
+        FrameList.Clear();
+        RepeatedLength = 0;
+    }
     /// Repeats the entries of `FrameList` until it holds n entries (nothing when it is empty).
     void RepeatToCount(int n);
-    /// The beat a playback shows at step `beat` (from 0): `FrameList` played over and over, so that
-    /// a shorter layer repeats while the longest plays. Null for a negative step or an empty list.
+    /// The beat shown at step `beat` (from 0): the list's entry, or after
+    /// `TFrameDataLayers::RebuildFrameLists` the list played over and over up to the longest
+    /// layer's length, as `RepeatToCount` would have lengthened it. Null for a step outside.
     const TFrameData* PlayedBeat(int beat) const;
+    /// Steps `PlayedBeat` repeats the list to (0: not repeated); a rebuilt or cleared list drops it.
+    int RepeatedLength = 0;
     /// New section holding the rectangle of beats start..start+count-1 of the current section;
     /// null without a current section, when the beats do not exist or the rectangle is not inside.
     std::unique_ptr<TSection> CopyBlock(int start, int count, const TGridRect& rect) const;
@@ -169,7 +175,7 @@ public:
     /// the same number of steps.
     void EqualizeFrameCounts();
     /// Rebuilds every layer's `FrameList` and returns the longest's count: a playback of that many
-    /// steps, each layer's beats repeating (`TFrameDataLayer::PlayedBeat`), with no list
+    /// steps, each layer's beats repeating up to it (`TFrameDataLayer::PlayedBeat`), with no list
     /// lengthened.
     int RebuildFrameLists();
     /// Reads the movie-stream form of the layer list; on success the read layers replace the

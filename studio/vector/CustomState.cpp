@@ -39,7 +39,7 @@ void TCustomState::DrawFrame(const TFrameDataLayers* gridLayers, int beat, TBitm
         return;
     }
     const TFrameDataLayer* layer = gridLayers->GetLayer(dataLayer);
-    // A layer without beats shows the shape in its own colour rather than stopping playback.
+    // A beat the layer does not hold shows the shape in its own colour rather than stopping playback.
     const TFrameData* frame = layer->PlayedBeat(beat);
     if (!frame) {
         s.DrawWithState(bitmap);

@@ -165,7 +165,7 @@ void TLEDGraphic::DrawFrame(const TFrameDataLayers* gridLayers, int beat, TBitma
         return;
     }
     const TFrameDataLayer* layer = gridLayers->GetLayer(dataLayer);
-    // A layer without beats shows the panel as in the editor.
+    // A beat the layer does not hold shows the panel as in the editor.
     const TFrameData* frame = layer->PlayedBeat(beat);
     if (!frame || LedBitmap.Empty()) {
         DrawWithState(bitmap);
