@@ -57,7 +57,7 @@ if [ "${VEXO_SKIP_FUZZ:-0}" != 1 ]; then
           -DVEXO_SANITIZE=address,undefined -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link \
           -DVEXO_BUILD_BENCH=OFF >/dev/null
     # area, target and number of inputs of each reader: about 15 s each on a CI core
-    fuzz_entries=(view:movie:50000 view:avi:20000 view:tol:8000 vector:movie:1000 vector:picture:800
+    fuzz_entries=(view:movie:50000 view:suite:800 view:avi:20000 view:tol:8000 vector:movie:1000 vector:picture:800
                   grid:tol:1000 grid:wiring:20000 grid:palette:15000 forge:program:1000
                   forge:journal:4000 forge:chip:150 forge:wiring:50000 forge:history:400)
     fuzz_targets=()

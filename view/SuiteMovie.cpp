@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "platform/Errors.h"
+#include "studio/vector/MovieCanvas.h"
 #include "studio/vector/MovieFile.h"
 #include "studio/vector/SelfPlaying.h"
 #include "view/ImagePanel.h"
@@ -48,10 +49,9 @@ std::unique_ptr<TPlayerDocument> ReadSuiteMovie(TStream& stream) {
     else
         movie.ReadBodyV6(stream, false);
 
+    // The reader refused canvases the designer cannot make; every other one plays.
     const int64_t w = movie.Width, h = movie.Height;
-    if (w < 1 || h < 1 || w > TPlayerLimits::MaxBitmapSide || h > TPlayerLimits::MaxBitmapSide ||
-        w * h > TPlayerLimits::MaxBitmapArea)
-        throw EFormatError(QStringLiteral("画布大小%1×%2超出播放器能显示的范围").arg(w).arg(h));
+    if (!MovieCanvas::Allowed(w, h)) throw EFormatError(MovieCanvas::Refusal(w, h));
     suite->Width = int32_t(w);
     suite->Height = int32_t(h);
     suite->CanvasBitmap.SetSize(int(w), int(h));

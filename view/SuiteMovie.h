@@ -45,8 +45,8 @@ public:
 
 /// Reads a movie of version 3 or 6 from the stream's position (signature first) into a new
 /// document in movie mode whose picture is the whole canvas. Null when the signature is of
-/// another version. A damaged body, or a canvas the player cannot show, raises `EFormatError` or
-/// `EReadError`.
+/// another version. A damaged body, or a canvas outside the designer's bound (`MovieCanvas`), raises
+/// `EFormatError` or `EReadError`.
 std::unique_ptr<TPlayerDocument> ReadSuiteMovie(TStream& stream);
 /// The movie of a self-playing export of VexoStudio (its layout is in `SelfPlaying`) carried by
 /// the executable, or null when the file does not have that layout or its movie is not version 6.

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "studio/grid/FrameDataUnit.h"
+#include "studio/vector/MovieCanvas.h"
 
 class HostUi;
 class TDesign;
@@ -58,5 +59,5 @@ public:
     virtual TGridTarget GridTarget() = 0;
 };
 
-/// The largest canvas side the designer offers, in pixels.
-constexpr int MaxCanvasSide = 8192;
+/// The largest canvas side the designer offers, in pixels: the bound every movie reader keeps.
+constexpr int MaxCanvasSide = MovieCanvas::MaxSide;

@@ -721,8 +721,9 @@ void TMainFrm::OpenExportClick() {
         TBusyCursor busy(FHost);
         if (!SelfPlaying::Import(in, movie)) return;
     } catch (const EVexoError& e) {
-        // The command shows no message of its own.
-        std::fprintf(stderr, "%s\n", e.what());
+        // A movie that cannot be read (a damaged body, a canvas outside the bound) says why, as
+        // "打开动画" does; the drawing stays as it was.
+        FHost->Error(e.Message());
         return;
     }
     if (ProgramFrm) {

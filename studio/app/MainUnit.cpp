@@ -714,8 +714,8 @@ QString TMainFrm::PanelText(int i) const {
 // ---- life and services
 
 void TMainFrm::SizeCanvas(int width, int height, uint32_t colour) {
-    // A canvas is at least one pixel and at most MaxCanvasSide each way, so a mistyped size or a
-    // damaged file cannot ask for gigabytes of bitmap.
+    // A canvas is at least one pixel and at most MaxCanvasSide each way. The dialogs and the movie
+    // readers already refuse other sizes; this keeps any other caller within the bound too.
     width = std::clamp(width, 1, MaxCanvasSide);
     height = std::clamp(height, 1, MaxCanvasSide);
     CanvasBitmap.SetSize(width, height);

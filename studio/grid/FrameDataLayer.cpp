@@ -70,7 +70,7 @@ void TFrameDataLayer::ResetBlankFrame() {
 }
 
 void TFrameDataLayer::RebuildFrameList() {
-    FrameList.Clear();
+    ClearFrameList();
     for (TSection* s : *this)
         for (TFrameData* f : *s)
             FrameList.Add(f);
@@ -84,6 +84,12 @@ void TFrameDataLayer::RepeatToCount(int n) {
             FrameList.Add(FrameList.GetFrame(i));
     for (int i = 0; i < n % m; ++i)
         FrameList.Add(FrameList.GetFrame(i));
+}
+
+const TFrameData* TFrameDataLayer::PlayedBeat(int beat) const {
+    const int n = FrameList.Count();
+    if (beat < 0 || n == 0 || beat >= std::max(n, RepeatedLength)) return nullptr;
+    return FrameList.GetFrame(beat % n);
 }
 
 std::unique_ptr<TSection> TFrameDataLayer::CopyBlock(int start, int count, const TGridRect& rect) const {
@@ -219,7 +225,7 @@ void TFrameDataLayer::PasteSectionFlipped(int start, const TGridRect& rect, cons
     PasteSectionFlippedEx(start, rect, section, times, 0, 0, false, ui);
 }
 
-std::unique_ptr<TFrameDataLayer> TFrameDataLayer::ReadLayer(TStream& stream) {
+std::unique_ptr<TFrameDataLayer> TFrameDataLayer::ReadLayer(TStream& stream, int64_t& emptyBeatsLeft) {
     auto layer = std::make_unique<TFrameDataLayer>();
     layer->CellWidth = stream.ReadInt32LE();
     layer->CellHeight = stream.ReadInt32LE();
@@ -236,7 +242,7 @@ std::unique_ptr<TFrameDataLayer> TFrameDataLayer::ReadLayer(TStream& stream) {
     CheckCount(sections, kMinSectionBytes, stream);
     for (int32_t i = 0; i < sections; ++i) {
         auto s = std::make_unique<TSection>();
-        s->LoadFromStream(stream, layer->FRows, layer->FCols);
+        s->LoadFromStream(stream, layer->FRows, layer->FCols, &emptyBeatsLeft);
         layer->Add(std::move(s));
     }
     if (stream.ReadByte() != 0) {
@@ -256,7 +262,7 @@ std::unique_ptr<TFrameDataLayer> TFrameDataLayer::ReadLayer(TStream& stream) {
 }
 
 void TFrameDataLayer::TakeFrom(TFrameDataLayer& read) {
-    FrameList.Clear(); // the old beats go: no view of them may stay
+    ClearFrameList(); // the old beats go: no view of them may stay
     CellWidth = read.CellWidth;
     CellHeight = read.CellHeight;
     FRows = read.FRows;
@@ -276,7 +282,8 @@ void TFrameDataLayer::TakeFrom(TFrameDataLayer& read) {
 }
 
 void TFrameDataLayer::LoadFromStream(TStream& stream) {
-    auto read = ReadLayer(stream);
+    int64_t emptyBeatsLeft = TSection::MaxEmptyBeats;
+    auto read = ReadLayer(stream, emptyBeatsLeft);
     TakeFrom(*read);
 }
 
@@ -368,14 +375,27 @@ void TFrameDataLayers::EqualizeFrameCounts() {
         l->RepeatToCount(longest);
 }
 
+int TFrameDataLayers::RebuildFrameLists() {
+    int longest = 0;
+    for (TFrameDataLayer* l : *this) {
+        l->RebuildFrameList();
+        longest = std::max(longest, l->FrameList.Count());
+    }
+    for (TFrameDataLayer* l : *this)
+        l->RepeatedLength = longest;
+    return longest;
+}
+
 void TFrameDataLayers::LoadFromStream(TStream& stream) {
     const int32_t count = stream.ReadInt32LE();
     CheckCount(count, 4 + kMinLayerBytes, stream);
     for (int32_t i = 0; i < count; ++i)
         stream.ReadInt32LE(); // the layers' data sizes are not needed
     TCustomObjectList<TFrameDataLayer> read;
+    // One budget of beats without cells for the whole stream: their sections cost no bytes.
+    int64_t emptyBeatsLeft = TSection::MaxEmptyBeats;
     for (int32_t i = 0; i < count; ++i)
-        read.Add(TFrameDataLayer::ReadLayer(stream));
+        read.Add(TFrameDataLayer::ReadLayer(stream, emptyBeatsLeft));
     FreeAll();
     static_cast<TCustomObjectList<TFrameDataLayer>&>(*this) = std::move(read);
 }

@@ -88,9 +88,18 @@ public:
     /// Empties `FrameList`, then appends every beat of every section in order.
     void RebuildFrameList();
     /// Empties `FrameList`.
-    void ClearFrameList() { FrameList.Clear(); }
+    void ClearFrameList() {
+        FrameList.Clear();
+        RepeatedLength = 0;
+    }
     /// Repeats the entries of `FrameList` until it holds n entries (nothing when it is empty).
     void RepeatToCount(int n);
+    /// The beat shown at step `beat` (from 0): the list's entry, or after
+    /// `TFrameDataLayers::RebuildFrameLists` the list played over and over up to the longest
+    /// layer's length, as `RepeatToCount` would have lengthened it. Null for a step outside.
+    const TFrameData* PlayedBeat(int beat) const;
+    /// Steps `PlayedBeat` repeats the list to (0: not repeated); a rebuilt or cleared list drops it.
+    int RepeatedLength = 0;
     /// New section holding the rectangle of beats start..start+count-1 of the current section;
     /// null without a current section, when the beats do not exist or the rectangle is not inside.
     std::unique_ptr<TSection> CopyBlock(int start, int count, const TGridRect& rect) const;
@@ -143,8 +152,9 @@ public:
 
 private:
     friend class TFrameDataLayers;
-    /// Reads a layer's movie-stream form into a new layer.
-    static std::unique_ptr<TFrameDataLayer> ReadLayer(TStream& stream);
+    /// Reads a layer's movie-stream form into a new layer; its beats of no cells are taken from
+    /// the budget (see `TSection::LoadFromStream`).
+    static std::unique_ptr<TFrameDataLayer> ReadLayer(TStream& stream, int64_t& emptyBeatsLeft);
     /// Takes the stored fields, sections and (when it carried any) wiring of a layer just read.
     void TakeFrom(TFrameDataLayer& read);
 
@@ -164,6 +174,10 @@ public:
     /// Rebuilds every layer's `FrameList` and repeats each to the longest, so that all layers play
     /// the same number of steps.
     void EqualizeFrameCounts();
+    /// Rebuilds every layer's `FrameList` and returns the longest's count: a playback of that many
+    /// steps, each layer's beats repeating up to it (`TFrameDataLayer::PlayedBeat`), with no list
+    /// lengthened.
+    int RebuildFrameLists();
     /// Reads the movie-stream form of the layer list; on success the read layers replace the
     /// list's layers, on failure the list is unchanged.
     void LoadFromStream(TStream& stream);

@@ -463,7 +463,11 @@ void TSection::InsertAfter(int index, std::unique_ptr<TFrameData> frame) {
         Insert(index + 1, std::move(frame));
 }
 
-void TSection::LoadFromStream(TStream& stream, int rows, int cols) {
+QString TSection::TooManyEmptyBeats() {
+    return QStringLiteral("文件格式错误：没有格子的节拍超过%1拍").arg(MaxEmptyBeats);
+}
+
+void TSection::LoadFromStream(TStream& stream, int rows, int cols, int64_t* emptyBeatsLeft) {
     const bool current = stream.ReadByte() != 0;
     const int32_t levelCount = stream.ReadInt32LE();
     const int32_t n = stream.ReadInt32LE();
@@ -476,8 +480,14 @@ void TSection::LoadFromStream(TStream& stream, int rows, int cols) {
         if (rows >= 0 && cols >= 0 && (r != rows || c != cols)) throw EFormatError("文件格式错误");
         // A stream may promise more beats than it holds: check before allocating anything.
         const __int128 bytes = __int128(r) * c * 3 * n;
-        if (r > 0 && c > 0 ? bytes > StreamBytesLeft(stream) : n > (1 << 16))
-            throw EFormatError("文件格式错误");
+        if (r > 0 && c > 0) {
+            if (bytes > StreamBytesLeft(stream)) throw EFormatError("文件格式错误");
+        } else {
+            int64_t own = MaxEmptyBeats;
+            int64_t& left = emptyBeatsLeft ? *emptyBeatsLeft : own;
+            if (n > left) throw EFormatError(TooManyEmptyBeats());
+            left -= n;
+        }
         for (int32_t i = 0; i < n; ++i) {
             auto f = TFrameData::CreateForRead(r, c);
             f->ReadFromStream(stream);

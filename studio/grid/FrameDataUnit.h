@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include <QString>
+
 #include "platform/Stream.h"
 #include "studio/grid/BufferedStream.h"
 #include "studio/grid/CustomObjectList.h"
@@ -245,8 +247,15 @@ public:
     /// Inserts at index + 1, or appends when the section is empty or the index is not below the last.
     void InsertAfter(int index, std::unique_ptr<TFrameData> frame);
     /// Reads the section's movie-stream form, replacing the beats only when all of it was read.
-    /// With rows and cols >= 0, beats of another size are refused as a corrupt stream.
-    void LoadFromStream(TStream& stream, int rows = -1, int cols = -1);
+    /// With rows and cols >= 0, beats of another size are refused as a corrupt stream. Beats of no
+    /// cells take no bytes, so the file cannot bound their count: they are taken from the budget
+    /// (`MaxEmptyBeats` for the section alone when none is given), and a section promising more
+    /// than is left is refused before any beat is made.
+    void LoadFromStream(TStream& stream, int rows = -1, int cols = -1, int64_t* emptyBeatsLeft = nullptr);
+    /// Most beats of no cells one stream may hold, over all its layers and sections.
+    static constexpr int64_t MaxEmptyBeats = int64_t(1) << 16;
+    /// The refusal of a stream holding more beats of no cells than that.
+    static QString TooManyEmptyBeats();
     /// Writes the movie-stream form; refuses (`ERefused`) beats of differing sizes.
     void SaveToStream(TStream& stream) const;
 };

@@ -39,15 +39,14 @@ void TCustomState::DrawFrame(const TFrameDataLayers* gridLayers, int beat, TBitm
         return;
     }
     const TFrameDataLayer* layer = gridLayers->GetLayer(dataLayer);
-    // A beat the flat list does not hold (lists not yet made equally long) shows the shape in its
-    // own colour rather than stopping playback.
-    if (beat < 0 || beat >= layer->FrameList.Count()) {
+    // A beat the layer does not hold shows the shape in its own colour rather than stopping playback.
+    const TFrameData* frame = layer->PlayedBeat(beat);
+    if (!frame) {
         s.DrawWithState(bitmap);
         return;
     }
-    const TFrameData* frame = layer->FrameList.GetFrame(beat);
     const int row = s.GetGridRow(), col = s.GetGridCol();
-    if (!frame || !frame->ContainsCell(row, col)) {
+    if (!frame->ContainsCell(row, col)) {
         s.DrawWithState(bitmap);
         return;
     }
@@ -71,8 +70,7 @@ const TFrameData* ShapeBeat(const TGraphicBase& s, const TFrameDataLayers* gridL
     drawOwn = !gridLayers || gridLayers->Count() == 0 || dataLayer < 0 || dataLayer >= gridLayers->Count();
     if (drawOwn) return nullptr;
     const TFrameDataLayer* layer = gridLayers->GetLayer(dataLayer);
-    if (beat < 0 || beat >= layer->FrameList.Count()) return nullptr;
-    return layer->FrameList.GetFrame(beat);
+    return layer->PlayedBeat(beat);
 }
 
 } // namespace

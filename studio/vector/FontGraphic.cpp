@@ -1,5 +1,8 @@
 #include "studio/vector/FontGraphic.h"
 
+#include <algorithm>
+#include <climits>
+
 #include <QPainterPath>
 #include <QPainterPathStroker>
 #include <QRegion>
@@ -10,15 +13,130 @@
 
 namespace {
 
+// Outlines far larger than any canvas (only a damaged file makes them) count as their bounding box.
+constexpr int MaxRegionSide = 1 << 15;
+
+bool Oversized(const QRect& box) {
+    return int64_t(box.right()) - box.left() >= MaxRegionSide || int64_t(box.bottom()) - box.top() >= MaxRegionSide;
+}
+
 QRegion PathRegion(const QPainterPath& path, Qt::FillRule rule) {
     const QPolygon polygon = path.toFillPolygon().toPolygon();
-    // A region is built scan line by scan line: outlines far larger than any canvas (only a
-    // damaged file makes them) count as their bounding box instead of taking minutes.
-    constexpr int MaxRegionSide = 1 << 15;
     const QRect box = polygon.boundingRect();
-    if (int64_t(box.right()) - box.left() >= MaxRegionSide || int64_t(box.bottom()) - box.top() >= MaxRegionSide)
-        return QRegion(box);
+    if (Oversized(box)) return QRegion(box);
     return QRegion(polygon, rule);
+}
+
+// The pixels of an outline filled with the alternate rule, exactly as the platform's polygon
+// region has them, without building the region (whose cost grows with the square of its
+// rectangles, so that large or self-crossing outlines took seconds to minutes). Scan line y holds
+// the edges whose upper end lies at or above it and whose lower end lies below it; an edge from
+// (x0, top) to (x1, bottom) crosses it at x0 + ceil((x1 - x0) * (y - top) / (bottom - top)), the
+// crossings sorted and taken in pairs make the spans [left, right) of the line.
+class TAlternateFill {
+public:
+    explicit TAlternateFill(const QPolygon& polygon) {
+        if (polygon.size() <= 2) return; // no area, as the region has none
+        QPoint prev = polygon.last();
+        for (const QPoint& p : polygon) {
+            const bool down = prev.y() < p.y();
+            const QPoint top = down ? prev : p, bottom = down ? p : prev;
+            if (top.y() != bottom.y()) {
+                Edges.push_back({top.x(), top.y(), int64_t(bottom.x()) - top.x(), int64_t(bottom.y()) - top.y()});
+                Rows += int64_t(bottom.y()) - top.y();
+            }
+            prev = p;
+        }
+    }
+
+    /// Scan lines crossed, counted once per edge: the work of `Box`.
+    int64_t Rows = 0;
+
+    /// The spans of scan line y among the edges, in `spans` as left, right pairs (right exclusive,
+    /// never empty).
+    template <class Edges_>
+    static void Spans(const Edges_& edges, int64_t y, std::vector<int64_t>& crossings, std::vector<int64_t>& spans) {
+        crossings.clear();
+        spans.clear();
+        for (const TEdge& e : edges)
+            if (y >= e.Top && y < e.Top + e.Dy) crossings.push_back(e.X0 + CeilDiv(e.Dx * (y - e.Top), e.Dy));
+        std::sort(crossings.begin(), crossings.end());
+        for (size_t i = 0; i + 1 < crossings.size(); i += 2)
+            if (crossings[i] != crossings[i + 1]) {
+                spans.push_back(crossings[i]);
+                spans.push_back(crossings[i + 1]);
+            }
+    }
+
+    bool Contains(const QPoint& p) const {
+        std::vector<int64_t> crossings, spans;
+        Spans(Edges, p.y(), crossings, spans);
+        for (size_t i = 0; i < spans.size(); i += 2)
+            if (p.x() >= spans[i] && p.x() < spans[i + 1]) return true;
+        return false;
+    }
+
+    QRect Box() const {
+        int64_t top = 0, bottom = 0, left = 0, right = 0, y = 0;
+        bool any = false;
+        // Scan lines top down, with the edges that cross them: each edge is looked at once per
+        // line it crosses.
+        std::vector<TEdge> waiting = Edges, active;
+        std::sort(waiting.begin(), waiting.end(), [](const TEdge& a, const TEdge& b) { return a.Top > b.Top; });
+        std::vector<int64_t> crossings, spans;
+        while (!waiting.empty() || !active.empty()) {
+            if (active.empty()) y = waiting.back().Top;
+            while (!waiting.empty() && waiting.back().Top == y) {
+                active.push_back(waiting.back());
+                waiting.pop_back();
+            }
+            Spans(active, y, crossings, spans);
+            ++y;
+            active.erase(std::remove_if(active.begin(), active.end(),
+                                        [y](const TEdge& e) { return e.Top + e.Dy <= y; }),
+                         active.end());
+            if (spans.empty()) continue;
+            const int64_t line = y - 1;
+            if (!any) top = line, left = spans.front(), right = spans.back();
+            any = true;
+            bottom = line;
+            left = std::min(left, spans.front());
+            right = std::max(right, spans.back());
+        }
+        if (!any) return {};
+        return QRect(QPoint(int(left), int(top)), QPoint(int(right - 1), int(bottom)));
+    }
+
+private:
+    struct TEdge {
+        int64_t X0, Top, Dx, Dy; // Dy > 0
+    };
+    std::vector<TEdge> Edges;
+
+    static int64_t CeilDiv(int64_t a, int64_t b) { // b > 0
+        return a >= 0 ? (a + b - 1) / b : -((-a) / b);
+    }
+};
+
+// Scan lines beyond which an outline's box is its polygon's box: no text comes near it.
+constexpr int64_t MaxFillRows = int64_t(1) << 25;
+
+// The box of the pixels an outline fills (alternate rule); empty for no area.
+QRect FilledBox(const QPainterPath& path) {
+    const QPolygon polygon = path.toFillPolygon().toPolygon();
+    const QRect box = polygon.boundingRect();
+    if (Oversized(box)) return box;
+    const TAlternateFill fill(polygon);
+    if (fill.Rows > MaxFillRows) return box;
+    return fill.Box();
+}
+
+// Whether the outline (alternate rule) fills the pixel.
+bool FilledContains(const QPainterPath& path, const QPoint& p) {
+    const QPolygon polygon = path.toFillPolygon().toPolygon();
+    const QRect box = polygon.boundingRect();
+    if (Oversized(box)) return box.contains(p);
+    return TAlternateFill(polygon).Contains(p);
 }
 
 // int32 count, checked against what the stream still holds (each item `itemSize` bytes).
@@ -102,7 +220,13 @@ std::unique_ptr<TGraphicBase> TFontGraphic::Clone() const {
 QRect TFontGraphic::PathRegionBox(const TArrayOfPoint& points, const std::vector<uint8_t>& types) {
     QPainterPath path;
     DrawTypedPath(path, points, types);
-    return PathRegion(path, Qt::OddEvenFill).boundingRect();
+    return FilledBox(path);
+}
+
+bool TFontGraphic::PathRegionContains(const TArrayOfPoint& points, const std::vector<uint8_t>& types, QPoint p) {
+    QPainterPath path;
+    DrawTypedPath(path, points, types);
+    return FilledContains(path, p);
 }
 
 bool TFontGraphic::HitTest(int x, int y) {
@@ -113,7 +237,7 @@ bool TFontGraphic::HitTest(int x, int y) {
     QPainterPath path;
     path.setFillRule(Qt::OddEvenFill);
     DrawTypedPath(path, own, PointTypes);
-    return PathRegion(path, Qt::OddEvenFill).contains(QPoint(RoundInt(p.X), RoundInt(p.Y)));
+    return FilledContains(path, QPoint(RoundInt(p.X), RoundInt(p.Y)));
 }
 
 void TFontGraphic::DrawPath(QPainterPath& path) {
@@ -155,7 +279,7 @@ void TFontGraphic::GetBounds(TFixedRect& rect) {
     TCanvasScope inCanvas(*this);
     QPainterPath path;
     DrawPath(path);
-    const QRect b = PathRegion(path, Qt::OddEvenFill).boundingRect();
+    const QRect b = FilledBox(path);
     if (b.isEmpty()) {
         rect = TFixedRect{};
         return;

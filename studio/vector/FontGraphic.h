@@ -50,8 +50,12 @@ public:
     void SetCanvasPath(const TArrayOfFixedPoint& points, const std::vector<uint8_t>& types);
 
     /// The area (alternate fill) of integer points replayed with their types, as a pixel region's
-    /// bounding box; empty for no area.
+    /// bounding box; empty for no area. The pixels are the platform's polygon region's, found
+    /// scan line by scan line without building the region, whose cost would grow with the square
+    /// of its rectangles.
     static QRect PathRegionBox(const TArrayOfPoint& points, const std::vector<uint8_t>& types);
+    /// Whether that area holds the pixel (what a hit test asks).
+    static bool PathRegionContains(const TArrayOfPoint& points, const std::vector<uint8_t>& types, QPoint p);
     /// The outlines of a text in a font as integer points and path point types, the baseline of the
     /// first line at y = 0 and the text starting at x = 0.
     static void TextOutline(const QString& text, const QFont& font, TArrayOfPoint& points,

@@ -134,9 +134,17 @@ void TLEDGraphic::SizeLedBitmap(TColor32 fill) {
     const int64_t cols = int64_t(LastCol) - FirstCol + 1, rows = int64_t(LastRow) - FirstRow + 1;
     if (cols < 1 || rows < 1 || CellWidth < 1 || CellHeight < 1 || GapX < 0 || GapY < 0)
         throw EFormatError("文件已损坏：点阵屏没有格子");
-    const int64_t w = cols * (int64_t(CellWidth) + GapX) + 2, h = rows * (int64_t(CellHeight) + GapY) + 2;
+    // Rows and columns are cells of a grid layer: beyond the largest grid none can ever light.
+    if (FirstCol < 0 || FirstRow < 0 || LastCol >= MaxGridCells || LastRow >= MaxGridCells)
+        throw EFormatError(QStringLiteral("文件已损坏：点阵屏的行列超出网格范围"));
+    // Each factor is bounded before the product is taken, so no size overflows.
+    const int64_t pitchX = int64_t(CellWidth) + GapX, pitchY = int64_t(CellHeight) + GapY;
+    if (cols > TBitmap32::MaxSide || rows > TBitmap32::MaxSide || pitchX > TBitmap32::MaxSide ||
+        pitchY > TBitmap32::MaxSide)
+        throw EFormatError(QStringLiteral("文件已损坏：点阵屏太大"));
+    const int64_t w = cols * pitchX + 2, h = rows * pitchY + 2;
     if (w > TBitmap32::MaxSide || h > TBitmap32::MaxSide || w * h > MaxPixels)
-        throw EFormatError("文件已损坏：点阵屏太大");
+        throw EFormatError(QStringLiteral("文件已损坏：点阵屏太大"));
     LedBitmap.SetSize(int(w), int(h));
     LedBitmap.Clear(fill);
 }
@@ -158,15 +166,18 @@ void TLEDGraphic::DrawFrame(const TFrameDataLayers* gridLayers, int beat, TBitma
     }
     const TFrameDataLayer* layer = gridLayers->GetLayer(dataLayer);
     // A beat the layer does not hold shows the panel as in the editor.
-    if (beat < 0 || beat >= layer->FrameList.Count() || LedBitmap.Empty()) {
+    const TFrameData* frame = layer->PlayedBeat(beat);
+    if (!frame || LedBitmap.Empty()) {
         DrawWithState(bitmap);
         return;
     }
-    const TFrameData* frame = layer->FrameList.GetFrame(beat);
     LedBitmap.Clear(0xFF000000u);
     const QRect box = LedBitmap.BoundsRect();
-    for (int c = FirstCol; c <= LastCol; ++c)
-        for (int r = FirstRow; r <= LastRow; ++r) {
+    // Counted from 0 in 64 bits: the loops end whatever the panel's last row and column are.
+    const int64_t cols = int64_t(LastCol) - FirstCol + 1, rows = int64_t(LastRow) - FirstRow + 1;
+    for (int64_t i = 0; i < cols; ++i)
+        for (int64_t j = 0; j < rows; ++j) {
+            const int c = int(FirstCol + i), r = int(FirstRow + j);
             // Cells beyond the beat's grid stay black.
             if (!frame || !frame->ContainsCell(r, c)) continue;
             const TColor32 dot = Color32FromWinColor(CellColour(frame->GetRaw(r, c)));

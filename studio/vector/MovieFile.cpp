@@ -15,6 +15,7 @@
 #include "studio/vector/GraphicBaseFactory.h"
 #include "studio/vector/GraphicGroup.h"
 #include "studio/vector/GraphicLayers.h"
+#include "studio/vector/MovieCanvas.h"
 #include "studio/vector/VRCompress.h"
 
 namespace {
@@ -27,8 +28,6 @@ constexpr int64_t kMinShapeRecord = TShapeHeader::Size + 90;
 constexpr int64_t kMinLayerRecord = 5;
 // zlib cannot expand data by more than about 1032 times.
 constexpr int64_t kMaxInflateRatio = 1032;
-// A grid without cells holds beats of no bytes: their count is bounded on its own.
-constexpr int32_t kMaxEmptyBeats = 1 << 16;
 // Longest attached file name taken from a file.
 constexpr int32_t kMaxNameLength = 4096;
 
@@ -198,6 +197,8 @@ void TMovieFile::ReadLegacy(TMemoryStream& body, TReadResult& out) {
     layer->SetCols(cols);
     out.Width = body.ReadInt32LE();
     out.Height = body.ReadInt32LE();
+    if (!MovieCanvas::Allowed(out.Width, out.Height))
+        throw EFormatError(MovieCanvas::Refusal(out.Width, out.Height));
     for (int32_t& b : out.Bounds)
         b = body.ReadInt32LE();
     layer->CellWidth = body.ReadInt32LE();
@@ -213,7 +214,9 @@ void TMovieFile::ReadLegacy(TMemoryStream& body, TReadResult& out) {
     body.ReadBuffer(reserved, 12);
 
     const int64_t beatBytes = int64_t(rows) * cols * 2;
-    if (beatBytes == 0 ? n > kMaxEmptyBeats : n > body.Remaining() / beatBytes)
+    // A grid without cells holds beats of no bytes: their count is bounded on its own.
+    if (beatBytes == 0 && n > TSection::MaxEmptyBeats) throw EFormatError(TSection::TooManyEmptyBeats());
+    if (beatBytes > 0 && n > body.Remaining() / beatBytes)
         throw EFormatError(Corrupt(QStringLiteral("节拍数超过文件所含的数据")));
     TSection* section = layer->CurrentSection();
     for (int32_t i = 0; i < n; ++i) {
@@ -260,9 +263,13 @@ void TMovieFile::ReadV6(TMemoryStream& body, bool withAttachedFile, TReadResult&
     const int32_t layers = body.ReadInt32LE();
     if (layers > body.Remaining() / kMinLayerRecord)
         throw EFormatError(Corrupt(QStringLiteral("图层数不对")));
+    // A body without drawing layers shows the default canvas, whatever it stores; any other
+    // stored canvas must be one the designer can make.
     if (layers <= 0) {
         out.Width = 800;
         out.Height = 600;
+    } else if (!MovieCanvas::Allowed(out.Width, out.Height)) {
+        throw EFormatError(MovieCanvas::Refusal(out.Width, out.Height));
     }
     for (int32_t l = 0; l < layers; ++l) {
         auto drawing = NewReadLayer(out.Layers);

@@ -28,7 +28,7 @@ struct TLayerCollection;
 /// only a body read to its end replaces the bound control layer's drawing layers and the bound grid
 /// layers (`OnBeforeReplace` runs just before). A refused signature shows "文件格式错误" through
 /// `Ui` and returns false; a damaged or short body raises `EFormatError` / `EReadError` with the
-/// reason. In both cases the document is left as it was. Failures of the attached file (the last
+/// reason, and so does a stored canvas the designer cannot make (`MovieCanvas`: never cut to fit). In both cases the document is left as it was. Failures of the attached file (the last
 /// part of a version-6 body) are ignored: the movie still counts as loaded.
 ///
 /// Writing goes through a temporary file renamed over the target, so a failed save leaves the

@@ -24,8 +24,11 @@ bool TMovieFrames::Prepare(TControlLayer* controlLayer, TFrameDataLayers* gridLa
 int TMovieFrames::Start() {
     int count = 0;
     if (FGridLayers) {
-        FGridLayers->EqualizeFrameCounts();
-        if (TFrameDataLayer* current = FGridLayers->CurrentLayer()) count = current->FrameList.Count();
+        // Every layer plays as long as the longest, its own beats repeating: the lists keep only
+        // the beats the layers hold, so a playback costs what the file holds.
+        const int longest = FGridLayers->RebuildFrameLists();
+        if (TFrameDataLayer* current = FGridLayers->CurrentLayer())
+            count = current->FrameList.Count() > 0 ? longest : 0;
     }
     if (count == 0) {
         // The shapes were taken out of view mapping by the preparation: the designer gets them

@@ -37,8 +37,8 @@ public:
     /// Takes the drawing and the grid layers, sizes and clears the demo bitmap to the canvas and
     /// takes the shapes out of view mapping and selection; false when the drawing has no layer.
     bool Prepare(TControlLayer* controlLayer, TFrameDataLayers* gridLayers, QSize canvasSize);
-    /// After `Prepare`: gives every grid layer as many beats as the longest and returns the current
-    /// grid layer's beat count. With beats the shapes switch to cached drawing for the playback;
+    /// After `Prepare`: every grid layer plays as many beats as the longest, its own repeating, and
+    /// the count is returned (0 when the current grid layer has none). With beats the shapes switch to cached drawing for the playback;
     /// with none the preparation is undone (the shapes get their view mapping back) and 0 returned.
     int Start();
     /// Asked after each shape while a beat is drawn; true abandons the beat. The play window lets

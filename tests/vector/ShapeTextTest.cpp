@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <QFontDatabase>
+#include <QPainterPath>
+#include <QRegion>
 
 #include "ShapeTestUtil.h"
 #include "platform/Errors.h"
@@ -255,4 +259,63 @@ TEST(ShapeTextTest, EveryCutRecordIsRefused) {
             EXPECT_THROW(ReadRecord(part, newForm), EVexoError);
         }
     }
+}
+
+// The box and the hit pixels of a text's area are the platform's polygon region's, exactly: a
+// seeded table of random outlines (lines and curves, crossing themselves, with holes, in negative
+// coordinates, some glyph-sized and some thin) is compared pixel by pixel with the region.
+TEST(ShapeTextTest, AreaIsThePolygonRegionsPixelForPixel) {
+    std::mt19937 random(20261215);
+    for (int round = 0; round < 150; ++round) {
+        const int span = round % 3 == 0 ? 12 : round % 3 == 1 ? 30 : 80;
+        const int shift = int(random() % 400) - 200;
+        TArrayOfPoint points;
+        std::vector<uint8_t> types;
+        const int figures = 1 + int(random() % 3);
+        for (int f = 0; f < figures; ++f) {
+            auto point = [&] { return QPoint(shift + int(random() % span), shift / 2 + int(random() % span)); };
+            points.push_back(point());
+            types.push_back(6);
+            const int parts = 2 + int(random() % 5);
+            for (int k = 0; k < parts; ++k) {
+                if (random() % 2) {
+                    for (int j = 0; j < 3; ++j) {
+                        points.push_back(point());
+                        types.push_back(4);
+                    }
+                } else {
+                    points.push_back(point());
+                    types.push_back(2);
+                }
+            }
+            types.back() = uint8_t(types.back() + 1); // the figure closes
+        }
+        QPainterPath path;
+        TGraphicBase::DrawTypedPath(path, points, types);
+        const QRegion region(path.toFillPolygon().toPolygon(), Qt::OddEvenFill);
+        SCOPED_TRACE(round);
+        ASSERT_EQ(TFontGraphic::PathRegionBox(points, types), region.boundingRect());
+        const QRect probe = region.boundingRect().adjusted(-2, -2, 2, 2);
+        for (int y = probe.top(); y <= probe.bottom(); y += 1 + span / 12)
+            for (int x = probe.left(); x <= probe.right(); ++x)
+                ASSERT_EQ(TFontGraphic::PathRegionContains(points, types, QPoint(x, y)), region.contains(QPoint(x, y)))
+                    << x << "," << y;
+    }
+}
+
+// Self-crossing curves just under the size at which an outline counts as its box: the area is
+// found scan line by scan line, in a moment rather than the region's minutes.
+TEST(ShapeTextTest, LargeSelfCrossingOutlineIsMeasuredByScanLines) {
+    const int w = 32700;
+    TArrayOfPoint points = {{0, 0}};
+    std::vector<uint8_t> types = {6};
+    for (int i = 0; i < 3; ++i) {
+        for (QPoint p : {QPoint(w, (i * 7919) % w), QPoint(0, (i * 104729) % w), QPoint(w * (i % 2), w - (i * 31) % w)})
+            points.push_back(p);
+        types.insert(types.end(), {4, 4, 4});
+    }
+    types.back() = 5;
+    const QRect box = TFontGraphic::PathRegionBox(points, types);
+    EXPECT_FALSE(box.isEmpty());
+    EXPECT_TRUE(QRect(0, 0, w + 1, w + 1).contains(box));
 }

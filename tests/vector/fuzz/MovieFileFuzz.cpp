@@ -3,7 +3,7 @@
 // here, so that the readers rather than zlib see the bytes), 2: a whole self-playing file for the
 // layout search, 4: a whole self-playing file imported from disk. Every input either loads or
 // raises one of our own errors, and a refused or damaged movie leaves the bound document as it
-// was. A loaded movie is drawn, saved, read again and saved again: both saves are the same bytes.
+// was; a loaded movie's canvas is one the designer can make. A loaded movie is drawn, saved, read again and saved again: both saves are the same bytes.
 // An extracted attached file lies in the process's work folder under a bare name.
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +21,7 @@
 #include "platform/WorkFolder.h"
 #include "studio/grid/FrameDataLayer.h"
 #include "studio/vector/GraphicLayers.h"
+#include "studio/vector/MovieCanvas.h"
 #include "studio/vector/MovieFile.h"
 #include "studio/vector/SelfPlaying.h"
 #include "support/FuzzCheck.h"
@@ -61,8 +62,9 @@ std::vector<uint8_t> Deflated(int version, const std::vector<uint8_t>& body) {
 
 /// The loaded document drawn, saved, read again into a new document and saved again.
 void UseLoaded(TDocument& doc) {
-    if (int64_t(doc.Movie.Width) * doc.Movie.Height <= (int64_t(1) << 20) && doc.Movie.Width > 0 &&
-        doc.Movie.Height > 0) {
+    // Every reader keeps the designer's canvas bound; the frame is drawn when it is small.
+    FUZZ_CHECK(MovieCanvas::Allowed(doc.Movie.Width, doc.Movie.Height));
+    if (int64_t(doc.Movie.Width) * doc.Movie.Height <= (int64_t(1) << 20)) {
         TBitmap32 frame(doc.Movie.Width, doc.Movie.Height);
         doc.Control.Paint(frame);
     }

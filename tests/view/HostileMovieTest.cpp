@@ -1,0 +1,336 @@
+// Small movies that once took VexoStudio and VexoView down, built from their few bytes: both
+// readers refuse them with a message or open them and play their first beats at ordinary cost.
+// Then the one canvas bound, from the designer's save to VexoView, at the bound and one past it.
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "platform/Errors.h"
+#include "platform/ScriptedHostUi.h"
+#include "studio/grid/FrameDataLayer.h"
+#include "studio/vector/GraphicLayers.h"
+#include "studio/vector/MovieCanvas.h"
+#include "studio/vector/MovieFile.h"
+#include "studio/vector/MovieFrames.h"
+#include "tests/vector/MovieFixtures.h"
+#include "view/PlayerFiles.h"
+#include "view/PlayerRenderer.h"
+#include "view/SuiteMovie.h"
+#include "view/app/Unit1.h"
+
+using movietest::Bytes;
+
+namespace {
+
+Bytes Line() {
+    return movietest::V6Line(65536, 0, 0, 40 << 16, 30 << 16);
+}
+
+// An LED panel of the given cells, cell size and gaps.
+Bytes Led(int32_t firstCol, int32_t firstRow, int32_t lastCol, int32_t lastRow, int32_t cw, int32_t ch, int32_t gx,
+          int32_t gy) {
+    Bytes b = shapetest::Header(12);
+    b.add(shapetest::CommonPart(2, 2, 5, 5, 10, 10));
+    b.i32(firstCol).i32(firstRow).i32(lastCol).i32(lastRow).i32(cw).i32(ch).i32(gx).i32(gy).u8(0);
+    for (int i = 0; i < 32; ++i)
+        b.u8(0);
+    return b;
+}
+
+// A section of n beats of r x c cells, all of one colour byte.
+Bytes Section(int32_t n, int32_t r, int32_t c, uint8_t cell = 0) {
+    Bytes b;
+    b.u8(1).i32(16).i32(n);
+    if (n == 0) return b;
+    b.i32(r).i32(c);
+    b.v.insert(b.v.end(), size_t(n) * size_t(r) * size_t(c) * 3, cell);
+    return b;
+}
+
+Bytes GridLayer(int32_t rows, int32_t cols, const std::vector<Bytes>& sections, bool current = true) {
+    Bytes b;
+    b.i32(10).i32(12).i32(rows).i32(cols).i32(3).u8(0).u8(current ? 1 : 0).i32(16).i32(0x808080);
+    b.i32(int32_t(sections.size()));
+    for (const Bytes& s : sections)
+        b.add(s);
+    return b.u8(0);
+}
+
+Bytes Grid(const std::vector<Bytes>& layers) {
+    Bytes b;
+    b.i32(int32_t(layers.size()));
+    for (size_t i = 0; i < layers.size(); ++i)
+        b.i32(0);
+    for (const Bytes& l : layers)
+        b.add(l);
+    return b;
+}
+
+Bytes V6Body(const std::vector<Bytes>& shapes, const std::vector<Bytes>& grid, int32_t w = 64, int32_t h = 64) {
+    Bytes b;
+    b.i32(w).i32(h).i32(0).i32(0).i32(0).i32(0).u8(0).i32(1).u8(0).i32(int32_t(shapes.size()));
+    for (const Bytes& s : shapes)
+        b.add(s);
+    return b.add(Grid(grid)).add(movietest::Attached());
+}
+
+Bytes OneBeat() {
+    return GridLayer(1, 1, {Section(1, 1, 1, 0x7F)});
+}
+
+// A legacy body of one beat of 1 x 1 and one drawing layer of the shapes.
+Bytes LegacyBody(const std::vector<Bytes>& shapes, int32_t w = 64, int32_t h = 64) {
+    Bytes b;
+    b.i32(1).i32(1).i32(1).i32(w).i32(h).i32(0).i32(0).i32(0).i32(0).i32(10).i32(12).u8(1).i32(3);
+    for (int i = 0; i < 12; ++i)
+        b.u8(0);
+    b.i16(0x0F00).i32(1).i32(int32_t(shapes.size()));
+    for (const Bytes& s : shapes)
+        b.add(s);
+    return b;
+}
+
+// A legacy filled text whose outline is three self-crossing curves just under 32768 pixels wide.
+Bytes CrossingText() {
+    const int w = 32700;
+    std::vector<std::pair<int, int>> points = {{0, 0}};
+    std::vector<uint8_t> types = {6};
+    for (int i = 0; i < 3; ++i) {
+        points.insert(points.end(), {{w, (i * 7919) % w}, {0, (i * 104729) % w}, {w * (i % 2), w - (i * 31) % w}});
+        types.insert(types.end(), {4, 4, 4});
+    }
+    types.back() = 5;
+    Bytes b = shapetest::Header(10, 65536, 1);
+    b.i32(int32_t(points.size()));
+    for (auto [x, y] : points)
+        b.i32(x * 100).i32(y * 100);
+    b.i32(int32_t(types.size()));
+    for (uint8_t t : types)
+        b.u8(t);
+    return b.i32(0);
+}
+
+Bytes V3File(const Bytes& body) {
+    Bytes f = movietest::Signature(3);
+    const auto z = movietest::Deflate(body.v);
+    f.v.insert(f.v.end(), z.begin(), z.end());
+    return f;
+}
+
+struct THostile {
+    const char* Name;
+    std::function<Bytes()> File;
+    /// Empty: the movie opens and plays; otherwise a part of the refusal's message.
+    QString Refusal;
+    int Beats = 0;
+};
+
+std::vector<THostile> HostileMovies() {
+    const QString noCells = TSection::TooManyEmptyBeats();
+    return {
+        {"1000 sections of 65536 beats of a 0 x 0 grid",
+         [] {
+             return movietest::V6File(
+                 V6Body({Line()}, {GridLayer(0, 0, std::vector<Bytes>(1000, Section(65536, 0, 0)))}));
+         },
+         noCells},
+        {"a version-3 grid of 0 x 0 promising 65537 beats",
+         [] {
+             Bytes b;
+             b.i32(65537).i32(0).i32(0).i32(64).i32(64).i32(0).i32(0).i32(0).i32(0).i32(10).i32(12).u8(1).i32(3);
+             for (int i = 0; i < 12; ++i)
+                 b.u8(0);
+             return V3File(b.i32(0));
+         },
+         noCells},
+        {"beats without cells within the budget",
+         [] {
+             return movietest::V6File(V6Body(
+                 {Line()}, {GridLayer(0, 0, {Section(3, 0, 0), Section(2, 0, 0)}), OneBeat()}));
+         },
+         {},
+         5},
+        {"65536 one-cell beats and 3000 layers of one beat",
+         [] {
+             std::vector<Bytes> layers = {GridLayer(1, 1, {Section(65536, 1, 1, 0x7F)})};
+             layers.resize(3001, GridLayer(1, 1, {Section(1, 1, 1, 0x40)}, false));
+             return movietest::V6File(V6Body({Line()}, layers));
+         },
+         {},
+         65536},
+        {"an LED panel at row 2147483647",
+         [] { return movietest::V6File(V6Body({Led(0, 2147483647, 0, 2147483647, 1, 1, 0, 0)}, {OneBeat()})); },
+         QStringLiteral("文件已损坏：点阵屏的行列超出网格范围")},
+        {"an LED panel whose cell and gap overflow 32 bits",
+         [] { return movietest::V6File(V6Body({Led(0, 0, 0, 0, 2147483647, 1, 2147483647, 0)}, {OneBeat()})); },
+         QStringLiteral("文件已损坏：点阵屏太大")},
+        {"an LED panel of 40000 columns",
+         [] { return movietest::V6File(V6Body({Led(0, 0, 39999, 0, 1, 1, 0, 0)}, {OneBeat()})); },
+         QStringLiteral("文件已损坏：点阵屏太大")},
+        {"an ordinary LED panel",
+         [] { return movietest::V6File(V6Body({Led(0, 0, 0, 0, 4, 4, 1, 1)}, {OneBeat()})); },
+         {},
+         1},
+        {"a legacy text of self-crossing curves 32700 pixels wide",
+         [] { return V3File(LegacyBody({CrossingText()})); },
+         {},
+         1},
+        {"twenty such texts", [] { return V3File(LegacyBody(std::vector<Bytes>(20, CrossingText()))); }, {}, 1},
+        {"a canvas of 8193 x 8", [] { return movietest::V6File(V6Body({Line()}, {OneBeat()}, 8193, 8)); },
+         MovieCanvas::Refusal(8193, 8)},
+        {"a canvas of 8 x 8193", [] { return movietest::V6File(V6Body({Line()}, {OneBeat()}, 8, 8193)); },
+         MovieCanvas::Refusal(8, 8193)},
+        {"a canvas of 0 x 8", [] { return movietest::V6File(V6Body({Line()}, {OneBeat()}, 0, 8)); },
+         MovieCanvas::Refusal(0, 8)},
+        {"a legacy canvas of -1 x 8", [] { return V3File(LegacyBody({}, -1, 8)); }, MovieCanvas::Refusal(-1, 8)},
+        {"a canvas of 40000 x 1", [] { return movietest::V6File(V6Body({Line()}, {OneBeat()}, 40000, 1)); },
+         MovieCanvas::Refusal(40000, 1)},
+    };
+}
+
+int64_t ListedBeats(const TFrameDataLayers& grid) {
+    int64_t n = 0;
+    for (int i = 0; i < grid.Count(); ++i)
+        n += grid.GetLayer(i)->FrameList.Count();
+    return n;
+}
+
+int64_t HeldBeats(const TFrameDataLayers& grid) {
+    int64_t n = 0;
+    for (int i = 0; i < grid.Count(); ++i)
+        n += grid.GetLayer(i)->FrameCount();
+    return n;
+}
+
+} // namespace
+
+TEST(HostileMovie, BothReadersRefuseWithAMessageOrPlayAtOrdinaryCost) {
+    for (const THostile& c : HostileMovies()) {
+        SCOPED_TRACE(c.Name);
+        const Bytes file = c.File();
+        // VexoStudio's reader: a refusal leaves the document as it was; an opened movie plays
+        // through the play window's frames.
+        {
+            movietest::TDoc doc;
+            doc.FillSentinel();
+            TMovieFile movie;
+            doc.Bind(movie);
+            TMemoryStream in(file.v);
+            if (!c.Refusal.isEmpty()) {
+                try {
+                    movie.LoadFromStream(in, false);
+                    ADD_FAILURE() << "opened";
+                } catch (const EVexoError& e) {
+                    EXPECT_TRUE(e.Message().contains(c.Refusal)) << e.Message().toStdString();
+                }
+                EXPECT_TRUE(doc.IsSentinel());
+            } else {
+                ASSERT_TRUE(movie.LoadFromStream(in, false));
+                TMovieFrames frames;
+                ASSERT_TRUE(frames.Prepare(&doc.Control, &doc.Grid, QSize(movie.Width, movie.Height)));
+                ASSERT_EQ(frames.Start(), c.Beats);
+                // Every layer plays as long as the longest, with no beat listed twice.
+                EXPECT_EQ(ListedBeats(doc.Grid), HeldBeats(doc.Grid));
+                for (int beat : {0, 1, c.Beats - 1})
+                    frames.RenderFrame(beat);
+                frames.Stop();
+            }
+        }
+        // VexoView's reader and renderer.
+        {
+            TMemoryStream in(file.v);
+            if (!c.Refusal.isEmpty()) {
+                try {
+                    view::ReadSuiteMovie(in);
+                    ADD_FAILURE() << "opened";
+                } catch (const EVexoError& e) {
+                    EXPECT_TRUE(e.Message().contains(c.Refusal)) << e.Message().toStdString();
+                }
+            } else {
+                auto doc = view::ReadSuiteMovie(in);
+                ASSERT_TRUE(doc && doc->Suite);
+                ASSERT_EQ(doc->FrameCount(), c.Beats);
+                EXPECT_EQ(ListedBeats(doc->Suite->Grid), HeldBeats(doc->Suite->Grid));
+                view::TFrameRenderer renderer;
+                renderer.PrepareMovieShapes(*doc);
+                for (int beat : {0, 1, c.Beats - 1})
+                    renderer.RenderMovieFrame(*doc, beat);
+            }
+        }
+    }
+}
+
+// A shorter grid layer repeats while the longest plays: a square lit by a layer of two beats
+// (red, green) shows red, green, red on the three beats of the longest layer.
+TEST(HostileMovie, ShorterGridLayersRepeatDuringPlayback) {
+    Bytes twoBeats;
+    twoBeats.u8(1).i32(16).i32(2).i32(1).i32(1).raw({0x7F, 0, 0, 0, 0x7F, 0});
+    Bytes square = shapetest::Header(2, 65536, 1, 1, 0, 0);
+    square.add(shapetest::CommonPart(4, 4, 8, 8, 16, 16));
+    square.i32(5).i32(0).i32(0).i32(16 << 16).i32(0).i32(16 << 16).i32(16 << 16).i32(0).i32(16 << 16).i32(0).i32(0);
+    const Bytes file = movietest::V6File(
+        V6Body({square}, {GridLayer(1, 1, {Section(3, 1, 1, 0x10)}), GridLayer(1, 1, {twoBeats}, false)}, 32, 32));
+    TMemoryStream in(file.v);
+    auto doc = view::ReadSuiteMovie(in);
+    ASSERT_TRUE(doc && doc->Suite);
+    ASSERT_EQ(doc->FrameCount(), 3);
+    view::TFrameRenderer renderer;
+    renderer.PrepareMovieShapes(*doc);
+    std::vector<QRgb> centre;
+    for (int beat = 0; beat < 3; ++beat) {
+        renderer.RenderMovieFrame(*doc, beat);
+        renderer.Frame.EndPaint();
+        centre.push_back(renderer.Frame.Bitmap().pixel(12, 12) & 0xFFFFFF);
+    }
+    EXPECT_NE(centre[0], 0u);
+    EXPECT_NE(centre[0], centre[1]);
+    EXPECT_EQ(centre[2], centre[0]);
+}
+
+// What the designer saves at the bound plays in VexoView, whose old limit of 16 M pixels it passes;
+// one pixel more is refused with the message, by the designer's reader and by VexoView's.
+TEST(HostileMovie, TheCanvasBoundHoldsFromTheDesignerToVexoView) {
+    EXPECT_TRUE(MovieCanvas::Allowed(MovieCanvas::MaxSide, MovieCanvas::MaxSide));
+    QTemporaryDir dir;
+    movietest::TDoc doc;
+    doc.Control.NewLayer(QString())->Add(std::make_unique<TLine>(&doc.Collection));
+    doc.Grid.Reset();
+    TMovieFile movie;
+    doc.Bind(movie);
+    movie.Width = MovieCanvas::MaxSide;
+    movie.Height = 2048;
+    const QString atBound = dir.filePath("bound.ctl");
+    movie.SaveToFile(atBound);
+    ScriptedHostUi ui;
+    view::TMainFrm player(&ui);
+    ASSERT_TRUE(player.OpenMovieFile(atBound)) << ui.LastText().toStdString();
+    EXPECT_TRUE(ui.Messages.empty()) << ui.LastText().toStdString();
+    EXPECT_EQ(player.PictureSize(), QSize(MovieCanvas::MaxSide, 2048));
+
+    // One past the bound, hand-built: nothing canvas-sized is made before the refusal.
+    const Bytes past = movietest::V6File(V6Body({Line()}, {OneBeat()}, MovieCanvas::MaxSide + 1, 2048));
+    const QString pastFile = dir.filePath("past.ctl");
+    {
+        TFileStream out(pastFile, fmCreate);
+        out.WriteBuffer(past.v.data(), int64_t(past.v.size()));
+    }
+    movietest::TDoc designer;
+    TMovieFile reread;
+    designer.Bind(reread);
+    EXPECT_THROW(reread.LoadFromFile(pastFile, false), EFormatError);
+    // VexoView keeps the movie it shows; its reader says why (the window's box shows that text).
+    EXPECT_FALSE(player.OpenMovieFile(pastFile));
+    EXPECT_EQ(player.PictureSize(), QSize(MovieCanvas::MaxSide, 2048));
+    TFileStream in(pastFile, fmOpenRead);
+    try {
+        view::ReadSuiteMovie(in);
+        ADD_FAILURE() << "opened";
+    } catch (const EFormatError& e) {
+        EXPECT_EQ(e.Message(), MovieCanvas::Refusal(MovieCanvas::MaxSide + 1, 2048));
+    }
+}
