@@ -26,8 +26,7 @@ enum class TCommandCheck { None, Off, On };
 
 /// One command of a window, declared once: its stable id, the caption its menus show (exactly as
 /// the user sees it), its shortcut, where it shows, what it runs and when it is enabled.
-template <typename Id, typename Window>
-struct TCommandRow {
+template <typename Id, typename Window> struct TCommandRow {
     Id Command;
     const char* Caption;
     QKeySequence Key;
@@ -45,11 +44,10 @@ struct TCommandRow {
 
 /// One entry of a menu, tool bar or pop-up menu in its order: a command, a separator or a
 /// sub-menu that lists the entries of another place.
-template <typename Id>
-struct TCommandLayoutItem {
+template <typename Id> struct TCommandLayoutItem {
     enum Kind { Command, Separator, SubMenu } What = Command;
     Id Which{};
-    TCommandPlaces Place = 0;  ///< the place a sub-menu shows
+    TCommandPlaces Place = 0;    ///< the place a sub-menu shows
     const char* Title = nullptr; ///< the sub-menu's title
 
     static TCommandLayoutItem Sep() { return {Separator, Id{}, 0, nullptr}; }
@@ -59,15 +57,13 @@ struct TCommandLayoutItem {
 };
 
 /// The order of the commands in one place.
-template <typename Id>
-struct TCommandLayout {
+template <typename Id> struct TCommandLayout {
     TCommandPlaces Place;
     std::vector<TCommandLayoutItem<Id>> Items;
 };
 
 /// The actions of a window's commands, one per id, made from its table and bound to its handlers.
-template <typename Id, typename Window>
-class TCommandSet {
+template <typename Id, typename Window> class TCommandSet {
 public:
     using Row = TCommandRow<Id, Window>;
 

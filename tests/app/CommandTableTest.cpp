@@ -32,8 +32,7 @@ QList<QAction*> ActionsShown(QWidget* place) {
 // Every id has one row, in id order, with a caption (unique in its window) and a handler; its
 // action carries the caption and shortcut, starts enabled as the row says, and shows in exactly
 // the places its row names, once each.
-template <typename Window, typename Id>
-void CheckTable(Window& window, TCommandPlaces allPlaces) {
+template <typename Window, typename Id> void CheckTable(Window& window, TCommandPlaces allPlaces) {
     const auto& table = Window::CommandTable();
     ASSERT_EQ(table.size(), size_t(Id::Count));
     std::set<QString> captions;
@@ -81,8 +80,7 @@ TEST(CommandTable, GridEditorCommandsAreDeclaredOnceAndShowWhereTheirRowsSay) {
 
 // Every layout entry names a command whose row includes that place, so the table and the menus
 // cannot drift apart.
-template <typename Window, typename Id>
-void CheckLayouts() {
+template <typename Window, typename Id> void CheckLayouts() {
     const auto& table = Window::CommandTable();
     for (const auto& layout : Window::CommandLayouts())
         for (const auto& item : layout.Items)
