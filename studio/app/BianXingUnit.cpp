@@ -10,10 +10,11 @@
 #include <QVBoxLayout>
 
 #include "platform/ui/DialogKit.h"
-#include "studio/app/ProgramUnit.h"
+#include "platform/HostUi.h"
+#include "studio/app/GridDialogHost.h"
 #include "studio/grid/FrameDesign.h"
 
-TBianXingFrm::TBianXingFrm(TProgramFrm* editor, QWidget* parent) : QDialog(parent), Editor(editor) {
+TBianXingFrm::TBianXingFrm(IGridDialogHost* editor, QWidget* parent) : QDialog(parent), Editor(editor) {
     setWindowTitle(QStringLiteral("变形"));
     auto* grid = new QGridLayout;
     ComboKind = new QComboBox(this);
@@ -72,9 +73,9 @@ void TBianXingFrm::Button1Click() {
     }
     // The engine refuses a range outside the section. The journals hold the beats as they were
     // before the transform, so they are forgotten.
-    if (Editor->Engine->TransformFrames(SpinStart->value() - 1, SpinEnd->value() - 1, TrackBar1->value(),
+    if (Editor->GridEngine().TransformFrames(SpinStart->value() - 1, SpinEnd->value() - 1, TrackBar1->value(),
                                         ComboKind->currentIndex()))
-        Editor->Engine->GridSizeChanged();
+        Editor->GridEngine().GridSizeChanged();
     Editor->LayerGeometryChanged();
     Editor->RedrawGrid();
     accept();

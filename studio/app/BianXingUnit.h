@@ -7,13 +7,13 @@ class QLabel;
 class QPushButton;
 class QSlider;
 class QSpinBox;
-class TProgramFrm;
+class IGridDialogHost;
 
 /// The deformation dialog ("变形"): one of nine picture transforms over a range of beats.
 class TBianXingFrm : public QDialog {
     Q_OBJECT
 public:
-    explicit TBianXingFrm(TProgramFrm* editor, QWidget* parent = nullptr);
+    explicit TBianXingFrm(IGridDialogHost* editor, QWidget* parent = nullptr);
 
     /// Both beat fields run from 1 to the beat count.
     void SetBeatCount(int beats);
@@ -34,5 +34,5 @@ public:
     QPushButton* Button2 = nullptr;
 
 private:
-    TProgramFrm* Editor;
+    IGridDialogHost* Editor;
 };

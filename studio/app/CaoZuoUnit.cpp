@@ -12,9 +12,9 @@
 #include <QVBoxLayout>
 
 #include "platform/ui/DialogKit.h"
-#include "studio/app/ProgramUnit.h"
+#include "studio/app/GridDialogHost.h"
 
-TCaozuoFrm::TCaozuoFrm(TProgramFrm* editor, QWidget* parent) : QDialog(parent), Editor(editor) {
+TCaozuoFrm::TCaozuoFrm(IGridDialogHost* editor, QWidget* parent) : QDialog(parent), Editor(editor) {
     setWindowTitle(QStringLiteral("重复操作"));
     auto* row = new QHBoxLayout;
     SpinCount = DialogKit::Spin(this, 1, 1000, 100);
@@ -29,9 +29,7 @@ TCaozuoFrm::TCaozuoFrm(TProgramFrm* editor, QWidget* parent) : QDialog(parent), 
 void TCaozuoFrm::Button1Click() {
     const int n = std::clamp(SpinCount->value(), 1, 1000);
     for (int i = 0; i < n; ++i) {
-        Editor->RunMotionStep(Editor->LastDirection, Editor->ComboBox1->currentIndex());
-        if (Editor->SpeedBoverwrite->isChecked() && Editor->CurrentBeat() >= Editor->ScrollBar1->maximum())
-            break;
+        if (!Editor->RepeatLastStep()) break;
     }
     accept();
 }

@@ -4,7 +4,7 @@
 
 class QPushButton;
 class QSpinBox;
-class TProgramFrm;
+class IGridDialogHost;
 
 /// The repeat dialog ("重复操作"): repeats the editor's last effect step a number of times.
 /// VexoForge's `forge::TCaozuoFrm` checks for the last beat before each step, and only while not inserting,
@@ -12,7 +12,7 @@ class TProgramFrm;
 class TCaozuoFrm : public QDialog {
     Q_OBJECT
 public:
-    explicit TCaozuoFrm(TProgramFrm* editor, QWidget* parent = nullptr);
+    explicit TCaozuoFrm(IGridDialogHost* editor, QWidget* parent = nullptr);
 
     /// "确定": the steps, stopping early at the last beat in overwrite mode; closes with OK.
     void Button1Click();
@@ -22,5 +22,5 @@ public:
     QPushButton* Button2 = nullptr;
 
 private:
-    TProgramFrm* Editor;
+    IGridDialogHost* Editor;
 };

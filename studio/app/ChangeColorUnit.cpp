@@ -10,7 +10,8 @@
 #include <QVBoxLayout>
 
 #include "platform/ui/DialogKit.h"
-#include "studio/app/ProgramUnit.h"
+#include "platform/HostUi.h"
+#include "studio/app/GridDialogHost.h"
 #include "studio/grid/FrameDesign.h"
 #include "studio/grid/PaletteFile.h"
 
@@ -20,7 +21,7 @@ const char* const ColorNames[] = {"红", "黄", "绿", "青", "蓝", "紫", "白
 
 } // namespace
 
-TChangeColorFrm::TChangeColorFrm(TProgramFrm* editor, QWidget* parent) : QDialog(parent), Editor(editor) {
+TChangeColorFrm::TChangeColorFrm(IGridDialogHost* editor, QWidget* parent) : QDialog(parent), Editor(editor) {
     setWindowTitle(QStringLiteral("颜色替换"));
     auto* form = new QFormLayout;
     ComboMode = new QComboBox(this);
@@ -67,12 +68,12 @@ void TChangeColorFrm::Button1Click() {
         return;
     }
     if (ComboMode->currentIndex() == 0) {
-        TFrameDesignHelper& engine = *Editor->Engine;
+        TFrameDesignHelper& engine = Editor->GridEngine();
         TFrameDataLayer* layer = Editor->CurrentLayer();
         TSection* section = layer ? layer->CurrentSection() : nullptr;
         // An empty clipboard leaves the dialog open.
         if (!section || !engine.Clipboard || engine.Clipboard->Count() == 0) return;
-        const TGridRect rect = Editor->BlockSetAction->isEnabled() ? layer->WholeRect() : Editor->BlockRect;
+        const TGridRect rect = Editor->DefinedBlockOrGrid();
         const int start = SpinStart->value();
         const int before = section->Count();
         const TFrameData* base = before > 0 ? section->GetFrame(before - 1) : nullptr;

@@ -7,7 +7,7 @@
 class QComboBox;
 class QPushButton;
 class QSpinBox;
-class TProgramFrm;
+class IGridDialogHost;
 
 /// The colour change dialog ("颜色替换"): inserts the block clipboard's beats with one colour's
 /// channel turned into another colour.
@@ -16,7 +16,7 @@ class TProgramFrm;
 class TChangeColorFrm : public QDialog {
     Q_OBJECT
 public:
-    explicit TChangeColorFrm(TProgramFrm* editor, QWidget* parent = nullptr);
+    explicit TChangeColorFrm(IGridDialogHost* editor, QWidget* parent = nullptr);
 
     /// The colour of a name of the two lists ("红" ... "白"); black for any other text.
     static TColor ColorByName(const QString& name);
@@ -32,5 +32,5 @@ public:
     QPushButton* Button2 = nullptr;
 
 private:
-    TProgramFrm* Editor;
+    IGridDialogHost* Editor;
 };

@@ -27,7 +27,7 @@
 #include "platform/HostUi.h"
 #include "platform/ui/Swatch.h"
 #include "studio/app/FrameFontSize.h"
-#include "studio/app/ProgramUnit.h"
+#include "studio/app/GridDialogHost.h"
 #include "studio/grid/FrameDataLayer.h"
 #include "studio/grid/FrameDataUnit.h"
 #include "studio/grid/FrameFontBeats.h"
@@ -103,7 +103,7 @@ private:
     TFrameFontFrm* Form;
 };
 
-TFrameFontFrm::TFrameFontFrm(TProgramFrm* editor) : QDialog(editor), Editor(editor) {
+TFrameFontFrm::TFrameFontFrm(IGridDialogHost* editor, QWidget* parent) : QDialog(parent), Editor(editor) {
     setWindowTitle(QStringLiteral("字输入"));
     auto* menu = new QMenuBar(this);
     PropertyAction = menu->addMenu(QStringLiteral("图像"))->addAction(QStringLiteral("属性"));
@@ -196,10 +196,10 @@ TFrameFontFrm::TFrameFontFrm(TProgramFrm* editor) : QDialog(editor), Editor(edit
     RefreshPicture();
 }
 
-void ShowFrameFontFrm(TProgramFrm* editor) {
+void ShowFrameFontFrm(IGridDialogHost* editor, QWidget* owner) {
     if (!editor->CurrentLayer()) return;
-    auto* window = editor->findChild<TFrameFontFrm*>(QString(), Qt::FindDirectChildrenOnly);
-    if (!window) window = new TFrameFontFrm(editor);
+    auto* window = owner->findChild<TFrameFontFrm*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!window) window = new TFrameFontFrm(editor, owner);
     editor->ExecDialog(*window);
 }
 

@@ -19,7 +19,7 @@ class QRadioButton;
 class QSpinBox;
 class QToolButton;
 class TFontPictureView;
-class TProgramFrm;
+class IGridDialogHost;
 class TSwatch;
 
 /// The text-to-beats window ("字输入"): a line of text, or a picture, is rendered into an
@@ -31,7 +31,7 @@ class TSwatch;
 class TFrameFontFrm : public QDialog {
     Q_OBJECT
 public:
-    explicit TFrameFontFrm(TProgramFrm* editor);
+    TFrameFontFrm(IGridDialogHost* editor, QWidget* parent);
 
     /// "编辑": renders the text into the picture.
     void Button3Click();
@@ -99,12 +99,12 @@ private:
     void ShowColours();
     void Warn(const QString& text);
 
-    TProgramFrm* Editor;
+    IGridDialogHost* Editor;
     int DragMode = None;
     QPoint DragStart;
     QRect DragRect;
 };
 
 /// Shows the editor's text-to-beats window modally, made on its first use and kept as a child of
-/// the editor.
-void ShowFrameFontFrm(TProgramFrm* editor);
+/// the owner (the editor window).
+void ShowFrameFontFrm(IGridDialogHost* editor, QWidget* owner);

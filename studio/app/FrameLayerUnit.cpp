@@ -7,10 +7,12 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-#include "studio/app/ProgramUnit.h"
+#include "platform/HostUi.h"
+#include "studio/app/GridDialogHost.h"
+#include "studio/app/ProgramLogic.h"
 #include "studio/grid/FrameDesign.h"
 
-TFrameLayerFrm::TFrameLayerFrm(TProgramFrm* editor, QWidget* parent) : QDialog(parent), Editor(editor) {
+TFrameLayerFrm::TFrameLayerFrm(IGridDialogHost* editor, QWidget* parent) : QDialog(parent), Editor(editor) {
     setWindowTitle(QStringLiteral("节拍图层"));
     setAttribute(Qt::WA_DeleteOnClose);
     ListBox1 = new QListWidget(this);
@@ -38,7 +40,7 @@ TFrameLayerFrm::~TFrameLayerFrm() = default;
 void TFrameLayerFrm::Refresh() {
     const QSignalBlocker block(ListBox1);
     ListBox1->clear();
-    const TFrameDesignHelper& engine = *Editor->Engine;
+    const TFrameDesignHelper& engine = Editor->GridEngine();
     for (int i = 0; i < engine.Layers.Count(); ++i) {
         ListBox1->addItem(QStringLiteral("第%1层").arg(i + 1));
         ListBox1->item(i)->setSelected(engine.Layers.GetLayer(i)->Current);
@@ -53,7 +55,7 @@ void TFrameLayerFrm::ShowCurrentLayer() {
 }
 
 void TFrameLayerFrm::ListBox1Click() {
-    TFrameDesignHelper& engine = *Editor->Engine;
+    TFrameDesignHelper& engine = Editor->GridEngine();
     int first = -1;
     for (int i = 0; i < ListBox1->count() && first < 0; ++i)
         if (ListBox1->item(i)->isSelected()) first = i;
@@ -64,21 +66,19 @@ void TFrameLayerFrm::ListBox1Click() {
 }
 
 void TFrameLayerFrm::AddClick() {
-    Editor->ReplaceLayer = false;
-    Editor->N36Click();
+    Editor->AddGridLayer();
 }
 
 void TFrameLayerFrm::OpenClick() {
     const QStringList files =
-        Editor->Ui()->OpenFileNames(QStringLiteral("打开"), TProgramFrm::GridOpenFilter());
+        Editor->Ui()->OpenFileNames(QStringLiteral("打开"), ProgramLogic::GridOpenFilter());
     if (files.isEmpty()) return;
-    Editor->ReplaceLayer = false;
     Refresh();
-    Editor->OpenGridFiles(files);
+    Editor->OpenGridFilesAsLayer(files);
 }
 
 void TFrameLayerFrm::DeleteClick() {
-    TFrameDesignHelper& engine = *Editor->Engine;
+    TFrameDesignHelper& engine = Editor->GridEngine();
     if (ListBox1->count() == 0 || engine.Layers.Count() == 0) return;
     // The block-copy worker reads the layers' beats: they stay until it is done.
     engine.WaitForCopy();
@@ -92,7 +92,7 @@ void TFrameLayerFrm::DeleteClick() {
     engine.Layers.Delete(index);
     // The journals name layers by index; they cannot be replayed once a layer is gone.
     engine.GridSizeChanged();
-    if (Editor->OnDataLayerDeleted) Editor->OnDataLayerDeleted(index);
+    Editor->DataLayerDeleted(index);
     engine.DeselectLayers();
     if (engine.Layers.Count() > 0) engine.Layers.GetLayer(0)->Current = true;
     Editor->RefreshLayerList();

@@ -4,14 +4,14 @@
 
 class QListWidget;
 class QPushButton;
-class TProgramFrm;
+class IGridDialogHost;
 
 /// The beat-layer dialog ("节拍图层"): the grid layers of the editor, with adding, opening and
 /// removing layers. Not modal; freed when closed.
 class TFrameLayerFrm : public QDialog {
     Q_OBJECT
 public:
-    explicit TFrameLayerFrm(TProgramFrm* editor, QWidget* parent = nullptr);
+    explicit TFrameLayerFrm(IGridDialogHost* editor, QWidget* parent = nullptr);
     ~TFrameLayerFrm() override;
 
     /// The list holds "第%d层" per layer, the current layers selected.
@@ -33,5 +33,5 @@ public:
 private:
     /// Shows the current layer from its first beat.
     void ShowCurrentLayer();
-    TProgramFrm* Editor;
+    IGridDialogHost* Editor;
 };

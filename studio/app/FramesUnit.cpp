@@ -8,10 +8,11 @@
 #include <QVBoxLayout>
 
 #include "platform/ui/DialogKit.h"
-#include "studio/app/ProgramUnit.h"
+#include "platform/HostUi.h"
+#include "studio/app/GridDialogHost.h"
 #include "studio/grid/FrameDesign.h"
 
-TFramesFrm::TFramesFrm(TProgramFrm* editor, QWidget* parent) : QDialog(parent), Editor(editor) {
+TFramesFrm::TFramesFrm(IGridDialogHost* editor, QWidget* parent) : QDialog(parent), Editor(editor) {
     setWindowTitle(QStringLiteral("节拍加倍"));
     auto* grid = new QGridLayout;
     SpinStart = new QSpinBox(this);
@@ -69,7 +70,7 @@ void TFramesFrm::Button1Click() {
     if (!Editor->BeatsFit(int64_t(end - start + 1) * SpinTimes->value())) return;
     // The copies are inserted without a record, so the journals no longer describe the beats.
     layer->MultiplyFrames(start - 1, end - 1, SpinTimes->value());
-    Editor->Engine->GridSizeChanged();
+    Editor->GridEngine().GridSizeChanged();
     layer->RebuildFrameList();
     Editor->UpdateBeatRange();
     Editor->RedrawGrid();

@@ -4,7 +4,7 @@
 
 class QPushButton;
 class QSpinBox;
-class TProgramFrm;
+class IGridDialogHost;
 
 /// The beat doubling dialog ("节拍加倍"): every beat of a range gets copies right after it.
 /// VexoForge's `forge::TFramesFrm` is one of its range dialogs (`forge::TBlockCopyFrm`) with the same copies
@@ -12,7 +12,7 @@ class TProgramFrm;
 class TFramesFrm : public QDialog {
     Q_OBJECT
 public:
-    explicit TFramesFrm(TProgramFrm* editor, QWidget* parent = nullptr);
+    explicit TFramesFrm(IGridDialogHost* editor, QWidget* parent = nullptr);
 
     /// "确定": refuses an end before the start or a range outside the beats (the dialog stays
     /// open), else doubles the beats and closes with OK.
@@ -30,5 +30,5 @@ public:
 
 private:
     int BeatCount() const;
-    TProgramFrm* Editor;
+    IGridDialogHost* Editor;
 };

@@ -59,106 +59,180 @@ bool SaveImage(const QImage& image, const QString& file, const char* format) {
     return out.commit();
 }
 
+// A command that runs one engine operation and repaints.
+template <void (TDesign::*Op)()>
+void Redrawn(TMainFrm& f) {
+    (f.FDesign.get()->*Op)();
+    f.RedrawCanvas();
+}
+
 } // namespace
 
+const std::vector<TMainFrm::TCommandRow>& TMainFrm::CommandTable() {
+    using C = TMainCommand;
+    using E = TCommandEnabling;
+    namespace P = MainPlace;
+    static const std::vector<TCommandRow> table = {
+        {C::New, "新建", {}, P::FileMenu | P::ToolBar, [](TMainFrm& f) { f.NewClick(); }},
+        {C::Open, "打开动画", QKeySequence(Qt::CTRL | Qt::Key_O), P::FileMenu | P::ToolBar,
+         [](TMainFrm& f) { f.OpenMovieClick(); }},
+        {C::Save, "保存文件", QKeySequence(Qt::CTRL | Qt::Key_S), P::FileMenu | P::ToolBar,
+         [](TMainFrm& f) { f.SaveMovieClick(); }},
+        {C::SaveAs, "另存文件", {}, P::FileMenu, [](TMainFrm& f) { f.SaveMovieAsClick(); }},
+        {C::ExtractPicture, "提取图片", {}, P::FileMenu, [](TMainFrm& f) { f.ExtractPictureClick(); }},
+        {C::AddMusic, "添加音乐", {}, P::FileMenu, [](TMainFrm& f) { f.AddMusicClick(); }},
+        {C::DeleteMusic, "删除音乐", {}, P::FileMenu, [](TMainFrm& f) { f.DeleteMusicClick(); }},
+        {C::Export, "输出动画", {}, P::FileMenu, [](TMainFrm& f) { f.ExportClick(); }},
+        {C::OpenExport, "打开输出动画", {}, P::FileMenu, [](TMainFrm& f) { f.OpenExportClick(); }},
+        {C::Close, "关闭", {}, P::FileMenu, [](TMainFrm& f) { f.close(); }},
+        // Enabled while the engine's undo stack holds a step (`UndoStateChange`).
+        {C::Undo, "恢复", QKeySequence(Qt::CTRL | Qt::Key_Z), P::EditMenu | P::ToolBar,
+         &Redrawn<&TDesign::Undo>, E::Window},
+        // Enabled while the engine's redo stack holds a step (`RedoStateChange`).
+        {C::Redo, "撤销", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), P::EditMenu | P::ToolBar,
+         &Redrawn<&TDesign::Redo>, E::Window},
+        {C::Cut, "剪切", QKeySequence(Qt::CTRL | Qt::Key_X), P::EditMenu | P::ToolBar | P::Popup,
+         &Redrawn<&TDesign::CutSelection>},
+        {C::Copy, "复制", QKeySequence(Qt::CTRL | Qt::Key_C), P::EditMenu | P::ToolBar | P::Popup,
+         [](TMainFrm& f) { f.FDesign->CopySelection(); }},
+        {C::Paste, "粘贴", QKeySequence(Qt::CTRL | Qt::Key_V), P::EditMenu | P::ToolBar | P::Popup,
+         &Redrawn<&TDesign::Paste>},
+        {C::Delete, "删除  (Del)", {}, P::EditMenu | P::ToolBar | P::Popup, &Redrawn<&TDesign::Delete>},
+        {C::SelectAll, "全选", QKeySequence(Qt::CTRL | Qt::Key_A), P::EditMenu,
+         [](TMainFrm& f) { f.ActionSelectAllExecute(); }},
+        {C::InvertSelection, "反选(Ctrl+Shift+I)", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I), P::EditMenu,
+         &Redrawn<&TDesign::InvertSelection>},
+        {C::IntervalSelect, "连续选择", {}, P::EditMenu, [](TMainFrm& f) { f.IntervalSelectClick(); }},
+        {C::Group, "成组(Ctrl+G)", QKeySequence(Qt::CTRL | Qt::Key_G), P::EditMenu | P::ToolBar | P::Popup,
+         &Redrawn<&TDesign::GroupSelection>, E::Always, "群组"},
+        {C::Ungroup, "解组(Ctrl+Shift+G)", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G),
+         P::EditMenu | P::ToolBar | P::Popup, [](TMainFrm& f) { f.UngroupClick(); }, E::Always, "解组"},
+        // Enabled once the property sheet is bound (`BindPropertyFrm`).
+        {C::Property, "属性", QKeySequence(Qt::Key_F5), P::EditMenu | P::ToolBar | P::Popup,
+         [](TMainFrm& f) { f.PropertyClick(); }, E::Window},
+        {C::AlignLeft, "左对齐", {}, P::ArrangeMenu,
+         [](TMainFrm& f) { AlignSelection(*f.FDesign, TAlignKind::Left); f.RedrawCanvas(); }},
+        {C::AlignRight, "右对齐", {}, P::ArrangeMenu,
+         [](TMainFrm& f) { AlignSelection(*f.FDesign, TAlignKind::Right); f.RedrawCanvas(); }},
+        {C::AlignTop, "上对齐", {}, P::ArrangeMenu,
+         [](TMainFrm& f) { AlignSelection(*f.FDesign, TAlignKind::Top); f.RedrawCanvas(); }},
+        {C::AlignBottom, "下对齐", {}, P::ArrangeMenu,
+         [](TMainFrm& f) { AlignSelection(*f.FDesign, TAlignKind::Bottom); f.RedrawCanvas(); }},
+        {C::AlignHorzCenter, "水平居中对齐", {}, P::ArrangeMenu,
+         [](TMainFrm& f) { AlignSelection(*f.FDesign, TAlignKind::HorzCenter); f.RedrawCanvas(); }},
+        {C::AlignVertCenter, "竖直居中对齐", {}, P::ArrangeMenu,
+         [](TMainFrm& f) { AlignSelection(*f.FDesign, TAlignKind::VertCenter); f.RedrawCanvas(); }},
+        {C::DistributeHorz, "水平均匀排布", {}, P::ArrangeMenu,
+         [](TMainFrm& f) { DistributeSelection(*f.FDesign, true); f.RedrawCanvas(); }},
+        {C::DistributeVert, "竖直均匀排布", {}, P::ArrangeMenu,
+         [](TMainFrm& f) { DistributeSelection(*f.FDesign, false); f.RedrawCanvas(); }},
+        {C::CenterOnCanvasH, "画布水平居中", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_H), P::ArrangeMenu,
+         [](TMainFrm& f) { CenterSelectionOnCanvas(*f.FDesign, f.CanvasSize(), true); f.RedrawCanvas(); }},
+        {C::CenterOnCanvasV, "画布竖直居中", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_V), P::ArrangeMenu,
+         [](TMainFrm& f) { CenterSelectionOnCanvas(*f.FDesign, f.CanvasSize(), false); f.RedrawCanvas(); }},
+        {C::CenterAllLayersH, "所有层画布水平居中", {}, P::ArrangeMenu,
+         [](TMainFrm& f) { CenterAllLayersOnCanvas(*f.FDesign, f.CanvasSize(), true); f.RedrawCanvas(); }},
+        {C::CenterAllLayersV, "所有层画布竖直居中", {}, P::ArrangeMenu,
+         [](TMainFrm& f) { CenterAllLayersOnCanvas(*f.FDesign, f.CanvasSize(), false); f.RedrawCanvas(); }},
+        {C::BringToFront, "置于顶层", QKeySequence(Qt::Key_F3), P::ArrangeMenu | P::PopupArrange,
+         [](TMainFrm& f) { ArrangeSelection(*f.FDesign, TArrangeKind::BringToFront); f.RedrawCanvas(); }},
+        {C::SendToBack, "置于底层", QKeySequence(Qt::Key_F4), P::ArrangeMenu | P::PopupArrange,
+         [](TMainFrm& f) { ArrangeSelection(*f.FDesign, TArrangeKind::SendToBack); f.RedrawCanvas(); }},
+        {C::BringForward, "上浮一层", {}, P::ArrangeMenu | P::PopupArrange,
+         [](TMainFrm& f) { ArrangeSelection(*f.FDesign, TArrangeKind::BringForward); f.RedrawCanvas(); }},
+        {C::SendBackward, "下压一层", {}, P::ArrangeMenu | P::PopupArrange,
+         [](TMainFrm& f) { ArrangeSelection(*f.FDesign, TArrangeKind::SendBackward); f.RedrawCanvas(); }},
+        {C::Move, "移动", {}, P::TransformMenu, [](TMainFrm& f) { f.ShowTransformPage(0, 0); }},
+        {C::Rotate, "旋转", {}, P::TransformMenu, [](TMainFrm& f) { f.ShowTransformPage(0, 1); }},
+        {C::Mirror, "镜像", {}, P::TransformMenu, [](TMainFrm& f) { f.ShowTransformPage(0, 2); }},
+        {C::Concentric, "同心图形", {}, P::TransformMenu, [](TMainFrm& f) { f.ShowTransformPage(0, 0); }},
+        {C::LayerManager, "图层管理", {}, P::TransformMenu, [](TMainFrm& f) { f.ShowTransformPage(1, -1); }},
+        {C::MakeLightStrip, "转为灯带", {}, P::EffectsMenu,
+         [](TMainFrm& f) { f.FDesign->SetLightStrip(true); f.RedrawCanvas(); }},
+        {C::RemoveLightStrip, "撤销灯带", {}, P::EffectsMenu,
+         [](TMainFrm& f) { f.FDesign->SetLightStrip(false); f.RedrawCanvas(); }},
+        // A key of the window only; no menu shows it.
+        {C::MakeMask, "转为遮罩层(Ctrl+M)", QKeySequence(Qt::CTRL | Qt::Key_M), P::None,
+         &Redrawn<&TDesign::MakeMask>},
+        {C::RemoveMask, "撤销遮罩层(Ctrl+Shift+M)", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M), P::EffectsMenu,
+         &Redrawn<&TDesign::RemoveMask>},
+        {C::AlphaPictures, "转为alpha通道图片", {}, P::EffectsMenu,
+         [](TMainFrm& f) { f.FDesign->SetAlphaPictures(true); f.RedrawCanvas(); }},
+        {C::PlainPictures, "恢复到普通图片", {}, P::EffectsMenu,
+         [](TMainFrm& f) { f.FDesign->SetAlphaPictures(false); f.RedrawCanvas(); }},
+        {C::MergePictures, "合并图片", {}, P::EffectsMenu, &Redrawn<&TDesign::MergePictures>},
+        // The insert items choose the drawing tools, as the tool panel's buttons do.
+        {C::InsertLine, "直线", {}, P::InsertMenu, [](TMainFrm& f) { f.SBLine->click(); }},
+        {C::InsertRect, "矩形", {}, P::InsertMenu, [](TMainFrm& f) { f.SBRect->click(); }},
+        {C::InsertPolyLine, "折线", {}, P::InsertMenu, [](TMainFrm& f) { f.SBPolyLines->click(); }},
+        {C::InsertArc, "弧形", {}, P::InsertMenu, [](TMainFrm& f) { f.SBArc->click(); }},
+        {C::InsertBezier, "贝兹曲线", {}, P::InsertMenu, [](TMainFrm& f) { f.SBBezier->click(); }},
+        {C::InsertPolygon, "多边形", {}, P::InsertMenu, [](TMainFrm& f) { f.SBPolyGon->click(); }},
+        {C::InsertStar, "多角星", {}, P::InsertMenu, [](TMainFrm& f) { f.SBPolyStar->click(); }},
+        {C::InsertText, "字", {}, P::InsertMenu, [](TMainFrm& f) { f.SBFont->click(); }},
+        {C::SkyRose, "加载空中玫瑰", {}, P::InsertMenu,
+         [](TMainFrm& f) {
+             const QString file = f.FHost->OpenFileName(QStringLiteral("加载空中玫瑰"), PictureFilter);
+             if (file.isEmpty()) return;
+             TBusyCursor busy(f.FHost);
+             f.FDesign->ImportSkyRose(file);
+             f.RedrawCanvas();
+         }},
+        {C::GridEditor, "网格设计区", QKeySequence(Qt::Key_F11), P::ProgramMenu | P::ToolBar,
+         [](TMainFrm& f) { f.ActionWanggeExecute(); }},
+        // F12 belongs to the grid editor, which shows this window; here the command does nothing.
+        {C::Designer, "动画设计区", {}, P::None, TCommandRow::Inert, E::Never},
+        {C::Play, "播放", QKeySequence(Qt::Key_F6), P::ProgramMenu | P::ToolBar,
+         [](TMainFrm& f) { f.PlayExecute(); }},
+        {C::CanvasSize, "画布大小设置", {}, P::ToolsMenu, [](TMainFrm& f) { f.CanvasSizeClick(); }},
+        {C::Tile, "平铺", {}, P::ToolsMenu | P::ToolBar, [](TMainFrm& f) { f.TileClick(); }},
+        {C::Skin, "更换皮肤", {}, P::ToolsMenu, [](TMainFrm& f) { f.SkinClick(); }},
+        {C::Split, "图元分割", {}, P::Popup, [](TMainFrm& f) { f.SplitClick(); }},
+        {C::MapToCells, "平铺选择对应", {}, P::Popup, [](TMainFrm& f) { f.MapToCellsClick(); }},
+    };
+    return table;
+}
+
+const std::vector<TCommandLayout<TMainCommand>>& TMainFrm::CommandLayouts() {
+    using C = TMainCommand;
+    using L = TCommandLayoutItem<TMainCommand>;
+    namespace P = MainPlace;
+    auto c = [](C id) { return L{L::Command, id}; };
+    static const std::vector<TCommandLayout<TMainCommand>> layouts = {
+        {P::FileMenu,
+         {c(C::New), c(C::Open), c(C::Save), c(C::SaveAs), L::Sep(), c(C::ExtractPicture), L::Sep(),
+          c(C::AddMusic), c(C::DeleteMusic), L::Sep(), c(C::Export), c(C::OpenExport), L::Sep(), c(C::Close)}},
+        {P::EditMenu,
+         {c(C::Undo), c(C::Redo), L::Sep(), c(C::Cut), c(C::Copy), c(C::Paste), c(C::Delete), L::Sep(),
+          c(C::SelectAll), c(C::InvertSelection), c(C::IntervalSelect), L::Sep(), c(C::Group), c(C::Ungroup),
+          L::Sep(), c(C::Property)}},
+        {P::ArrangeMenu,
+         {c(C::AlignLeft), c(C::AlignRight), c(C::AlignTop), c(C::AlignBottom), c(C::AlignHorzCenter),
+          c(C::AlignVertCenter), L::Sep(), c(C::DistributeHorz), c(C::DistributeVert), L::Sep(),
+          c(C::CenterOnCanvasH), c(C::CenterOnCanvasV), c(C::CenterAllLayersH), c(C::CenterAllLayersV), L::Sep(),
+          c(C::BringToFront), c(C::SendToBack), c(C::BringForward), c(C::SendBackward)}},
+        {P::TransformMenu, {c(C::Move), c(C::Rotate), c(C::Mirror), c(C::Concentric), L::Sep(), c(C::LayerManager)}},
+        {P::EffectsMenu,
+         {c(C::MakeLightStrip), c(C::RemoveLightStrip), L::Sep(), c(C::RemoveMask), L::Sep(), c(C::AlphaPictures),
+          c(C::PlainPictures), c(C::MergePictures)}},
+        {P::InsertMenu,
+         {c(C::InsertLine), c(C::InsertRect), c(C::InsertPolyLine), c(C::InsertArc), c(C::InsertBezier),
+          c(C::InsertPolygon), c(C::InsertStar), c(C::InsertText), L::Sep(), c(C::SkyRose)}},
+        {P::ProgramMenu, {c(C::GridEditor), c(C::Play)}},
+        {P::ToolsMenu, {c(C::CanvasSize), c(C::Tile), L::Sep(), c(C::Skin)}},
+        {P::ToolBar,
+         {c(C::New), c(C::Open), c(C::Save), L::Sep(), c(C::Cut), c(C::Copy), c(C::Paste), c(C::Delete), L::Sep(),
+          c(C::Undo), c(C::Redo), L::Sep(), c(C::Property), c(C::Group), c(C::Ungroup), c(C::Tile), L::Sep(),
+          c(C::Play), c(C::GridEditor)}},
+        {P::Popup,
+         {c(C::Cut), c(C::Copy), c(C::Paste), c(C::Delete), L::Sep(), c(C::Group), c(C::Ungroup), L::Sep(),
+          c(C::Property), L::Sub(P::PopupArrange, "排列"), L::Sep(), c(C::Split), c(C::MapToCells)}},
+        {P::PopupArrange, {c(C::BringToFront), c(C::SendToBack), c(C::BringForward), c(C::SendBackward)}},
+    };
+    return layouts;
+}
+
 void TMainFrm::BindCommands() {
-    auto redraw = [this](void (TDesign::*op)()) {
-        return [this, op] {
-            (FDesign.get()->*op)();
-            RedrawCanvas();
-        };
-    };
-    BindCommand(QStringLiteral("关闭"), [this] { close(); });
-    BindCommand(QStringLiteral("恢复"), redraw(&TDesign::Undo));
-    BindCommand(QStringLiteral("撤销"), redraw(&TDesign::Redo));
-    BindCommand(QStringLiteral("复制"), [this] { FDesign->CopySelection(); });
-    BindCommand(QStringLiteral("剪切"), redraw(&TDesign::CutSelection));
-    BindCommand(QStringLiteral("粘贴"), redraw(&TDesign::Paste));
-    BindCommand(QStringLiteral("删除  (Del)"), redraw(&TDesign::Delete));
-    BindCommand(QStringLiteral("成组(Ctrl+G)"), redraw(&TDesign::GroupSelection));
-    BindCommand(QStringLiteral("解组(Ctrl+Shift+G)"), [this] { UngroupClick(); });
-    BindCommand(QStringLiteral("全选"), [this] { ActionSelectAllExecute(); });
-    BindCommand(QStringLiteral("反选(Ctrl+Shift+I)"), redraw(&TDesign::InvertSelection));
-    BindCommand(QStringLiteral("转为灯带"), [this] {
-        FDesign->SetLightStrip(true);
-        RedrawCanvas();
-    });
-    BindCommand(QStringLiteral("撤销灯带"), [this] {
-        FDesign->SetLightStrip(false);
-        RedrawCanvas();
-    });
-    BindCommand(QStringLiteral("转为遮罩层(Ctrl+M)"), redraw(&TDesign::MakeMask));
-    BindCommand(QStringLiteral("撤销遮罩层(Ctrl+Shift+M)"), redraw(&TDesign::RemoveMask));
-    BindCommand(QStringLiteral("转为alpha通道图片"), [this] {
-        FDesign->SetAlphaPictures(true);
-        RedrawCanvas();
-    });
-    BindCommand(QStringLiteral("恢复到普通图片"), [this] {
-        FDesign->SetAlphaPictures(false);
-        RedrawCanvas();
-    });
-    BindCommand(QStringLiteral("合并图片"), redraw(&TDesign::MergePictures));
-    BindCommand(QStringLiteral("网格设计区"), [this] { ActionWanggeExecute(); });
-    BindCommand(QStringLiteral("播放"), [this] { PlayExecute(); });
-    BindCommand(QStringLiteral("移动"), [this] { ShowTransformPage(0, 0); });
-    BindCommand(QStringLiteral("旋转"), [this] { ShowTransformPage(0, 1); });
-    BindCommand(QStringLiteral("镜像"), [this] { ShowTransformPage(0, 2); });
-    BindCommand(QStringLiteral("同心图形"), [this] { ShowTransformPage(0, 0); });
-    BindCommand(QStringLiteral("图层管理"), [this] { ShowTransformPage(1, -1); });
-    BindCommand(QStringLiteral("添加音乐"), [this] { AddMusicClick(); });
-    BindCommand(QStringLiteral("删除音乐"), [this] { DeleteMusicClick(); });
-    BindCommand(QStringLiteral("更换皮肤"), [this] { SkinClick(); });
-    BindCommand(QStringLiteral("提取图片"), [this] { ExtractPictureClick(); });
-    BindCommand(QStringLiteral("加载空中玫瑰"), [this] {
-        const QString file = FHost->OpenFileName(QStringLiteral("加载空中玫瑰"), PictureFilter);
-        if (file.isEmpty()) return;
-        TBusyCursor busy(FHost);
-        FDesign->ImportSkyRose(file);
-        RedrawCanvas();
-    });
-
-    BindCommand(QStringLiteral("新建"), [this] { NewClick(); });
-    BindCommand(QStringLiteral("打开动画"), [this] { OpenMovieClick(); });
-    BindCommand(QStringLiteral("保存文件"), [this] { SaveMovieClick(); });
-    BindCommand(QStringLiteral("另存文件"), [this] { SaveMovieAsClick(); });
-    BindCommand(QStringLiteral("输出动画"), [this] { ExportClick(); });
-    BindCommand(QStringLiteral("打开输出动画"), [this] { OpenExportClick(); });
-    BindCommand(QStringLiteral("连续选择"), [this] { IntervalSelectClick(); });
-    BindCommand(QStringLiteral("画布大小设置"), [this] { CanvasSizeClick(); });
-    BindCommand(QStringLiteral("图元分割"), [this] { SplitClick(); });
-    BindCommand(QStringLiteral("平铺"), [this] { TileClick(); });
-    BindCommand(QStringLiteral("平铺选择对应"), [this] { MapToCellsClick(); });
-    auto design = [this](auto op) {
-        return [this, op] {
-            op(*FDesign);
-            RedrawCanvas();
-        };
-    };
-    const std::pair<const char*, TAlignKind> aligns[] = {{"左对齐", TAlignKind::Left},
-                                                         {"右对齐", TAlignKind::Right},
-                                                         {"上对齐", TAlignKind::Top},
-                                                         {"下对齐", TAlignKind::Bottom},
-                                                         {"水平居中对齐", TAlignKind::HorzCenter},
-                                                         {"竖直居中对齐", TAlignKind::VertCenter}};
-    for (const auto& [caption, kind] : aligns)
-        BindCommand(QString::fromUtf8(caption), design([k = kind](TDesign& d) { AlignSelection(d, k); }));
-    BindCommand(QStringLiteral("水平均匀排布"), design([](TDesign& d) { DistributeSelection(d, true); }));
-    BindCommand(QStringLiteral("竖直均匀排布"), design([](TDesign& d) { DistributeSelection(d, false); }));
-    BindCommand(QStringLiteral("画布水平居中"),
-                design([this](TDesign& d) { CenterSelectionOnCanvas(d, CanvasSize(), true); }));
-    BindCommand(QStringLiteral("画布竖直居中"),
-                design([this](TDesign& d) { CenterSelectionOnCanvas(d, CanvasSize(), false); }));
-    BindCommand(QStringLiteral("所有层画布水平居中"),
-                design([this](TDesign& d) { CenterAllLayersOnCanvas(d, CanvasSize(), true); }));
-    BindCommand(QStringLiteral("所有层画布竖直居中"),
-                design([this](TDesign& d) { CenterAllLayersOnCanvas(d, CanvasSize(), false); }));
-    const std::pair<const char*, TArrangeKind> arranges[] = {{"置于顶层", TArrangeKind::BringToFront},
-                                                             {"置于底层", TArrangeKind::SendToBack},
-                                                             {"上浮一层", TArrangeKind::BringForward},
-                                                             {"下压一层", TArrangeKind::SendBackward}};
-    for (const auto& [caption, kind] : arranges)
-        BindCommand(QString::fromUtf8(caption), design([k = kind](TDesign& d) { ArrangeSelection(d, k); }));
-
     // The right panel's pages.
     auto button = [this](const char* name, auto handler) {
         if (auto* b = findChild<QPushButton*>(QString::fromUtf8(name)))
@@ -239,11 +313,6 @@ void TMainFrm::BindCommands() {
         {SBPolyStar, dkStar}, {SBBezier, dkBezier},  {SBArc, dkArc},         {SBPolyLines, dkPolyLine}};
     for (const auto& [button, kind] : kinds)
         connect(button, &QToolButton::clicked, this, [this, b = button, k = kind] { DrawKindClick(k, b); });
-    const std::pair<const char*, QToolButton*> inserts[] = {
-        {"直线", SBLine},       {"矩形", SBRect},      {"折线", SBPolyLines},  {"弧形", SBArc},
-        {"贝兹曲线", SBBezier}, {"多边形", SBPolyGon}, {"多角星", SBPolyStar}, {"字", SBFont}};
-    for (const auto& [caption, b] : inserts)
-        BindCommand(QString::fromUtf8(caption), [b = b] { b->click(); });
     connect(SBImage, &QToolButton::clicked, this, &TMainFrm::SBImageClick);
     connect(SBFont, &QToolButton::clicked, this, &TMainFrm::SBFontClick);
     connect(ColorGrid1, &TColorGrid::Change, this, &TMainFrm::ColorGrid1Change);
@@ -506,7 +575,7 @@ void TMainFrm::BindPropertyFrm(TPropertyFrm& property) {
     property.LoadPictureInto = [this](const QString& file, TBitmap32& bitmap) {
         FDesign->LoadPictureInto(file, bitmap);
     };
-    BindCommand(QStringLiteral("属性"), [this] { PropertyClick(); });
+    Command(TMainCommand::Property)->setEnabled(true);
 }
 
 void TMainFrm::FillPropertySheet() {

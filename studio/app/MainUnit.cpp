@@ -259,142 +259,27 @@ bool TMainFrm::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
-QAction* TMainFrm::NewAction(const QString& caption, const QKeySequence& key) {
-    auto* a = new QAction(caption, this);
-    if (!key.isEmpty()) a->setShortcut(key);
-    // Commands without a handler yet stay disabled; `BindCommand` enables them.
-    a->setEnabled(false);
-    Actions.emplace(caption, a);
-    return a;
-}
-
-QAction* TMainFrm::ActionByCaption(const QString& caption) const {
-    const auto it = Actions.find(caption);
-    return it == Actions.end() ? nullptr : it->second;
-}
-
-void TMainFrm::BindCommand(const QString& caption, std::function<void()> handler) {
-    auto [first, last] = Actions.equal_range(caption);
-    for (auto it = first; it != last; ++it) {
-        it->second->setEnabled(true);
-        connect(it->second, &QAction::triggered, this, [handler] { handler(); });
-    }
-}
-
 void TMainFrm::CreateActions() {
-    // Actions with shortcuts (the window's own keys); the captions are the menu texts.
-    NewAction(QStringLiteral("新建"));
-    NewAction(QStringLiteral("打开动画"), QKeySequence(Qt::CTRL | Qt::Key_O));
-    NewAction(QStringLiteral("保存文件"), QKeySequence(Qt::CTRL | Qt::Key_S));
-    NewAction(QStringLiteral("另存文件"));
-    NewAction(QStringLiteral("提取图片"));
-    NewAction(QStringLiteral("添加音乐"));
-    NewAction(QStringLiteral("删除音乐"));
-    NewAction(QStringLiteral("输出动画"));
-    NewAction(QStringLiteral("打开输出动画"));
-    NewAction(QStringLiteral("关闭"));
-    ActionUndo = NewAction(QStringLiteral("恢复"), QKeySequence(Qt::CTRL | Qt::Key_Z));
-    ActionRedo = NewAction(QStringLiteral("撤销"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
-    NewAction(QStringLiteral("属性"), QKeySequence(Qt::Key_F5));
-    NewAction(QStringLiteral("复制"), QKeySequence(Qt::CTRL | Qt::Key_C));
-    NewAction(QStringLiteral("剪切"), QKeySequence(Qt::CTRL | Qt::Key_X));
-    NewAction(QStringLiteral("粘贴"), QKeySequence(Qt::CTRL | Qt::Key_V));
-    NewAction(QStringLiteral("删除  (Del)"));
-    NewAction(QStringLiteral("成组(Ctrl+G)"), QKeySequence(Qt::CTRL | Qt::Key_G));
-    NewAction(QStringLiteral("解组(Ctrl+Shift+G)"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G));
-    ActionSelectAll = NewAction(QStringLiteral("全选"), QKeySequence(Qt::CTRL | Qt::Key_A));
-    NewAction(QStringLiteral("反选(Ctrl+Shift+I)"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I));
-    NewAction(QStringLiteral("连续选择"));
-    for (const char* c : {"左对齐",
-                          "右对齐",
-                          "上对齐",
-                          "下对齐",
-                          "水平居中对齐",
-                          "竖直居中对齐",
-                          "水平均匀排布",
-                          "竖直均匀排布",
-                          "画布大小设置",
-                          "所有层画布水平居中",
-                          "所有层画布竖直居中",
-                          "上浮一层",
-                          "下压一层",
-                          "更换皮肤",
-                          "加载空中玫瑰",
-                          "移动",
-                          "旋转",
-                          "镜像",
-                          "同心图形",
-                          "图层管理",
-                          "转为灯带",
-                          "撤销灯带",
-                          "转为alpha通道图片",
-                          "恢复到普通图片",
-                          "合并图片",
-                          "图元分割",
-                          "平铺选择对应",
-                          "平铺"})
-        NewAction(QString::fromUtf8(c));
-    NewAction(QStringLiteral("画布水平居中"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_H));
-    NewAction(QStringLiteral("画布竖直居中"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_V));
-    NewAction(QStringLiteral("置于顶层"), QKeySequence(Qt::Key_F3));
-    NewAction(QStringLiteral("置于底层"), QKeySequence(Qt::Key_F4));
-    NewAction(QStringLiteral("转为遮罩层(Ctrl+M)"), QKeySequence(Qt::CTRL | Qt::Key_M));
-    NewAction(QStringLiteral("撤销遮罩层(Ctrl+Shift+M)"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M));
-    ActionWangge = NewAction(QStringLiteral("网格设计区"), QKeySequence(Qt::Key_F11));
-    // F12 belongs to the grid editor, which shows this window; here it does nothing.
-    Actiondonghua = NewAction(QStringLiteral("动画设计区"));
-    Play = NewAction(QStringLiteral("播放"), QKeySequence(Qt::Key_F6));
-    for (auto& [caption, action] : Actions) {
-        // Shortcuts belong to this window: Ctrl+A in the grid editor does not select the drawing.
-        action->setShortcutContext(Qt::WindowShortcut);
-        addAction(action);
-    }
+    Commands.Build(*this, CommandTable());
+    ActionUndo = Command(TMainCommand::Undo);
+    ActionRedo = Command(TMainCommand::Redo);
+    ActionWangge = Command(TMainCommand::GridEditor);
+    Actiondonghua = Command(TMainCommand::Designer);
+    Play = Command(TMainCommand::Play);
+    ActionSelectAll = Command(TMainCommand::SelectAll);
 }
 
 void TMainFrm::CreateMenus() {
-    auto add = [this](QMenu* menu, const char* caption) {
-        if (QAction* a = ActionByCaption(QString::fromUtf8(caption))) menu->addAction(a);
-    };
-    auto addAll = [&](QMenu* menu, std::initializer_list<const char*> captions) {
-        for (const char* c : captions) {
-            if (!*c)
-                menu->addSeparator();
-            else
-                add(menu, c);
-        }
-    };
-    QMenu* file = menuBar()->addMenu(QStringLiteral("文件"));
-    addAll(file, {"新建", "打开动画", "保存文件", "另存文件", "", "提取图片", "", "添加音乐", "删除音乐", "",
-                  "输出动画", "打开输出动画", "", "关闭"});
-    QMenu* edit = menuBar()->addMenu(QStringLiteral("编辑"));
-    addAll(edit, {"恢复", "撤销", "", "剪切", "复制", "粘贴", "删除  (Del)", "", "全选", "反选(Ctrl+Shift+I)",
-                  "连续选择", "", "成组(Ctrl+G)", "解组(Ctrl+Shift+G)", "", "属性"});
-    QMenu* arrange = menuBar()->addMenu(QStringLiteral("排列"));
-    addAll(arrange, {"左对齐", "右对齐", "上对齐", "下对齐", "水平居中对齐", "竖直居中对齐", "",
-                     "水平均匀排布", "竖直均匀排布", "", "画布水平居中", "画布竖直居中", "所有层画布水平居中",
-                     "所有层画布竖直居中", "", "置于顶层", "置于底层", "上浮一层", "下压一层"});
-    QMenu* transform = menuBar()->addMenu(QStringLiteral("变换"));
-    addAll(transform, {"移动", "旋转", "镜像", "同心图形", "", "图层管理"});
-    QMenu* effects = menuBar()->addMenu(QStringLiteral("效果"));
-    addAll(effects, {"转为灯带", "撤销灯带", "", "撤销遮罩层(Ctrl+Shift+M)", "", "转为alpha通道图片",
-                     "恢复到普通图片", "合并图片"});
-    QMenu* insert = menuBar()->addMenu(QStringLiteral("插入"));
-    // The insert items choose the drawing tools, as the tool panel's buttons do.
-    for (const char* c : {"直线", "矩形", "折线", "弧形", "贝兹曲线", "多边形", "多角星", "字"})
-        insert->addAction(NewAction(QString::fromUtf8(c)));
-    insert->addSeparator();
-    addAll(insert, {"加载空中玫瑰"});
-    QMenu* program = menuBar()->addMenu(QStringLiteral("编程"));
-    addAll(program, {"网格设计区", "播放"});
-    QMenu* tools = menuBar()->addMenu(QStringLiteral("工具"));
-    addAll(tools, {"画布大小设置", "平铺", "", "更换皮肤"});
-
+    const auto& layouts = CommandLayouts();
+    const std::pair<const char*, TCommandPlaces> menus[] = {
+        {"文件", MainPlace::FileMenu},       {"编辑", MainPlace::EditMenu},
+        {"排列", MainPlace::ArrangeMenu},    {"变换", MainPlace::TransformMenu},
+        {"效果", MainPlace::EffectsMenu},    {"插入", MainPlace::InsertMenu},
+        {"编程", MainPlace::ProgramMenu},    {"工具", MainPlace::ToolsMenu}};
+    for (const auto& [title, place] : menus)
+        Commands.Fill(menuBar()->addMenu(QString::fromUtf8(title)), place, layouts);
     PopupMenu1 = new QMenu(this);
-    addAll(PopupMenu1,
-           {"剪切", "复制", "粘贴", "删除  (Del)", "", "成组(Ctrl+G)", "解组(Ctrl+Shift+G)", "", "属性"});
-    QMenu* order = PopupMenu1->addMenu(QStringLiteral("排列"));
-    addAll(order, {"置于顶层", "置于底层", "上浮一层", "下压一层"});
-    addAll(PopupMenu1, {"", "图元分割", "平铺选择对应"});
+    Commands.Fill(PopupMenu1, MainPlace::Popup, layouts);
 }
 
 QToolButton* TMainFrm::NewToolButton(QWidget* parent, const QString& name, const QString& hint,
@@ -415,31 +300,7 @@ void TMainFrm::CreateToolBar() {
     // At least 29 pixels; taller when its buttons need it, so none is cut at the bottom.
     ToolBar1->setMinimumHeight(29);
     ToolBar1->setMovable(false);
-    auto tool = [this](const char* caption, const char* hint = nullptr) {
-        QAction* a = ActionByCaption(QString::fromUtf8(caption));
-        if (!a) return;
-        ToolBar1->addAction(a);
-        if (hint) a->setToolTip(QString::fromUtf8(hint));
-    };
-    tool("新建");
-    tool("打开动画", "打开动画");
-    tool("保存文件");
-    ToolBar1->addSeparator();
-    tool("剪切");
-    tool("复制");
-    tool("粘贴");
-    tool("删除  (Del)");
-    ToolBar1->addSeparator();
-    tool("恢复", "恢复");
-    tool("撤销", "撤销");
-    ToolBar1->addSeparator();
-    tool("属性", "属性");
-    tool("成组(Ctrl+G)", "群组");
-    tool("解组(Ctrl+Shift+G)", "解组");
-    tool("平铺");
-    ToolBar1->addSeparator();
-    tool("播放");
-    tool("网格设计区");
+    Commands.Fill(ToolBar1, MainPlace::ToolBar, CommandLayouts());
     ScaleCombo = new QComboBox(ToolBar1);
     ScaleCombo->setEditable(true);
     ScaleCombo->setInsertPolicy(QComboBox::NoInsert);

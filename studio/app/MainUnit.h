@@ -1,7 +1,6 @@
 #pragma once
 
 #include <functional>
-#include <map>
 #include <memory>
 
 #include <QMainWindow>
@@ -12,6 +11,7 @@
 #include "platform/Bitmap32.h"
 #include "platform/ui/QtHostUi.h"
 #include "platform/ui/SkinData.h"
+#include "studio/app/CommandTable.h"
 #include "studio/app/DesignDialogHost.h"
 #include "studio/grid/FrameDataLayer.h"
 
@@ -66,6 +66,49 @@ protected:
 private:
     int Index = 0;
 };
+
+/// The designer window's commands. "恢复" is the designer's `Undo` and "撤销" its `Redo`.
+enum class TMainCommand {
+    // "文件"
+    New, Open, Save, SaveAs, ExtractPicture, AddMusic, DeleteMusic, Export, OpenExport, Close,
+    // "编辑"
+    Undo, Redo, Cut, Copy, Paste, Delete, SelectAll, InvertSelection, IntervalSelect, Group, Ungroup,
+    Property,
+    // "排列"
+    AlignLeft, AlignRight, AlignTop, AlignBottom, AlignHorzCenter, AlignVertCenter, DistributeHorz,
+    DistributeVert, CenterOnCanvasH, CenterOnCanvasV, CenterAllLayersH, CenterAllLayersV, BringToFront,
+    SendToBack, BringForward, SendBackward,
+    // "变换"
+    Move, Rotate, Mirror, Concentric, LayerManager,
+    // "效果"
+    MakeLightStrip, RemoveLightStrip, MakeMask, RemoveMask, AlphaPictures, PlainPictures, MergePictures,
+    // "插入"
+    InsertLine, InsertRect, InsertPolyLine, InsertArc, InsertBezier, InsertPolygon, InsertStar, InsertText,
+    SkyRose,
+    // "编程"
+    GridEditor, Designer, Play,
+    // "工具" and the pop-up menu
+    CanvasSize, Tile, Skin, Split, MapToCells,
+    Count
+};
+
+/// Where the designer's commands show (`TCommandPlaces` bits).
+namespace MainPlace {
+enum : TCommandPlaces {
+    None = 0,
+    FileMenu = 1u << 0,
+    EditMenu = 1u << 1,
+    ArrangeMenu = 1u << 2,
+    TransformMenu = 1u << 3,
+    EffectsMenu = 1u << 4,
+    InsertMenu = 1u << 5,
+    ProgramMenu = 1u << 6,
+    ToolsMenu = 1u << 7,
+    ToolBar = 1u << 8,
+    Popup = 1u << 9,
+    PopupArrange = 1u << 10, ///< the pop-up menu's "排列"
+};
+}
 
 /// VexoStudio's main window, the designer ("动画设计"): owns the drawing half of the document (the
 /// editing engine with its drawing layers and shapes), the canvas bitmap shown in the image view
@@ -129,8 +172,15 @@ public:
     /// The scale of the image view (1.0 = 100 %).
     double ViewScale() const;
     void SetViewScale(double scale);
-    /// The action, menu item or tool button command with this caption (null when none).
-    QAction* ActionByCaption(const QString& caption) const;
+    /// The action of a command (its menu items and tool button).
+    QAction* Command(TMainCommand id) const { return Commands[id]; }
+    using TCommandRow = ::TCommandRow<TMainCommand, TMainFrm>;
+    /// The window's commands, one row each, in the order of `TMainCommand`.
+    static const std::vector<TCommandRow>& CommandTable();
+    /// The order of the commands in each menu, the tool bar and the pop-up menu.
+    static const std::vector<TCommandLayout<TMainCommand>>& CommandLayouts();
+    /// The menu, tool bar or pop-up menu that shows a place.
+    QWidget* PlaceWidget(TCommandPlaces place) const { return Commands.PlaceWidget(place); }
     /// Status bar panel i's text.
     QString PanelText(int i) const;
     HostUi* Ui() { return FHost; }
@@ -338,9 +388,6 @@ private:
     void CreateToolPanel();
     void CreateRightPanel();
     void CreateStatusBar();
-    QAction* NewAction(const QString& caption, const QKeySequence& key = {});
-    /// Every menu, tool bar and pop-up entry with this caption runs the handler.
-    void BindCommand(const QString& caption, std::function<void()> handler);
     QToolButton* NewToolButton(QWidget* parent, const QString& name, const QString& hint,
                                const QString& glyph);
 
@@ -351,6 +398,6 @@ private:
     HostUi* FHost = &FUi;
     /// What the engine asks of the user goes through here to the present host.
     std::unique_ptr<HostUi> UiRelay;
-    std::multimap<QString, QAction*> Actions;
+    TCommandSet<TMainCommand, TMainFrm> Commands;
     bool LayerListUpdating = false;
 };

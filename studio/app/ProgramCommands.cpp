@@ -63,9 +63,177 @@ bool TProgramFrm::InputQuery(const QString& caption, const QString& prompt, QStr
     return ok;
 }
 
-QString TProgramFrm::GridOpenFilter() {
-    return QStringLiteral("所有网格文件(*.tol,*.bak)|*.tol;*.tol.bak|网格文件（*.tol)|*.tol|网格备份文件(*."
-                          "bak)|*.tol.bak|*.*|*.*");
+const std::vector<TProgramFrm::TCommandRow>& TProgramFrm::CommandTable() {
+    using C = TProgramCommand;
+    using E = TCommandEnabling;
+    using K = TCommandCheck;
+    namespace P = ProgramPlace;
+    const auto inert = TCommandRow::Inert;
+    static const std::vector<TCommandRow> table = {
+        {C::NewProgramLayer, "新建动画层", {}, P::FileMenu, [](TProgramFrm& f) { f.N2Click(); }},
+        {C::NewLayer, "新建图层", {}, P::AddLayerMenu, [](TProgramFrm& f) { f.N36Click(); }},
+        {C::OpenAddLayer, "打开文件添加图层", {}, P::AddLayerMenu, [](TProgramFrm& f) { f.N37Click(); }},
+        {C::DeleteProgramLayer, "删除动画层", {}, P::AddLayerMenu, inert},
+        {C::OpenFile, "打开文件(&O)", {}, P::FileMenu, [](TProgramFrm& f) { f.OpenFileClick(); }},
+        {C::History, "历史纪录", {}, P::FileMenu, inert},
+        {C::SaveProgram, "保存(&Q)", QKeySequence(Qt::CTRL | Qt::Key_S), P::FileMenu | P::ToolBar1,
+         [](TProgramFrm& f) { f.ActionSaveFrameExecute(); }},
+        {C::SaveAs, "另存文件", {}, P::FileMenu, [](TProgramFrm& f) { f.N5Click(); }},
+        {C::CellSize, "调整网格大小", {}, P::FileMenu, [](TProgramFrm& f) { f.N15Click(); }},
+        {C::Exit, "退出(&Q)", {}, P::FileMenu, inert},
+        // Undo and redo follow their journals in the idle handler (both empty at start).
+        {C::Undo, "撤消", QKeySequence(Qt::CTRL | Qt::Key_Z), P::BeatMenu | P::ToolBar1,
+         [](TProgramFrm& f) { f.ActionUndoExecute(); }, E::Window},
+        {C::Redo, "恢复", QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Z), P::BeatMenu | P::ToolBar1,
+         [](TProgramFrm& f) { f.ActionRedoExecute(); }, E::Window},
+        // The beat group is enabled while no block is defined (`SetBlockActive`).
+        {C::BeatCut, "节拍剪切", QKeySequence(Qt::CTRL | Qt::Key_X), P::BeatMenu,
+         [](TProgramFrm& f) { f.ActionCutExecute(); }},
+        {C::BeatCopy, "节拍复制", QKeySequence(Qt::CTRL | Qt::Key_C), P::BeatMenu,
+         [](TProgramFrm& f) { f.ActionCopyExecute(); }},
+        {C::BeatPaste, "节拍粘贴", QKeySequence(Qt::CTRL | Qt::Key_V), P::BeatMenu,
+         [](TProgramFrm& f) { f.ActionPasteExecute(); }},
+        {C::BeatDelete, "节拍删除 (Ctrl+D)", QKeySequence(Qt::CTRL | Qt::Key_D), P::BeatMenu,
+         [](TProgramFrm& f) { f.ActionDelExecute(); }},
+        {C::Doubling, "节拍加倍", {}, P::BeatMenu, [](TProgramFrm& f) { f.FrameJiaBeiClick(); }},
+        {C::Repeat, "重复操作...", QKeySequence(Qt::CTRL | Qt::Key_E), P::BeatMenu,
+         [](TProgramFrm& f) { f.N33Click(); }},
+        {C::ChangeColor, "颜色替换", {}, P::BeatMenu, [](TProgramFrm& f) { f.ChangeColorClick(); }},
+        {C::Text, "字", {}, P::BeatMenu, [](TProgramFrm& f) { f.N3Click(); }},
+        {C::PaletteBeats, "节拍自动生成", {}, P::BeatMenu, [](TProgramFrm& f) { f.N8Click(); }},
+        {C::TransparentBeats, "透明节拍自动生成", {}, P::BeatMenu, inert},
+        {C::Flames, "跳动火焰自动生成", {}, P::BeatMenu, [](TProgramFrm& f) { f.N12Click(); }},
+        {C::JumpAllColumns, "所有列", {}, P::JumpMenu, [](TProgramFrm& f) { f.N27Click(); }},
+        {C::JumpOddColumns, "奇数列", {}, P::JumpMenu, [](TProgramFrm& f) { f.N29Click(); }},
+        {C::RandomBlocks, "随机块", {}, P::BeatMenu, inert},
+        // Block definition is disabled while armed or done, until "块取消".
+        {C::BlockSet, "块定义", {}, P::BlockMenu | P::ToolBar2, [](TProgramFrm& f) { f.BlockSetActionExecute(); }},
+        {C::BlockMode, "块动作", {}, P::BlockMenu | P::ToolBar2, [](TProgramFrm& f) { f.BlockModeActionExecute(); }},
+        {C::BlockCancel, "块取消", {}, P::BlockMenu | P::ToolBar2, [](TProgramFrm& f) { f.BlockDelActionExecute(); }},
+        // The block group is enabled while a block is defined (`SetBlockActive`).
+        {C::BlockCut, "块剪切", QKeySequence(Qt::CTRL | Qt::Key_X), P::BlockMenu | P::Popup,
+         [](TProgramFrm& f) { f.BlockCutActionExecute(); }, E::Window},
+        {C::BlockCopy, "块复制", QKeySequence(Qt::CTRL | Qt::Key_C), P::BlockMenu | P::Popup,
+         [](TProgramFrm& f) { f.BlockCopyActionExecute(); }, E::Window},
+        {C::BlockPaste, "块粘贴", QKeySequence(Qt::CTRL | Qt::Key_V), P::BlockMenu | P::Popup,
+         [](TProgramFrm& f) { f.BlockPasteActionExecute(); }, E::Window},
+        {C::BlockStagger, "块错位粘贴", {}, P::BlockMenu | P::Popup,
+         [](TProgramFrm& f) { f.BlockCuoWeiActionExecute(); }, E::Window},
+        {C::BlockClear, "块清除", {}, P::BlockMenu | P::Popup, [](TProgramFrm& f) { f.BlockClearActionExecute(); }, E::Window},
+        {C::AutoPatterns, "自动花样生成", {}, P::AutoMenu, [](TProgramFrm& f) { f.N18Click(); }},
+        {C::PaletteStack, "调色板堆积木", {}, P::AutoMenu, [](TProgramFrm& f) { f.N19Click(); }},
+        {C::Crop, "区域截取", {}, P::ToolsMenu, [](TProgramFrm& f) { f.RegionCutClick(); }},
+        {C::Transpose, "行列互换", {}, P::ToolsMenu, [](TProgramFrm& f) { f.RowColChangeClick(); }},
+        {C::Scale, "网格自由变换", {}, P::ToolsMenu, [](TProgramFrm& f) { f.RowColResizeClick(); }},
+        {C::Deform, "变形", {}, P::ToolsMenu, [](TProgramFrm& f) { f.N20Click(); }},
+        // The wiring steps switch the wiring commands (ProgramWiring.cpp).
+        {C::LineDefine, "线路定义(&A)", {}, P::LineMenu, [](TProgramFrm& f) { f.LineDefineClick(); }},
+        {C::LineSet, "线路设置", {}, P::LineMenu | P::Popup, [](TProgramFrm& f) { f.LineSetActionExecute(); }},
+        {C::LineBlockDefine, "定义线路块", {}, P::LineMenu, [](TProgramFrm& f) { f.N45Click(); }},
+        {C::LineBlockCopy, "复制线路块", {}, P::LineMenu, [](TProgramFrm& f) { f.N46Click(); }},
+        {C::LineBlockPaste, "线路块粘贴", {}, P::LineMenu, [](TProgramFrm& f) { f.N47Click(); }},
+        {C::LineBlockModify, "线路块修改", {}, P::LineMenu, [](TProgramFrm& f) { f.N48Click(); }},
+        // Enabled once the wiring has been confirmed and by a definition.
+        {C::LineModify, "线路修改(&P)", {}, P::LineMenu, [](TProgramFrm& f) { f.LineModifyClick(); }, E::Window},
+        // Enabled while the wiring is being defined or changed.
+        {C::LineConfirm, "线路确认(&O)", {}, P::LineMenu, [](TProgramFrm& f) { f.LineOKClick(); }, E::Window},
+        {C::ViewCode, "查看代码(&V)", {}, P::CompileMenu, inert},
+        {C::Chip27C64, "27C64(芯片)", {}, P::NormalScanMenu, [](TProgramFrm& f) { f.CompileToChip(0); }},
+        {C::Chip27C512, "27C512(芯片)", {}, P::GradientMenu, [](TProgramFrm& f) { f.CompileToChip(1); }},
+        {C::Chip29C010, "29C010芯片", {}, P::NewGradientMenu, [](TProgramFrm& f) { f.CompileToChip(2); }},
+        {C::Chip128Level, "128等级29C010", {}, P::NewGradientMenu, [](TProgramFrm& f) { f.N12829C0101Click(); }},
+        {C::ChipR5M1, "渐变R5M1_128等级", {}, P::OutputMenu, [](TProgramFrm& f) { f.CompileToChip(4); }},
+        {C::CodeSaveAs, "编码另存为", {}, P::CompileMenu, inert},
+        {C::LineSave, "线路保存", {}, P::CompileMenu, [](TProgramFrm& f) { f.LineSaveFileClick(); }},
+        {C::LineLoad, "线路加载", {}, P::CompileMenu, [](TProgramFrm& f) { f.LineFromFileClick(); }},
+        {C::Designer, "动画设计区", QKeySequence(Qt::Key_F12), P::AnimMenu | P::ToolBar1,
+         [](TProgramFrm& f) { f.ActionDonghuaExecute(); }},
+        {C::ShowQuickTools, "快捷工具", {}, P::ViewMenu, inert, E::Always, nullptr, K::On},
+        {C::ShowEditTools, "编辑工具", {}, P::ViewMenu, inert, E::Always, nullptr, K::On},
+        {C::ShowStatus, "状态信息", {}, P::ViewMenu, inert, E::Always, nullptr, K::On},
+        {C::ShowPalette, "调色板", {}, P::ViewMenu, inert, E::Always, nullptr, K::On},
+        // Read where the mouse moves over a cell (`ShowWiringInfoWindow`).
+        {C::ShowWiringInfo, "显示线路信息", {}, P::ViewMenu, inert, E::Always, nullptr, K::Off},
+        {C::BeatLayers, "节拍图层", {}, P::ViewMenu, [](TProgramFrm& f) { f.N41Click(); }},
+        {C::Options, "选项...", {}, P::ViewMenu, inert},
+        {C::HelpTopics, "主题(&T)", QKeySequence(Qt::Key_F1), P::HelpMenu, inert},
+        {C::About, "关于(&A)", {}, P::HelpMenu, inert},
+        // The effect letters act without a modifier; an edit box that has the focus keeps its letters.
+        {C::EffectLeft, "A", QKeySequence(Qt::Key_A), P::ToolBar2,
+         [](TProgramFrm& f) { f.RunMotionStep(1, f.ComboBox1->currentIndex()); }},
+        {C::EffectRight, "D", QKeySequence(Qt::Key_D), P::ToolBar2,
+         [](TProgramFrm& f) { f.RunMotionStep(0, f.ComboBox1->currentIndex()); }},
+        {C::EffectUp, "W", QKeySequence(Qt::Key_W), P::ToolBar2,
+         [](TProgramFrm& f) { f.RunMotionStep(3, f.ComboBox1->currentIndex()); }},
+        {C::EffectDown, "S", QKeySequence(Qt::Key_S), P::ToolBar2,
+         [](TProgramFrm& f) { f.RunMotionStep(2, f.ComboBox1->currentIndex()); }},
+        {C::Play, "播放动画", QKeySequence(Qt::Key_F6), P::ToolBar1, [](TProgramFrm& f) { f.PlayExecute(); }},
+    };
+    return table;
+}
+
+const std::vector<TCommandLayout<TProgramCommand>>& TProgramFrm::CommandLayouts() {
+    using C = TProgramCommand;
+    using L = TCommandLayoutItem<TProgramCommand>;
+    namespace P = ProgramPlace;
+    auto c = [](C id) { return L{L::Command, id}; };
+    static const std::vector<TCommandLayout<TProgramCommand>> layouts = {
+        {P::FileMenu,
+         {c(C::NewProgramLayer), L::Sub(P::AddLayerMenu, "添加动画层"), c(C::OpenFile), c(C::History),
+          c(C::SaveProgram), c(C::SaveAs), c(C::CellSize), c(C::Exit)}},
+        {P::AddLayerMenu, {c(C::NewLayer), c(C::OpenAddLayer), c(C::DeleteProgramLayer)}},
+        {P::BeatMenu,
+         {c(C::Undo), c(C::Redo), c(C::BeatCut), c(C::BeatCopy), c(C::BeatPaste), c(C::BeatDelete), L::Sep(),
+          c(C::Doubling), c(C::Repeat), c(C::ChangeColor), c(C::Text), c(C::PaletteBeats), c(C::TransparentBeats),
+          c(C::Flames), L::Sub(P::JumpMenu, "跳动块"), c(C::RandomBlocks)}},
+        {P::JumpMenu, {c(C::JumpAllColumns), c(C::JumpOddColumns)}},
+        {P::BlockMenu,
+         {c(C::BlockSet), c(C::BlockMode), c(C::BlockCancel), c(C::BlockCut), c(C::BlockCopy), c(C::BlockPaste),
+          c(C::BlockStagger), c(C::BlockClear)}},
+        {P::AutoMenu, {c(C::AutoPatterns), c(C::PaletteStack)}},
+        {P::ToolsMenu, {c(C::Crop), c(C::Transpose), c(C::Scale), c(C::Deform)}},
+        {P::LineMenu,
+         {c(C::LineDefine), c(C::LineSet), c(C::LineBlockDefine), c(C::LineBlockCopy), c(C::LineBlockPaste),
+          c(C::LineBlockModify), c(C::LineModify), c(C::LineConfirm)}},
+        {P::CompileMenu,
+         {c(C::ViewCode), L::Sub(P::OutputMenu, "编译并输出(&O)"), c(C::CodeSaveAs), c(C::LineSave),
+          c(C::LineLoad)}},
+        {P::OutputMenu,
+         {L::Sub(P::NormalScanMenu, "普通扫描(&N)"), L::Sub(P::GradientMenu, "渐变扫描"),
+          L::Sub(P::NewGradientMenu, "新渐变"), c(C::ChipR5M1)}},
+        {P::NormalScanMenu, {c(C::Chip27C64)}},
+        {P::GradientMenu, {c(C::Chip27C512)}},
+        {P::NewGradientMenu, {c(C::Chip29C010), c(C::Chip128Level)}},
+        {P::AnimMenu, {c(C::Designer)}},
+        {P::ViewMenu,
+         {c(C::ShowQuickTools), c(C::ShowEditTools), c(C::ShowStatus), c(C::ShowPalette), c(C::ShowWiringInfo),
+          c(C::BeatLayers), c(C::Options)}},
+        {P::HelpMenu, {c(C::HelpTopics), c(C::About)}},
+        {P::Popup,
+         {c(C::BlockCut), c(C::BlockCopy), c(C::BlockPaste), c(C::BlockClear), L::Sep(), c(C::BlockStagger),
+          c(C::LineSet)}},
+    };
+    return layouts;
+}
+
+TGridRect TProgramFrm::DefinedBlockOrGrid() const {
+    TFrameDataLayer* layer = CurrentLayer();
+    if (!layer) return BlockRect;
+    return BlockSetAction->isEnabled() ? layer->WholeRect() : BlockRect;
+}
+
+bool TProgramFrm::RepeatLastStep() {
+    RunMotionStep(LastDirection, ComboBox1->currentIndex());
+    return !(SpeedBoverwrite->isChecked() && CurrentBeat() >= ScrollBar1->maximum());
+}
+
+bool TProgramFrm::OpenGridFilesAsLayer(const QStringList& files) {
+    ReplaceLayer = false;
+    return OpenGridFiles(files);
+}
+
+void TProgramFrm::DataLayerDeleted(int index) {
+    if (OnDataLayerDeleted) OnDataLayerDeleted(index);
 }
 
 TGridRect TProgramFrm::CommandRect() const {
@@ -129,7 +297,7 @@ void TProgramFrm::NewGridLayer(const TNewGrid& grid) {
     layer->ColorCount = grid.ColorCount;
     layer->ScanType = grid.ScanType == 1 ? 1 : 0;
     layer->GridColor = grid.GridColor;
-    ClampCellSize(*layer);
+    ProgramLogic::ClampCellSize(*layer);
     SetCanvasSize(cols * layer->CellWidth, rows * layer->CellHeight);
     ResetColorPanel();
     ScrollBar1->setMaximum(0);
@@ -152,7 +320,7 @@ void TProgramFrm::ChangeCellSize(int cellWidth, int cellHeight) {
     layer->CellWidth = cellWidth;
     layer->CellHeight = cellHeight;
     // A large grid gets smaller cells, so that the canvas can still be made.
-    ClampCellSize(*layer);
+    ProgramLogic::ClampCellSize(*layer);
     SetCanvasSize(layer->Cols() * layer->CellWidth, layer->Rows() * layer->CellHeight);
     RedrawGrid();
 }
@@ -161,7 +329,7 @@ void TProgramFrm::OpenFileClick() {
     Timer1->stop();
     Timer2->stop();
     if (!ConfirmDiscardGrid()) return;
-    const QStringList files = FHost->OpenFileNames(QStringLiteral("打开"), GridOpenFilter());
+    const QStringList files = FHost->OpenFileNames(QStringLiteral("打开"), ProgramLogic::GridOpenFilter());
     if (files.isEmpty()) return;
     ReplaceLayer = true;
     SetBlockActive(false);
@@ -176,7 +344,7 @@ void TProgramFrm::OpenFileClick() {
 }
 
 void TProgramFrm::N37Click() {
-    const QStringList files = FHost->OpenFileNames(QStringLiteral("打开"), GridOpenFilter());
+    const QStringList files = FHost->OpenFileNames(QStringLiteral("打开"), ProgramLogic::GridOpenFilter());
     if (files.isEmpty()) return;
     ReplaceLayer = false;
     RedrawGrid();
@@ -284,7 +452,7 @@ void TProgramFrm::N3Click() {
     if (ShowTextWindow)
         ShowTextWindow();
     else
-        ShowFrameFontFrm(this);
+        ShowFrameFontFrm(this, this);
 }
 
 void TProgramFrm::N12Click() {
@@ -435,7 +603,7 @@ void TProgramFrm::RegionCutClick() {
     layer->RebuildFrameList();
     Engine->GridSizeChanged();
     BlockRect = layer->WholeRect();
-    TProgramFrm::ClampCellSize(*layer);
+    ProgramLogic::ClampCellSize(*layer);
     LayerGeometryChanged();
     UpdateBeatRange();
     RedrawGrid();
@@ -455,7 +623,7 @@ void TProgramFrm::RowColChangeClick() {
     if (layer->Rows() > 0 && layer->CellHeight > 4096 / layer->Rows())
         layer->CellHeight = 4096 / layer->Rows();
     if (layer->Cols() > 0 && layer->CellWidth > 4096 / layer->Cols()) layer->CellWidth = 4096 / layer->Cols();
-    ClampCellSize(*layer);
+    ProgramLogic::ClampCellSize(*layer);
     layer->RebuildFrameList();
     Engine->GridSizeChanged();
     LayerGeometryChanged();

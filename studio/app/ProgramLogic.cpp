@@ -3,7 +3,21 @@
 #include <algorithm>
 #include <cmath>
 
+#include "studio/grid/FrameDataLayer.h"
+
 namespace ProgramLogic {
+
+QString GridOpenFilter() {
+    return QStringLiteral("所有网格文件(*.tol,*.bak)|*.tol;*.tol.bak|网格文件（*.tol)|*.tol|网格备份文件(*."
+                          "bak)|*.tol.bak|*.*|*.*");
+}
+
+void ClampCellSize(TFrameDataLayer& layer) {
+    const int side = std::max(layer.Rows(), layer.Cols());
+    const int limit = side > 0 ? std::max(1, 4096 / side) : 4096;
+    layer.CellWidth = std::clamp(layer.CellWidth, 1, limit);
+    layer.CellHeight = std::clamp(layer.CellHeight, 1, limit);
+}
 
 void NormaliseRect(TGridRect& rect) {
     if (rect.Right < rect.Left) std::swap(rect.Left, rect.Right);

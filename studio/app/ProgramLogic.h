@@ -6,7 +6,14 @@
 
 /// The rules of the grid-program editor window that need no widget: cell finding, zoom steps,
 /// playback positions and the status texts.
+class TFrameDataLayer;
+
 namespace ProgramLogic {
+
+/// The filter of the open dialogs of grid files.
+QString GridOpenFilter();
+/// Keeps a layer's cell size between 1 and 4096 div its larger side, so the canvas can be made.
+void ClampCellSize(TFrameDataLayer& layer);
 
 /// Swaps left/right and top/bottom when reversed, then raises a negative left or top to 0.
 void NormaliseRect(TGridRect& rect);

@@ -47,38 +47,6 @@ const TColor ClRed = RGBColor(255, 0, 0), ClYellow = RGBColor(255, 255, 0), ClGr
 
 } // namespace
 
-// ---------------------------------------------------------------- small controls
-
-TColorLabel::TColorLabel(QWidget* parent) : TSwatch(parent) {
-    setFixedSize(22, 22);
-    setFrameShape(QFrame::Box);
-    SetColor(0);
-}
-
-void TColorLabel::SetColor(TColor color) {
-    FColor = color;
-    SetColour(ToQColor(color));
-}
-
-void TColorLabel::mousePressEvent(QMouseEvent*) {
-    emit Clicked(this);
-}
-
-TClickImage::TClickImage(int width, int height, QWidget* parent)
-    : QLabel(parent), FPicture(width, height, QImage::Format_RGB32) {
-    setFixedSize(width, height);
-    FPicture.fill(QColor(212, 208, 200));
-    Refresh();
-}
-
-void TClickImage::Refresh() {
-    setPixmap(QPixmap::fromImage(FPicture));
-}
-
-void TClickImage::mousePressEvent(QMouseEvent* event) {
-    emit MouseDown(event->button(), event->pos());
-}
-
 // ---------------------------------------------------------------- creation
 
 TProgramFrm::TProgramFrm(QWidget* parent) : QMainWindow(parent), FUi(this) {
@@ -150,178 +118,53 @@ void TProgramFrm::SetHostUi(HostUi* ui) {
     Engine->Ui = FHost;
 }
 
-QAction* TProgramFrm::NewAction(const QString& caption, const QKeySequence& key) {
-    auto* a = new QAction(caption, this);
-    if (!key.isEmpty()) a->setShortcut(key);
-    Actions.emplace(caption, a);
-    return a;
-}
-
-QAction* TProgramFrm::ActionByCaption(const QString& caption) const {
-    const auto it = Actions.find(caption);
-    return it == Actions.end() ? nullptr : it->second;
-}
-
 void TProgramFrm::CreateActions() {
-    auto bind = [this](QAction* a, void (TProgramFrm::*handler)()) {
-        connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
-        return a;
-    };
-    ActionSaveFrame = NewAction(QStringLiteral("保存(&Q)"), QKeySequence(Qt::CTRL | Qt::Key_S));
-    connect(ActionSaveFrame, &QAction::triggered, this, [this] { ActionSaveFrameExecute(); });
-    ActionUndo = bind(NewAction(QStringLiteral("撤消"), QKeySequence(Qt::CTRL | Qt::Key_Z)),
-                      &TProgramFrm::ActionUndoExecute);
-    ActionRedo = bind(NewAction(QStringLiteral("恢复"), QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Z)),
-                      &TProgramFrm::ActionRedoExecute);
-    ActionCut = bind(NewAction(QStringLiteral("节拍剪切"), QKeySequence(Qt::CTRL | Qt::Key_X)),
-                     &TProgramFrm::ActionCutExecute);
-    ActionCopy = bind(NewAction(QStringLiteral("节拍复制"), QKeySequence(Qt::CTRL | Qt::Key_C)),
-                      &TProgramFrm::ActionCopyExecute);
-    ActionPaste = bind(NewAction(QStringLiteral("节拍粘贴"), QKeySequence(Qt::CTRL | Qt::Key_V)),
-                       &TProgramFrm::ActionPasteExecute);
-    ActionDel = bind(NewAction(QStringLiteral("节拍删除 (Ctrl+D)"), QKeySequence(Qt::CTRL | Qt::Key_D)),
-                     &TProgramFrm::ActionDelExecute);
-    BlockSetAction = bind(NewAction(QStringLiteral("块定义")), &TProgramFrm::BlockSetActionExecute);
-    BlockModeAction = bind(NewAction(QStringLiteral("块动作")), &TProgramFrm::BlockModeActionExecute);
-    BlockDelAction = bind(NewAction(QStringLiteral("块取消")), &TProgramFrm::BlockDelActionExecute);
-    BlockCutAction = bind(NewAction(QStringLiteral("块剪切"), QKeySequence(Qt::CTRL | Qt::Key_X)),
-                          &TProgramFrm::BlockCutActionExecute);
-    BlockCopyAction = bind(NewAction(QStringLiteral("块复制"), QKeySequence(Qt::CTRL | Qt::Key_C)),
-                           &TProgramFrm::BlockCopyActionExecute);
-    BlockPasteAction = bind(NewAction(QStringLiteral("块粘贴"), QKeySequence(Qt::CTRL | Qt::Key_V)),
-                            &TProgramFrm::BlockPasteActionExecute);
-    BlockCuoWeiAction = bind(NewAction(QStringLiteral("块错位粘贴")), &TProgramFrm::BlockCuoWeiActionExecute);
-    BlockClearAction = bind(NewAction(QStringLiteral("块清除")), &TProgramFrm::BlockClearActionExecute);
-    // The effect letters act without a modifier; an edit box that has the focus keeps its letters.
-    ActionLeft = NewAction(QStringLiteral("A"), QKeySequence(Qt::Key_A));
-    ActionRight = NewAction(QStringLiteral("D"), QKeySequence(Qt::Key_D));
-    ActionUp = NewAction(QStringLiteral("W"), QKeySequence(Qt::Key_W));
-    ActionDown = NewAction(QStringLiteral("S"), QKeySequence(Qt::Key_S));
-    connect(ActionLeft, &QAction::triggered, this, [this] { RunMotionStep(1, ComboBox1->currentIndex()); });
-    connect(ActionRight, &QAction::triggered, this, [this] { RunMotionStep(0, ComboBox1->currentIndex()); });
-    connect(ActionUp, &QAction::triggered, this, [this] { RunMotionStep(3, ComboBox1->currentIndex()); });
-    connect(ActionDown, &QAction::triggered, this, [this] { RunMotionStep(2, ComboBox1->currentIndex()); });
-    Play = bind(NewAction(QStringLiteral("播放动画"), QKeySequence(Qt::Key_F6)), &TProgramFrm::PlayExecute);
-    ActionDonghua = bind(NewAction(QStringLiteral("动画设计区"), QKeySequence(Qt::Key_F12)),
-                         &TProgramFrm::ActionDonghuaExecute);
-    for (QAction* a : {ActionSaveFrame, ActionUndo, ActionRedo, ActionCut, ActionCopy, ActionPaste, ActionDel,
-                       BlockCutAction, BlockCopyAction, BlockPasteAction, ActionLeft, ActionRight, ActionUp,
-                       ActionDown, Play, ActionDonghua}) {
-        a->setShortcutContext(Qt::WindowShortcut);
-        addAction(a);
-    }
+    Commands.Build(*this, CommandTable());
+    using C = TProgramCommand;
+    ActionSaveFrame = Command(C::SaveProgram);
+    ActionUndo = Command(C::Undo);
+    ActionRedo = Command(C::Redo);
+    ActionCut = Command(C::BeatCut);
+    ActionCopy = Command(C::BeatCopy);
+    ActionPaste = Command(C::BeatPaste);
+    ActionDel = Command(C::BeatDelete);
+    BlockSetAction = Command(C::BlockSet);
+    BlockModeAction = Command(C::BlockMode);
+    BlockDelAction = Command(C::BlockCancel);
+    BlockCutAction = Command(C::BlockCut);
+    BlockCopyAction = Command(C::BlockCopy);
+    BlockPasteAction = Command(C::BlockPaste);
+    BlockCuoWeiAction = Command(C::BlockStagger);
+    BlockClearAction = Command(C::BlockClear);
+    ActionLeft = Command(C::EffectLeft);
+    ActionRight = Command(C::EffectRight);
+    ActionUp = Command(C::EffectUp);
+    ActionDown = Command(C::EffectDown);
+    Play = Command(C::Play);
+    ActionDonghua = Command(C::Designer);
+    ShowWiringInfo = Command(C::ShowWiringInfo);
 }
 
 void TProgramFrm::CreateMenus() {
-    auto item = [this](QMenu* menu, const QString& caption, void (TProgramFrm::*handler)() = nullptr,
-                       const QKeySequence& key = {}) {
-        QAction* a = NewAction(caption, key);
-        if (handler) connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
-        menu->addAction(a);
-        return a;
-    };
-    auto wiring = [this](QMenu* menu, const QString& caption) {
-        QAction* a = NewAction(caption);
-        connect(a, &QAction::triggered, this, [this, caption] { WiringCommand(caption); });
-        menu->addAction(a);
-        return a;
-    };
-    QMenuBar* bar = menuBar();
-
-    QMenu* file = bar->addMenu(QStringLiteral("  文件(&F)  "));
-    item(file, QStringLiteral("新建动画层"), &TProgramFrm::N2Click);
-    QMenu* addLayer = file->addMenu(QStringLiteral("添加动画层"));
-    item(addLayer, QStringLiteral("新建图层"), &TProgramFrm::N36Click);
-    item(addLayer, QStringLiteral("打开文件添加图层"), &TProgramFrm::N37Click);
-    item(addLayer, QStringLiteral("删除动画层"));
-    item(file, QStringLiteral("打开文件(&O)"), &TProgramFrm::OpenFileClick);
-    item(file, QStringLiteral("历史纪录"));
-    file->addAction(ActionSaveFrame);
-    item(file, QStringLiteral("另存文件"), &TProgramFrm::N5Click);
-    item(file, QStringLiteral("调整网格大小"), &TProgramFrm::N15Click);
-    item(file, QStringLiteral("退出(&Q)"));
-
-    QMenu* beats = bar->addMenu(QStringLiteral("  节拍编辑(&M)  "));
-    for (QAction* a : {ActionUndo, ActionRedo, ActionCut, ActionCopy, ActionPaste, ActionDel})
-        beats->addAction(a);
-    beats->addSeparator();
-    item(beats, QStringLiteral("节拍加倍"), &TProgramFrm::FrameJiaBeiClick);
-    QAction* repeat = item(beats, QStringLiteral("重复操作..."), &TProgramFrm::N33Click,
-                           QKeySequence(Qt::CTRL | Qt::Key_E));
-    addAction(repeat);
-    item(beats, QStringLiteral("颜色替换"), &TProgramFrm::ChangeColorClick);
-    item(beats, QStringLiteral("字"), &TProgramFrm::N3Click);
-    item(beats, QStringLiteral("节拍自动生成"), &TProgramFrm::N8Click);
-    item(beats, QStringLiteral("透明节拍自动生成"));
-    item(beats, QStringLiteral("跳动火焰自动生成"), &TProgramFrm::N12Click);
-    QMenu* jump = beats->addMenu(QStringLiteral("跳动块"));
-    item(jump, QStringLiteral("所有列"), &TProgramFrm::N27Click);
-    item(jump, QStringLiteral("奇数列"), &TProgramFrm::N29Click);
-    item(beats, QStringLiteral("随机块"));
-
-    QMenu* blocks = bar->addMenu(QStringLiteral("  区域编辑(&B)  "));
-    for (QAction* a : {BlockSetAction, BlockModeAction, BlockDelAction, BlockCutAction, BlockCopyAction,
-                       BlockPasteAction, BlockCuoWeiAction, BlockClearAction})
-        blocks->addAction(a);
-
-    QMenu* autos = bar->addMenu(QStringLiteral("自动花样"));
-    item(autos, QStringLiteral("自动花样生成"), &TProgramFrm::N18Click);
-    item(autos, QStringLiteral("调色板堆积木"), &TProgramFrm::N19Click);
-
-    QMenu* tools = bar->addMenu(QStringLiteral("   工具     "));
-    item(tools, QStringLiteral("区域截取"), &TProgramFrm::RegionCutClick);
-    item(tools, QStringLiteral("行列互换"), &TProgramFrm::RowColChangeClick);
-    item(tools, QStringLiteral("网格自由变换"), &TProgramFrm::RowColResizeClick);
-    item(tools, QStringLiteral("变形"), &TProgramFrm::N20Click);
-
-    QMenu* lines = bar->addMenu(QStringLiteral("线路设置(&C)"));
-    for (const char* c : {"线路定义(&A)", "线路设置", "定义线路块", "复制线路块", "线路块粘贴", "线路块修改",
-                          "线路修改(&P)", "线路确认(&O)"})
-        wiring(lines, QString::fromUtf8(c));
-
-    QMenu* compile = bar->addMenu(QStringLiteral("程序编译(&X)"));
-    item(compile, QStringLiteral("查看代码(&V)"));
-    QMenu* output = compile->addMenu(QStringLiteral("编译并输出(&O)"));
-    QMenu* normal = output->addMenu(QStringLiteral("普通扫描(&N)"));
-    wiring(normal, QStringLiteral("27C64(芯片)"));
-    QMenu* gradient = output->addMenu(QStringLiteral("渐变扫描"));
-    wiring(gradient, QStringLiteral("27C512(芯片)"));
-    QMenu* newGradient = output->addMenu(QStringLiteral("新渐变"));
-    wiring(newGradient, QStringLiteral("29C010芯片"));
-    wiring(newGradient, QStringLiteral("128等级29C010"));
-    wiring(output, QStringLiteral("渐变R5M1_128等级"));
-    item(compile, QStringLiteral("编码另存为"));
-    wiring(compile, QStringLiteral("线路保存"));
-    wiring(compile, QStringLiteral("线路加载"));
-
-    QMenu* anim = bar->addMenu(QStringLiteral("动画制作(&L)"));
-    anim->addAction(ActionDonghua);
-
-    QMenu* view = bar->addMenu(QStringLiteral("视图(&V)"));
-    for (const char* c : {"快捷工具", "编辑工具", "状态信息", "调色板"}) {
-        QAction* a = item(view, QString::fromUtf8(c));
-        a->setCheckable(true);
-        a->setChecked(true);
-    }
-    ShowWiringInfo = item(view, QStringLiteral("显示线路信息"));
-    ShowWiringInfo->setCheckable(true);
-    item(view, QStringLiteral("节拍图层"), &TProgramFrm::N41Click);
-    item(view, QStringLiteral("选项..."));
-
-    QMenu* help = bar->addMenu(QStringLiteral("帮助(&H)"));
-    item(help, QStringLiteral("主题(&T)"), nullptr, QKeySequence(Qt::Key_F1));
-    item(help, QStringLiteral("关于(&A)"));
-
+    namespace P = ProgramPlace;
+    const auto& layouts = CommandLayouts();
+    const std::pair<const char*, TCommandPlaces> menus[] = {
+        {"  文件(&F)  ", P::FileMenu},   {"  节拍编辑(&M)  ", P::BeatMenu}, {"  区域编辑(&B)  ", P::BlockMenu},
+        {"自动花样", P::AutoMenu},       {"   工具     ", P::ToolsMenu},    {"线路设置(&C)", P::LineMenu},
+        {"程序编译(&X)", P::CompileMenu}, {"动画制作(&L)", P::AnimMenu},    {"视图(&V)", P::ViewMenu},
+        {"帮助(&H)", P::HelpMenu}};
+    for (const auto& [title, place] : menus)
+        Commands.Fill(menuBar()->addMenu(QString::fromUtf8(title)), place, layouts);
     PopupMenu1 = new QMenu(this);
-    PopupMenu1->addAction(BlockCutAction);
-    PopupMenu1->addAction(BlockCopyAction);
-    PopupMenu1->addAction(BlockPasteAction);
-    PopupMenu1->addAction(BlockClearAction);
-    PopupMenu1->addSeparator();
-    PopupMenu1->addAction(BlockCuoWeiAction);
-    QAction* popupWiring = NewAction(QStringLiteral("线路设置"));
-    connect(popupWiring, &QAction::triggered, this, [this] { WiringCommand(QStringLiteral("线路设置")); });
-    PopupMenu1->addAction(popupWiring);
+    Commands.Fill(PopupMenu1, P::Popup, layouts);
+}
+
+QMenu* TProgramFrm::SubMenu(TCommandPlaces place) const {
+    return qobject_cast<QMenu*>(Commands.PlaceWidget(place));
+}
+
+void TProgramFrm::RunCommand(TProgramCommand id) {
+    CommandTable().at(size_t(id)).Run(*this);
 }
 
 void TProgramFrm::CreateToolBars() {
@@ -332,12 +175,19 @@ void TProgramFrm::CreateToolBars() {
         bar->addWidget(b);
         return b;
     };
+    // A button that runs a command and shows its caption.
+    auto commandButton = [&button](QToolBar* bar, QAction* command) {
+        QToolButton* b = button(bar, command->text());
+        b->setDefaultAction(command);
+        return b;
+    };
     ToolBar1 = addToolBar(QStringLiteral("ToolBar1"));
+    Commands.AddPlace(ProgramPlace::ToolBar1, ToolBar1);
     ToolBar1->setMovable(false);
     connect(button(ToolBar1, QStringLiteral("新建")), &QToolButton::clicked, this, &TProgramFrm::N2Click);
     connect(button(ToolBar1, QStringLiteral("打开")), &QToolButton::clicked, this,
             &TProgramFrm::OpenFileClick);
-    button(ToolBar1, QStringLiteral("保存"))->setDefaultAction(ActionSaveFrame);
+    commandButton(ToolBar1, ActionSaveFrame);
     ToolBar1->addSeparator();
     connect(button(ToolBar1, QStringLiteral("▶")), &QToolButton::clicked, this,
             &TProgramFrm::ToolButton5Click);
@@ -348,8 +198,8 @@ void TProgramFrm::CreateToolBars() {
     for (int i = 0; i < 2; ++i)
         button(ToolBar1, QStringLiteral(" ")); // picture-only buttons
     ToolBar1->addSeparator();
-    button(ToolBar1, QStringLiteral("撤消"))->setDefaultAction(ActionUndo);
-    button(ToolBar1, QStringLiteral("恢复"))->setDefaultAction(ActionRedo);
+    commandButton(ToolBar1, ActionUndo);
+    commandButton(ToolBar1, ActionRedo);
     for (int i = 0; i < 2; ++i)
         button(ToolBar1, QStringLiteral(" "));
     ToolBar1->addWidget(new QLabel(QStringLiteral("播放速度"), ToolBar1));
@@ -366,8 +216,8 @@ void TProgramFrm::CreateToolBars() {
     ScaleCombo->setCurrentIndex(3);
     ToolBar1->addWidget(ScaleCombo);
     connect(ScaleCombo, &QComboBox::currentTextChanged, this, &TProgramFrm::ScaleComboChange);
-    button(ToolBar1, QStringLiteral("播放"))->setDefaultAction(Play);
-    button(ToolBar1, QStringLiteral("设计"))->setDefaultAction(ActionDonghua);
+    commandButton(ToolBar1, Play);
+    commandButton(ToolBar1, ActionDonghua);
     ToolBar1->addWidget(new QLabel(QStringLiteral("当前节拍"), ToolBar1));
     Edit1 = new QLineEdit(QStringLiteral("1"), ToolBar1);
     Edit1->setEnabled(false);
@@ -389,6 +239,7 @@ void TProgramFrm::CreateToolBars() {
 
     addToolBarBreak();
     ToolBar2 = addToolBar(QStringLiteral("ToolBar2"));
+    Commands.AddPlace(ProgramPlace::ToolBar2, ToolBar2);
     ToolBar2->setMovable(false);
     ToolBar2->addWidget(new QLabel(QStringLiteral("动作选择"), ToolBar2));
     ComboBox1 = new QComboBox(ToolBar2);
@@ -398,8 +249,7 @@ void TProgramFrm::CreateToolBars() {
     ToolBar2->addWidget(ComboBox1);
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, &TProgramFrm::ComboBox1Change);
     for (QAction* a : {ActionLeft, ActionRight, ActionUp, ActionDown}) {
-        QToolButton* b = button(ToolBar2, a->text());
-        b->setDefaultAction(a);
+        QToolButton* b = commandButton(ToolBar2, a);
         // The letter stays beside the effect's glyph.
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     }
@@ -429,9 +279,9 @@ void TProgramFrm::CreateToolBars() {
             &TProgramFrm::SpeedBDeleteClick);
     connect(button(ToolBar2, QStringLiteral("删块"), QStringLiteral("删除当前块")), &QToolButton::clicked,
             this, &TProgramFrm::SpeedBDelBlockClick);
-    button(ToolBar2, QStringLiteral("块定义"))->setDefaultAction(BlockSetAction);
-    button(ToolBar2, QStringLiteral("块动作"))->setDefaultAction(BlockModeAction);
-    button(ToolBar2, QStringLiteral("块取消"))->setDefaultAction(BlockDelAction);
+    commandButton(ToolBar2, BlockSetAction);
+    commandButton(ToolBar2, BlockModeAction);
+    commandButton(ToolBar2, BlockDelAction);
 }
 
 void TProgramFrm::CreateColorPanel() {
@@ -644,20 +494,13 @@ bool TProgramFrm::OpenGridFiles(const QStringList& files) {
     if (layer->Cols() > 0 && 4096 / layer->Cols() > layer->CellWidth) layer->CellWidth = 4096 / layer->Cols();
     if (layer->Rows() > 0 && 4096 / layer->Rows() > layer->CellHeight)
         layer->CellHeight = 4096 / layer->Rows();
-    ClampCellSize(*layer);
+    ProgramLogic::ClampCellSize(*layer);
     layer->GridColor = RGBColor(128, 128, 128);
     SetCanvasSize(layer->Cols() * layer->CellWidth, layer->Rows() * layer->CellHeight);
     RedrawGrid();
     ResetColorPanel();
     RefreshLayerList();
     return true;
-}
-
-void TProgramFrm::ClampCellSize(TFrameDataLayer& layer) {
-    const int side = std::max(layer.Rows(), layer.Cols());
-    const int limit = side > 0 ? std::max(1, 4096 / side) : 4096;
-    layer.CellWidth = std::clamp(layer.CellWidth, 1, limit);
-    layer.CellHeight = std::clamp(layer.CellHeight, 1, limit);
 }
 
 void TProgramFrm::SetBlockActive(bool active) {

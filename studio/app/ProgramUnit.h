@@ -1,6 +1,6 @@
 #pragma once
 
-#include <map>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -10,9 +10,11 @@
 #include <QStringList>
 
 #include "platform/ui/QtHostUi.h"
-#include "platform/ui/Swatch.h"
+#include "studio/app/ColorLabel.h"
+#include "studio/app/CommandTable.h"
 #include "editors/PaletteHost.h"
 #include "editors/WiringHost.h"
+#include "studio/app/GridDialogHost.h"
 #include "studio/grid/FrameDataUnit.h"
 
 class QAction;
@@ -33,47 +35,63 @@ class TUndo;
 class TColorFrm;
 struct TNewGrid;
 
-/// A label that shows a colour and reports clicks (the colour panel's swatches).
-class TColorLabel : public TSwatch {
-    Q_OBJECT
-public:
-    explicit TColorLabel(QWidget* parent = nullptr);
-    TColor Color() const { return FColor; }
-    void SetColor(TColor color);
-
-signals:
-    void Clicked(TColorLabel* label);
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-
-private:
-    TColor FColor = 0;
+/// The grid editor's commands. "撤消" is the grid editor's `Undo` and "恢复" its `Redo`; "保存(&Q)" of
+/// the file menu is `SaveProgram` (Ctrl+S), the button of the same caption on the second tool bar
+/// is the beat save.
+enum class TProgramCommand {
+    // "文件(&F)"
+    NewProgramLayer, NewLayer, OpenAddLayer, DeleteProgramLayer, OpenFile, History, SaveProgram, SaveAs,
+    CellSize, Exit,
+    // "节拍编辑(&M)"
+    Undo, Redo, BeatCut, BeatCopy, BeatPaste, BeatDelete, Doubling, Repeat, ChangeColor, Text, PaletteBeats,
+    TransparentBeats, Flames, JumpAllColumns, JumpOddColumns, RandomBlocks,
+    // "区域编辑(&B)" and the pop-up menu
+    BlockSet, BlockMode, BlockCancel, BlockCut, BlockCopy, BlockPaste, BlockStagger, BlockClear,
+    // "自动花样", "工具"
+    AutoPatterns, PaletteStack, Crop, Transpose, Scale, Deform,
+    // "线路设置(&C)"
+    LineDefine, LineSet, LineBlockDefine, LineBlockCopy, LineBlockPaste, LineBlockModify, LineModify,
+    LineConfirm,
+    // "程序编译(&X)"
+    ViewCode, Chip27C64, Chip27C512, Chip29C010, Chip128Level, ChipR5M1, CodeSaveAs, LineSave, LineLoad,
+    // "动画制作(&L)", "视图(&V)", "帮助(&H)"
+    Designer, ShowQuickTools, ShowEditTools, ShowStatus, ShowPalette, ShowWiringInfo, BeatLayers, Options,
+    HelpTopics, About,
+    // keys and tool bars only
+    EffectLeft, EffectRight, EffectUp, EffectDown, Play,
+    Count
 };
 
-/// A picture that reports mouse presses with their position (the palette strip).
-class TClickImage : public QLabel {
-    Q_OBJECT
-public:
-    explicit TClickImage(int width, int height, QWidget* parent = nullptr);
-    QImage& Picture() { return FPicture; }
-    /// Shows the picture after it was drawn into.
-    void Refresh();
-
-signals:
-    void MouseDown(Qt::MouseButton button, QPoint position);
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-
-private:
-    QImage FPicture;
+/// Where the grid editor's commands show (`TCommandPlaces` bits); the sub-menus are places too.
+namespace ProgramPlace {
+enum : TCommandPlaces {
+    None = 0,
+    FileMenu = 1u << 0,
+    AddLayerMenu = 1u << 1, ///< "文件" > "添加动画层"
+    BeatMenu = 1u << 2,
+    JumpMenu = 1u << 3, ///< "节拍编辑" > "跳动块"
+    BlockMenu = 1u << 4,
+    AutoMenu = 1u << 5,
+    ToolsMenu = 1u << 6,
+    LineMenu = 1u << 7,
+    CompileMenu = 1u << 8,
+    OutputMenu = 1u << 9,      ///< "程序编译" > "编译并输出(&O)"
+    NormalScanMenu = 1u << 10, ///< … > "普通扫描(&N)"
+    GradientMenu = 1u << 11,   ///< … > "渐变扫描"
+    NewGradientMenu = 1u << 12, ///< … > "新渐变"
+    AnimMenu = 1u << 13,
+    ViewMenu = 1u << 14,
+    HelpMenu = 1u << 15,
+    Popup = 1u << 16,
+    ToolBar1 = 1u << 17, ///< a button of the first tool bar runs it
+    ToolBar2 = 1u << 18, ///< a button of the second tool bar runs it
 };
+}
 
 /// VexoStudio's grid-program editor window ("网格程序"): shows and paints the beats of the
 /// current grid layer of its editing engine, plays them, and hosts the beat, block, wiring and
 /// chip commands of its menus.
-class TProgramFrm : public QMainWindow, public IPaletteHost {
+class TProgramFrm : public QMainWindow, public IPaletteHost, public IGridDialogHost {
     Q_OBJECT
 public:
     explicit TProgramFrm(QWidget* parent = nullptr);
@@ -81,12 +99,12 @@ public:
 
     // ---- services other windows, dialogs and generators call
     /// The current grid layer of the engine, or null.
-    TFrameDataLayer* CurrentLayer() const;
+    TFrameDataLayer* CurrentLayer() const override;
     /// Repaints the view; the beat view layer shows the beat at the scroll bar's position.
-    void RedrawGrid(int beatIndex = 0);
+    void RedrawGrid(int beatIndex = 0) override;
     /// Scroll bar range 0 .. beats - 1 of the current section (0 with none; the beat box shows
     /// "0" when there are no beats).
-    void UpdateBeatRange();
+    void UpdateBeatRange() override;
     /// Appends one beat per frame: a black beat whose cells inside rect take the frame's colours
     /// (frames[f][r - top][c - left]); the rectangle is clipped to the grid and frames too small
     /// for it are skipped. No undo record.
@@ -98,13 +116,13 @@ public:
     /// A grid bitmap of (width + 7) x (height + 7) pixels, view background black.
     void SetCanvasSize(int width, int height);
     /// Canvas from the current layer's size and cell size, then `ResetColorPanel`.
-    void LayerGeometryChanged();
+    void LayerGeometryChanged() override;
     /// Colour labels for the layer, the palette strip drawn empty and the palette emptied.
     void ResetColorPanel();
     /// Base-colour and quick-colour labels for the current layer's base-colour count.
     void SetupColorLabels();
     /// Refreshes the beat-layer dialog's list when it exists.
-    void RefreshLayerList();
+    void RefreshLayerList() override;
     /// F6: plays the document in the play window.
     void StartDemo();
     /// Shows the window maximised and in front (F11 in the designer, "返回网格区").
@@ -123,8 +141,6 @@ public:
     /// Reads the files into the current layer (or a new one, by `ReplaceLayer`) and refreshes
     /// the window; the current document stays when the first file cannot be read.
     bool OpenGridFiles(const QStringList& files);
-    /// Keeps a layer's cell size between 1 and 4096 div its larger side, so the canvas can be made.
-    static void ClampCellSize(TFrameDataLayer& layer);
     /// "确定" of "网格规格": a new grid layer (in place of every layer when `ReplaceLayer` is set)
     /// with cells no larger than the canvas allows, shown with an empty undo store.
     void NewGridLayer(const TNewGrid& grid);
@@ -149,18 +165,37 @@ public:
     TColor CurrentColor() const;
     void SetCurrentColor(TColor color) override;
     /// The shown beat (the scroll bar's position).
-    int CurrentBeat() const;
-    void SetCurrentBeat(int index);
+    int CurrentBeat() const override;
+    void SetCurrentBeat(int index) override;
     /// Status bar panel i's text.
     QString PanelText(int i) const;
     void SetPanelText(int i, const QString& text);
-    /// The menu, toolbar or popup action with this caption (null when there is none).
-    QAction* ActionByCaption(const QString& caption) const;
-    HostUi* Ui() { return FHost; }
+    /// The action of a command (its menu items and tool button).
+    QAction* Command(TProgramCommand id) const { return Commands[id]; }
+    /// Runs a command's handler whether or not its action is enabled.
+    void RunCommand(TProgramCommand id);
+    /// A sub-menu, by its place (`ProgramPlace`), or null.
+    QMenu* SubMenu(TCommandPlaces place) const;
+    /// The menu, tool bar or pop-up menu that shows a place.
+    QWidget* PlaceWidget(TCommandPlaces place) const { return Commands.PlaceWidget(place); }
+    using TCommandRow = ::TCommandRow<TProgramCommand, TProgramFrm>;
+    /// The window's commands, one row each, in the order of `TProgramCommand`.
+    static const std::vector<TCommandRow>& CommandTable();
+    /// The order of the commands in each menu, sub-menu and the pop-up menu.
+    static const std::vector<TCommandLayout<TProgramCommand>>& CommandLayouts();
+    HostUi* Ui() override { return FHost; }
+
+    // ---- the grid dialogs' host (the rest of `IGridDialogHost` is above)
+    TFrameDesignHelper& GridEngine() override { return *Engine; }
+    TGridRect DefinedBlockOrGrid() const override;
+    bool RepeatLastStep() override;
+    void AddGridLayer() override { N36Click(); }
+    bool OpenGridFilesAsLayer(const QStringList& files) override;
+    void DataLayerDeleted(int index) override;
 
     // ---- the palette window's host
     TPaletteLayer PaletteLayer() const override;
-    std::vector<TColor> Palette() const override { return FPalette; }
+    std::vector<TColor> Palette() const override { return FPalette; } // both hosts
     void SetPalette(const std::vector<TColor>& colours) override;
     void DrawPaletteStrip() override;
     /// The palette window (made on first use).
@@ -326,13 +361,11 @@ public:
     void GenerateJumpBlocks(const TGridRect& rect, int beats, bool allColumns);
     /// The rectangle of the commands: `BlockRect` while a block is defined, else the whole grid;
     /// clipped to the grid.
-    TGridRect CommandRect() const;
-    /// The filter of the open dialogs of grid files.
-    static QString GridOpenFilter();
+    TGridRect CommandRect() const override;
     /// True when the current section can take that many more beats; else a warning and false.
-    bool BeatsFit(int64_t added);
+    bool BeatsFit(int64_t added) override;
     /// Shows a dialog modally; `DialogHook`, when set, answers instead (tests).
-    int ExecDialog(class QDialog& dialog);
+    int ExecDialog(QDialog& dialog) override;
     /// A one-line input box; `InputHook`, when set, answers instead (tests).
     bool InputQuery(const QString& caption, const QString& prompt, QString& value);
     std::function<int(class QDialog&)> DialogHook;
@@ -360,8 +393,6 @@ public:
     TBlockHost* FBlockHost = nullptr;
 
     // ---- wiring and chip commands (ProgramWiring.cpp)
-    /// Runs the wiring, wiring-block or chip command with this menu caption.
-    void WiringCommand(const QString& caption);
     /// Default level tables and the menu state of a window without wiring.
     void InitWiring();
     void LineDefineClick();
@@ -380,10 +411,8 @@ public:
     /// Shows the cell's `WiringLines` in the wiring information window while "显示线路信息" is
     /// checked; hides the window otherwise.
     void ShowWiringInfoWindow(int row, int col);
-    /// Enables or disables every menu, submenu and popup action with this caption.
-    void SetWiringEnabled(const QString& caption, bool enabled);
-    /// True when some action with this caption is enabled.
-    bool WiringEnabled(const QString& caption) const;
+    /// Enables or disables a sub-menu of the compile menu (by its place).
+    void SetSubMenuEnabled(TCommandPlaces place, bool enabled);
     std::unique_ptr<IWiringHost> WiringHost;
     class TLineFrm* LineFrm = nullptr;
     class TLineBlockPasteFrm* LineBlockPasteFrm = nullptr;
@@ -407,7 +436,6 @@ private:
     void CreateToolBars();
     void CreateColorPanel();
     void CreateStatusBar();
-    QAction* NewAction(const QString& caption, const QKeySequence& key = {});
     void ReplayJournal(TUndo& store);
     void MouseModeFromShift(Qt::KeyboardModifiers modifiers);
     void PaintMouseDown(QMouseEvent* event);
@@ -419,7 +447,7 @@ private:
 
     QtHostUi FUi;
     HostUi* FHost = &FUi;
-    std::multimap<QString, QAction*> Actions;
+    TCommandSet<TProgramCommand, TProgramFrm> Commands;
     bool BlockArmed = false;
     TColorFrm* FColorFrm = nullptr;
 };

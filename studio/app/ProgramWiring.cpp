@@ -50,45 +50,12 @@ void TProgramFrm::InitWiring() {
     GreenLevels = d.Green;
     BlueLevels = d.Blue;
     WiringHost = std::make_unique<TProgramWiringHost>(this);
-    SetWiringEnabled(QStringLiteral("线路修改(&P)"), false);
-    SetWiringEnabled(QStringLiteral("线路确认(&O)"), false);
+    Command(TProgramCommand::LineModify)->setEnabled(false);
+    Command(TProgramCommand::LineConfirm)->setEnabled(false);
 }
 
-void TProgramFrm::WiringCommand(const QString& caption) {
-    static const std::vector<std::pair<QString, void (TProgramFrm::*)()>> handlers = {
-        {QStringLiteral("线路定义(&A)"), &TProgramFrm::LineDefineClick},
-        {QStringLiteral("线路设置"), &TProgramFrm::LineSetActionExecute},
-        {QStringLiteral("定义线路块"), &TProgramFrm::N45Click},
-        {QStringLiteral("复制线路块"), &TProgramFrm::N46Click},
-        {QStringLiteral("线路块粘贴"), &TProgramFrm::N47Click},
-        {QStringLiteral("线路块修改"), &TProgramFrm::N48Click},
-        {QStringLiteral("线路修改(&P)"), &TProgramFrm::LineModifyClick},
-        {QStringLiteral("线路确认(&O)"), &TProgramFrm::LineOKClick},
-        {QStringLiteral("线路保存"), &TProgramFrm::LineSaveFileClick},
-        {QStringLiteral("线路加载"), &TProgramFrm::LineFromFileClick},
-        {QStringLiteral("128等级29C010"), &TProgramFrm::N12829C0101Click},
-    };
-    for (const auto& [c, handler] : handlers)
-        if (c == caption) return (this->*handler)();
-    if (caption == QStringLiteral("27C64(芯片)"))
-        CompileToChip(0);
-    else if (caption == QStringLiteral("27C512(芯片)"))
-        CompileToChip(1);
-    else if (caption == QStringLiteral("29C010芯片"))
-        CompileToChip(2);
-    else if (caption == QStringLiteral("渐变R5M1_128等级"))
-        CompileToChip(4);
-}
-
-void TProgramFrm::SetWiringEnabled(const QString& caption, bool enabled) {
-    for (QAction* a : findChildren<QAction*>())
-        if (a->text() == caption) a->setEnabled(enabled);
-}
-
-bool TProgramFrm::WiringEnabled(const QString& caption) const {
-    for (QAction* a : findChildren<QAction*>())
-        if (a->text() == caption && a->isEnabled()) return true;
-    return false;
+void TProgramFrm::SetSubMenuEnabled(TCommandPlaces place, bool enabled) {
+    if (QMenu* menu = SubMenu(place)) menu->menuAction()->setEnabled(enabled);
 }
 
 // ---------------------------------------------------------------- wiring definition
@@ -99,10 +66,11 @@ void TProgramFrm::LineDefineClick() {
     if (!section || section->Count() == 0) return;
     MouseMode = 1;
     LineWiring::StartDefinition(*layer);
-    SetWiringEnabled(QStringLiteral("线路定义(&A)"), false);
-    for (const char* c : {"线路确认(&O)", "线路修改(&P)", "线路设置"})
-        SetWiringEnabled(QString::fromUtf8(c), true);
-    SetWiringEnabled(QStringLiteral("编译并输出(&O)"), false);
+    Command(TProgramCommand::LineDefine)->setEnabled(false);
+    Command(TProgramCommand::LineConfirm)->setEnabled(true);
+    Command(TProgramCommand::LineModify)->setEnabled(true);
+    Command(TProgramCommand::LineSet)->setEnabled(true);
+    SetSubMenuEnabled(ProgramPlace::OutputMenu, false);
     RedrawGrid();
 }
 
@@ -115,10 +83,15 @@ void TProgramFrm::LineSetActionExecute() {
 }
 
 void TProgramFrm::LineModifyClick() {
-    for (const char* c : {"线路定义(&A)", "线路确认(&O)", "定义线路块", "复制线路块"})
-        SetWiringEnabled(QString::fromUtf8(c), true);
-    for (const char* c : {"查看代码(&V)", "编译并输出(&O)", "渐变扫描", "普通扫描(&N)", "编码另存为"})
-        SetWiringEnabled(QString::fromUtf8(c), false);
+    Command(TProgramCommand::LineDefine)->setEnabled(true);
+    Command(TProgramCommand::LineConfirm)->setEnabled(true);
+    Command(TProgramCommand::LineBlockDefine)->setEnabled(true);
+    Command(TProgramCommand::LineBlockCopy)->setEnabled(true);
+    Command(TProgramCommand::ViewCode)->setEnabled(false);
+    SetSubMenuEnabled(ProgramPlace::OutputMenu, false);
+    SetSubMenuEnabled(ProgramPlace::GradientMenu, false);
+    SetSubMenuEnabled(ProgramPlace::NormalScanMenu, false);
+    Command(TProgramCommand::CodeSaveAs)->setEnabled(false);
 }
 
 void TProgramFrm::LineOKClick() {
@@ -126,14 +99,15 @@ void TProgramFrm::LineOKClick() {
     if (layer) layer->ShowWiringFrame = false;
     MouseMode = 0;
     RedrawGrid();
-    SetWiringEnabled(QStringLiteral("线路确认(&O)"), false);
-    for (const char* c : {"查看代码(&V)", "编译并输出(&O)", "编码另存为"})
-        SetWiringEnabled(QString::fromUtf8(c), true);
+    Command(TProgramCommand::LineConfirm)->setEnabled(false);
+    Command(TProgramCommand::ViewCode)->setEnabled(true);
+    SetSubMenuEnabled(ProgramPlace::OutputMenu, true);
+    Command(TProgramCommand::CodeSaveAs)->setEnabled(true);
     const bool gradient = layer && layer->ScanType == 1;
-    SetWiringEnabled(QStringLiteral("渐变扫描"), gradient);
-    SetWiringEnabled(QStringLiteral("新渐变"), gradient);
-    SetWiringEnabled(QStringLiteral("普通扫描(&N)"), !gradient);
-    SetWiringEnabled(QStringLiteral("线路设置"), false);
+    SetSubMenuEnabled(ProgramPlace::GradientMenu, gradient);
+    SetSubMenuEnabled(ProgramPlace::NewGradientMenu, gradient);
+    SetSubMenuEnabled(ProgramPlace::NormalScanMenu, !gradient);
+    Command(TProgramCommand::LineSet)->setEnabled(false);
     BlockSetAction->setEnabled(true);
 }
 
@@ -143,7 +117,7 @@ void TProgramFrm::LineSaveFileClick() {
     RedrawGrid();
     TFrameDataLayer* layer = CurrentLayer();
     // Only a confirmed wiring with records is written; otherwise nothing is said.
-    if (!layer || WiringEnabled(QStringLiteral("线路确认(&O)")) || layer->Wiring.Count() == 0) return;
+    if (!layer || Command(TProgramCommand::LineConfirm)->isEnabled() || layer->Wiring.Count() == 0) return;
     try {
         LineWiring::SaveLnfFile(*layer, name);
     } catch (const EVexoError& e) {
@@ -167,8 +141,8 @@ void TProgramFrm::LineFromFileClick() {
         Ui()->MessageBox(message, QStringLiteral("错误"), TMsgIcon::Error);
         return;
     }
-    SetWiringEnabled(QStringLiteral("线路定义(&A)"), false);
-    SetWiringEnabled(QStringLiteral("线路修改(&P)"), true);
+    Command(TProgramCommand::LineDefine)->setEnabled(false);
+    Command(TProgramCommand::LineModify)->setEnabled(true);
 }
 
 // ---------------------------------------------------------------- wiring blocks
@@ -177,13 +151,13 @@ void TProgramFrm::N45Click() {
     TFrameDataLayer* layer = CurrentLayer();
     if (!layer) return;
     LineWiring::BeginLineBlock(*Engine, *layer);
-    SetWiringEnabled(QStringLiteral("定义线路块"), false);
+    Command(TProgramCommand::LineBlockDefine)->setEnabled(false);
 }
 
 void TProgramFrm::N46Click() {
     TFrameDataLayer* layer = CurrentLayer();
     if (!layer) return;
-    if (LineWiring::CopyLineBlock(*Engine, *layer)) SetWiringEnabled(QStringLiteral("复制线路块"), false);
+    if (LineWiring::CopyLineBlock(*Engine, *layer)) Command(TProgramCommand::LineBlockCopy)->setEnabled(false);
 }
 
 void TProgramFrm::N47Click() {
@@ -192,8 +166,8 @@ void TProgramFrm::N47Click() {
 }
 
 void TProgramFrm::N48Click() {
-    SetWiringEnabled(QStringLiteral("定义线路块"), true);
-    SetWiringEnabled(QStringLiteral("复制线路块"), true);
+    Command(TProgramCommand::LineBlockDefine)->setEnabled(true);
+    Command(TProgramCommand::LineBlockCopy)->setEnabled(true);
 }
 
 void TProgramFrm::PasteLineBlock(int rowOffset, int colOffset) {

@@ -28,7 +28,7 @@
 #include "platform/ui/DialogKit.h"
 #include "platform/Errors.h"
 #include "platform/HostUi.h"
-#include "studio/app/ProgramUnit.h"
+#include "studio/app/ColorLabel.h"
 #include "studio/app/XSpinEdit.h"
 #include "studio/grid/FrameDataLayer.h"
 #include "studio/grid/Functs.h"

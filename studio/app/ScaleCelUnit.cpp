@@ -8,10 +8,11 @@
 #include <QVBoxLayout>
 
 #include "platform/ui/DialogKit.h"
-#include "studio/app/ProgramUnit.h"
+#include "studio/app/GridDialogHost.h"
+#include "studio/app/ProgramLogic.h"
 #include "studio/grid/FrameDesign.h"
 
-TScaleCelFrm::TScaleCelFrm(TProgramFrm* editor, QWidget* parent) : QDialog(parent), Editor(editor) {
+TScaleCelFrm::TScaleCelFrm(IGridDialogHost* editor, QWidget* parent) : QDialog(parent), Editor(editor) {
     setWindowTitle(QStringLiteral("网格缩放"));
     auto* form = new QFormLayout;
     SpinRows = new QSpinBox(this);
@@ -34,8 +35,8 @@ TScaleCelFrm::TScaleCelFrm(TProgramFrm* editor, QWidget* parent) : QDialog(paren
 void TScaleCelFrm::Button1Click() {
     TFrameDataLayer* layer = Editor->CurrentLayer();
     if (layer &&
-        Editor->Engine->ResizeFrames(SpinRows->value(), SpinCols->value(), CheckSmooth->isChecked())) {
-        TProgramFrm::ClampCellSize(*layer);
+        Editor->GridEngine().ResizeFrames(SpinRows->value(), SpinCols->value(), CheckSmooth->isChecked())) {
+        ProgramLogic::ClampCellSize(*layer);
         Editor->LayerGeometryChanged();
         Editor->UpdateBeatRange();
         Editor->RedrawGrid();

@@ -5,14 +5,14 @@
 class QCheckBox;
 class QPushButton;
 class QSpinBox;
-class TProgramFrm;
+class IGridDialogHost;
 
 /// The grid scaling dialog ("网格缩放"): resamples every beat of the current layer to a new
 /// number of rows and columns.
 class TScaleCelFrm : public QDialog {
     Q_OBJECT
 public:
-    explicit TScaleCelFrm(TProgramFrm* editor, QWidget* parent = nullptr);
+    explicit TScaleCelFrm(IGridDialogHost* editor, QWidget* parent = nullptr);
 
     /// "确定": resizes the beats (smoothly when "平滑缩放" is ticked); closes with OK either way.
     void Button1Click();
@@ -24,5 +24,5 @@ public:
     QPushButton* Button2 = nullptr;
 
 private:
-    TProgramFrm* Editor;
+    IGridDialogHost* Editor;
 };

@@ -6,10 +6,11 @@
 #include <QSpinBox>
 
 #include "platform/ui/DialogKit.h"
-#include "studio/app/ProgramUnit.h"
+#include "platform/HostUi.h"
+#include "studio/app/GridDialogHost.h"
 #include "studio/grid/FrameDataLayer.h"
 
-TDuijiMUFrm::TDuijiMUFrm(TProgramFrm* host, QWidget* parent) : QDialog(parent), FHost(host) {
+TDuijiMUFrm::TDuijiMUFrm(IGridDialogHost* host, QWidget* parent) : QDialog(parent), FHost(host) {
     setWindowTitle(QStringLiteral("调色板堆积木"));
     auto* form = new QFormLayout;
     ListBox1 = new QListWidget(this);

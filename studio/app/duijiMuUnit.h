@@ -7,7 +7,7 @@
 class QListWidget;
 class QPushButton;
 class QSpinBox;
-class TProgramFrm;
+class IGridDialogHost;
 
 /// "调色板堆积木": the palette colours flow into the area of the grid editor (its block, or the
 /// whole grid) one cell per beat and stack up at the far end, along columns, rows or diagonals
@@ -15,7 +15,7 @@ class TProgramFrm;
 class TDuijiMUFrm : public QDialog {
     Q_OBJECT
 public:
-    explicit TDuijiMUFrm(TProgramFrm* host, QWidget* parent = nullptr);
+    explicit TDuijiMUFrm(IGridDialogHost* host, QWidget* parent = nullptr);
 
     /// "确定": refuses an empty palette (the dialog stays open); otherwise runs the chosen
     /// direction and closes with OK (nothing chosen: closes without generating).
@@ -40,7 +40,7 @@ private:
     void Run(bool diagonal, bool vertical,
              int (TPaletteStack::*stack)(TFrameDataLayer&, const TGridRect&, int, bool), bool forward);
 
-    TProgramFrm* FHost;
+    IGridDialogHost* FHost;
     /// The last run was refused because the section cannot take its beats.
     bool FRefused = false;
 };

@@ -74,7 +74,7 @@ TEST(DialogLayout, NoControlOfADialogIsCutOff) {
          [&] { return std::make_unique<TFireFrm>(std::make_unique<TProgramFireHost>(&editor), nullptr); }},
         {"TFontFrm", [&] { return std::make_unique<TFontFrm>(&design); }},
         {"TFrameFontSizeFrm", [&] { return std::make_unique<TFrameFontSizeFrm>(); }},
-        {"TFrameFontFrm", [&] { return std::make_unique<TFrameFontFrm>(&editor); }},
+        {"TFrameFontFrm", [&] { return std::make_unique<TFrameFontFrm>(&editor, &editor); }},
         {"TFrameLayerFrm", [&] { return std::make_unique<TFrameLayerFrm>(&editor); }},
         {"TFramesFrm", [&] { return std::make_unique<TFramesFrm>(&editor); }},
         {"TLineBlockPasteFrm", [&] { return std::make_unique<TLineBlockPasteFrm>(editor.WiringHost.get()); }},

@@ -28,16 +28,14 @@ template <class TDialog> struct EditorDialogTest : ::testing::Test {
     }
     /// Runs the menu command; the dialog it opens is answered by `answer`, whose result is the
     /// dialog's result.
-    void RunCommand(const QString& caption, const std::function<int(TDialog&)>& answer) {
+    void RunCommand(TProgramCommand id, const std::function<int(TDialog&)>& answer) {
         frm.DialogHook = [&](QDialog& dialog) {
             ++shown;
             auto* d = dynamic_cast<TDialog*>(&dialog);
             EXPECT_NE(d, nullptr);
             return d ? answer(*d) : 0;
         };
-        QAction* action = frm.ActionByCaption(caption);
-        ASSERT_NE(action, nullptr);
-        action->trigger();
+        frm.Command(id)->trigger();
     }
     TSection& Section() { return *layer->CurrentSection(); }
 };

@@ -26,7 +26,7 @@ const TColor Red = 0x0000FE, Green = 0x00FE00, Blue = 0xFE0000;
 struct FireDialog : EditorDialogTest<TFireFrm> {
     void SetUp() override { OpenLayer(4, 5); }
     void Run(const std::function<int(TFireFrm&)>& answer) {
-        RunCommand(QStringLiteral("跳动火焰自动生成"), answer);
+        RunCommand(TProgramCommand::Flames, answer);
     }
     static int Generate(TFireFrm& d, int lines, int kind, int direction, int beats, uint32_t seed) {
         d.Random.SetSeed(seed);

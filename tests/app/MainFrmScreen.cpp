@@ -117,11 +117,7 @@ struct Studio {
         QKeyEvent up(QEvent::KeyRelease, key, mods);
         QApplication::sendEvent(Frm->ImgView, &up);
     }
-    void Trigger(const char* caption) {
-        QAction* a = Frm->ActionByCaption(QString::fromUtf8(caption));
-        ASSERT_NE(a, nullptr) << caption;
-        a->trigger();
-    }
+    void Trigger(TMainCommand id) { Frm->Command(id)->trigger(); }
 };
 
 QRect Bounds(TGraphicBase* shape) {
@@ -203,7 +199,7 @@ TEST(MainFrmScreen, DrawEditSaveReopenExportSwitchAndShow) {
     const QPoint corner = frame->HandlePoint(fzTopRight) + QPoint(20, -20);
     s.Drag(corner, corner + QPoint(40, 40));
     EXPECT_NE(rect->Angle, 0.0f);
-    s.Trigger("恢复"); // undo the rotation
+    s.Trigger(TMainCommand::Undo); // undo the rotation
     Settle(1);
     f.SBPointer->click();
     ASSERT_EQ(s.Layer()->GetCount(), 4);
@@ -215,15 +211,15 @@ TEST(MainFrmScreen, DrawEditSaveReopenExportSwitchAndShow) {
     // ---- group and ungroup, undo and redo
     f.ActionSelectAll->trigger();
     EXPECT_EQ(s.D().GetSelectionList().size(), 4u);
-    s.Trigger("成组(Ctrl+G)");
+    s.Trigger(TMainCommand::Group);
     ASSERT_EQ(s.Layer()->GetCount(), 1);
     EXPECT_NE(dynamic_cast<TGroup*>(s.Layer()->GetItem(0)), nullptr);
-    s.Trigger("恢复");
+    s.Trigger(TMainCommand::Undo);
     EXPECT_EQ(s.Layer()->GetCount(), 4);
-    s.Trigger("撤销");
+    s.Trigger(TMainCommand::Redo);
     ASSERT_EQ(s.Layer()->GetCount(), 1);
     f.ActionSelectAll->trigger();
-    s.Trigger("解组(Ctrl+Shift+G)");
+    s.Trigger(TMainCommand::Ungroup);
     ASSERT_EQ(s.Layer()->GetCount(), 4);
     EXPECT_EQ(Facts(s.Layer()), beforeGroup) << "grouping and ungrouping keep every shape";
     Settle(1);
@@ -245,7 +241,7 @@ TEST(MainFrmScreen, DrawEditSaveReopenExportSwitchAndShow) {
         s.Property->Button2->click();
         return d.result();
     };
-    s.Trigger("属性");
+    s.Trigger(TMainCommand::Property);
     s.OnDialog = nullptr;
     EXPECT_EQ(mapped->GetGridRow(), 0);
     EXPECT_EQ(mapped->GetGridCol(), 1);
@@ -255,7 +251,7 @@ TEST(MainFrmScreen, DrawEditSaveReopenExportSwitchAndShow) {
     const std::vector<ShapeFacts> drawn = Facts(s.Layer());
     const QString ctl = s.Dir.filePath("show.ctl");
     s.Ui.FileAnswers.push_back({ctl});
-    s.Trigger("保存文件");
+    s.Trigger(TMainCommand::Save);
     ASSERT_TRUE(QFileInfo::exists(ctl));
 
     s.OnDialog = [&](QDialog& d) {
@@ -266,14 +262,14 @@ TEST(MainFrmScreen, DrawEditSaveReopenExportSwitchAndShow) {
         dialog->BtnOKClick();
         return d.result();
     };
-    s.Trigger("新建");
+    s.Trigger(TMainCommand::New);
     s.OnDialog = nullptr;
     EXPECT_EQ(f.CanvasSize(), QSize(640, 480));
     EXPECT_EQ(s.Layer()->GetCount(), 0);
     EXPECT_FALSE(f.ActionUndo->isEnabled());
 
     s.Ui.FileAnswers.push_back({ctl});
-    s.Trigger("打开动画");
+    s.Trigger(TMainCommand::Open);
     EXPECT_EQ(f.CanvasSize(), QSize(800, 600));
     EXPECT_EQ(Facts(s.Layer()), drawn);
     EXPECT_EQ(f.windowTitle(), "动画设计[show.ctl]");
@@ -289,14 +285,14 @@ TEST(MainFrmScreen, DrawEditSaveReopenExportSwitchAndShow) {
     }
     const QString exe = s.Dir.filePath("show.exe");
     s.Ui.FileAnswers.push_back({exe});
-    s.Trigger("输出动画");
+    s.Trigger(TMainCommand::Export);
     if (ownStub) QFile::remove(stub);
     ASSERT_TRUE(QFileInfo::exists(exe));
-    s.Trigger("新建"); // rejected: nothing changes
+    s.Trigger(TMainCommand::New); // rejected: nothing changes
     f.NewCanvas(320, 200, clBlack32);
     ASSERT_EQ(s.Layer()->GetCount(), 0);
     s.Ui.FileAnswers.push_back({exe});
-    s.Trigger("打开输出动画");
+    s.Trigger(TMainCommand::OpenExport);
     EXPECT_EQ(f.CanvasSize(), QSize(800, 600));
     EXPECT_EQ(Facts(s.Layer()), drawn);
 
@@ -376,12 +372,12 @@ TEST(MainFrmScreen, ZoomedAndScrolledViewDrawsSelectsCopiesAndDeletesWhereTheMou
     s.Mouse(QEvent::MouseMove, s.View(200, 160) + QPoint(1, 1), Qt::NoButton);
     EXPECT_EQ(f.PanelText(1), "X:200,Y:160");
 
-    s.Trigger("复制");
-    s.Trigger("粘贴");
+    s.Trigger(TMainCommand::Copy);
+    s.Trigger(TMainCommand::Paste);
     EXPECT_EQ(s.Layer()->GetCount(), 2);
-    s.Trigger("删除  (Del)");
+    s.Trigger(TMainCommand::Delete);
     EXPECT_EQ(s.Layer()->GetCount(), 1);
-    s.Trigger("恢复");
+    s.Trigger(TMainCommand::Undo);
     EXPECT_EQ(s.Layer()->GetCount(), 2);
     f.RedrawCanvas();
     Settle(5);

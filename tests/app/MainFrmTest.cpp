@@ -130,7 +130,7 @@ TEST(MainFrmTest, ToolPanelExpandsOnAPageChangeAndCollapsesOnItsButton) {
     EXPECT_FALSE(f.ToolPanelCollapsed());
     f.SpeedButton1->click();
     EXPECT_EQ(f.Panel3->width(), 30);
-    f.ActionByCaption("镜像")->trigger();
+    f.Command(TMainCommand::Mirror)->trigger();
     EXPECT_EQ(f.Panel3->width(), 205);
     EXPECT_EQ(f.PageControl1->currentIndex(), 0);
     EXPECT_EQ(f.PageControl2->currentIndex(), 2);
@@ -332,7 +332,7 @@ TEST(MainFrmTest, LetterKeysChooseToolsAndWheelZooms) {
         }
     }
     // The insert menu chooses the same tools.
-    f.ActionByCaption("矩形")->trigger();
+    f.Command(TMainCommand::InsertRect)->trigger();
     EXPECT_TRUE(f.SBRect->isChecked());
     EXPECT_EQ(f.Design()->GetDrawKind(), dkRectangle);
     QWheelEvent down(QPointF(50, 50), QPointF(50, 50), QPoint(), QPoint(0, -120), Qt::NoButton,
@@ -352,13 +352,13 @@ TEST(MainFrmTest, MusicIsAttachedOnlyFromAnExistingFileAndRemoved) {
     const QString mp3 = w.Dir.filePath("song.mp3");
     QFile(mp3).open(QIODevice::WriteOnly);
     w.Ui.FileAnswers.push_back({w.Dir.filePath("gone.mp3")});
-    f.ActionByCaption("添加音乐")->trigger();
+    f.Command(TMainCommand::AddMusic)->trigger();
     EXPECT_TRUE(f.MusicPath.isEmpty());
     w.Ui.FileAnswers.push_back({mp3});
-    f.ActionByCaption("添加音乐")->trigger();
+    f.Command(TMainCommand::AddMusic)->trigger();
     EXPECT_EQ(f.MusicPath, mp3);
     EXPECT_EQ(w.Ui.Filters.back(), "音乐文件(*.mp3)|*.mp3");
-    f.ActionByCaption("删除音乐")->trigger();
+    f.Command(TMainCommand::DeleteMusic)->trigger();
     EXPECT_TRUE(f.MusicPath.isEmpty());
 }
 
@@ -465,7 +465,7 @@ TEST(MainFrmTest, SaveAsksBeforeOverwritingAndOpenRestoresTheDocument) {
     }
     w.Ui.FileAnswers.push_back({path});
     w.Ui.Answers.push_back(TMsgResult::No);
-    f.ActionByCaption("保存文件")->trigger();
+    f.Command(TMainCommand::Save)->trigger();
     ASSERT_EQ(w.Ui.Messages.size(), 1u);
     EXPECT_EQ(w.Ui.Messages[0].Text, "文件已存在是否覆盖此文件?");
     EXPECT_EQ(w.Ui.Messages[0].Caption, "警告");
@@ -474,7 +474,7 @@ TEST(MainFrmTest, SaveAsksBeforeOverwritingAndOpenRestoresTheDocument) {
 
     w.Ui.FileAnswers.push_back({path});
     w.Ui.Answers.push_back(TMsgResult::Yes);
-    f.ActionByCaption("另存文件")->trigger();
+    f.Command(TMainCommand::SaveAs)->trigger();
     QFile saved(path);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.read(6), QByteArray("Q\0V\0X\x06", 6));
@@ -484,7 +484,7 @@ TEST(MainFrmTest, SaveAsksBeforeOverwritingAndOpenRestoresTheDocument) {
     f.NewCanvas(800, 600, clBlack32);
     f.SetViewScale(2.0);
     w.Ui.FileAnswers.push_back({path});
-    f.ActionByCaption("打开动画")->trigger();
+    f.Command(TMainCommand::Open)->trigger();
     EXPECT_EQ(f.CanvasSize(), QSize(320, 240));
     EXPECT_DOUBLE_EQ(f.ViewScale(), 1.0);
     EXPECT_EQ(w.Layer()->GetCount(), 1);
@@ -506,7 +506,7 @@ TEST(MainFrmTest, AFileTheReaderRefusesLeavesDrawingAndUndoAlone) {
         bad.close();
         w.Ui.Messages.clear();
         w.Ui.FileAnswers.push_back({path});
-        f.ActionByCaption("打开动画")->trigger();
+        f.Command(TMainCommand::Open)->trigger();
         EXPECT_EQ(w.Ui.Messages.size(), 1u) << "the reader says why";
         EXPECT_EQ(w.Layer()->GetCount(), 1);
         EXPECT_TRUE(f.ActionUndo->isEnabled());
@@ -524,12 +524,12 @@ TEST(MainFrmTest, MapToSelectedCellsNeedsOneShapePerCell) {
     for (int i = 0; i < 5; ++i)
         w.AddRect(10 + 50 * i, 10);
     f.Design()->SelectAll();
-    f.ActionByCaption("平铺选择对应")->trigger();
+    f.Command(TMainCommand::MapToCells)->trigger();
     ASSERT_EQ(w.Ui.Messages.size(), 1u);
     EXPECT_EQ(w.Ui.LastText(), "网格不匹配");
     w.AddRect(300, 10);
     f.Design()->SelectAll();
-    f.ActionByCaption("平铺选择对应")->trigger();
+    f.Command(TMainCommand::MapToCells)->trigger();
     EXPECT_EQ(w.Ui.Messages.size(), 1u);
     TGraphicBase* last = w.Layer()->GetItem(5);
     EXPECT_EQ(last->GetGridRow(), 1);
@@ -570,7 +570,7 @@ TEST(MainFrmTest, DoubleClickOpensThePropertySheetOnlyWithASelection) {
     w.Mouse(QEvent::MouseButtonDblClick, p);
     w.Mouse(QEvent::MouseButtonRelease, p);
     EXPECT_EQ(shown, 1);
-    f.ActionByCaption("属性")->trigger();
+    f.Command(TMainCommand::Property)->trigger();
     EXPECT_EQ(shown, 2);
 }
 
@@ -589,17 +589,17 @@ TEST(MainFrmTest, ExtractPictureKeepsAlphaInPngAndDropsItInBmp) {
     const QString png = w.Dir.filePath("p.png"), bmp = w.Dir.filePath("p.bmp");
     w.Ui.FileAnswers.push_back({png});
     f.Design()->SelectAll();
-    f.ActionByCaption("提取图片")->trigger();
+    f.Command(TMainCommand::ExtractPicture)->trigger();
     EXPECT_FALSE(QFile::exists(png)) << "two shapes selected";
     f.Design()->SelectOnly(shape);
-    f.ActionByCaption("提取图片")->trigger();
+    f.Command(TMainCommand::ExtractPicture)->trigger();
     const QImage a(png);
     ASSERT_EQ(a.size(), QSize(2, 1));
     EXPECT_EQ(qAlpha(a.pixel(0, 0)), 0x80);
     EXPECT_EQ(qRed(a.pixel(0, 0)), 0xFF);
     EXPECT_EQ(a.pixel(1, 0), 0xFF00FF00u);
     w.Ui.FileAnswers.push_back({bmp});
-    f.ActionByCaption("提取图片")->trigger();
+    f.Command(TMainCommand::ExtractPicture)->trigger();
     const QImage b(bmp);
     ASSERT_EQ(b.size(), QSize(2, 1));
     EXPECT_FALSE(b.hasAlphaChannel());
@@ -652,7 +652,7 @@ TEST(MainFrmTest, AReopenedMovieShowsItsGridProgramInTheGridEditor) {
     w.AddRect(10, 10, 1, 2);
     const QString path = w.Dir.filePath("show.ctl");
     w.Ui.FileAnswers.push_back({path});
-    f.ActionByCaption("保存文件")->trigger();
+    f.Command(TMainCommand::Save)->trigger();
 
     // A running session with another grid and the grid editor's own playback on.
     program.Engine->Layers.FreeAll();
@@ -661,7 +661,7 @@ TEST(MainFrmTest, AReopenedMovieShowsItsGridProgramInTheGridEditor) {
     // The session's changed grid is dropped without saving.
     w.Ui.Answers.push_back(TMsgResult::No);
     w.Ui.FileAnswers.push_back({path});
-    f.ActionByCaption("打开动画")->trigger();
+    f.Command(TMainCommand::Open)->trigger();
     TFrameDataLayer* opened = program.CurrentLayer();
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(opened->Rows(), 2);

@@ -21,7 +21,7 @@ const TColor Red = 0x0000FE, Green = 0x00FE00, Blue = 0xFE0000;
 struct PaletteStackDialog : EditorDialogTest<TDuijiMUFrm> {
     void SetUp() override { OpenLayer(3, 8); }
     void Run(const std::function<int(TDuijiMUFrm&)>& answer) {
-        RunCommand(QStringLiteral("调色板堆积木"), answer);
+        RunCommand(TProgramCommand::PaletteStack, answer);
     }
     static int Choose(TDuijiMUFrm& d, const QString& kind, int count) {
         const auto items = d.ListBox1->findItems(kind, Qt::MatchExactly);

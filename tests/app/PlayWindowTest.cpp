@@ -235,7 +235,7 @@ TEST(PlayWindowTest, GridEditorF6PlaysAndReturnBringsItBack) {
     play.BindProgramFrm(program);
     play.GetControlLayer = [&control] { return &control; };
     play.GetCanvasSize = [] { return QSize(60, 40); };
-    program.ActionByCaption(QStringLiteral("播放动画"))->trigger();
+    program.Command(TProgramCommand::Play)->trigger();
     EXPECT_TRUE(ui.Messages.empty());
     ASSERT_TRUE(play.Frames.Playing);
     EXPECT_TRUE(play.isVisible());
@@ -369,7 +369,7 @@ TEST(PlayWindowTest, F6WithAnEmptyDrawingAsksForShapes) {
     play.BindProgramFrm(program);
     play.GetControlLayer = [&control] { return &control; };
     play.GetCanvasSize = [] { return QSize(60, 40); };
-    program.ActionByCaption(QStringLiteral("播放动画"))->trigger();
+    program.Command(TProgramCommand::Play)->trigger();
     ASSERT_EQ(ui.Messages.size(), 1u);
     EXPECT_EQ(ui.Messages[0].Text, QStringLiteral("请先添加图元"));
     EXPECT_EQ(ui.Messages[0].Caption, QStringLiteral("警告"));
@@ -377,7 +377,7 @@ TEST(PlayWindowTest, F6WithAnEmptyDrawingAsksForShapes) {
 
     // With a shape it plays; the panel stays readable and the caption stays the window's name.
     control.GetLayer(0)->Add(Square(0));
-    program.ActionByCaption(QStringLiteral("播放动画"))->trigger();
+    program.Command(TProgramCommand::Play)->trigger();
     ASSERT_TRUE(play.Frames.Playing);
     play.Timer1Timer();
     EXPECT_EQ(play.windowTitle(), QStringLiteral("演示窗口"));

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <atomic>
 #include <thread>
@@ -347,21 +348,16 @@ TEST_F(ProgramWindow, StatusTextsAreNotCut) {
     }
 }
 
-TEST_F(ProgramWindow, MenusCarryEveryCaption) {
-    for (const char* c : {"新建动画层",   "新建图层",      "打开文件添加图层", "删除动画层",
-                          "打开文件(&O)", "历史纪录",      "另存文件",         "调整网格大小",
-                          "退出(&Q)",     "节拍加倍",      "重复操作...",      "颜色替换",
-                          "字",           "节拍自动生成",  "透明节拍自动生成", "跳动火焰自动生成",
-                          "所有列",       "奇数列",        "随机块",           "自动花样生成",
-                          "调色板堆积木", "区域截取",      "行列互换",         "网格自由变换",
-                          "变形",         "线路定义(&A)",  "线路设置",         "定义线路块",
-                          "复制线路块",   "线路块粘贴",    "线路块修改",       "线路修改(&P)",
-                          "线路确认(&O)", "查看代码(&V)",  "27C64(芯片)",      "27C512(芯片)",
-                          "29C010芯片",   "128等级29C010", "渐变R5M1_128等级", "编码另存为",
-                          "线路保存",     "线路加载",      "快捷工具",         "编辑工具",
-                          "状态信息",     "调色板",        "显示线路信息",     "节拍图层",
-                          "选项...",      "主题(&T)",      "关于(&A)"})
-        EXPECT_NE(frm.ActionByCaption(QString::fromUtf8(c)), nullptr) << c;
+TEST_F(ProgramWindow, MenusCarryEveryCommand) {
+    // Every command of the table has its action with its caption, in a menu or tool bar.
+    for (const auto& row : TProgramFrm::CommandTable()) {
+        QAction* a = frm.Command(row.Command);
+        ASSERT_NE(a, nullptr) << row.Caption;
+        EXPECT_EQ(a->text(), QString::fromUtf8(row.Caption));
+        const auto shown = a->associatedObjects();
+        EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](QObject* o) { return o != &frm; }))
+            << row.Caption;
+    }
     EXPECT_EQ(frm.ActionUndo->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
     EXPECT_EQ(frm.windowTitle(), "网格程序");
 }

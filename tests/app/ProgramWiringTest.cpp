@@ -101,14 +101,15 @@ struct ProgramWiring : ::testing::Test {
                 choose(*frm.LineFrm);
                 frm.LineFrm->Button1Click();
             },
-            [&] { frm.WiringCommand(QStringLiteral("线路设置")); });
+            [&] { frm.RunCommand(TProgramCommand::LineSet); });
     }
-    bool Enabled(const char* caption) { return frm.WiringEnabled(QString::fromUtf8(caption)); }
+    bool Enabled(TProgramCommand id) { return frm.Command(id)->isEnabled(); }
+    bool MenuEnabled(TCommandPlaces place) { return frm.SubMenu(place)->menuAction()->isEnabled(); }
     Bytes Read(const QString& rel) { return TestFiles::ReadAll(dir.filePath(rel)); }
     /// Wires cell (0, 0) red-green-blue and cell (0, 1) blue-green-red with two green lines, and
     /// confirms: channels c0R c0G c0B c1B c1G c1G c1R.
     void WireFixture() {
-        frm.WiringCommand(QStringLiteral("线路定义(&A)"));
+        frm.RunCommand(TProgramCommand::LineDefine);
         Drag(CellPoint(0, 0), CellPoint(0, 0));
         DefineArea([](TLineFrm&) {});
         Drag(CellPoint(0, 1), CellPoint(0, 1));
@@ -116,7 +117,7 @@ struct ProgramWiring : ::testing::Test {
             f.ComboBox1->setCurrentIndex(5); // 蓝绿红
             f.SpinEdit5->setValue(2);
         });
-        frm.WiringCommand(QStringLiteral("线路确认(&O)"));
+        frm.RunCommand(TProgramCommand::LineConfirm);
     }
 };
 
@@ -132,17 +133,19 @@ TEST_F(ProgramWiring, OpenedProgramWiredAndCompiledToEveryChipKind) {
     // beat 1 c0 (0, 0, 254), c1 (254, 254, 254).
     // Channel values: beat 0: 254 0 0 0 254 254 0; beat 1: 0 0 254 254 254 254 254.
     const struct {
-        const char* Caption;
+        TProgramCommand Command;
         const char* Name;
-    } kinds[] = {
-        {"27C64(芯片)", "k0"}, {"27C512(芯片)", "k1"}, {"29C010芯片", "k2"}, {"渐变R5M1_128等级", "k4"}};
+    } kinds[] = {{TProgramCommand::Chip27C64, "k0"},
+                 {TProgramCommand::Chip27C512, "k1"},
+                 {TProgramCommand::Chip29C010, "k2"},
+                 {TProgramCommand::ChipR5M1, "k4"}};
     for (const auto& k : kinds) {
         ui.FileAnswers.push_back({dir.filePath(QStringLiteral("%1.obj").arg(k.Name))});
-        frm.WiringCommand(QString::fromUtf8(k.Caption));
+        frm.RunCommand(k.Command);
     }
     // Kind 3 through the level-table dialog's "确定", with the default tables.
     ui.FileAnswers.push_back({dir.filePath("k3.obj")});
-    WithModal([&] { frm.ChangeFrm->OkClick(); }, [&] { frm.WiringCommand(QStringLiteral("128等级29C010")); });
+    WithModal([&] { frm.ChangeFrm->OkClick(); }, [&] { frm.RunCommand(TProgramCommand::Chip128Level); });
     // Each output ends with the word of how many files it wrote and where.
     ASSERT_EQ(ui.Messages.size(), std::size(kinds) + 1);
     for (const auto& m : ui.Messages) EXPECT_TRUE(m.Text.startsWith(QStringLiteral("已输出"))) << m.Text.toStdString();
@@ -182,7 +185,7 @@ TEST_F(ProgramWiring, LevelsEditedInTheDialogReachTheChip) {
             frm.ChangeFrm->ScrollBars[15]->setValue(27); // red step 15 -> 100
             frm.ChangeFrm->OkClick();
         },
-        [&] { frm.WiringCommand(QStringLiteral("128等级29C010")); });
+        [&] { frm.RunCommand(TProgramCommand::Chip128Level); });
     const Bytes k3 = Read("edited/edited_001.obj");
     ASSERT_EQ(k3.size(), 131072u);
     EXPECT_EQ(Unpermute(k3), Repeat({100, 0, 0, 0, 127, 127, 0, 0, 0, 0, 127, 127, 127, 127, 100, 0}, 8192));
@@ -191,44 +194,44 @@ TEST_F(ProgramWiring, LevelsEditedInTheDialogReachTheChip) {
 TEST_F(ProgramWiring, EmptyWiringTellsThatNothingWasWritten) {
     OpenFixture();
     ui.FileAnswers.push_back({dir.filePath("none.obj")});
-    frm.WiringCommand(QStringLiteral("27C512(芯片)"));
+    frm.RunCommand(TProgramCommand::Chip27C512);
     ASSERT_EQ(ui.Messages.size(), 1u);
     EXPECT_EQ(ui.Messages[0].Caption, QStringLiteral("警告"));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("none")));
 }
 
 TEST_F(ProgramWiring, MenuStatesFollowTheDefinition) {
-    EXPECT_TRUE(Enabled("线路定义(&A)"));
-    EXPECT_FALSE(Enabled("线路修改(&P)"));
-    EXPECT_FALSE(Enabled("线路确认(&O)"));
-    EXPECT_TRUE(Enabled("编译并输出(&O)"));
-    frm.WiringCommand(QStringLiteral("线路定义(&A)")); // no layer: nothing
-    EXPECT_TRUE(Enabled("线路定义(&A)"));
+    EXPECT_TRUE(Enabled(TProgramCommand::LineDefine));
+    EXPECT_FALSE(Enabled(TProgramCommand::LineModify));
+    EXPECT_FALSE(Enabled(TProgramCommand::LineConfirm));
+    EXPECT_TRUE(MenuEnabled(ProgramPlace::OutputMenu));
+    frm.RunCommand(TProgramCommand::LineDefine); // no layer: nothing
+    EXPECT_TRUE(Enabled(TProgramCommand::LineDefine));
 
     OpenFixture();
-    frm.WiringCommand(QStringLiteral("线路定义(&A)"));
+    frm.RunCommand(TProgramCommand::LineDefine);
     EXPECT_TRUE(Layer()->ShowWiringFrame);
     EXPECT_EQ(frm.MouseMode, 1);
-    EXPECT_FALSE(Enabled("线路定义(&A)"));
-    EXPECT_TRUE(Enabled("线路确认(&O)"));
-    EXPECT_TRUE(Enabled("线路设置"));
-    EXPECT_FALSE(Enabled("编译并输出(&O)"));
+    EXPECT_FALSE(Enabled(TProgramCommand::LineDefine));
+    EXPECT_TRUE(Enabled(TProgramCommand::LineConfirm));
+    EXPECT_TRUE(Enabled(TProgramCommand::LineSet));
+    EXPECT_FALSE(MenuEnabled(ProgramPlace::OutputMenu));
 
-    frm.WiringCommand(QStringLiteral("线路确认(&O)"));
+    frm.RunCommand(TProgramCommand::LineConfirm);
     EXPECT_FALSE(Layer()->ShowWiringFrame);
     EXPECT_EQ(frm.MouseMode, 0);
-    EXPECT_FALSE(Enabled("线路确认(&O)"));
-    EXPECT_TRUE(Enabled("编译并输出(&O)"));
-    EXPECT_TRUE(Enabled("普通扫描(&N)")); // a normal-scan program
-    EXPECT_FALSE(Enabled("渐变扫描"));
-    EXPECT_FALSE(Enabled("新渐变"));
-    EXPECT_FALSE(Enabled("线路设置"));
+    EXPECT_FALSE(Enabled(TProgramCommand::LineConfirm));
+    EXPECT_TRUE(MenuEnabled(ProgramPlace::OutputMenu));
+    EXPECT_TRUE(MenuEnabled(ProgramPlace::NormalScanMenu)); // a normal-scan program
+    EXPECT_FALSE(MenuEnabled(ProgramPlace::GradientMenu));
+    EXPECT_FALSE(MenuEnabled(ProgramPlace::NewGradientMenu));
+    EXPECT_FALSE(Enabled(TProgramCommand::LineSet));
 
-    frm.WiringCommand(QStringLiteral("线路修改(&P)"));
-    EXPECT_TRUE(Enabled("线路定义(&A)"));
-    EXPECT_TRUE(Enabled("线路确认(&O)"));
-    EXPECT_FALSE(Enabled("编译并输出(&O)"));
-    EXPECT_FALSE(Enabled("普通扫描(&N)"));
+    frm.RunCommand(TProgramCommand::LineModify);
+    EXPECT_TRUE(Enabled(TProgramCommand::LineDefine));
+    EXPECT_TRUE(Enabled(TProgramCommand::LineConfirm));
+    EXPECT_FALSE(MenuEnabled(ProgramPlace::OutputMenu));
+    EXPECT_FALSE(MenuEnabled(ProgramPlace::NormalScanMenu));
 }
 
 TEST_F(ProgramWiring, WiringDialogRangeAndColoursByBaseColourCount) {
@@ -257,17 +260,17 @@ TEST_F(ProgramWiring, WiringDialogRangeAndColoursByBaseColourCount) {
 
 TEST_F(ProgramWiring, LnfSavedOnlyWhenConfirmedAndLoadedWithChecks) {
     OpenFixture();
-    frm.WiringCommand(QStringLiteral("线路定义(&A)"));
+    frm.RunCommand(TProgramCommand::LineDefine);
     Drag(CellPoint(0, 0), CellPoint(0, 1));
     DefineArea([](TLineFrm&) {});
     const QString name = dir.filePath("w.lnf");
     ui.FileAnswers.push_back({name});
-    frm.WiringCommand(QStringLiteral("线路保存")); // not confirmed yet
+    frm.RunCommand(TProgramCommand::LineSave); // not confirmed yet
     EXPECT_FALSE(QFile::exists(name));
     EXPECT_EQ(ui.Filters.back(), QStringLiteral("线路文件(*.lnf)|*.lnf"));
-    frm.WiringCommand(QStringLiteral("线路确认(&O)"));
+    frm.RunCommand(TProgramCommand::LineConfirm);
     ui.FileAnswers.push_back({name});
-    frm.WiringCommand(QStringLiteral("线路保存"));
+    frm.RunCommand(TProgramCommand::LineSave);
     ASSERT_EQ(QFileInfo(name).size(), 19 + 2 * 53);
     EXPECT_TRUE(ui.Messages.empty());
 
@@ -276,7 +279,7 @@ TEST_F(ProgramWiring, LnfSavedOnlyWhenConfirmedAndLoadedWithChecks) {
     other[3] = 9;
     TestFiles::WriteAll(dir.filePath("rows.lnf"), other);
     ui.FileAnswers.push_back({dir.filePath("rows.lnf")});
-    frm.WiringCommand(QStringLiteral("线路加载"));
+    frm.RunCommand(TProgramCommand::LineLoad);
     ASSERT_EQ(ui.Messages.size(), 1u);
     EXPECT_EQ(ui.Messages[0].Text, QStringLiteral("线路文件的行数是:9\r程序文件的行数是:1"));
     EXPECT_EQ(ui.Messages[0].Caption, QStringLiteral("错误"));
@@ -284,14 +287,14 @@ TEST_F(ProgramWiring, LnfSavedOnlyWhenConfirmedAndLoadedWithChecks) {
     EXPECT_EQ(Layer()->Wiring.Count(), 2);
 
     // The saved file into a fresh definition.
-    frm.WiringCommand(QStringLiteral("线路定义(&A)"));
+    frm.RunCommand(TProgramCommand::LineDefine);
     EXPECT_EQ(Layer()->Wiring.Count(), 0);
     ui.FileAnswers.push_back({name});
-    frm.WiringCommand(QStringLiteral("线路加载"));
+    frm.RunCommand(TProgramCommand::LineLoad);
     EXPECT_EQ(Layer()->Wiring.Count(), 2);
     EXPECT_EQ(Layer()->Wiring.GetItem(1)->BlueLast, 6);
-    EXPECT_FALSE(Enabled("线路定义(&A)"));
-    EXPECT_TRUE(Enabled("线路修改(&P)"));
+    EXPECT_FALSE(Enabled(TProgramCommand::LineDefine));
+    EXPECT_TRUE(Enabled(TProgramCommand::LineModify));
 }
 
 TEST_F(ProgramWiring, LevelTableDialogBarsAndDefaultsAtEveryOpening) {
@@ -318,7 +321,7 @@ TEST_F(ProgramWiring, LevelTableDialogBarsAndDefaultsAtEveryOpening) {
             d.SaveClick();
             d.reject();
         },
-        [&] { frm.WiringCommand(QStringLiteral("128等级29C010")); });
+        [&] { frm.RunCommand(TProgramCommand::Chip128Level); });
     EXPECT_EQ(QFileInfo(dir.filePath("levels")).size(), 52);
     EXPECT_EQ(frm.RedLevels[5], 63);
     EXPECT_EQ(frm.ChangeFrm, nullptr);
@@ -332,7 +335,7 @@ TEST_F(ProgramWiring, LevelTableDialogBarsAndDefaultsAtEveryOpening) {
             frm.ChangeFrm->OpenClick();
             frm.ChangeFrm->reject();
         },
-        [&] { frm.WiringCommand(QStringLiteral("128等级29C010")); });
+        [&] { frm.RunCommand(TProgramCommand::Chip128Level); });
     ASSERT_EQ(ui.Messages.size(), 1u);
     EXPECT_EQ(ui.Messages[0].Caption, QStringLiteral("错误"));
     EXPECT_EQ(frm.RedLevels.size(), 16u);
@@ -343,15 +346,15 @@ TEST_F(ProgramWiring, WiringBlockCopiedAndPastedThroughThePasteWindow) {
     ASSERT_TRUE(frm.OpenGridFiles({TestFiles::Fixture("tol/five_beats_2x2.tol")}));
     frm.ImgView->SetScale(0.05);
     Layer()->ColorCount = 3;
-    frm.WiringCommand(QStringLiteral("线路定义(&A)"));
-    frm.WiringCommand(QStringLiteral("定义线路块"));
-    EXPECT_FALSE(Enabled("定义线路块"));
-    frm.WiringCommand(QStringLiteral("复制线路块")); // empty block: nothing copied, stays enabled
-    EXPECT_TRUE(Enabled("复制线路块"));
+    frm.RunCommand(TProgramCommand::LineDefine);
+    frm.RunCommand(TProgramCommand::LineBlockDefine);
+    EXPECT_FALSE(Enabled(TProgramCommand::LineBlockDefine));
+    frm.RunCommand(TProgramCommand::LineBlockCopy); // empty block: nothing copied, stays enabled
+    EXPECT_TRUE(Enabled(TProgramCommand::LineBlockCopy));
     Drag(CellPoint(0, 0), CellPoint(0, 1));
     DefineArea([](TLineFrm&) {}); // lines 1-3 and 4-6
-    frm.WiringCommand(QStringLiteral("复制线路块"));
-    EXPECT_FALSE(Enabled("复制线路块"));
+    frm.RunCommand(TProgramCommand::LineBlockCopy);
+    EXPECT_FALSE(Enabled(TProgramCommand::LineBlockCopy));
 
     // "开始的行数" 2, "开始的列数" 1: row 1, column 0 from line 7.
     WithModal(
@@ -366,7 +369,7 @@ TEST_F(ProgramWiring, WiringBlockCopiedAndPastedThroughThePasteWindow) {
             EXPECT_EQ(p.SpinEdit2->value(), 1);
             p.reject();
         },
-        [&] { frm.WiringCommand(QStringLiteral("线路块粘贴")); });
+        [&] { frm.RunCommand(TProgramCommand::LineBlockPaste); });
     ASSERT_EQ(Layer()->Wiring.Count(), 8);
     const TLineData& a = *Layer()->Wiring.GetItem(2);
     const TLineData& b = *Layer()->Wiring.GetItem(3);
@@ -377,9 +380,9 @@ TEST_F(ProgramWiring, WiringBlockCopiedAndPastedThroughThePasteWindow) {
     EXPECT_EQ(Layer()->NextLine, 25);
     EXPECT_EQ(Layer()->WiringFrame->GetRaw(1, 0), (TCellRGB{127, 127, 127}));
 
-    frm.WiringCommand(QStringLiteral("线路块修改"));
-    EXPECT_TRUE(Enabled("定义线路块"));
-    EXPECT_TRUE(Enabled("复制线路块"));
+    frm.RunCommand(TProgramCommand::LineBlockModify);
+    EXPECT_TRUE(Enabled(TProgramCommand::LineBlockDefine));
+    EXPECT_TRUE(Enabled(TProgramCommand::LineBlockCopy));
 }
 
 TEST_F(ProgramWiring, WiringInformationWindowFollowsTheCheckItem) {

@@ -85,7 +85,7 @@ TEST_P(SkinLook, EverySwatchShowsItsColour) {
     sheet.show();
     TNewFrm newGrid({}, nullptr, 10, 10);
     newGrid.show();
-    TFrameFontFrm text(&editor);
+    TFrameFontFrm text(&editor, &editor);
     text.show();
     QApplication::processEvents();
 

@@ -170,11 +170,11 @@ TEST(UnsavedWork, TheDesignerAsksBeforeItClosesMakesNewOrOpens) {
                     EXPECT_EQ(s.Frm->isVisible(), !went);
                     break;
                 case Command::New:
-                    s.Frm->ActionByCaption(QStringLiteral("新建"))->trigger();
+                    s.Frm->Command(TMainCommand::New)->trigger();
                     went = s.NewDialogs == 1;
                     break;
                 case Command::Open:
-                    s.Frm->ActionByCaption(QStringLiteral("打开动画"))->trigger();
+                    s.Frm->Command(TMainCommand::Open)->trigger();
                     went = s.Frm->CanvasSize() == QSize(320, 200);
                     if (went) {
                         EXPECT_EQ(s.Layer()->GetCount(), 2);
@@ -232,10 +232,10 @@ TEST(UnsavedWork, TheGridEditorAsksBeforeItOpensOrMakesANewProgram) {
 
                 bool went = false;
                 if (command == Command::Open) {
-                    s.Program.ActionByCaption(QStringLiteral("打开文件(&O)"))->trigger();
+                    s.Program.Command(TProgramCommand::OpenFile)->trigger();
                     went = s.Program.CurrentLayer()->CurrentSection()->Count() == 2;
                 } else {
-                    s.Program.ActionByCaption(QStringLiteral("新建动画层"))->trigger();
+                    s.Program.Command(TProgramCommand::NewProgramLayer)->trigger();
                     went = s.NewGridDialogs == 1;
                 }
                 EXPECT_EQ(s.Questions(GridQuestion), changed ? 1 : 0);
@@ -404,7 +404,7 @@ struct TFlagRun {
         case opDelete:
             if (S.Layer()->GetCount() == 0) break;
             d.SelectOnly(S.Layer()->GetItem(int(s.A % uint32_t(S.Layer()->GetCount()))));
-            f.ActionByCaption(QStringLiteral("删除  (Del)"))->trigger();
+            f.Command(TMainCommand::Delete)->trigger();
             break;
         case opUndo:
             if (f.ActionUndo->isEnabled()) f.ActionUndo->trigger();

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include <QAction>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
+#include <QWidgetAction>
+
+#include "studio/app/MainUnit.h"
+#include "studio/app/ProgramUnit.h"
+
+namespace {
+
+// The actions a place shows: a menu's entries, a tool bar's actions and its buttons' actions.
+QList<QAction*> ActionsShown(QWidget* place) {
+    QList<QAction*> shown;
+    for (QAction* a : place->actions()) {
+        if (auto* bar = qobject_cast<QToolBar*>(place)) {
+            if (qobject_cast<QWidgetAction*>(a)) {
+                if (auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(a)); b && b->defaultAction())
+                    shown << b->defaultAction();
+                continue;
+            }
+        }
+        if (!a->isSeparator() && !a->menu()) shown << a;
+    }
+    return shown;
+}
+
+// Every id has one row, in id order, with a caption (unique in its window) and a handler; its
+// action carries the caption and shortcut, starts enabled as the row says, and shows in exactly
+// the places its row names, once each.
+template <typename Window, typename Id> void CheckTable(Window& window, TCommandPlaces allPlaces) {
+    const auto& table = Window::CommandTable();
+    ASSERT_EQ(table.size(), size_t(Id::Count));
+    std::set<QString> captions;
+    for (size_t i = 0; i < table.size(); ++i) {
+        const auto& row = table[i];
+        SCOPED_TRACE(row.Caption);
+        EXPECT_EQ(size_t(row.Command), i);
+        ASSERT_NE(row.Caption, nullptr);
+        const QString caption = QString::fromUtf8(row.Caption);
+        EXPECT_FALSE(caption.isEmpty());
+        EXPECT_TRUE(captions.insert(caption).second) << "caption declared twice";
+        EXPECT_NE(row.Run, nullptr);
+        QAction* a = window.Command(row.Command);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->text(), caption);
+        EXPECT_EQ(a->shortcut(), row.Key);
+        EXPECT_EQ(a->isEnabled(), row.Enabling == TCommandEnabling::Always);
+        EXPECT_EQ(a->isCheckable(), row.Check != TCommandCheck::None);
+        if (row.Enabling == TCommandEnabling::Never) EXPECT_EQ(row.Run, decltype(row.Run)(&row.Inert));
+        for (TCommandPlaces bit = 1; bit != 0 && bit <= allPlaces; bit <<= 1) {
+            if (!(allPlaces & bit)) continue;
+            QWidget* place = window.PlaceWidget(bit);
+            ASSERT_NE(place, nullptr) << "place " << bit;
+            const auto count = ActionsShown(place).count(a);
+            EXPECT_EQ(count, (row.Places & bit) ? 1 : 0) << "place " << bit;
+        }
+    }
+}
+
+TEST(CommandTable, DesignerCommandsAreDeclaredOnceAndShowWhereTheirRowsSay) {
+    TMainFrm frm;
+    CheckTable<TMainFrm, TMainCommand>(frm, (MainPlace::PopupArrange << 1) - 1);
+    // A shared caption: the designer's "恢复" undoes.
+    EXPECT_EQ(frm.Command(TMainCommand::Undo)->text(), QStringLiteral("恢复"));
+    EXPECT_EQ(frm.Command(TMainCommand::Undo)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+}
+
+TEST(CommandTable, GridEditorCommandsAreDeclaredOnceAndShowWhereTheirRowsSay) {
+    TProgramFrm frm;
+    CheckTable<TProgramFrm, TProgramCommand>(frm, (ProgramPlace::ToolBar2 << 1) - 1);
+    // A shared caption: the grid editor's "恢复" redoes.
+    EXPECT_EQ(frm.Command(TProgramCommand::Redo)->text(), QStringLiteral("恢复"));
+    EXPECT_EQ(frm.Command(TProgramCommand::Redo)->shortcut(), QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Z));
+}
+
+// Every layout entry names a command whose row includes that place, so the table and the menus
+// cannot drift apart.
+template <typename Window, typename Id> void CheckLayouts() {
+    const auto& table = Window::CommandTable();
+    for (const auto& layout : Window::CommandLayouts())
+        for (const auto& item : layout.Items)
+            if (item.What == TCommandLayoutItem<Id>::Command)
+                EXPECT_TRUE(table.at(size_t(item.Which)).Places & layout.Place)
+                    << table.at(size_t(item.Which)).Caption << " in place " << layout.Place;
+}
+
+TEST(CommandTable, LayoutsNameOnlyCommandsOfTheirPlace) {
+    CheckLayouts<TMainFrm, TMainCommand>();
+    CheckLayouts<TProgramFrm, TProgramCommand>();
+}
+
+} // namespace
