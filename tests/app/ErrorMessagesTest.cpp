@@ -113,16 +113,16 @@ TEST(ErrorMessages, TheDesignerSaysInChineseWhyAMovieCannotBeReadOrWritten) {
     frm.Design()->GetCurrentLayer()->Add(std::move(rect));
     const QString good = folders.Dir.filePath("good.ctl");
     ui.FileAnswers.push_back({good});
-    frm.ActionByCaption("另存文件")->trigger();
+    frm.Command(TMainCommand::SaveAs)->trigger();
     ASSERT_GT(ReadBytes(good).size(), 20) << "the good movie is saved";
 
     ExpectChineseMessages(ui, folders.ReadCases(good, "ctl"), [&](const QString& path) {
         ui.FileAnswers.push_back({path});
-        frm.ActionByCaption("打开动画")->trigger();
+        frm.Command(TMainCommand::Open)->trigger();
     });
     ExpectChineseMessages(ui, folders.WriteCases("ctl"), [&](const QString& path) {
         ui.FileAnswers.push_back({path});
-        frm.ActionByCaption("另存文件")->trigger();
+        frm.Command(TMainCommand::SaveAs)->trigger();
     });
 }
 

@@ -164,7 +164,7 @@ TEST(LargeCanvas, OpeningKeepsTheBusyCursorUntilTheCanvasIsTaken) {
     frm.Design()->GetCurrentLayer()->Add(std::move(r));
     const QString path = dir.filePath("wide.ctl");
     ui.FileAnswers.push_back({path});
-    frm.ActionByCaption(QStringLiteral("保存文件"))->trigger();
+    frm.Command(TMainCommand::Save)->trigger();
     frm.NewCanvas(800, 600, clBlack32);
 
     std::vector<QSize> canvasAtEnd;
@@ -173,7 +173,7 @@ TEST(LargeCanvas, OpeningKeepsTheBusyCursorUntilTheCanvasIsTaken) {
     };
     ui.ProgressShown.clear();
     ui.FileAnswers.push_back({path});
-    frm.ActionByCaption(QStringLiteral("打开动画"))->trigger();
+    frm.Command(TMainCommand::Open)->trigger();
     EXPECT_EQ(frm.CanvasSize(), QSize(1500, 1200));
     EXPECT_EQ(ui.BusyDepth, 0);
     ASSERT_FALSE(canvasAtEnd.empty());
