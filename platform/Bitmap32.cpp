@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/Errors.h"
+#include "platform/MemoryBlock.h"
 #include "platform/Resamplers.h"
 
 namespace {
@@ -57,7 +58,14 @@ void TBitmap32::SetSize(int width, int height) {
     if (width > MaxSide || height > MaxSide)
         throw ERefused(QStringLiteral("Bitmap size %1 x %2 is too large").arg(width).arg(height));
     if (width == FWidth && height == FHeight) return;
-    FBits.assign(size_t(width) * size_t(height), 0);
+    // A canvas-sized bitmap is tens of megabytes: its pages are populated in one call, not one
+    // fault at a time while it is cleared.
+    const size_t n = size_t(width) * size_t(height);
+    std::vector<TColor32> bits;
+    bits.reserve(n);
+    PopulateInBulk(bits.data(), n * sizeof(TColor32));
+    bits.assign(n, 0);
+    FBits.swap(bits);
     FWidth = width;
     FHeight = height;
     FClip = FClipped ? FClipAsked & BoundsRect() : BoundsRect();

@@ -1,7 +1,6 @@
 #include "platform/MemoryBlock.h"
 
 #include <algorithm>
-
 #include <cstring>
 #include <new>
 #include <sys/mman.h>
@@ -19,20 +18,17 @@ constexpr size_t kLargePage = size_t(2) << 20;
 size_t RoundUp(size_t n, size_t to) {
     return (n + to - 1) / to * to;
 }
+
+size_t MappedLength(size_t bytes) {
+    return RoundUp(bytes, size_t(sysconf(_SC_PAGESIZE)));
+}
 } // namespace
 
-std::shared_ptr<TMemoryBlock> TMemoryBlock::Allocate(int64_t bytes) {
-    if (bytes < 1) bytes = 1;
-    std::shared_ptr<TMemoryBlock> block(new TMemoryBlock);
-    block->Bytes = bytes;
-    if (bytes < MinMappedBytes) {
-        block->Base = new uint8_t[size_t(bytes)]();
-        return block;
-    }
+void* AllocateLarge(size_t bytes) {
+    if (bytes < size_t(TMemoryBlock::MinMappedBytes)) return ::operator new(std::max<size_t>(bytes, 1));
     // A mapping that starts on a large-page boundary, so that the system can back all of it with
     // large pages; the surplus before and after the boundary goes back at once.
-    const size_t pageSize = size_t(sysconf(_SC_PAGESIZE));
-    const size_t length = RoundUp(size_t(bytes), pageSize);
+    const size_t length = MappedLength(bytes);
     void* raw = mmap(nullptr, length + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED) throw std::bad_alloc();
     auto* start = static_cast<uint8_t*>(raw);
@@ -40,20 +36,43 @@ std::shared_ptr<TMemoryBlock> TMemoryBlock::Allocate(int64_t bytes) {
     if (aligned > start) munmap(start, size_t(aligned - start));
     uint8_t* end = start + length + kLargePage;
     if (end > aligned + length) munmap(aligned + length, size_t(end - (aligned + length)));
-    block->Base = aligned;
-    block->MappedBytes = length;
     // Both are requests: a system without large pages, or one too old to populate in one call,
     // hands the pages out as they are first written.
     madvise(aligned, length, MADV_HUGEPAGE);
     madvise(aligned, length, MADV_POPULATE_WRITE);
+    return aligned;
+}
+
+void PopulateInBulk(void* p, size_t bytes) noexcept {
+    if (!p || bytes < size_t(TMemoryBlock::MinMappedBytes)) return;
+    const size_t pageSize = size_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t start = reinterpret_cast<uintptr_t>(p), end = start + bytes;
+    // madvise works on whole pages: the pages that lie wholly inside the buffer.
+    const uintptr_t first = RoundUp(start, pageSize), last = end / pageSize * pageSize;
+    const uintptr_t largeFirst = RoundUp(start, kLargePage), largeLast = end / kLargePage * kLargePage;
+    if (largeLast > largeFirst) madvise(reinterpret_cast<void*>(largeFirst), largeLast - largeFirst, MADV_HUGEPAGE);
+    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+}
+
+void FreeLarge(void* p, size_t bytes) noexcept {
+    if (!p) return;
+    if (bytes < size_t(TMemoryBlock::MinMappedBytes))
+        ::operator delete(p);
+    else
+        munmap(p, MappedLength(bytes));
+}
+
+std::shared_ptr<TMemoryBlock> TMemoryBlock::Allocate(int64_t bytes) {
+    if (bytes < 1) bytes = 1;
+    std::shared_ptr<TMemoryBlock> block(new TMemoryBlock);
+    block->Base = static_cast<uint8_t*>(AllocateLarge(size_t(bytes)));
+    block->Bytes = bytes;
+    if (!block->Mapped()) std::memset(block->Base, 0, size_t(bytes));
     return block;
 }
 
 TMemoryBlock::~TMemoryBlock() {
-    if (MappedBytes > 0)
-        munmap(Base, MappedBytes);
-    else
-        delete[] Base;
+    FreeLarge(Base, size_t(Bytes));
 }
 
 // ---------------------------------------------------------------- TCellBuffer

@@ -31,13 +31,35 @@ public:
     uint8_t* Data() const { return Base; }
     int64_t Size() const { return Bytes; }
     /// True when the block is a mapping of its own (false for a small block from the heap).
-    bool Mapped() const { return MappedBytes > 0; }
+    bool Mapped() const { return Bytes >= MinMappedBytes; }
 
 private:
     TMemoryBlock() = default;
     uint8_t* Base = nullptr;
     int64_t Bytes = 0;
-    size_t MappedBytes = 0;
+};
+
+/// Memory for one large buffer: `bytes` of at least `TMemoryBlock::MinMappedBytes` are mapped
+/// and populated in bulk as a block is (zero-filled); smaller ones come from the heap
+/// (not cleared). Raises `std::bad_alloc` when the system refuses.
+void* AllocateLarge(size_t bytes);
+/// Gives back what `AllocateLarge(bytes)` returned, with the same `bytes`.
+void FreeLarge(void* p, size_t bytes) noexcept;
+
+/// Populates `bytes` of memory at `p` that a large buffer has just been given (all of it writable)
+/// in one call, with large pages advised for the part that lies on large-page boundaries; nothing
+/// for less than `TMemoryBlock::MinMappedBytes`. A request: the system may decline it.
+void PopulateInBulk(void* p, size_t bytes) noexcept;
+
+/// An allocator for containers that may grow large (picture buffers the size of a whole canvas),
+/// so that they too are populated in bulk instead of one page fault at a time.
+template <class T> struct TLargeAllocator {
+    using value_type = T;
+    TLargeAllocator() = default;
+    template <class U> TLargeAllocator(const TLargeAllocator<U>&) noexcept {}
+    T* allocate(size_t n) { return static_cast<T*>(AllocateLarge(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) noexcept { FreeLarge(p, n * sizeof(T)); }
+    template <class U> bool operator==(const TLargeAllocator<U>&) const noexcept { return true; }
 };
 
 /// The cells of one beat: bytes of its own, or a slice of a shared `TMemoryBlock` (which the

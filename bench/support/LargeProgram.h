@@ -7,6 +7,7 @@
 // benchmark's time so that the ratios can be printed at the end.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -126,14 +127,17 @@ inline void EngineRead(benchmark::State& state) {
     }
 }
 
-/// Seconds of a read() of the whole file into `buffer`, from its start.
-inline double TimedRead(uint8_t* buffer) {
+/// Seconds of a read() of the whole file into `buffer`, from its start; with `wrap` > 0 the
+/// buffer holds only `wrap` bytes, read into again and again.
+inline double TimedRead(uint8_t* buffer, int64_t wrap = 0) {
     const int fd = ::open(FileName().toLocal8Bit().constData(), O_RDONLY);
     if (fd < 0) return 0;
     const auto start = std::chrono::steady_clock::now();
     int64_t got = 0;
     while (got < kFileBytes) {
-        const ssize_t n = ::read(fd, buffer + got, size_t(kFileBytes - got));
+        const int64_t at = wrap > 0 ? got % wrap : got;
+        const int64_t want = wrap > 0 ? std::min(wrap - at, kFileBytes - got) : kFileBytes - got;
+        const ssize_t n = ::read(fd, buffer + at, size_t(want));
         if (n <= 0) break;
         got += n;
     }
@@ -144,7 +148,8 @@ inline double TimedRead(uint8_t* buffer) {
 
 /// The argument that makes a window benchmark's program one fresh run of the open as a user
 /// meets it: "open" (the window's open command), "read" (read() into fresh memory) or "cached"
-/// (read() into memory already in use, the page cache's speed). The run prints its seconds,
+/// (the whole file read through one small buffer in use: the page cache's own speed, whatever
+/// memory the system hands out). The run prints its seconds,
 /// measured past start-up, and ends.
 constexpr const char* kFreshArg = "--fresh-run";
 
@@ -158,10 +163,9 @@ template <class W> int FreshRun(int argc, char** argv, const std::string& what) 
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         std::free(buffer);
     } else if (what == "cached") {
-        auto* buffer = static_cast<uint8_t*>(std::malloc(size_t(kFileBytes)));
-        std::memset(buffer, 1, size_t(kFileBytes));
-        seconds = TimedRead(buffer);
-        std::free(buffer);
+        constexpr int64_t kWrap = int64_t(4) << 20;
+        std::vector<uint8_t> buffer(size_t(kWrap), 1);
+        seconds = TimedRead(buffer.data(), kWrap);
     } else {
         QApplication app(argc, argv);
         W w;
