@@ -1,6 +1,7 @@
 #include "forge/FrameDataUnit.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/ByteOrder.h"
 #include "platform/Errors.h"
@@ -598,7 +599,16 @@ void TOldLayerStream::ReadLayers(TStream& reader) {
         reader, n, beatBytes,
         [&](const std::shared_ptr<TMemoryBlock>& block, int64_t offset, int64_t first, int64_t items) {
             uint8_t* p = block->Data() + offset;
-            for (int64_t i = 0, e = items * beatBytes; i < e; ++i)
+            const int64_t e = items * beatBytes;
+            int64_t i = 0;
+            // Eight bytes at a time: each byte shifted left within its own byte, its low bit kept.
+            for (; i + 8 <= e; i += 8) {
+                uint64_t w;
+                std::memcpy(&w, p + i, 8);
+                w = ((w << 1) & 0xFEFEFEFEFEFEFEFEull) | (w & 0x0101010101010101ull);
+                std::memcpy(p + i, &w, 8);
+            }
+            for (; i < e; ++i)
                 p[i] = TFrameData::FileToLevel(p[i]);
             for (int64_t k = 0; k < items; ++k)
                 layer.AddFrame(std::make_unique<TFrameData>(
