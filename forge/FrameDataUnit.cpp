@@ -1,6 +1,7 @@
 #include "forge/FrameDataUnit.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/ByteOrder.h"
 #include "platform/Errors.h"
@@ -36,6 +37,11 @@ TFrameData::TFrameData(int rows, int cols, const uint8_t* fileCells) : FCols(col
     Cells.assign(fileCells, fileCells + size_t(rows) * size_t(cols) * 3);
     for (uint8_t& c : Cells)
         c = FileToLevel(c);
+}
+
+TFrameData::TFrameData(int rows, int cols, TCellBuffer cells) : FCols(cols), Cells(std::move(cells)), FRows(rows) {
+    if (rows < 1 || cols < 1) throw EVexoError(QStringLiteral("行数:%1或列数:%2小于1").arg(rows).arg(cols));
+    if (Cells.size() != size_t(rows) * size_t(cols) * 3) throw ERefused(QStringLiteral("节拍的单元数与行列不符"));
 }
 
 TFrameData::TFrameData(const TFrameData& other)
@@ -603,19 +609,30 @@ void TOldLayerStream::ReadLayers(TStream& reader) {
     layer.BaseColors = h[12];
     layer.ScanType = h[13];
     layer.AddBlankFrame();
-    // Beats are read in batches of about a megabyte with one call each and converted from there.
+    // The beats lie side by side in a few large blocks that the read fills; each piece is turned
+    // into levels in place while it is fresh in the cache.
     const int64_t beatBytes = int64_t(rows) * cols * 3;
-    const int64_t batch = std::max<int64_t>(1, (int64_t(1) << 20) / beatBytes);
-    std::vector<uint8_t> bytes;
-    for (int64_t i = 0; i < n; i += batch) {
-        const int64_t count = std::min(batch, n - i);
-        bytes.resize(size_t(beatBytes * count));
-        reader.ReadBuffer(bytes.data(), int64_t(bytes.size()));
-        for (int64_t k = 0; k < count; ++k) {
-            layer.AddFrame(std::make_unique<TFrameData>(rows, cols, bytes.data() + k * beatBytes));
-        }
-        if (OnProgress) OnProgress(int((i + count) * 100 / n));
-    }
+    const int64_t got = ReadIntoBlocks(
+        reader, n, beatBytes,
+        [&](const std::shared_ptr<TMemoryBlock>& block, int64_t offset, int64_t first, int64_t items) {
+            uint8_t* p = block->Data() + offset;
+            const int64_t e = items * beatBytes;
+            int64_t i = 0;
+            // Eight bytes at a time: each byte shifted left within its own byte, its low bit kept.
+            for (; i + 8 <= e; i += 8) {
+                uint64_t w;
+                std::memcpy(&w, p + i, 8);
+                w = ((w << 1) & 0xFEFEFEFEFEFEFEFEull) | (w & 0x0101010101010101ull);
+                std::memcpy(p + i, &w, 8);
+            }
+            for (; i < e; ++i)
+                p[i] = TFrameData::FileToLevel(p[i]);
+            for (int64_t k = 0; k < items; ++k)
+                layer.AddFrame(std::make_unique<TFrameData>(
+                    rows, cols, TCellBuffer(block, size_t(offset + k * beatBytes), size_t(beatBytes))));
+            if (OnProgress) OnProgress(int((first + items) * 100 / n));
+        });
+    if (got < n) throw EReadError("Stream read error");
 }
 
 void TOldLayerStream::WriteLayers(TStream& writer) {

@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QString>
 
+#include "platform/MemoryBlock.h"
 #include "platform/Stream.h"
 #include "studio/grid/BeatSequence.h"
 
@@ -36,6 +37,9 @@ public:
     TFrameData(int rows, int cols);
     /// A beat whose cells come from a program file's bytes (one per colour, as SetFileCells takes).
     TFrameData(int rows, int cols, const uint8_t* fileCells);
+    /// A beat whose cells are `cells`, rows x columns x 3 levels already converted (a reader's
+    /// slice of a shared block).
+    TFrameData(int rows, int cols, TCellBuffer cells);
     TFrameData(const TFrameData& other);
     TFrameData& operator=(const TFrameData&) = delete;
 
@@ -79,8 +83,9 @@ private:
 
     int FCols;
     /// Red, green and blue level of every cell, row after row: a large program costs no more
-    /// memory than its file's beat bytes.
-    std::vector<uint8_t> Cells;
+    /// memory than its file's beat bytes. A beat read from a file has its cells in the block of
+    /// that read; copies and new beats have bytes of their own.
+    TCellBuffer Cells;
     int FRows;
     uint64_t Writes = 0;
 };

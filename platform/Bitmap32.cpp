@@ -1,26 +1,12 @@
 #include "platform/Bitmap32.h"
 
-#include <cstdint>
 #include <cstring>
 
-#include <sys/mman.h>
-
 #include "platform/Errors.h"
+#include "platform/MemoryBlock.h"
 #include "platform/Resamplers.h"
 
 namespace {
-
-/// Asks the system to back a large, not yet touched buffer with large pages where it can: the
-/// bitmaps of a large canvas (256 MB at 8192 x 8192) are otherwise mapped page by page as they are
-/// first written, which costs more than writing them. Small buffers are left alone.
-void AdviseLargePages(void* data, size_t bytes) {
-    constexpr uintptr_t Large = uintptr_t(2) << 20;
-    if (!data || bytes < 4 * Large) return;
-    const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + Large - 1) & ~(Large - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(Large - 1);
-    // Only advice: a system without large pages simply maps small ones.
-    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-}
 
 uint32_t Blend255(uint32_t a, uint32_t b, uint32_t weight) {
     return (a * weight + b * (255 - weight) + 127) / 255;
@@ -78,7 +64,8 @@ void TBitmap32::SetSize(int width, int height) {
     if (pixels > FBits.capacity() || pixels < FBits.capacity() / 2) {
         std::vector<TColor32> fresh;
         fresh.reserve(pixels);
-        AdviseLargePages(fresh.data(), pixels * sizeof(TColor32));
+        // Its pages are populated in one call, not one fault at a time while it is cleared.
+        PopulateInBulk(fresh.data(), pixels * sizeof(TColor32));
         fresh.assign(pixels, 0);
         FBits.swap(fresh);
     } else {

@@ -15,6 +15,11 @@ TFrameData::TFrameData(int rows, int cols, const uint8_t* fileCells) : FCols(col
     Cells.assign(fileCells, fileCells + size_t(rows) * size_t(cols) * 3);
 }
 
+TFrameData::TFrameData(int rows, int cols, TCellBuffer cells) : FCols(cols), Cells(std::move(cells)), FRows(rows) {
+    if (rows < 1 || cols < 1) throw EFormatError(QStringLiteral("行数:%1或列数:%2小于1").arg(rows).arg(cols));
+    if (Cells.size() != size_t(rows) * size_t(cols) * 3) throw EFormatError("Beat cells do not match its size");
+}
+
 void TFrameData::Assign(const TFrameData& source) {
     FRows = source.FRows;
     FCols = source.FCols;

@@ -3,19 +3,23 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/MemoryBlock.h"
 #include "platform/Stream.h"
 
 namespace view {
 
 /// One beat of the player: rows × cols cells of 12 bits (0x0RGB, four bits per channel), kept
 /// as a grid-program file holds them, three bytes of 7-bit channels per cell: a large program
-/// opens by copying its bytes, with nothing to convert.
+/// opens by reading its bytes into place (its beats share the blocks of that read), with nothing
+/// to convert.
 class TFrameData {
 public:
     /// Allocates the cells (all black); rows or cols below 1 raise "行数:%d或列数:%d小于1".
     TFrameData(int rows, int cols);
     /// The same, with the cells taken from rows × cols × 3 bytes of a grid-program file.
     TFrameData(int rows, int cols, const uint8_t* fileCells);
+    /// The same, with the cells being `cells` (rows × cols × 3 file bytes, a slice of a read's block).
+    TFrameData(int rows, int cols, TCellBuffer cells);
 
     void Assign(const TFrameData& source);
     /// The cell as a Windows colour value RGB(r × 17, g × 17, b × 17); unused high bits are ignored.
@@ -42,7 +46,7 @@ private:
     size_t Index(int row, int col) const { return (size_t(row) * size_t(FCols) + size_t(col)) * 3; }
 
     int FCols;
-    std::vector<uint8_t> Cells;
+    TCellBuffer Cells;
     int FRows;
 };
 

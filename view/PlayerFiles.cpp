@@ -179,29 +179,29 @@ std::unique_ptr<TPlayerDocument> ReadGridProgram(TStream& file, int64_t fileSize
     // grid is refused before anything is reserved for its beats, as a beat of it would be.
     if (n > 0 && (doc->Rows < 1 || doc->Cols < 1))
         throw EFormatError(QStringLiteral("行数:%1或列数:%2小于1").arg(doc->Rows).arg(doc->Cols));
-    if (!Fits(n, doc->Rows, doc->Cols, 3, fileSize - 14))
-        throw EFormatError(QStringLiteral("文件所说的节拍数超过它所含的数据"));
+    // A file that ends before its header's count plays the whole beats it holds; one that holds
+    // not a single beat of the header's grid is refused. Nothing is allocated for missing beats.
+    const int64_t beatBytes = int64_t(doc->Rows) * doc->Cols * 3;
+    const int64_t held = beatBytes > 0 ? std::max<int64_t>(fileSize - 14, 0) / beatBytes : 0;
+    const int64_t take = std::min<int64_t>(n, held);
+    if (n > 0 && take == 0) throw EFormatError(QStringLiteral("文件所说的节拍数超过它所含的数据"));
     FitCells(*doc, screen);
     const int64_t w = int64_t(doc->Cols) * (doc->CellWidth + 1) - 1;
     const int64_t h = int64_t(doc->Rows) * (doc->CellHeight + 1) - 1;
     if (w > 2 * TPlayerLimits::MaxBitmapSide || h > 2 * TPlayerLimits::MaxBitmapSide ||
         (w > 0 && h > 0 && w * h > TPlayerLimits::MaxBitmapArea))
         throw EFormatError(QStringLiteral("网格太大，无法显示"));
-    doc->Frames.reserve(n);
-    // Beats are read in batches of about a megabyte with one call each and converted from there.
-    const size_t beatBytes = size_t(doc->Rows) * size_t(doc->Cols) * 3;
-    const uint32_t batch = uint32_t(std::max<size_t>(1, (size_t(1) << 20) / std::max<size_t>(beatBytes, 1)));
-    std::vector<uint8_t> bytes;
-    for (uint32_t i = 0; i < n; i += batch) {
-        const uint32_t count = std::min(batch, n - i);
-        bytes.resize(beatBytes * count);
-        reader.ReadBuffer(bytes.data(), int64_t(bytes.size()));
-        for (uint32_t k = 0; k < count; ++k) {
-            doc->Frames.push_back(
-                std::make_unique<TFrameData>(doc->Rows, doc->Cols, bytes.data() + size_t(k) * beatBytes));
-        }
-        if (progress) progress(int(int64_t(i + count) * 100 / n));
-    }
+    doc->Frames.reserve(size_t(take));
+    // The beats lie side by side in a few large blocks that the read fills in place.
+    const int rows = doc->Rows, cols = doc->Cols;
+    ReadIntoBlocks(reader, take, beatBytes,
+                   [&](const std::shared_ptr<TMemoryBlock>& block, int64_t offset, int64_t first, int64_t items) {
+                       for (int64_t k = 0; k < items; ++k)
+                           doc->Frames.push_back(std::make_unique<TFrameData>(
+                               rows, cols, TCellBuffer(block, size_t(offset + k * beatBytes), size_t(beatBytes))));
+                       if (progress) progress(int((first + items) * 100 / take));
+                   });
+    if (int64_t(doc->Frames.size()) < int64_t(n)) doc->HeaderBeats = n;
     return doc;
 }
 

@@ -32,6 +32,9 @@ struct TPlayerDocument {
     int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
     /// Every shape of every layer of a movie, in file order; emptied once the display list is built.
     TLayer Shapes;
+    /// The beat count a grid program's header gave when the file holds fewer (it was cut short);
+    /// 0 when the file holds every beat it announces.
+    uint32_t HeaderBeats = 0;
     /// A movie of the versions VexoStudio saves, with its own drawing and beats; null otherwise.
     std::unique_ptr<TSuiteMovie> Suite;
 
@@ -78,8 +81,10 @@ std::unique_ptr<TPlayerDocument> ReadMovieBody(TStream& body, TCanvas* canvas);
 /// (`ReadSuiteMovie`); any other signature raises `EMovieSignatureError`.
 std::unique_ptr<TPlayerDocument> LoadMovieFile(const QString& name, TCanvas* canvas);
 /// A grid program (.tol, .cbt) of `fileSize` bytes from the stream's position: its first block,
-/// cells fitted to 80 % of the screen. Every count is checked against the bytes the file holds
-/// before anything is allocated; a fault raises `EFormatError` or `EReadError`. `progress`, when
+/// cells fitted to 80 % of the screen. A file that ends before its header's beat count gives the
+/// whole beats it holds, with `HeaderBeats` set; one that holds no whole beat of a non-zero count,
+/// a grid of 0 rows or columns with beats, or a grid too large to show raises `EFormatError`
+/// (a header cut short raises `EReadError`). Nothing is allocated for beats the file lacks. `progress`, when
 /// given, is told the percentage of beats read.
 std::unique_ptr<TPlayerDocument> ReadGridProgram(TStream& file, int64_t fileSize, QSize screen,
                                                  const std::function<void(int)>& progress = {});

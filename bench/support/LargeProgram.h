@@ -2,12 +2,18 @@
 
 // What the window benchmarks share: the large grid program they open (64 x 64 cells, 20,000
 // beats, about 246 MB), written once into the build tree and reused by every later run; the
-// resident size of the process; the benchmarks every window runs beside their references; and a
-// reporter that keeps each benchmark's time so that the ratios can be printed at the end.
+// resident size of the process; the benchmarks every window runs beside their references; the
+// open as a user meets it, in a fresh process of the same program; and a reporter that keeps each
+// benchmark's time so that the ratios can be printed at the end.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <limits>
 #include <malloc.h>
 #include <map>
@@ -18,9 +24,11 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QString>
 
 #include "studio/grid/GridDocument.h"
@@ -116,6 +124,78 @@ inline void EngineRead(benchmark::State& state) {
         state.PauseTiming();
         doc.reset();
         state.ResumeTiming();
+    }
+}
+
+/// Seconds of a read() of the whole file into `buffer`, from its start; with `wrap` > 0 the
+/// buffer holds only `wrap` bytes, read into again and again.
+inline double TimedRead(uint8_t* buffer, int64_t wrap = 0) {
+    const int fd = ::open(FileName().toLocal8Bit().constData(), O_RDONLY);
+    if (fd < 0) return 0;
+    const auto start = std::chrono::steady_clock::now();
+    int64_t got = 0;
+    while (got < kFileBytes) {
+        const int64_t at = wrap > 0 ? got % wrap : got;
+        const int64_t want = wrap > 0 ? std::min(wrap - at, kFileBytes - got) : kFileBytes - got;
+        const ssize_t n = ::read(fd, buffer + at, size_t(want));
+        if (n <= 0) break;
+        got += n;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ::close(fd);
+    return seconds;
+}
+
+/// The argument that makes a window benchmark's program one fresh run of the open as a user
+/// meets it: "open" (the window's open command), "read" (read() into fresh memory) or "cached"
+/// (the whole file read through one small buffer in use: the page cache's own speed, whatever
+/// memory the system hands out). The run prints its seconds,
+/// measured past start-up, and ends.
+constexpr const char* kFreshArg = "--fresh-run";
+
+/// One fresh run, in a process that has done nothing else (no allocator settings of the benchmarks).
+template <class W> int FreshRun(int argc, char** argv, const std::string& what) {
+    double seconds = 0;
+    if (what == "read") {
+        auto* buffer = static_cast<uint8_t*>(std::malloc(size_t(kFileBytes)));
+        const auto start = std::chrono::steady_clock::now();
+        TimedRead(buffer);
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::free(buffer);
+    } else if (what == "cached") {
+        constexpr int64_t kWrap = int64_t(4) << 20;
+        std::vector<uint8_t> buffer(size_t(kWrap), 1);
+        seconds = TimedRead(buffer.data(), kWrap);
+    } else {
+        QApplication app(argc, argv);
+        W w;
+        const auto start = std::chrono::steady_clock::now();
+        w.Open();
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    std::printf("%.9f\n", seconds);
+    std::fflush(stdout);
+    return 0;
+}
+
+/// Runs this program again as one fresh run of `what` and returns the seconds it printed.
+inline double SpawnFreshRun(const char* what) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kFreshArg), QString::fromLatin1(what)});
+    child.waitForFinished(-1);
+    return child.readAllStandardOutput().trimmed().toDouble();
+}
+
+/// The open in a fresh process beside read() of the file into fresh memory and read() from the
+/// page cache, each also in a fresh process; one child per iteration.
+inline void RegisterFreshOpen() {
+    for (const char* what : {"open", "read", "cached"}) {
+        const std::string name = std::string("BM_Fresh_") + what;
+        benchmark::RegisterBenchmark(name.c_str(), [what](benchmark::State& state) {
+            for (auto _ : state)
+                state.SetIterationTime(SpawnFreshRun(what));
+        })->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
     }
 }
 
@@ -227,14 +307,18 @@ public:
     }
     /// Prints ours / reference in wall time with both times, the same in processor time (which a
     /// busy machine disturbs less), and the limit the wall-time ratio must stay within.
+    /// A limit of 0 prints the ratio for information only. Runs in other processes (manual time)
+    /// have no processor time of their own here.
     void Ratio(const char* ours, const char* reference, const char* what, double limit) {
         auto a = Seconds.find(ours), b = Seconds.find(reference);
         if (a == Seconds.end() || b == Seconds.end() || b->second <= 0) return;
         const double r = a->second / b->second;
         const double cpuRef = CpuSeconds[reference];
-        std::printf("%-46s %5.2fx of %s (%.1f vs %.1f ms; processor time %.2fx; limit %.1fx)%s\n", what, r,
-                    reference, a->second, b->second, cpuRef > 0 ? CpuSeconds[ours] / cpuRef : 0.0, limit,
-                    r <= limit ? "" : "  OVER");
+        char limitText[32] = "no limit";
+        if (limit > 0) std::snprintf(limitText, sizeof limitText, "limit %.1fx", limit);
+        std::printf("%-46s %5.2fx of %s (%.1f vs %.1f ms; processor time %.2fx; %s)%s\n", what, r, reference,
+                    a->second, b->second, cpuRef > 0 ? CpuSeconds[ours] / cpuRef : 0.0, limitText,
+                    limit <= 0 || r <= limit ? "" : "  OVER");
     }
     /// Prints a counter's value against its limit.
     void Counter(const char* bench, const char* key, const char* what, double limit) {
@@ -251,6 +335,9 @@ inline void PrintWindowRatios(RatioReporter& r, const std::string& program) {
     r.Ratio("BM_WindowOpen", "BM_EngineRead", line("open command / engine reader").c_str(), 2.0);
     r.Ratio("BM_WindowSave", "BM_Fwrite", line("save command / fwrite").c_str(), 2.0);
     r.Ratio("BM_PlaybackTick", "BM_TickBudget", line("playback step / timer tick").c_str(), 1.0);
+    r.Ratio("BM_Fresh_open", "BM_Fresh_cached", line("open in a fresh process / page-cache read").c_str(), 4.0);
+    r.Ratio("BM_Fresh_open", "BM_Fresh_read", line("open in a fresh process / read() into fresh memory").c_str(),
+            0);
 }
 
 /// Runs the benchmarks with the reporter and hands it to `ratios` for the closing lines.
@@ -269,10 +356,13 @@ template <class F> int RunWithRatios(int argc, char** argv, F ratios) {
 /// playback steps against a timer tick of `tickSeconds`, then the closing ratios.
 template <class W, bool Saves = true>
 int RunWindowBenchmarks(int argc, char** argv, const std::string& program, double tickSeconds) {
-    KeepFreedMemory();
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc == 3 && std::strcmp(argv[1], kFreshArg) == 0) return FreshRun<W>(argc, argv, argv[2]);
+    KeepFreedMemory();
     QApplication app(argc, argv);
     FileName();
+    // The fresh runs go first, while the machine's memory is as the other benchmarks found it.
+    RegisterFreshOpen();
     WindowBench<W>::RegisterOpen();
     if constexpr (Saves) WindowBench<W>::RegisterSave();
     WindowBench<W>::RegisterStep(tickSeconds);

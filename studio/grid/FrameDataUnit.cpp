@@ -86,14 +86,14 @@ void CheckBeatSize(int rows, int cols) {
 TFrameData::TFrameData(int rows, int cols) : FCols(std::max(cols, 0)), FRows(std::max(rows, 0)) {
     CheckBeatSize(FRows, FCols);
     if (ByteSize() > 0) {
-        FBuffer.reset(new uint8_t[size_t(ByteSize())]());
-        FData = FBuffer.get();
+        FCells = TCellBuffer(size_t(ByteSize()));
+        FData = FCells.data();
     }
 }
 
 TFrameData::TFrameData(TFrameData&& other) noexcept
     : FCols(other.FCols), FRows(other.FRows), FOwnsBuffer(other.FOwnsBuffer), FData(other.FData),
-      FBuffer(std::move(other.FBuffer)) {
+      FCells(std::move(other.FCells)) {
     other.FCols = other.FRows = 0;
     other.FOwnsBuffer = true;
     other.FData = nullptr;
@@ -105,7 +105,7 @@ TFrameData& TFrameData::operator=(TFrameData&& other) noexcept {
         FRows = other.FRows;
         FOwnsBuffer = other.FOwnsBuffer;
         FData = other.FData;
-        FBuffer = std::move(other.FBuffer);
+        FCells = std::move(other.FCells);
         other.FCols = other.FRows = 0;
         other.FOwnsBuffer = true;
         other.FData = nullptr;
@@ -133,8 +133,21 @@ std::unique_ptr<TFrameData> TFrameData::CreateForRead(int rows, int cols) {
     f->FCols = std::max(cols, 0);
     CheckBeatSize(f->FRows, f->FCols);
     if (f->ByteSize() > 0) {
-        f->FBuffer.reset(new uint8_t[size_t(f->ByteSize())]);
-        f->FData = f->FBuffer.get();
+        f->FCells = TCellBuffer::Uninitialized(size_t(f->ByteSize()));
+        f->FData = f->FCells.data();
+    }
+    return f;
+}
+
+std::unique_ptr<TFrameData> TFrameData::CreateInBlock(int rows, int cols, std::shared_ptr<TMemoryBlock> block,
+                                                      int64_t offset) {
+    auto f = std::make_unique<TFrameData>();
+    f->FRows = std::max(rows, 0);
+    f->FCols = std::max(cols, 0);
+    CheckBeatSize(f->FRows, f->FCols);
+    if (f->ByteSize() > 0) {
+        f->FCells = TCellBuffer(std::move(block), size_t(offset), size_t(f->ByteSize()));
+        f->FData = f->FCells.data();
     }
     return f;
 }
@@ -153,15 +166,15 @@ void TFrameData::SetData(uint8_t* data, int64_t size) {
 void TFrameData::Assign(const TFrameData& source) {
     if (&source == this) return;
     RequireOwner("assigned to");
-    std::unique_ptr<uint8_t[]> buf;
+    TCellBuffer buf;
     if (source.ByteSize() > 0) {
-        buf.reset(new uint8_t[size_t(source.ByteSize())]);
-        std::memcpy(buf.get(), source.FData, size_t(source.ByteSize()));
+        buf = TCellBuffer::Uninitialized(size_t(source.ByteSize()));
+        std::memcpy(buf.data(), source.FData, size_t(source.ByteSize()));
     }
     FRows = source.FRows;
     FCols = source.FCols;
-    FBuffer = std::move(buf);
-    FData = FBuffer.get();
+    FCells = std::move(buf);
+    FData = FCells.data();
 }
 
 std::unique_ptr<TFrameData> TFrameData::Clone() const {
@@ -176,15 +189,15 @@ void TFrameData::SetSize(int rows, int cols) {
     cols = std::max(cols, 0);
     CheckBeatSize(rows, cols);
     const int64_t bytes = int64_t(rows) * cols * 3;
-    std::unique_ptr<uint8_t[]> buf;
+    TCellBuffer buf;
     if (bytes > 0) {
-        buf.reset(new uint8_t[size_t(bytes)]());
-        if (FData) std::memcpy(buf.get(), FData, size_t(std::min(bytes, ByteSize())));
+        buf = TCellBuffer(size_t(bytes));
+        if (FData) std::memcpy(buf.data(), FData, size_t(std::min(bytes, ByteSize())));
     }
     FRows = rows;
     FCols = cols;
-    FBuffer = std::move(buf);
-    FData = FBuffer.get();
+    FCells = std::move(buf);
+    FData = FCells.data();
 }
 
 void TFrameData::SetRows(int n) {

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include "platform/MemoryBlock.h"
 #include "platform/Stream.h"
 #include "studio/grid/BufferedStream.h"
 #include "studio/grid/CustomObjectList.h"
@@ -61,7 +62,9 @@ constexpr int64_t MaxGridCells = int64_t(1) << 24;
 int64_t StreamBytesLeft(TStream& stream);
 
 /// One beat: a grid of Rows x Cols cells, three bytes per cell, row-major (cell (r, c) starts at
-/// byte (c + r * Cols) * 3). A beat normally owns its cells; a view (made by `CreateEx` with
+/// byte (c + r * Cols) * 3). A beat normally owns its cells, either bytes of its own or, for a
+/// beat read from a file, its slice of a block shared with the other beats of that read (see
+/// `TCellBuffer`: a change of size gives it bytes of its own); a view (made by `CreateEx` with
 /// owns false, such as a clipboard beat in a mapped file) reads cells that its creator provides
 /// and refuses every change of size (`ERefused`).
 ///
@@ -202,6 +205,9 @@ private:
     friend class TGridDocument;
     /// Owning beat whose cells are left for a read to fill (every byte is written before use).
     static std::unique_ptr<TFrameData> CreateForRead(int rows, int cols);
+    /// Owning beat whose cells are the bytes at `offset` of a block a read has filled.
+    static std::unique_ptr<TFrameData> CreateInBlock(int rows, int cols, std::shared_ptr<TMemoryBlock> block,
+                                                     int64_t offset);
     void RequireOwner(const char* what) const;
     uint8_t* RawPtr(int r, int c) { return FData + (int64_t(c) + int64_t(r) * FCols) * 3; }
     const uint8_t* RawPtr(int r, int c) const { return FData + (int64_t(c) + int64_t(r) * FCols) * 3; }
@@ -213,7 +219,7 @@ private:
     int FRows = 0;
     bool FOwnsBuffer = true;
     uint8_t* FData = nullptr;
-    std::unique_ptr<uint8_t[]> FBuffer;
+    TCellBuffer FCells;
 };
 
 /// A list that shares beats owned elsewhere (the flat frame list of a layer): it never frees them.

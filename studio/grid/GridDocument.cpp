@@ -1,10 +1,7 @@
 #include "studio/grid/GridDocument.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
 #include <cmath>
-#include <sys/uio.h>
 #include <limits>
 
 #include <QFileInfo>
@@ -87,29 +84,6 @@ uint16_t TGridDocument::SwapInt16(uint16_t value) {
     return uint16_t((value >> 8) | (value << 8));
 }
 
-namespace {
-// Reads the cells of `count` beats one after the other from the file with as few calls as possible.
-void ReadScattered(TFileStream& file, std::unique_ptr<TFrameData>* beats, size_t count) {
-    std::vector<iovec> parts(count);
-    for (size_t k = 0; k < count; ++k)
-        parts[k] = iovec{beats[k]->Data(), size_t(beats[k]->ByteSize())};
-    size_t at = 0;
-    while (at < parts.size()) {
-        const ssize_t got =
-            ::readv(file.Handle(), parts.data() + at, int(std::min<size_t>(parts.size() - at, IOV_MAX)));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) throw EReadError("文件已损坏或被截断");
-        size_t done = size_t(got);
-        while (at < parts.size() && done >= parts[at].iov_len)
-            done -= parts[at++].iov_len;
-        if (done > 0) {
-            parts[at].iov_base = static_cast<uint8_t*>(parts[at].iov_base) + done;
-            parts[at].iov_len -= done;
-        }
-    }
-}
-} // namespace
-
 std::vector<std::unique_ptr<TFrameData>>
 TGridDocument::ReadBeats(TStream& stream, const TGridFileHeader& header,
                          const std::function<void(int64_t)>& progress) {
@@ -122,27 +96,26 @@ TGridDocument::ReadBeats(TStream& stream, const TGridFileHeader& header,
     if (n > left / beatBytes || n > std::numeric_limits<int32_t>::max())
         throw EFormatError(
             QStringLiteral("网格文件不完整: 文件头说明有%1拍, 文件只包含%2拍").arg(n).arg(left / beatBytes));
-    beats.reserve(size_t(n));
-    auto* file = dynamic_cast<TFileStream*>(&stream);
+    // A stream that cannot tell its size gets its list grown as the beats arrive.
+    if (left != std::numeric_limits<int64_t>::max()) beats.reserve(size_t(n));
+    // The beats lie side by side in a few large blocks that the read fills in place.
+    int64_t got = 0;
     try {
-        // From a file, a batch of beats is read with one system call (scattered into their cells).
-        const int64_t batch = file ? 256 : 1;
-        for (int64_t i = 0; i < n; i += batch) {
-            const int64_t count = std::min(batch, n - i);
-            const size_t first = beats.size();
-            for (int64_t k = 0; k < count; ++k)
-                beats.push_back(TFrameData::CreateForRead(header.Rows, header.Cols));
-            if (file)
-                ReadScattered(*file, beats.data() + first, size_t(count));
-            else
-                beats.back()->ReadFromStream(stream);
-            if (progress)
-                for (int64_t k = 0; k < count; ++k)
-                    progress(i + k);
-        }
+        got = ReadIntoBlocks(stream, n, beatBytes,
+                             [&](const std::shared_ptr<TMemoryBlock>& block, int64_t offset, int64_t first,
+                                 int64_t items) {
+                                 for (int64_t k = 0; k < items; ++k)
+                                     beats.push_back(TFrameData::CreateInBlock(header.Rows, header.Cols, block,
+                                                                               offset + k * beatBytes));
+                                 if (progress)
+                                     for (int64_t k = 0; k < items; ++k)
+                                         progress(first + k);
+                             });
     } catch (const EReadError&) {
-        throw EFormatError(QStringLiteral("网格文件不完整: 文件头说明有%1拍, 读取时文件提前结束").arg(n));
+        got = -1;
     }
+    if (got < n)
+        throw EFormatError(QStringLiteral("网格文件不完整: 文件头说明有%1拍, 读取时文件提前结束").arg(n));
     return beats;
 }
 

@@ -204,16 +204,21 @@ void Place(FBeat& beat, const FBeat& clip, const QRect& r, int direction) {
 
 class ForgeRun {
 public:
-    ForgeRun() {
-        // A fresh program: one blank placeholder beat.
-        TLayer& layer = *Layers.SelectedLayer();
-        layer.SetRows(kRows);
-        layer.SetCols(kCols);
-        layer.AddBlankFrame();
-        Journals.Bind(&layer);
+    /// A fresh program of one blank placeholder beat or, with `readBeats` > 0, a program of that
+    /// many beats read from a program file's bytes (whose cells share the storage of that read).
+    explicit ForgeRun(int readBeats = 0) {
+        if (readBeats > 0) {
+            ReadProgram(readBeats);
+        } else {
+            TLayer& layer = *Layers.SelectedLayer();
+            layer.SetRows(kRows);
+            layer.SetCols(kCols);
+            layer.AddBlankFrame();
+            M.Beats.push_back(Model::Black());
+            M.Placeholder = true;
+        }
+        Journals.Bind(Layers.SelectedLayer());
         Journals.InitUndoFiles();
-        M.Beats.push_back(Model::Black());
-        M.Placeholder = true;
     }
 
     TFailure Run(const std::vector<TStep>& steps) {
@@ -231,6 +236,38 @@ public:
     }
 
 private:
+    /// The layer stream over bytes in memory.
+    struct TBytesLayerStream : TOldLayerStream {
+        using TOldLayerStream::TOldLayerStream;
+        void Read(TStream& bytes) {
+            Size = bytes.GetSize();
+            ReadLayers(bytes);
+        }
+    };
+
+    void ReadProgram(int beats) {
+        TMemoryStream file;
+        const uint8_t header[14] = {0, 0, 0, uint8_t(beats), 0, kRows, 0, kCols, 0, 10, 0, 10, 3, 0};
+        file.WriteBuffer(header, sizeof header);
+        for (int i = 0; i < beats; ++i) {
+            std::mt19937 rng(uint32_t(i) * 2654435761u + 1);
+            FBeat beat;
+            for (int c = 0; c < kRows * kCols; ++c) {
+                // Levels 0, 127 and 255 as the file stores them.
+                static const uint8_t kStored[3] = {0, 63, 127};
+                uint8_t b[3];
+                for (uint8_t& v : b)
+                    v = kStored[rng() % 3];
+                file.WriteBuffer(b, 3);
+                beat.push_back(RGB(TFrameData::FileToLevel(b[0]), TFrameData::FileToLevel(b[1]),
+                                   TFrameData::FileToLevel(b[2])));
+            }
+            M.Beats.push_back(beat);
+        }
+        file.SetPosition(0);
+        TBytesLayerStream(&Layers).Read(file);
+    }
+
     TLayers Layers;
     TJournals Journals;
     TFrameList BeatClip, BlockClip;
@@ -680,6 +717,15 @@ TEST(ForgeSequence, EditsUndoAndRedoFollowThePlainModel) {
     const auto plan = SequenceCheck::Plan({1, 2, 3}, 400);
     const std::string report =
         SequenceCheck::RunPlan(plan, kWeights, SequenceCheck::RunFresh<ForgeRun>, kOpNames);
+    EXPECT_TRUE(report.empty()) << report;
+}
+
+TEST(ForgeSequence, EditsOfAProgramReadFromAFileFollowThePlainModel) {
+    struct FileRun : ForgeRun {
+        FileRun() : ForgeRun(6) {}
+    };
+    const auto plan = SequenceCheck::Plan({11, 12}, 200);
+    const std::string report = SequenceCheck::RunPlan(plan, kWeights, SequenceCheck::RunFresh<FileRun>, kOpNames);
     EXPECT_TRUE(report.empty()) << report;
 }
 

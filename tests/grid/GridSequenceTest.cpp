@@ -259,8 +259,7 @@ public:
     /// Layer 0 of ten beats, current, and layer 1 of four.
     GridRun() {
         E->NewLayer(kRows, kCols);
-        for (int i = 0; i < 10; ++i)
-            AddRandomBeat(uint32_t(i * 2654435761u));
+        ReadRandomBeats(10);
         M.Select(1);
         E->NewLayer(kRows, kCols);
         for (int i = 0; i < 4; ++i)
@@ -299,6 +298,30 @@ private:
         if (engine != model)
             Fail(std::string(what) + ": engine " + (engine ? "true" : "false") + ", model " +
                  (model ? "true" : "false"));
+    }
+
+    /// Beats read from a program file, so that every edit also meets beats whose cells share the
+    /// storage of that read (which must stay until the last of them is gone).
+    void ReadRandomBeats(int n) {
+        TMemoryStream file;
+        TGridFileHeader h;
+        h.Beats = uint32_t(n);
+        h.Rows = uint16_t(M.Rows);
+        h.Cols = uint16_t(M.Cols);
+        h.CellHeight = h.CellWidth = 10;
+        h.ColorCount = 3;
+        h.Write(file);
+        for (int i = 0; i < n; ++i) {
+            MBeat b(size_t(M.Rows * M.Cols * 3));
+            std::mt19937 rng(uint32_t(i * 2654435761u));
+            for (auto& v : b)
+                v = Level(rng());
+            file.WriteBuffer(b.data(), int64_t(b.size()));
+            M.Beats.push_back(b);
+        }
+        file.SetPosition(0);
+        E->ReadGridStream(file);
+        Layer().RebuildFrameList();
     }
 
     void AddRandomBeat(uint32_t seed) {

@@ -224,12 +224,32 @@ TEST(PlayerFiles, GridProgramCellsAndCellFitting) {
 
 TEST(PlayerFiles, GridProgramEdgeFiles) {
     QTemporaryDir dir;
-    const QString empty = dir.filePath("e.tol");
-    TestFiles::WriteAll(empty, MovieBytes::GridProgram(0, 4, 4, 10, 10, {}));
-    EXPECT_EQ(LoadGridProgram(empty, QSize(1024, 768))->FrameCount(), 0);
-    const QString shortFile = dir.filePath("s.cbt");
-    TestFiles::WriteAll(shortFile, MovieBytes::GridProgram(3, 1, 1, 10, 10, {1, 2, 3, 4, 5, 6}));
-    EXPECT_THROW(LoadGridProgram(shortFile, QSize(1024, 768)), EFormatError);
+    // An empty program opens as an empty list; one cut short gives the whole beats it holds and
+    // keeps the count its header gave.
+    const struct {
+        const char* Name;
+        std::vector<uint8_t> Cells;
+        uint32_t HeaderBeats;
+        int Frames;
+        uint32_t CutShortOf;
+    } programs[] = {
+        {"e.tol", {}, 0, 0, 0},
+        {"s.cbt", {8, 16, 24, 32, 40, 48}, 3, 2, 3},
+        {"p.tol", {127, 64, 0, 0, 0, 127, 9}, 4, 2, 4}, // a third beat begun, not whole
+        {"whole.tol", {8, 16, 24, 32, 40, 48, 56, 64, 72}, 3, 3, 0},
+    };
+    for (const auto& p : programs) {
+        SCOPED_TRACE(p.Name);
+        const QString path = dir.filePath(p.Name);
+        TestFiles::WriteAll(path, MovieBytes::GridProgram(p.HeaderBeats, 1, 1, 10, 10, p.Cells));
+        auto doc = LoadGridProgram(path, QSize(1024, 768));
+        ASSERT_EQ(doc->FrameCount(), p.Frames);
+        EXPECT_EQ(doc->HeaderBeats, p.CutShortOf);
+        for (int i = 0; i < p.Frames; ++i) {
+            const uint8_t* c = &p.Cells[size_t(i) * 3];
+            EXPECT_EQ(doc->Frames[size_t(i)]->Cell(0, 0), (c[0] >> 3) << 8 | (c[1] >> 3) << 4 | (c[2] >> 3));
+        }
+    }
     const QString huge = dir.filePath("h.tol");
     TestFiles::WriteAll(huge, MovieBytes::GridProgram(0xFFFFFFFF, 0xFFFF, 0xFFFF, 10, 10, {1, 2, 3}));
     EXPECT_THROW(LoadGridProgram(huge, QSize(1024, 768)), EFormatError);

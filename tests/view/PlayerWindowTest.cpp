@@ -157,17 +157,16 @@ TEST_F(TWindow, GridProgramsThatCannotBePlayedSayWhyAndChangeNothing) {
     const QStringList queue = Frm.Control().Queue;
     const QImage picture = Frm.Renderer().Frame.Bitmap().copy();
 
-    std::vector<uint8_t> oneBeat = MovieBytes::GridProgram(3, 1, 2, 10, 10, {127, 0, 0, 0, 127, 0});
     const struct {
         const char* Name;
         std::vector<uint8_t> Bytes; // empty: the file does not exist
         QString Reason;
     } cases[] = {
         {"short.tol", {0, 0, 0, 1, 0, 1, 0, 1, 0, 10}, QStringLiteral("文件比它的文件头所说的短")},
-        {"cut.cbt", oneBeat, QStringLiteral("文件所说的节拍数超过它所含的数据")},
+        {"cut.cbt", {0, 0, 0, 3, 0, 1, 0, 2, 0, 10, 0, 10, 3, 0, 127, 0, 0}, // not one whole beat
+         QStringLiteral("文件所说的节拍数超过它所含的数据")},
         {"norows.tol", MovieBytes::GridProgram(2, 0, 2, 10, 10, {}), QStringLiteral("行数:0或列数:2小于1")},
         {"nocols.cbt", MovieBytes::GridProgram(2, 3, 0, 10, 10, {}), QStringLiteral("行数:3或列数:0小于1")},
-        {"nobeats.tol", MovieBytes::GridProgram(0, 1, 2, 10, 10, {}), QStringLiteral("文件中没有节拍")},
         {"absurd.tol", MovieBytes::GridProgram(0xFFFFFFFF, 1000, 1000, 10, 10, {1, 2, 3}),
          QStringLiteral("文件所说的节拍数超过它所含的数据")},
         {"missing.tol", {}, QString()},
@@ -273,6 +272,24 @@ TEST_F(TWindow, MoviesThatCannotBePlayedSayWhyAndChangeNothing) {
         EXPECT_TRUE(Ui.Messages[0].Text.contains(path)) << Ui.Messages[0].Text.toStdString();
         EXPECT_EQ(Frm.Document(), before);
     }
+}
+
+TEST_F(TWindow, ProgramsCutShortOrEmptyPlayWhatTheyHold) {
+    // Three beats announced, one held: it plays, and the status bar says the file was cut short.
+    Frm.OpenMovieFile(Write("cut.cbt", MovieBytes::GridProgram(3, 1, 2, 10, 10, {127, 0, 0, 0, 127, 0})));
+    EXPECT_TRUE(Ui.Messages.empty());
+    ASSERT_NE(Frm.Document(), nullptr);
+    EXPECT_EQ(Frm.Document()->FrameCount(), 1);
+    EXPECT_EQ(Frm.StatusText(1), QStringLiteral("  1帧（文件不完整，文件头说明3帧）"));
+    Frm.Timer1Timer();
+    // No beats: an empty list, nothing to play.
+    Frm.OpenMovieFile(Write("nobeats.tol", MovieBytes::GridProgram(0, 1, 2, 10, 10, {})));
+    EXPECT_TRUE(Ui.Messages.empty());
+    ASSERT_NE(Frm.Document(), nullptr);
+    EXPECT_EQ(Frm.Document()->FrameCount(), 0);
+    EXPECT_EQ(Frm.StatusText(1), QStringLiteral("  0帧"));
+    Frm.Timer1Timer();
+    Frm.StopClick();
 }
 
 TEST_F(TWindow, LoopShowsEveryBeatTheLastIncluded) {

@@ -321,7 +321,9 @@ void TMainFrm::ShowDocument(std::unique_ptr<TPlayerDocument> doc) {
     Doc->Shapes.Clear();
     AviButton->setEnabled(true);
     AviItem->setEnabled(true);
-    Status1->setText(QStringLiteral("  %1帧").arg(Doc->FrameCount()));
+    Status1->setText(QStringLiteral("  %1帧").arg(Doc->FrameCount()) +
+                     (Doc->HeaderBeats > 0 ? QStringLiteral("（文件不完整，文件头说明%1帧）").arg(Doc->HeaderBeats)
+                                           : QString()));
     PlayClick();
     CentreOnScreen();
 }
@@ -382,7 +384,6 @@ bool TMainFrm::OpenMovieFile(const QString& name) {
                 TProgressDisplay progress(Ui);
                 const QSize screenSize = screen() ? screen()->size() : QSize(1024, 768);
                 doc = LoadGridProgram(name, screenSize, [&](int percent) { progress.Report(percent); });
-                if (doc->FrameCount() == 0) reason = QStringLiteral("文件中没有节拍");
             } catch (const EFOpenError& e) {
                 reason = e.Message();
             } catch (const EReadError&) {

@@ -1,6 +1,7 @@
 // libFuzzer target for VexoView's grid-program reader (.tol, .cbt). Any bytes either load or raise
-// one of our own errors; a loaded program holds exactly the header's grid and beats, each cell the
-// top four bits of its file channels, and every frame is then drawn.
+// one of our own errors; a loaded program holds exactly the header's grid and its beats (those the
+// file holds whole when it was cut short), each cell the top four bits of its file channels, and
+// every frame is then drawn.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -22,7 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(size >= 14);
     const int rows = ByteOrder::LoadBE16(data + 4), cols = ByteOrder::LoadBE16(data + 6);
     FUZZ_CHECK(!doc->MovieMode && doc->Rows == rows && doc->Cols == cols);
-    FUZZ_CHECK(uint32_t(doc->FrameCount()) == ByteOrder::LoadBE32(data));
+    // The header's beats, or the whole beats the file holds when it was cut short (at least one).
+    const uint32_t announced = ByteOrder::LoadBE32(data);
+    const uint64_t held = rows > 0 && cols > 0 ? (size - 14) / (uint64_t(rows) * cols * 3) : 0;
+    FUZZ_CHECK(uint64_t(doc->FrameCount()) == std::min<uint64_t>(announced, held));
+    FUZZ_CHECK(doc->HeaderBeats == (uint32_t(doc->FrameCount()) < announced ? announced : 0));
+    FUZZ_CHECK(announced == 0 || doc->FrameCount() > 0);
     FUZZ_CHECK(doc->CellWidth >= 1 && doc->CellHeight >= 1);
     const uint8_t* p = data + 14;
     for (const auto& f : doc->Frames) {
