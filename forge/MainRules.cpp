@@ -105,96 +105,72 @@ QRect PaletteSlot(int index, int width, int height, int count) {
 
 // ---------------------------------------------------------------- TActionStates
 
-const QStringList& TActionStates::ProgramCommands() {
-    static const QStringList list = {"演示",
-                                     "暂停",
-                                     "停止",
-                                     "倒退",
-                                     "前进",
-                                     "首拍",
-                                     "末拍",
-                                     "线路设置",
-                                     "保存文件",
-                                     "A",
-                                     "D",
-                                     "W",
-                                     "S",
-                                     "删除节拍",
-                                     "删除当前块",
-                                     "动作选择",
-                                     "调整网格大小",
-                                     "节拍剪切",
-                                     "节拍复制",
-                                     "节拍删除",
-                                     "节拍加倍",
-                                     "自动花样生成",
-                                     "节拍自动生成",
-                                     "透明节拍自动生成",
-                                     "跳动火焰自动生成",
-                                     "线路定义(&A)",
-                                     "文件另存为(&A)",
-                                     "缩小",
-                                     "放大",
-                                     "100%",
-                                     "保存(&Q)",
-                                     "全亮"};
+namespace {
+std::vector<ECmd> CommandsRuledBy(EEnable rule) {
+    std::vector<ECmd> ids;
+    for (const TCmdRow& row : ForgeCommands())
+        if (row.Enable == rule) ids.push_back(row.Id);
+    return ids;
+}
+} // namespace
+
+const std::vector<ECmd>& TActionStates::ProgramCommands() {
+    static const std::vector<ECmd> list = CommandsRuledBy(EEnable::Program);
     return list;
 }
 
-const QStringList& TActionStates::GuardedCommands() {
-    static const QStringList list = {"跳动块",      "所有列",           "奇数列",           "随机块",
-                                     "颜色去掉",    "删除奇偶节拍",     "行列互换",         "节拍亮度调整",
-                                     "重复操作...", "16等级转为64等级", "16等级转为32等级", "字",
-                                     "线路加载",    "线路多文件加载"};
+const std::vector<ECmd>& TActionStates::GuardedCommands() {
+    static const std::vector<ECmd> list = CommandsRuledBy(EEnable::Guarded);
     return list;
 }
 
-bool TActionStates::Enabled(const QString& caption) const {
-    auto it = States.find(caption);
+bool TActionStates::Enabled(ECmd id) const {
+    auto it = States.find(id);
     return it != States.end() && it->second;
 }
 
-void TActionStates::Set(const QString& caption, bool on) {
-    States[caption] = on;
+void TActionStates::Set(ECmd id, bool on) {
+    States[id] = on;
 }
 
 void TActionStates::EnableCommands(bool on, bool beatClip, bool blockClip) {
     EnableBlockActions(BlockFlag, blockClip);
-    if (on) Set("块定义", true);
-    for (const QString& c : ProgramCommands())
+    if (on) Set(ECmd::BlockDefine, true);
+    for (ECmd c : ProgramCommands())
         Set(c, on);
-    for (const QString& c : GuardedCommands())
+    for (ECmd c : GuardedCommands())
         Set(c, on);
     EnableBeatPaste(beatClip);
 }
 
 void TActionStates::EnableBlockActions(bool on, bool blockClip) {
-    for (const char* c : {"块剪切", "块复制", "块清除", "块定义", "块动作", "块取消"})
+    for (ECmd c : {ECmd::BlockCut, ECmd::BlockCopy, ECmd::BlockClear, ECmd::BlockDefine, ECmd::BlockAction,
+                   ECmd::BlockCancel})
         Set(c, on);
     EnableBlockPaste(on && blockClip);
-    Set("线路设置", !on);
+    Set(ECmd::LineSet, !on);
 }
 
 bool TActionStates::SetBlockMode(bool on, bool beatClip) {
     if (BlockFlag == on) return false;
     BlockFlag = on;
-    Set("节拍剪切", !on);
-    Set("节拍复制", !on);
-    Set("节拍粘贴", !on && beatClip);
-    Set("块定义", !on);
-    Set("块动作", on);
-    Set("块取消", on);
+    Set(ECmd::BeatCut, !on);
+    Set(ECmd::BeatCopy, !on);
+    Set(ECmd::BeatPaste, !on && beatClip);
+    Set(ECmd::BlockDefine, !on);
+    Set(ECmd::BlockAction, on);
+    Set(ECmd::BlockCancel, on);
     return true;
 }
 
 void TActionStates::EnableBeatPaste(bool on) {
-    Set("节拍粘贴", on);
-    Set("颜色替换", on);
+    Set(ECmd::BeatPaste, on);
+    Set(ECmd::ColourReplace, on);
 }
 
 void TActionStates::EnableBlockPaste(bool on) {
-    Set("块粘贴", on);
-    Set("块错位粘贴", on);
+    Set(ECmd::BlockPaste, on);
+    Set(ECmd::BlockOffsetPaste, on);
 }
 
 // ---------------------------------------------------------------- TRecentFiles

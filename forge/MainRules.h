@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "forge/ForgeCommands.h"
 #include "forge/FrameDataUnit.h"
 #include "platform/ImgViewLayer.h"
 
@@ -81,19 +82,19 @@ QRect PaletteSlot(int index, int width, int height, int count);
 /// The strip's background colour.
 inline constexpr TColor PaletteBackground = RGB(212, 208, 200);
 
-/// Enabled states of the window's commands by caption, with the block flag, following the rules
+/// Enabled states of the window's commands by id, with the block flag, following the rules
 /// of `EnableCommands`, `EnableBlockActions`, `SetBlockMode`, `EnableBeatPaste` and
 /// `EnableBlockPaste`.
 class TActionStates {
 public:
     /// Commands switched by `EnableCommands` beside the block actions.
-    static const QStringList& ProgramCommands();
+    static const std::vector<ECmd>& ProgramCommands();
     /// Commands that act on a program and stay off while none exists.
-    static const QStringList& GuardedCommands();
+    static const std::vector<ECmd>& GuardedCommands();
 
-    bool Enabled(const QString& caption) const;
-    void Set(const QString& caption, bool on);
-    const std::map<QString, bool>& All() const { return States; }
+    bool Enabled(ECmd id) const;
+    void Set(ECmd id, bool on);
+    const std::map<ECmd, bool>& All() const { return States; }
 
     bool BlockFlag = false;
 
@@ -107,7 +108,7 @@ public:
     void EnableBlockPaste(bool on);
 
 private:
-    std::map<QString, bool> States;
+    std::map<ECmd, bool> States;
 };
 
 /// The recent-file list: file names, newest first, at most eight.

@@ -59,7 +59,7 @@ std::vector<QPoint> TWiring::CellOrder(const QRect& rect, int order) {
 int TWiring::LinesPerCell(const TLineSetup& setup) {
     int n = 0;
     for (int i = 0; i < 3; ++i)
-        if (setup.Checked[i]) n += setup.Counts[i];
+        if (setup.Ticked[i]) n += setup.Counts[i];
     return n;
 }
 
@@ -69,7 +69,7 @@ int64_t TWiring::RangeEnd(const QRect& rect, const TLineSetup& setup, int64_t fr
 }
 
 TColor TWiring::IndicatorColor(const TLineSetup& setup) {
-    return LineWiring::IndicatorColor(setup.Checked);
+    return LineWiring::IndicatorColor(setup.Ticked);
 }
 
 // ---------------------------------------------------------------- wiring mode
@@ -110,7 +110,7 @@ TStepResult TWiring::DefineStep(const QRect& rect, const TLineSetup& setup, int3
     LineWiring::TLineSetup lines;
     lines.ColorOrder = std::clamp(setup.ColorOrder, 1, 6);
     for (int i = 0; i < 3; ++i) {
-        lines.Ticked[i] = setup.Checked[i];
+        lines.Ticked[i] = setup.Ticked[i];
         lines.Counts[i] = setup.Counts[i];
     }
     for (const QPoint& cell : cells)
@@ -222,7 +222,8 @@ bool TWiring::EndBlock() {
     if (BlockStart < 0 || BlockStart >= BlockEnd || BlockStartLine == INT32_MIN) return false;
     const TLineData& head = Lines[size_t(BlockStart)];
     for (int i = BlockStart; i < BlockEnd; ++i)
-        if (!LineWiring::MovesSafely(Lines[size_t(i)], -int64_t(head.Row), -int64_t(head.Col), -int64_t(BlockStartLine)))
+        if (!LineWiring::MovesSafely(Lines[size_t(i)], -int64_t(head.Row), -int64_t(head.Col),
+                                     -int64_t(BlockStartLine)))
             return false;
     Clipboard.clear();
     // The moves fit in 32 bits: checked above.

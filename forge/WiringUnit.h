@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include "forge/FrameDataUnit.h"
+#include "studio/grid/LineSetup.h"
 #include "platform/Stream.h"
 
 // The wiring record is VexoStudio's (studio/grid/FrameDataUnit.h). It is only declared here:
@@ -35,20 +36,8 @@ struct TWiringStep {
     QRect Rect;
 };
 
-/// What the wiring dialog chose for one rectangle.
-struct TLineSetup {
-    /// Cell order 0-11 (`CellOrder`).
-    int Order = 0;
-    /// Red, green and blue checked and enabled.
-    bool Checked[3] = {true, true, true};
-    /// Lines per cell of red, green and blue ("乘以", 1 to 1000).
-    int Counts[3] = {1, 1, 1};
-    /// Colour order 1-6 (red-green-blue, red-blue-green, green-red-blue, green-blue-red,
-    /// blue-red-green, blue-green-red).
-    int ColorOrder = 1;
-    /// Records per cell: the "RGB加倍次数" while "RGB加倍" is checked, else 1.
-    int Doubling = 1;
-};
+/// What the wiring dialog chose for one rectangle (cell order 0-11, `Doubling` records per cell).
+using TLineSetup = LineWiring::TLineSetup;
 
 /// Result of one step of the wiring dialog.
 enum class TStepResult {

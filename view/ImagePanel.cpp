@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QPolygon>
 
+#include "platform/BitmapFile.h"
 #include "platform/ByteOrder.h"
 #include "platform/Errors.h"
 #include "studio/grid/Functs.h"
@@ -729,28 +730,6 @@ TMetaBitmap::TMetaBitmap(TCanvas* canvas) : TMetaGraphic(canvas) {
     TypeCode = 7;
 }
 
-namespace {
-
-/// Checks the size a stored bitmap file announces before it is decoded.
-void CheckBitmapFile(const std::vector<uint8_t>& data, int64_t pixelsLeft) {
-    if (data.size() < 26 || data[0] != 'B' || data[1] != 'M')
-        throw EFormatError("文件已损坏：图片不是位图");
-    const uint32_t headerSize = ByteOrder::LoadLE32(&data[14]);
-    int64_t w, h;
-    if (headerSize == 12) {
-        w = ByteOrder::LoadLE16(&data[18]);
-        h = ByteOrder::LoadLE16(&data[20]);
-    } else {
-        w = int32_t(ByteOrder::LoadLE32(&data[18]));
-        h = int32_t(ByteOrder::LoadLE32(&data[22]));
-    }
-    w = std::abs(w), h = std::abs(h);
-    if (w > TMetaBitmap::MaxSide || h > TMetaBitmap::MaxSide || w * h > pixelsLeft)
-        throw EFormatError("文件已损坏：图片太大");
-}
-
-} // namespace
-
 void TMetaBitmap::LoadFromStream(TStream& stream, TReadContext& context) {
     Left = stream.ReadInt32LE();
     Top = stream.ReadInt32LE();
@@ -766,7 +745,7 @@ void TMetaBitmap::LoadFromStream(TStream& stream, TReadContext& context) {
     Transparent = stream.ReadByte() != 0;
     QImage loaded;
     if (!data.empty()) {
-        CheckBitmapFile(data, context.PicturePixelsLeft);
+        CheckBitmapFile(data, MaxSide, context.PicturePixelsLeft);
         if (!loaded.loadFromData(data.data(), int(data.size()), "BMP"))
             throw EFormatError("文件已损坏：图片无法读取");
         context.PicturePixelsLeft -= int64_t(loaded.width()) * loaded.height();

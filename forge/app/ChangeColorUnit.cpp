@@ -77,7 +77,7 @@ void TChangeColorFrm::OkButtonClick() {
         if (!Main->HasProgram()) return;
         TLayer& layer = *Main->CurrentLayer();
         // A defined (or armed) block: the block clipboard into the block.
-        const bool block = !Main->States.Enabled(QStringLiteral("块定义"));
+        const bool block = !Main->States.Enabled(ECmd::BlockDefine);
         const TFrameList& clip = block ? Main->BlockClipboard : Main->BeatClipboard;
         const QRect rect = block ? Main->BlockRect : BeatEdit::WholeGrid(layer);
         if (BeatTools::ReplaceColours(layer, *Main->Journals.Undo, clip, rect, RadioGroup1->ItemIndex() == 0,

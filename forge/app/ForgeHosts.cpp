@@ -32,7 +32,7 @@ void TForgeBlockHost::SetBlockArea(const TGridRect& rect) {
 }
 
 bool TForgeBlockHost::BlockDefinitionArmed() const {
-    return Main->States.BlockFlag || !Main->States.Enabled(QStringLiteral("块定义"));
+    return Main->States.BlockFlag || !Main->States.Enabled(ECmd::BlockDefine);
 }
 
 void TForgeBlockHost::BeatsChanged() {

@@ -156,7 +156,7 @@ TLineSetup TLineFrm::Setup() const {
     const QCheckBox* checks[3] = {CheckRed, CheckGreen, CheckBlue};
     const QSpinBox* spins[3] = {SpinEdit4, SpinEdit5, SpinEdit6};
     for (int i = 0; i < 3; ++i) {
-        s.Checked[i] = checks[i]->isEnabled() && checks[i]->isChecked();
+        s.Ticked[i] = checks[i]->isEnabled() && checks[i]->isChecked();
         s.Counts[i] = spins[i]->value();
     }
     s.ColorOrder = ComboBox1->currentIndex() + 1;

@@ -63,17 +63,17 @@ void TMainFrm::BindChipCommands() {
     // Closing the level dialog only hides it; it is shown modeless.
     ChipParts->ChangeFrm->setModal(false);
     ChipParts->Form3 = new TForm3(this, this);
-    BindCommand(QStringLiteral("27C64(芯片)"), [this] { Write27CImages(true); });
-    BindCommand(QStringLiteral("27C512(芯片)"), [this] { Write27CImages(false); });
-    BindCommand(QStringLiteral("29C010芯片"), [this] { Write29C010Images(); });
-    BindCommand(QStringLiteral("128等级29C010"), [this] { ShowLevelDialog(); });
-    BindCommand(QStringLiteral("渐变R5M1_128等级"), [this] { WriteR5M1Images(); });
-    BindCommand(QStringLiteral("渐变_128等级"), [this] { Write128Images(); });
-    BindCommand(QStringLiteral("序号跳"), [this] { AskPXNumberedFile(1); });
-    BindCommand(QStringLiteral("序号循环"), [this] { AskPXNumberedFile(2); });
-    BindCommand(QStringLiteral("序号连续"), [this] { AskPXNumberedFile(0); });
-    BindCommand(QStringLiteral("RA32V256自走格式"), [this] { AskPXSelfRunFile(); });
-    BindCommand(QStringLiteral("2.0版芯片转成程序"), [this] { ShowChipImport(); });
+    BindCommand(ECmd::Chip27C64, [this] { Write27CImages(true); });
+    BindCommand(ECmd::Chip27C512, [this] { Write27CImages(false); });
+    BindCommand(ECmd::Chip29C010, [this] { Write29C010Images(); });
+    BindCommand(ECmd::Level128Dialog, [this] { ShowLevelDialog(); });
+    BindCommand(ECmd::R5M1Images, [this] { WriteR5M1Images(); });
+    BindCommand(ECmd::Gradient128Images, [this] { Write128Images(); });
+    BindCommand(ECmd::PXNumberedJump, [this] { AskPXNumberedFile(1); });
+    BindCommand(ECmd::PXNumberedLoop, [this] { AskPXNumberedFile(2); });
+    BindCommand(ECmd::PXNumberedRun, [this] { AskPXNumberedFile(0); });
+    BindCommand(ECmd::PXSelfRun, [this] { AskPXSelfRunFile(); });
+    BindCommand(ECmd::ChipImport, [this] { ShowChipImport(); });
 }
 
 std::vector<TLineData>& TMainFrm::WiringRecords() {

@@ -88,8 +88,8 @@ void TMainFrm::BindDialogCommands() {
     TMainDialogs* d = Dialogs;
 
     // Range dialogs: prepared for the current beat, then shown modal or not.
-    const auto range = [this](const QString& caption, TBlockCopyFrm* dialog, bool modal) {
-        BindCommand(caption, [this, dialog, modal] {
+    const auto range = [this](ECmd id, TBlockCopyFrm* dialog, bool modal) {
+        BindCommand(id, [this, dialog, modal] {
             if (!HasProgram()) return;
             dialog->Prepare();
             if (modal) {
@@ -100,56 +100,56 @@ void TMainFrm::BindDialogCommands() {
             }
         });
     };
-    range(QStringLiteral("块复制"), d->BlockCopy, true);
-    range(QStringLiteral("块剪切"), d->BlockCut, true);
-    range(QStringLiteral("块清除"), d->BlockClear, true);
-    range(QStringLiteral("节拍复制"), d->FrameCopy, true);
-    range(QStringLiteral("节拍剪切"), d->FrameCut, true);
-    range(QStringLiteral("节拍删除"), d->FrameDelete, true);
-    range(QStringLiteral("节拍加倍"), d->Frames, true);
-    range(QStringLiteral("颜色去掉"), d->QuColor, false);
-    range(QStringLiteral("删除奇偶节拍"), d->JIou, false);
+    range(ECmd::BlockCopy, d->BlockCopy, true);
+    range(ECmd::BlockCut, d->BlockCut, true);
+    range(ECmd::BlockClear, d->BlockClear, true);
+    range(ECmd::BeatCopy, d->FrameCopy, true);
+    range(ECmd::BeatCut, d->FrameCut, true);
+    range(ECmd::BeatDelete, d->FrameDelete, true);
+    range(ECmd::BeatDouble, d->Frames, true);
+    range(ECmd::ColourRemove, d->QuColor, false);
+    range(ECmd::DeleteOddEven, d->JIou, false);
 
-    const auto paste = [this](const QString& caption, TBlockPasteFrm* dialog) {
-        BindCommand(caption, [this, dialog] {
+    const auto paste = [this](ECmd id, TBlockPasteFrm* dialog) {
+        BindCommand(id, [this, dialog] {
             if (!HasProgram()) return;
             dialog->Prepare();
             dialog->exec();
         });
     };
-    paste(QStringLiteral("块粘贴"), d->BlockPaste);
-    paste(QStringLiteral("节拍粘贴"), d->FramePaste);
+    paste(ECmd::BlockPaste, d->BlockPaste);
+    paste(ECmd::BeatPaste, d->FramePaste);
 
-    BindCommand(QStringLiteral("块动作"), [this] { BlockActionCommand(); });
+    BindCommand(ECmd::BlockAction, [this] { BlockActionCommand(); });
 
-    BindCommand(QStringLiteral("颜色替换"), [this, d] {
+    BindCommand(ECmd::ColourReplace, [this, d] {
         // Only when the clipboard it will use holds beats.
-        const bool block = !States.Enabled(QStringLiteral("块定义"));
+        const bool block = !States.Enabled(ECmd::BlockDefine);
         if (!HasProgram() || (block ? BlockClipboard : BeatClipboard).empty()) return;
         d->ChangeColor->Prepare();
         d->ChangeColor->exec();
     });
-    BindCommand(QStringLiteral("块错位粘贴"), [this, d] {
+    BindCommand(ECmd::BlockOffsetPaste, [this, d] {
         if (!HasProgram()) return;
         d->CuoWeiPaste->Prepare();
         d->CuoWeiPaste->show();
         d->CuoWeiPaste->raise();
     });
-    BindCommand(QStringLiteral("重复操作..."), [this, d] {
+    BindCommand(ECmd::RepeatAction, [this, d] {
         if (HasProgram()) d->Caozuo->exec();
     });
-    BindCommand(QStringLiteral("选项..."), [d] { d->Option->exec(); });
-    BindCommand(QStringLiteral("字"), [this, d] {
+    BindCommand(ECmd::Options, [d] { d->Option->exec(); });
+    BindCommand(ECmd::Text, [this, d] {
         if (!HasProgram()) return;
         d->Font->Prepare();
         d->Font->exec();
     });
-    BindCommand(QStringLiteral("动画制作"), [d] {
+    BindCommand(ECmd::Designer, [d] {
         if (d->RaiseDesigner()) return;
         const QString program = TMainDialogs::DesignerProgram(QCoreApplication::applicationDirPath() + u'/');
         if (!program.isEmpty()) d->StartProgram(program);
     });
-    BindCommand(QStringLiteral("主题(&T)"), [d] {
+    BindCommand(ECmd::HelpTopics, [d] {
         const QString help = TMainDialogs::HelpFile(QCoreApplication::applicationDirPath() + u'/');
         if (QFileInfo::exists(help)) d->OpenDocument(help);
     });
@@ -162,7 +162,7 @@ void TMainFrm::BindDialogCommands() {
         SaveCodeListing(name, *CurrentLayer(), channels);
         return true;
     };
-    BindCommand(QStringLiteral("查看代码(&V)"), [this, d] {
+    BindCommand(ECmd::ViewCode, [this, d] {
         if (!HasProgram() || !d->CodeChannels) return;
         {
             TBusyCursor busy(Ui);
@@ -173,7 +173,7 @@ void TMainFrm::BindDialogCommands() {
         d->Code->show();
         d->Code->raise();
     });
-    BindCommand(QStringLiteral("编码另存为"), [this, d] {
+    BindCommand(ECmd::SaveCode, [this, d] {
         if (!HasProgram() || !d->SaveCode) return;
         const QString name =
             Ui->SaveFileName(QStringLiteral("编码另存为"), QStringLiteral("文本文件(*.txt)|*.txt"), QString(),
@@ -186,7 +186,7 @@ void TMainFrm::BindDialogCommands() {
             Ui->MessageBox(UserMessage(e), QStringLiteral("错误"), TMsgIcon::Error);
         }
     });
-    BindCommand(QStringLiteral("节拍亮度调整"), [this, d] {
+    BindCommand(ECmd::BeatBrightness, [this, d] {
         if (!HasProgram()) return;
         d->Brightness->show();
         d->Brightness->raise();

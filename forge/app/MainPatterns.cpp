@@ -21,25 +21,25 @@ const QString Warning = QStringLiteral("警告");
 } // namespace
 
 void TMainFrm::BindPatternCommands() {
-    BindCommand(QStringLiteral("节拍自动生成"), [this] { PaletteBeatsCommand(false); });
-    BindCommand(QStringLiteral("透明节拍自动生成"), [this] { PaletteBeatsCommand(true); });
-    BindCommand(QStringLiteral("所有列"), [this] { JumpingBlocksCommand(true); });
-    BindCommand(QStringLiteral("奇数列"), [this] { JumpingBlocksCommand(false); });
-    BindCommand(QStringLiteral("随机块"), [this] { RandomBlock(); });
-    BindCommand(QStringLiteral("行列互换"), [this] { SwapRowsColsCommand(); });
-    BindCommand(QStringLiteral("16等级转为64等级"), [this] { ConvertLevelsCommand(4); });
-    BindCommand(QStringLiteral("16等级转为32等级"), [this] { ConvertLevelsCommand(2); });
+    BindCommand(ECmd::PaletteBeats, [this] { PaletteBeatsCommand(false); });
+    BindCommand(ECmd::TransparentBeats, [this] { PaletteBeatsCommand(true); });
+    BindCommand(ECmd::JumpingAllCols, [this] { JumpingBlocksCommand(true); });
+    BindCommand(ECmd::JumpingOddCols, [this] { JumpingBlocksCommand(false); });
+    BindCommand(ECmd::RandomBlock, [this] { RandomBlock(); });
+    BindCommand(ECmd::SwapRowsCols, [this] { SwapRowsColsCommand(); });
+    BindCommand(ECmd::Levels16To64, [this] { ConvertLevelsCommand(4); });
+    BindCommand(ECmd::Levels16To32, [this] { ConvertLevelsCommand(2); });
     // Kept for the program's life and shown modeless; its custom groups jump line by line.
     FireFrm = new ::TFireFrm(std::make_unique<TForgeFireHost>(this), this,
                              TFireFrmOptions{true, QStringLiteral("自定义列"), true});
-    BindCommand(QStringLiteral("跳动火焰自动生成"), [this] {
+    BindCommand(ECmd::FireAuto, [this] {
         if (!HasProgram()) return;
         FireFrm->show();
         FireFrm->raise();
     });
     // Kept for the program's life: the V-type page first, "取消" only hides it.
     AutoFrm = new ::TAutoFrm(std::make_unique<TForgeAutoHost>(this), this, TAutoFrmOptions{true, 4});
-    BindCommand(QStringLiteral("自动花样生成"), [this] { AutoPatternsCommand(); });
+    BindCommand(ECmd::AutoPatterns, [this] { AutoPatternsCommand(); });
 }
 
 void TMainFrm::AutoPatternsCommand() {

@@ -64,10 +64,11 @@ TMainFrm::TMainFrm(HostUi* ui, QWidget* parent)
 
     // No program yet: the program commands and the compile commands are off, the colour panel
     // hidden. The layer list holds its one layer, so no save writes an empty grid.
-    for (const char* c : {"查看代码(&V)", "编码另存为", "编译并输出(&O)"})
+    for (ECmd c : {ECmd::ViewCode, ECmd::SaveCode, ECmd::OutputMenu})
         States.Set(c, false);
-    for (const char* c : {"线路连续设置", "定义线路块", "结束定义线路块", "粘贴线路块", "线路移动",
-                          "线路块修改", "线路修改(&P)", "线路确认(&O)", "线路保存", "撤消", "恢复"})
+    for (ECmd c : {ECmd::LineContinuous, ECmd::LineBlockBegin, ECmd::LineBlockEnd, ECmd::LineBlockPaste,
+                   ECmd::LineMove, ECmd::LineBlockModify, ECmd::LineModify, ECmd::LineConfirm, ECmd::LineSave,
+                   ECmd::Undo, ECmd::Redo})
         States.Set(c, false);
     EnableCommands(false);
     ColourBox->hide();
@@ -104,172 +105,120 @@ TMainFrm::TMainFrm(HostUi* ui, QWidget* parent)
 
 TMainFrm::~TMainFrm() = default;
 
-QAction* TMainFrm::AddAction(const QString& caption, QMenu* menu, const std::function<void()>& slot,
-                             const QList<QKeySequence>& keys) {
-    auto* action = new QAction(caption, this);
-    if (!keys.isEmpty()) action->setShortcuts(keys);
-    if (menu)
-        menu->addAction(action);
-    else
-        addAction(action);
-    // A command made without its slot is bound by the dialogs', wiring, chip or pattern commands.
-    if (slot) connect(action, &QAction::triggered, this, [this, slot] { RunCommand(slot); });
-    Actions[caption] = action;
-    return action;
-}
-
 void TMainFrm::BuildActions() {
-    QMenu* file = menuBar()->addMenu(QStringLiteral("文件(&F)"));
-    AddAction("新建文件", file, [this] {
+    // Every command comes from its table row: the menus in row order, the others on the window
+    // so that their keys work wherever it has the focus. Handlers are bound by id afterwards.
+    std::map<EMenu, QMenu*> menus;
+    for (const TMenuRow& m : ForgeMenus())
+        menus[m.Id] = menuBar()->addMenu(QString::fromUtf8(m.Caption));
+    for (const TCmdRow& row : ForgeCommands()) {
+        const QString caption = QString::fromUtf8(row.Caption);
+        QMenu* menu = row.Menu == EMenu::None ? nullptr : menus.at(row.Menu);
+        if (menu && row.SeparatorBefore) menu->addSeparator();
+        if (row.Kind == ECmdKind::Widget) continue;
+        QAction* action = nullptr;
+        if (row.Kind == ECmdKind::Submenu) {
+            QMenu* sub = menu->addMenu(caption);
+            menus[row.Opens] = sub;
+            action = sub->menuAction();
+        } else {
+            action = new QAction(caption, this);
+            if (!row.Keys.isEmpty()) action->setShortcuts(row.Keys);
+            action->setCheckable(row.Checkable);
+            action->setChecked(row.Checked);
+            if (row.ToolTip) action->setToolTip(QString::fromUtf8(row.ToolTip));
+            if (menu)
+                menu->addAction(action);
+            else
+                addAction(action);
+            connect(action, &QAction::triggered, this, [this, id = row.Id] {
+                auto it = Handlers.find(id);
+                if (it != Handlers.end()) RunCommand(it->second);
+            });
+        }
+        Actions[size_t(row.Id)] = action;
+    }
+    History = Action(ECmd::HistoryMenu)->menu();
+
+    // Handlers of the window's own commands; the dialogs', wiring, chip and pattern commands
+    // bind theirs in their areas.
+    BindCommand(ECmd::NewFile, [this] {
         if (ConfirmDiscard()) NewFrm->exec();
     });
-    AddAction("打开文件(&O)", file, [this] { OpenCommand(); })->setToolTip(QStringLiteral("打开文件"));
-    History = file->addMenu(QStringLiteral("历史纪录"));
-    AddAction("保存文件", file, [this] { SaveCommand(); });
-    AddAction("文件另存为(&A)", file, [this] { SaveAsCommand(); });
-    file->addSeparator();
-    AddAction("调整网格大小", file, [this] {
+    BindCommand(ECmd::OpenFile, [this] { OpenCommand(); });
+    BindCommand(ECmd::SaveFile, [this] { SaveCommand(); });
+    BindCommand(ECmd::SaveAs, [this] { SaveAsCommand(); });
+    BindCommand(ECmd::ChangeGridSize, [this] {
         // Without a program the command is off; a stray trigger must not size the empty layer.
         if (HasProgram()) ChangeSizeFrm->exec();
     });
-    file->addSeparator();
-    AddAction("退出(&Q)", file, [this] { close(); });
-
-    QMenu* beats = menuBar()->addMenu(QStringLiteral("节拍编辑(&M)"));
-    AddAction("撤消", beats, [this] { UndoCommand(false); }, {QKeySequence(Qt::CTRL | Qt::Key_Z)});
-    AddAction("恢复", beats, [this] { UndoCommand(true); }, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
-    beats->addSeparator();
-    for (const char* c : {"节拍剪切", "节拍复制", "节拍粘贴"})
-        AddAction(c, beats);
-    AddAction("节拍删除", beats, {}, {QKeySequence(Qt::CTRL | Qt::Key_D)});
-    AddAction("节拍加倍", beats);
-    AddAction("重复操作...", beats, {}, {QKeySequence(Qt::CTRL | Qt::Key_E)});
-    for (const char* c : {"字", "颜色替换", "颜色去掉", "删除奇偶节拍", "节拍亮度调整"})
-        AddAction(c, beats);
-
-    QMenu* autos = menuBar()->addMenu(QStringLiteral("自动生成"));
-    for (const char* c : {"自动花样生成", "跳动火焰自动生成", "节拍自动生成", "透明节拍自动生成"})
-        AddAction(c, autos);
-    QMenu* jumping = autos->addMenu(QStringLiteral("跳动块"));
-    StateWidgets["跳动块"] = nullptr;
-    Actions["跳动块"] = jumping->menuAction();
-    AddAction("所有列", jumping);
-    AddAction("奇数列", jumping);
-    for (const char* c : {"随机块", "行列互换", "16等级转为64等级", "16等级转为32等级"})
-        AddAction(c, autos);
-
-    QMenu* blocks = menuBar()->addMenu(QStringLiteral("区域编辑(&B)"));
-    AddAction("块定义", blocks, [this] {
-        Action("块定义")->setEnabled(false);
-        States.Set("块定义", false);
+    BindCommand(ECmd::Exit, [this] { close(); });
+    BindCommand(ECmd::Undo, [this] { UndoCommand(false); });
+    BindCommand(ECmd::Redo, [this] { UndoCommand(true); });
+    BindCommand(ECmd::BlockDefine, [this] {
+        Action(ECmd::BlockDefine)->setEnabled(false);
+        States.Set(ECmd::BlockDefine, false);
     });
-    AddAction("块动作", blocks);
-    AddAction("块取消", blocks, [this] { CancelBlock(); });
-    for (const char* c : {"块剪切", "块复制", "块粘贴", "块错位粘贴", "块清除"})
-        AddAction(c, blocks);
-
-    QMenu* play = menuBar()->addMenu(QStringLiteral("播放"));
-    AddAction("演示", play, [this] { PlayCommand(); }, {QKeySequence(Qt::Key_F5)});
-    AddAction("暂停", play, [this] { PauseCommand(); }, {QKeySequence(Qt::Key_F6)});
-    AddAction("停止", play, [this] { StopCommand(); }, {QKeySequence(Qt::Key_F7)});
-    AddAction("倒退", play, [this] { SetPosition(Position() - 1); });
-    AddAction("前进", play, [this] { SetPosition(Position() + 1); });
-    AddAction("首拍", play, [this] { SetPosition(BeatScroll->minimum()); });
-    AddAction("末拍", play, [this] { SetPosition(BeatScroll->maximum()); });
-
-    QMenu* wiring = menuBar()->addMenu(QStringLiteral("线路"));
-    for (const char* c :
-         {"线路定义(&A)", "线路设置", "线路连续设置", "定义线路块", "结束定义线路块", "粘贴线路块",
-          "线路移动", "线路块修改", "线路修改(&P)", "线路确认(&O)", "线路保存", "线路加载", "线路多文件加载"})
-        AddAction(c, wiring);
-
-    QMenu* compile = menuBar()->addMenu(QStringLiteral("编译"));
-    AddAction("查看代码(&V)", compile);
-    AddAction("编码另存为", compile);
-    QMenu* output = compile->addMenu(QStringLiteral("编译并输出(&O)"));
-    Actions["编译并输出(&O)"] = output->menuAction();
-    QMenu* normal = output->addMenu(QStringLiteral("普通扫描(&N)"));
-    AddAction("27C64(芯片)", normal);
-    QMenu* gradient = output->addMenu(QStringLiteral("渐变扫描"));
-    AddAction("27C512(芯片)", gradient);
-    QMenu* newGradient = output->addMenu(QStringLiteral("新渐变"));
-    AddAction("29C010芯片", newGradient);
-    AddAction("128等级29C010", newGradient);
-    AddAction("渐变R5M1_128等级", output);
-    AddAction("渐变_128等级", output);
-    QMenu* ra = output->addMenu(QStringLiteral("RA32V256"));
-    for (const char* c : {"序号跳", "序号循环", "序号连续"})
-        AddAction(c, ra);
-    AddAction("RA32V256自走格式", output);
-    compile->addSeparator();
-    AddAction("2.0版芯片转成程序", compile);
-    AddAction("动画制作", compile);
-
-    QMenu* view = menuBar()->addMenu(QStringLiteral("查看"));
-    for (const char* c : {"快捷工具", "编辑工具", "状态信息", "调色板"}) {
-        QAction* a = AddAction(c, view, [] {});
-        a->setCheckable(true);
-        a->setChecked(true);
-    }
-    AddAction("线路信息", view)->setCheckable(true);
-    AddAction("选项...", view);
-
-    QMenu* help = menuBar()->addMenu(QStringLiteral("帮助(&H)"));
-    AddAction("主题(&T)", help, {}, {QKeySequence(Qt::Key_F1)});
-
-    // Zoom, beat editing and playback keys live on the tool bars; their actions are made here so
-    // that the keys work wherever the window has the focus (a spin box keeps its own letters).
-    AddAction("缩小", nullptr, [this] { ZoomSmallerCommand(); },
-              {QKeySequence(Qt::CTRL | Qt::Key_Minus),
-               QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Minus))});
-    AddAction("放大", nullptr, [this] { ZoomLargerCommand(); },
-              {QKeySequence(Qt::CTRL | Qt::Key_Equal),
-               QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Plus))});
-    AddAction("100%", nullptr, [this] { Zoom100Command(); },
-              {QKeySequence(QKeyCombination(Qt::KeypadModifier, Qt::Key_Asterisk)), QKeySequence(Qt::Key_8)});
-    AddAction("A", nullptr, [this] { DirectionStep(1); }, {QKeySequence(Qt::Key_A)});
-    AddAction("D", nullptr, [this] { DirectionStep(0); }, {QKeySequence(Qt::Key_D)});
-    AddAction("W", nullptr, [this] { DirectionStep(3); }, {QKeySequence(Qt::Key_W)});
-    AddAction("S", nullptr, [this] { DirectionStep(2); }, {QKeySequence(Qt::Key_S)});
-    AddAction("保存(&Q)", nullptr, [this] { SaveBeatCommand(); }, {QKeySequence(Qt::Key_Q)});
-    AddAction("删除节拍", nullptr, [this] { DeleteBeatCommand(); });
-    AddAction("删除当前块", nullptr, [this] { ClearBlockCommand(); });
-    AddAction("全亮", nullptr, [this] { FillBeatCommand(); });
-    Actions["全亮"]->setToolTip(QStringLiteral("整节拍填充"));
+    BindCommand(ECmd::BlockCancel, [this] { CancelBlock(); });
+    BindCommand(ECmd::Play, [this] { PlayCommand(); });
+    BindCommand(ECmd::Pause, [this] { PauseCommand(); });
+    BindCommand(ECmd::Stop, [this] { StopCommand(); });
+    BindCommand(ECmd::Back, [this] { SetPosition(Position() - 1); });
+    BindCommand(ECmd::Forward, [this] { SetPosition(Position() + 1); });
+    BindCommand(ECmd::FirstBeat, [this] { SetPosition(BeatScroll->minimum()); });
+    BindCommand(ECmd::LastBeat, [this] { SetPosition(BeatScroll->maximum()); });
+    // The view toggles and the fill and insert modes act through their checked state.
+    for (ECmd id :
+         {ECmd::ShowQuickTools, ECmd::ShowEditTools, ECmd::ShowStatus, ECmd::ShowPalette, ECmd::FillNormal,
+          ECmd::FillRow, ECmd::FillCol, ECmd::InsertBeats, ECmd::OverwriteBeats, ECmd::Cycle})
+        BindCommand(id, [] {});
+    BindCommand(ECmd::ZoomOut, [this] { ZoomSmallerCommand(); });
+    BindCommand(ECmd::ZoomIn, [this] { ZoomLargerCommand(); });
+    BindCommand(ECmd::Zoom100, [this] { Zoom100Command(); });
+    BindCommand(ECmd::StepA, [this] { DirectionStep(1); });
+    BindCommand(ECmd::StepD, [this] { DirectionStep(0); });
+    BindCommand(ECmd::StepW, [this] { DirectionStep(3); });
+    BindCommand(ECmd::StepS, [this] { DirectionStep(2); });
+    BindCommand(ECmd::SaveBeat, [this] { SaveBeatCommand(); });
+    BindCommand(ECmd::DeleteBeat, [this] { DeleteBeatCommand(); });
+    BindCommand(ECmd::ClearBlock, [this] { ClearBlockCommand(); });
+    BindCommand(ECmd::FillBeat, [this] { FillBeatCommand(); });
 
     FillGroup = new QActionGroup(this);
-    for (const char* c : {"正常", "行", "列"}) {
-        QAction* a = AddAction(c, nullptr, [] {});
-        a->setCheckable(true);
-        FillGroup->addAction(a);
-    }
-    Actions["正常"]->setChecked(true);
+    for (ECmd id : {ECmd::FillNormal, ECmd::FillRow, ECmd::FillCol})
+        FillGroup->addAction(Action(id));
     InsertGroup = new QActionGroup(this);
-    for (const char* c : {"插入节拍", "覆盖节拍"}) {
-        QAction* a = AddAction(c, nullptr, [] {});
-        a->setCheckable(true);
-        InsertGroup->addAction(a);
-    }
-    Actions["插入节拍"]->setChecked(true);
+    for (ECmd id : {ECmd::InsertBeats, ECmd::OverwriteBeats})
+        InsertGroup->addAction(Action(id));
 
     Popup = new QMenu(this);
-    for (const char* c : {"块定义", "块动作", "块取消", "块剪切", "块复制", "块粘贴", "块错位粘贴", "块清除"})
-        Popup->addAction(Actions[c]);
-    Popup->addSeparator();
-    Popup->addAction(Actions["线路设置"]);
+    for (ECmd id : PopupCommands()) {
+        if (id == ECmd::LineSet) Popup->addSeparator();
+        Popup->addAction(Action(id));
+    }
+}
+
+const std::vector<ECmd>& TMainFrm::PopupCommands() {
+    static const std::vector<ECmd> ids = {ECmd::BlockDefine,      ECmd::BlockAction, ECmd::BlockCancel,
+                                          ECmd::BlockCut,         ECmd::BlockCopy,   ECmd::BlockPaste,
+                                          ECmd::BlockOffsetPaste, ECmd::BlockClear,  ECmd::LineSet};
+    return ids;
+}
+
+void TMainFrm::AddToolBarCommands(QToolBar* bar, std::initializer_list<ECmd> ids) {
+    for (ECmd id : ids)
+        bar->addAction(Action(id));
 }
 
 void TMainFrm::BuildToolBars() {
     // Tool bar 1 ("编辑工具"): files, blocks, zoom, playback.
-    Tools1 = addToolBar(QStringLiteral("编辑工具"));
-    for (const char* c : {"新建文件", "打开文件(&O)", "保存文件"})
-        Tools1->addAction(Actions[c]);
+    Tools1 = addToolBar(Caption(ECmd::ShowEditTools));
+    AddToolBarCommands(Tools1, {ECmd::NewFile, ECmd::OpenFile, ECmd::SaveFile});
     Tools1->addSeparator();
-    for (const char* c : {"块定义", "块动作", "块取消", "块剪切", "块复制", "块粘贴", "块错位粘贴", "块清除"})
-        Tools1->addAction(Actions[c]);
+    AddToolBarCommands(Tools1, {ECmd::BlockDefine, ECmd::BlockAction, ECmd::BlockCancel, ECmd::BlockCut,
+                                ECmd::BlockCopy, ECmd::BlockPaste, ECmd::BlockOffsetPaste, ECmd::BlockClear});
     Tools1->addSeparator();
-    for (const char* c : {"缩小", "放大", "100%"})
-        Tools1->addAction(Actions[c]);
+    AddToolBarCommands(Tools1, {ECmd::ZoomOut, ECmd::ZoomIn, ECmd::Zoom100});
     ZoomBox = new QLineEdit(QStringLiteral("100%"));
     ZoomBox->setReadOnly(true);
     ZoomBox->setFocusPolicy(Qt::NoFocus);
@@ -277,8 +226,8 @@ void TMainFrm::BuildToolBars() {
     ZoomBox->setMaximumWidth(ZoomBox->fontMetrics().horizontalAdvance(QStringLiteral("0000%")) + 12);
     Tools1->addWidget(ZoomBox);
     Tools1->addSeparator();
-    for (const char* c : {"演示", "暂停", "停止", "首拍", "倒退", "前进", "末拍"})
-        Tools1->addAction(Actions[c]);
+    AddToolBarCommands(Tools1, {ECmd::Play, ECmd::Pause, ECmd::Stop, ECmd::FirstBeat, ECmd::Back,
+                                ECmd::Forward, ECmd::LastBeat});
     Tools1->addWidget(new QLabel(QStringLiteral(" 播放速度 ")));
     Speed = new QSpinBox;
     Speed->setRange(1, 8);
@@ -289,19 +238,19 @@ void TMainFrm::BuildToolBars() {
 
     // Tool bar 2 ("快捷工具"): beat editing.
     addToolBarBreak();
-    Tools2 = addToolBar(QStringLiteral("快捷工具"));
-    for (const char* c : {"A", "D", "W", "S"})
-        Tools2->addAction(Actions[c]);
+    Tools2 = addToolBar(Caption(ECmd::ShowQuickTools));
+    const std::initializer_list<ECmd> steps = {ECmd::StepA, ECmd::StepD, ECmd::StepW, ECmd::StepS};
+    AddToolBarCommands(Tools2, steps);
     EffectBox = new QComboBox;
-    EffectBox->setToolTip(QStringLiteral("动作选择"));
+    EffectBox->setToolTip(Caption(ECmd::EffectChoice));
     EffectBox->addItems(
         {"移动", "中对称移动", "交错移动", "斜向移动", "螺旋移动", "S型移动", "放光芒移动", "V型移动"});
     Tools2->addWidget(EffectBox);
-    StateWidgets["动作选择"] = EffectBox;
+    StateWidgets[ECmd::EffectChoice] = EffectBox;
     connect(EffectBox, &QComboBox::currentIndexChanged, this, [this] { SetEffectGlyphs(); });
     // The letter stays beside the effect's glyph.
-    for (const char* c : {"A", "D", "W", "S"})
-        if (auto* b = qobject_cast<QToolButton*>(Tools2->widgetForAction(Actions[c])))
+    for (ECmd id : steps)
+        if (auto* b = qobject_cast<QToolButton*>(Tools2->widgetForAction(Action(id))))
             b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     SetEffectGlyphs();
     Tools2->addWidget(new QLabel(QStringLiteral(" 节拍增量 ")));
@@ -314,23 +263,21 @@ void TMainFrm::BuildToolBars() {
     ActionIncrement->setRange(1, 100);
     ActionIncrement->setValue(1);
     Tools2->addWidget(ActionIncrement);
-    CycleAction = AddAction("循环", nullptr, [] {});
-    CycleAction->setCheckable(true);
-    CycleAction->setToolTip(QStringLiteral("循环无效"));
+    CycleAction = Action(ECmd::Cycle);
     connect(CycleAction, &QAction::toggled, this, [this](bool down) {
         CycleAction->setToolTip(down ? QStringLiteral("循环有效") : QStringLiteral("循环无效"));
         if (down && PaletteCycle && PaletteCycle->isChecked()) PaletteCycle->setChecked(false);
     });
     Tools2->addAction(CycleAction);
     Tools2->addSeparator();
-    for (const char* c : {"插入节拍", "覆盖节拍", "删除节拍", "删除当前块", "全亮"})
-        Tools2->addAction(Actions[c]);
+    AddToolBarCommands(Tools2, {ECmd::InsertBeats, ECmd::OverwriteBeats, ECmd::DeleteBeat, ECmd::ClearBlock,
+                                ECmd::FillBeat});
     Tools2->addSeparator();
-    for (const char* c : {"正常", "行", "列", "保存(&Q)", "撤消", "恢复"})
-        Tools2->addAction(Actions[c]);
+    AddToolBarCommands(
+        Tools2, {ECmd::FillNormal, ECmd::FillRow, ECmd::FillCol, ECmd::SaveBeat, ECmd::Undo, ECmd::Redo});
 
-    connect(Actions["快捷工具"], &QAction::toggled, Tools2, &QWidget::setVisible);
-    connect(Actions["编辑工具"], &QAction::toggled, Tools1, &QWidget::setVisible);
+    connect(Action(ECmd::ShowQuickTools), &QAction::toggled, Tools2, &QWidget::setVisible);
+    connect(Action(ECmd::ShowEditTools), &QAction::toggled, Tools1, &QWidget::setVisible);
 }
 
 void TMainFrm::BuildCentre() {
@@ -419,7 +366,7 @@ void TMainFrm::BuildCentre() {
             [this](bool down) { RunCommand([this, down] { PaletteCycleToggled(down); }); });
     colours->addWidget(PaletteCycle);
     layout->addWidget(ColourBox);
-    connect(Actions["调色板"], &QAction::toggled, ColourBox, &QWidget::setVisible);
+    connect(Action(ECmd::ShowPalette), &QAction::toggled, ColourBox, &QWidget::setVisible);
 
     setCentralWidget(centre);
     SetupColourLabels();
@@ -435,20 +382,19 @@ void TMainFrm::BuildStatusBar() {
         Panels.push_back(panel);
         statusBar()->addWidget(panel);
     }
-    connect(Actions["状态信息"], &QAction::toggled, statusBar(), &QWidget::setVisible);
+    connect(Action(ECmd::ShowStatus), &QAction::toggled, statusBar(), &QWidget::setVisible);
 }
 
 // ---------------------------------------------------------------- enabling
 
-QAction* TMainFrm::Action(const QString& caption) const {
-    auto it = Actions.find(caption);
-    return it == Actions.end() ? nullptr : it->second;
+QAction* TMainFrm::Action(ECmd id) const {
+    return Actions[size_t(id)];
 }
 
 void TMainFrm::ApplyStates() {
-    for (const auto& [caption, on] : States.All()) {
-        if (QAction* a = Action(caption)) a->setEnabled(on);
-        auto w = StateWidgets.find(caption);
+    for (const auto& [id, on] : States.All()) {
+        if (QAction* a = Action(id)) a->setEnabled(on);
+        auto w = StateWidgets.find(id);
         if (w != StateWidgets.end() && w->second) w->second->setEnabled(on);
     }
 }
@@ -482,23 +428,25 @@ void TMainFrm::SetBlockMode(bool on) {
 void TMainFrm::SetModified() {
     if (Dialogs) Dialogs->Code->Refresh();
     Files.Modified = true;
-    States.Set("保存文件", true);
+    States.Set(ECmd::SaveFile, true);
     ApplyStates();
 }
 
 void TMainFrm::UpdateUndoActions() {
     if (WiringMode) return;
     const bool undo = Journals.Undo->Count() > 0, redo = Journals.Redo->Count() > 0;
-    if (States.Enabled("撤消") == undo && States.Enabled("恢复") == redo) return;
-    States.Set("撤消", undo);
-    States.Set("恢复", redo);
+    if (States.Enabled(ECmd::Undo) == undo && States.Enabled(ECmd::Redo) == redo) return;
+    States.Set(ECmd::Undo, undo);
+    States.Set(ECmd::Redo, redo);
     ApplyStates();
 }
 
-void TMainFrm::BindCommand(const QString& caption, const std::function<void()>& slot) {
-    QAction* action = Actions.at(caption);
-    disconnect(action, &QAction::triggered, this, nullptr);
-    connect(action, &QAction::triggered, this, [this, slot] { RunCommand(slot); });
+void TMainFrm::BindCommand(ECmd id, const std::function<void()>& slot) {
+    Handlers[id] = slot;
+}
+
+bool TMainFrm::HasHandler(ECmd id) const {
+    return Handlers.count(id) > 0;
 }
 
 bool TMainFrm::HasProgram() const {
@@ -511,8 +459,8 @@ int TMainFrm::Position() const {
 }
 
 int TMainFrm::FillMode() const {
-    if (Actions.at("行")->isChecked()) return 1;
-    if (Actions.at("列")->isChecked()) return 2;
+    if (Action(ECmd::FillRow)->isChecked()) return 1;
+    if (Action(ECmd::FillCol)->isChecked()) return 2;
     return 0;
 }
 
@@ -565,7 +513,7 @@ void TMainFrm::ShowProgram() {
     // A new or opened program shows its own colours, not the wiring view of the one before.
     WiringMode = false;
     Dragging = false;
-    States.Set("线路确认(&O)", false);
+    States.Set(ECmd::LineConfirm, false);
     Geometry.Rows = layer.Rows();
     Geometry.Cols = layer.Cols();
     GridColour = NewFrm->GridColour();
@@ -621,9 +569,9 @@ void TMainFrm::CancelBlock() {
     Timer2.stop();
     ShowBeat(Position());
     SetModified();
-    States.Set("节拍剪切", true);
-    States.Set("节拍复制", true);
-    States.Set("节拍粘贴", !BeatClipboard.empty());
+    States.Set(ECmd::BeatCut, true);
+    States.Set(ECmd::BeatCopy, true);
+    States.Set(ECmd::BeatPaste, !BeatClipboard.empty());
     ApplyStates();
 }
 
@@ -633,7 +581,7 @@ void TMainFrm::ForgetProgramFile() {
     Files.Title.clear();
     Files.Backup = false;
     Files.Modified = false;
-    States.Set("保存文件", false);
+    States.Set(ECmd::SaveFile, false);
     ApplyStates();
 }
 
@@ -642,7 +590,7 @@ bool TMainFrm::OpenProgram(const QString& name) {
     if (!Files.OpenProgram(name)) return false;
     ShowProgram();
     ShowFileTitle();
-    States.Set("保存文件", false);
+    States.Set(ECmd::SaveFile, false);
     ApplyStates();
     return true;
 }
@@ -733,7 +681,7 @@ bool TMainFrm::SaveCommand() {
     }
     ShowFileTitle();
     if (saved) {
-        States.Set("保存文件", false);
+        States.Set(ECmd::SaveFile, false);
         ApplyStates();
         Journals.InitUndoFiles();
         Journals.Reset();
@@ -762,7 +710,7 @@ bool TMainFrm::SaveAsCommand() {
                 Files.FileName = name;
                 Files.Backup = false;
                 ShowFileTitle();
-                States.Set("保存文件", false);
+                States.Set(ECmd::SaveFile, false);
                 ApplyStates();
             }
             return saved;
@@ -788,13 +736,14 @@ void TMainFrm::ChangeCellSize(int cellWidth, int cellHeight) {
 // ---------------------------------------------------------------- beat editing
 
 bool TMainFrm::InsertMode() const {
-    return Action(QStringLiteral("插入节拍"))->isChecked();
+    return Action(ECmd::InsertBeats)->isChecked();
 }
 
 void TMainFrm::SetEffectGlyphs() {
-    static const std::pair<const char*, int> buttons[] = {{"D", 0}, {"A", 1}, {"S", 2}, {"W", 3}};
-    for (const auto& [caption, direction] : buttons) {
-        Actions[caption]->setIcon(
+    static const std::pair<ECmd, int> buttons[] = {
+        {ECmd::StepD, 0}, {ECmd::StepA, 1}, {ECmd::StepS, 2}, {ECmd::StepW, 3}};
+    for (const auto& [id, direction] : buttons) {
+        Action(id)->setIcon(
             DialogKit::GlyphIcon(BeatEdit::DirectionGlyph(EffectBox->currentIndex(), direction)));
     }
 }
@@ -986,9 +935,9 @@ void TMainFrm::ApplyZoom() {
 void TMainFrm::PlayCommand() {
     if (!HasProgram()) return;
     Timer1.start();
-    States.Set("暂停", true);
-    States.Set("停止", true);
-    States.Set("演示", false);
+    States.Set(ECmd::Pause, true);
+    States.Set(ECmd::Stop, true);
+    States.Set(ECmd::Play, false);
     ApplyStates();
     Tools2->hide();
     ColourBox->hide();
@@ -997,9 +946,9 @@ void TMainFrm::PlayCommand() {
 
 void TMainFrm::PauseCommand() {
     Timer1.stop();
-    States.Set("暂停", false);
-    States.Set("停止", false);
-    States.Set("演示", true);
+    States.Set(ECmd::Pause, false);
+    States.Set(ECmd::Stop, false);
+    States.Set(ECmd::Play, true);
     ApplyStates();
     ColourBox->show();
     Tools2->show();
@@ -1063,7 +1012,7 @@ void TMainFrm::CanvasMouseDown(QMouseEvent* event) {
         return;
     }
     const QRect whole = CellRect(0, 0, layer.Cols() - 1, layer.Rows() - 1);
-    if (States.BlockFlag || States.Enabled("块定义")) {
+    if (States.BlockFlag || States.Enabled(ECmd::BlockDefine)) {
         if (States.BlockFlag && event->button() == Qt::RightButton) {
             Popup->popup(event->globalPosition().toPoint());
         } else {
@@ -1135,13 +1084,13 @@ void TMainFrm::CanvasMouseUp(QMouseEvent* event) {
     }
     BlockRect = rect;
     ShowBeat(Position());
-    States.Set("节拍剪切", false);
-    States.Set("节拍复制", false);
-    States.Set("节拍粘贴", false);
+    States.Set(ECmd::BeatCut, false);
+    States.Set(ECmd::BeatCopy, false);
+    States.Set(ECmd::BeatPaste, false);
     DrawBlockOutline();
     SetBlockMode(true);
     EnableBlockActions(true);
-    States.Set("块定义", false);
+    States.Set(ECmd::BlockDefine, false);
     ApplyStates();
     Timer2.start();
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <vector>
@@ -283,7 +285,13 @@ public:
     int Position() const;
 
     // ---- widgets (for the dialogs and tests)
-    QAction* Action(const QString& caption) const;
+    /// The action of a command (a submenu's menu action); null for a tool-bar widget row.
+    QAction* Action(ECmd id) const;
+    /// Whether a handler is bound to the command (table test).
+    bool HasHandler(ECmd id) const;
+    /// The pop-up menu's commands in order.
+    static const std::vector<ECmd>& PopupCommands();
+    QMenu* PopupMenu() const { return Popup; }
     TImgView* View() const { return Canvas; }
     QScrollBar* BeatBar() const { return BeatScroll; }
     /// The read-only box beside the zoom buttons: the zoom scale in percent.
@@ -342,7 +350,7 @@ public:
 
     /// Gives an existing menu or tool-bar command its handler; the command areas above bind
     /// theirs when the window is built.
-    void BindCommand(const QString& caption, const std::function<void()>& slot);
+    void BindCommand(ECmd id, const std::function<void()>& slot);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -353,8 +361,7 @@ private:
     void BuildToolBars();
     void BuildCentre();
     void BuildStatusBar();
-    QAction* AddAction(const QString& caption, QMenu* menu, const std::function<void()>& slot = {},
-                       const QList<QKeySequence>& keys = {});
+    void AddToolBarCommands(QToolBar* bar, std::initializer_list<ECmd> ids);
     void ApplyStates();
     void ApplyZoom();
     void UpdateUndoActions();
@@ -389,8 +396,10 @@ private:
     QString EmergencyName;
     bool InEmergency = false;
 
-    std::map<QString, QAction*> Actions;
-    std::map<QString, QWidget*> StateWidgets;
+    /// Each command's action by id, made from its table row.
+    std::array<QAction*, size_t(ECmd::Count)> Actions{};
+    std::map<ECmd, std::function<void()>> Handlers;
+    std::map<ECmd, QWidget*> StateWidgets;
     TImgView* Canvas = nullptr;
     TBeatViewLayer* BeatLayer = nullptr;
     QScrollBar* BeatScroll = nullptr;

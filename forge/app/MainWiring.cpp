@@ -38,7 +38,7 @@ public:
     void PasteLineBlock(int rowOffset, int colOffset) override {
         Frm->RunCommand([=, this] { Frm->PasteLineBlock(rowOffset, colOffset); });
     }
-    void WiringInfoClosed() override { Frm->Action(QStringLiteral("线路信息"))->setChecked(false); }
+    void WiringInfoClosed() override { Frm->Action(ECmd::WiringInfo)->setChecked(false); }
     HostUi* WiringUi() override { return Ui; }
 
 private:
@@ -50,11 +50,6 @@ private:
 } // namespace
 
 void TMainFrm::BindWiringCommands() {
-    // The submenus of the compile menu take part in the enabling rules of the wiring.
-    if (QMenu* output = Action(QStringLiteral("编译并输出(&O)"))->menu())
-        for (QAction* a : output->actions())
-            if (a->menu() && !Actions.count(a->text())) Actions[a->text()] = a;
-
     auto* host = new TForgeWiringHost(this, Ui);
     LineFrm = new TLineFrm(this);
     XianLuMoveFrm = new TXianLuMoveFrm(this);
@@ -66,22 +61,22 @@ void TMainFrm::BindWiringCommands() {
     info->setWindowFlag(Qt::Tool);
     Form2 = info;
 
-    Action(QStringLiteral("线路连续设置"))->setCheckable(true);
-    BindCommand("线路定义(&A)", [this] { LineDefineCommand(); });
-    BindCommand("线路设置", [this] { LineSetCommand(); });
-    BindCommand("线路连续设置", [] {});
-    BindCommand("线路确认(&O)", [this] { LineConfirmCommand(); });
-    BindCommand("线路修改(&P)", [this] { LineModifyCommand(); });
-    BindCommand("线路保存", [this] { LineSaveCommand(); });
-    BindCommand("线路加载", [this] { LineLoadCommand(); });
-    BindCommand("线路多文件加载", [this] { LineMultiLoadCommand(); });
-    BindCommand("定义线路块", [this] { BeginLineBlockCommand(); });
-    BindCommand("结束定义线路块", [this] { EndLineBlockCommand(); });
-    BindCommand("线路块修改", [this] { LineBlockModifyCommand(); });
-    BindCommand("粘贴线路块", [this] { PasteLineBlockCommand(); });
-    BindCommand("线路移动", [this] { LineMoveCommand(); });
-    BindCommand("线路信息", [this] {
-        if (!Action(QStringLiteral("线路信息"))->isChecked()) Form2->hide();
+    Action(ECmd::LineContinuous)->setCheckable(true);
+    BindCommand(ECmd::LineDefine, [this] { LineDefineCommand(); });
+    BindCommand(ECmd::LineSet, [this] { LineSetCommand(); });
+    BindCommand(ECmd::LineContinuous, [] {});
+    BindCommand(ECmd::LineConfirm, [this] { LineConfirmCommand(); });
+    BindCommand(ECmd::LineModify, [this] { LineModifyCommand(); });
+    BindCommand(ECmd::LineSave, [this] { LineSaveCommand(); });
+    BindCommand(ECmd::LineLoad, [this] { LineLoadCommand(); });
+    BindCommand(ECmd::LineMultiLoad, [this] { LineMultiLoadCommand(); });
+    BindCommand(ECmd::LineBlockBegin, [this] { BeginLineBlockCommand(); });
+    BindCommand(ECmd::LineBlockEnd, [this] { EndLineBlockCommand(); });
+    BindCommand(ECmd::LineBlockModify, [this] { LineBlockModifyCommand(); });
+    BindCommand(ECmd::LineBlockPaste, [this] { PasteLineBlockCommand(); });
+    BindCommand(ECmd::LineMove, [this] { LineMoveCommand(); });
+    BindCommand(ECmd::WiringInfo, [this] {
+        if (!Action(ECmd::WiringInfo)->isChecked()) Form2->hide();
     });
 
     DisableCompileMenus();
@@ -90,8 +85,9 @@ void TMainFrm::BindWiringCommands() {
 namespace {
 
 /// Commands that work on the wiring being defined, open from wiring mode on.
-const char* const WiringTools[] = {"线路连续设置", "定义线路块", "结束定义线路块", "粘贴线路块",
-                                   "线路移动",     "线路块修改", "线路保存"};
+const ECmd WiringTools[] = {ECmd::LineContinuous, ECmd::LineBlockBegin, ECmd::LineBlockEnd,
+                            ECmd::LineBlockPaste, ECmd::LineMove,       ECmd::LineBlockModify,
+                            ECmd::LineSave};
 
 } // namespace
 
@@ -104,10 +100,10 @@ void TMainFrm::LineDefineCommand() {
     Wiring.Enter(beat.Rows(), beat.Cols());
     WiringRect = QRect();
     Canvas->Repaint();
-    States.Set("线路定义(&A)", false);
-    for (const char* c : {"线路修改(&P)", "线路确认(&O)", "线路设置"})
+    States.Set(ECmd::LineDefine, false);
+    for (ECmd c : {ECmd::LineModify, ECmd::LineConfirm, ECmd::LineSet})
         States.Set(c, true);
-    for (const char* c : WiringTools)
+    for (ECmd c : WiringTools)
         States.Set(c, true);
     // The block goes as by "块取消", and the block actions with it.
     CancelBlock();
@@ -126,10 +122,10 @@ bool TMainFrm::WiringStep(const TLineSetup& setup, int32_t from) {
         Ui->Warning(QStringLiteral("线路数超出范围"));
         return false;
     }
-    States.Set("撤消", true);
+    States.Set(ECmd::Undo, true);
     ApplyStates();
     Canvas->Repaint();
-    if (Action(QStringLiteral("线路连续设置"))->isChecked()) Wiring.Continue = true;
+    if (Action(ECmd::LineContinuous)->isChecked()) Wiring.Continue = true;
     return true;
 }
 
@@ -137,7 +133,7 @@ void TMainFrm::WiringRectChosen() {
     const QRect o = Geometry.Outline(WiringRect);
     Canvas->DrawNotXorRect(Canvas->BitmapToViewPoint(o.topLeft()),
                            Canvas->BitmapToViewPoint(o.bottomRight()));
-    if (!Action(QStringLiteral("线路连续设置"))->isChecked()) Wiring.Continue = false;
+    if (!Action(ECmd::LineContinuous)->isChecked()) Wiring.Continue = false;
     if (Wiring.Continue) WiringStep(LineFrm->Setup(), Wiring.NextLine);
 }
 
@@ -149,32 +145,33 @@ void TMainFrm::LineConfirmCommand() {
     if (!WiringMode) return;
     WiringMode = false;
     ShowBeat(Position());
-    States.Set("线路确认(&O)", false);
-    for (const char* c : {"查看代码(&V)", "编译并输出(&O)", "编码另存为"})
+    States.Set(ECmd::LineConfirm, false);
+    for (ECmd c : {ECmd::ViewCode, ECmd::OutputMenu, ECmd::SaveCode})
         States.Set(c, true);
     if (CurrentLayer()->ScanType == 1) {
-        States.Set("渐变扫描", true);
-        States.Set("新渐变", true);
+        States.Set(ECmd::GradientScanMenu, true);
+        States.Set(ECmd::NewGradientMenu, true);
     } else {
-        States.Set("普通扫描(&N)", true);
-        States.Set("新渐变", false);
+        States.Set(ECmd::NormalScanMenu, true);
+        States.Set(ECmd::NewGradientMenu, false);
     }
-    States.Set("线路设置", false);
-    States.Set("块定义", true);
+    States.Set(ECmd::LineSet, false);
+    States.Set(ECmd::BlockDefine, true);
     Wiring.Confirm();
     ApplyStates();
 }
 
 void TMainFrm::LineModifyCommand() {
-    States.Set("线路定义(&A)", true);
-    States.Set("线路确认(&O)", true);
+    States.Set(ECmd::LineDefine, true);
+    States.Set(ECmd::LineConfirm, true);
     DisableCompileMenus();
     Wiring.Discard();
     Canvas->Repaint();
 }
 
 void TMainFrm::DisableCompileMenus() {
-    for (const char* c : {"查看代码(&V)", "编译并输出(&O)", "渐变扫描", "普通扫描(&N)", "编码另存为"})
+    for (ECmd c :
+         {ECmd::ViewCode, ECmd::OutputMenu, ECmd::GradientScanMenu, ECmd::NormalScanMenu, ECmd::SaveCode})
         States.Set(c, false);
     ApplyStates();
 }
@@ -194,7 +191,7 @@ void TMainFrm::ShowWiredCells() {
 void TMainFrm::ShowWiringInfo(int row, int col) {
     Wiring.InfoLines = Wiring.CellInfo(row, col);
     SetStatus(6, Wiring.InfoPanel(Wiring.InfoLines));
-    if (!Action(QStringLiteral("线路信息"))->isChecked()) return;
+    if (!Action(ECmd::WiringInfo)->isChecked()) return;
     auto* info = static_cast<::TForm2*>(Form2);
     info->setWindowTitle(QStringLiteral("行数%1列数%2").arg(row + 1).arg(col + 1));
     info->ShowList(Wiring.InfoLines);
@@ -205,19 +202,19 @@ void TMainFrm::ShowWiringInfo(int row, int col) {
 
 void TMainFrm::BeginLineBlockCommand() {
     Wiring.BeginBlock();
-    States.Set("定义线路块", false);
+    States.Set(ECmd::LineBlockBegin, false);
     ApplyStates();
 }
 
 void TMainFrm::EndLineBlockCommand() {
     Wiring.EndBlock();
-    States.Set("结束定义线路块", false);
+    States.Set(ECmd::LineBlockEnd, false);
     ApplyStates();
 }
 
 void TMainFrm::LineBlockModifyCommand() {
-    States.Set("定义线路块", true);
-    States.Set("结束定义线路块", true);
+    States.Set(ECmd::LineBlockBegin, true);
+    States.Set(ECmd::LineBlockEnd, true);
     ApplyStates();
 }
 
@@ -228,7 +225,7 @@ void TMainFrm::PasteLineBlockCommand() {
 
 void TMainFrm::PasteLineBlock(int rows, int cols) {
     if (!Wiring.PasteBlock(rows, cols)) return;
-    States.Set("撤消", true);
+    States.Set(ECmd::Undo, true);
     ApplyStates();
     Canvas->Repaint();
 }
@@ -250,7 +247,7 @@ void TMainFrm::LineSaveCommand() {
     if (name.isEmpty()) return;
     repaint();
     // Only a confirmed, non-empty wiring is written; otherwise nothing is said.
-    if (!HasProgram() || States.Enabled("线路确认(&O)") || Wiring.Count() == 0) return;
+    if (!HasProgram() || States.Enabled(ECmd::LineConfirm) || Wiring.Count() == 0) return;
     try {
         TSafeFileStream file(name);
         Wiring.WriteLnf(file, Geometry.Rows, Geometry.Cols, CurrentLayer()->BaseColors);
@@ -307,10 +304,10 @@ void TMainFrm::LineMultiLoadCommand() {
 }
 
 void TMainFrm::EnterLoadedWiring(TLineList&& list) {
-    States.Set("线路定义(&A)", false);
-    for (const char* c : {"线路修改(&P)", "线路设置", "线路确认(&O)"})
+    States.Set(ECmd::LineDefine, false);
+    for (ECmd c : {ECmd::LineModify, ECmd::LineSet, ECmd::LineConfirm})
         States.Set(c, true);
-    for (const char* c : WiringTools)
+    for (ECmd c : WiringTools)
         States.Set(c, true);
     ApplyStates();
     WiringMode = true;

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "platform/Stream.h"
+#include "studio/grid/LineSetup.h"
 #include "studio/grid/FrameDataLayer.h"
 #include "studio/grid/FrameDataUnit.h"
 
@@ -24,18 +25,6 @@ const std::vector<QString>& ColorOrderCaptions();
 /// The cells of the area (inclusive; left/right columns, top/bottom rows) as (row, column) pairs
 /// in the given order 0-9; empty for an empty area or an unknown order.
 std::vector<std::pair<int, int>> CellOrder(const TGridRect& area, int order);
-
-/// What the wiring dialog chose for one area.
-struct TLineSetup {
-    /// Cell order 0-9.
-    int Order = 0;
-    /// Red, green, blue ticked (and enabled).
-    bool Ticked[3] = {true, true, true};
-    /// Lines per colour (red, green, blue), 1 to 1000.
-    int Counts[3] = {1, 1, 1};
-    /// Colour order 1-6.
-    int ColorOrder = 1;
-};
 
 /// Lines one cell takes: the sum of the counts of the ticked colours.
 int LinesPerCell(const TLineSetup& setup);

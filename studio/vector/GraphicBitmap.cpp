@@ -6,31 +6,12 @@
 #include <QBuffer>
 #include <QImage>
 
+#include "platform/BitmapFile.h"
 #include "platform/ByteOrder.h"
 #include "platform/Errors.h"
 #include "studio/grid/FrameDataUnit.h"
 
 namespace {
-
-// The size a stored bitmap file announces, checked before it is decoded, so that a damaged or
-// hostile header cannot make the decoder allocate a huge image.
-void CheckBitmapFile(const std::vector<uint8_t>& data) {
-    if (data.size() < 26 || data[0] != 'B' || data[1] != 'M')
-        throw EFormatError("文件已损坏：图片不是位图");
-    const uint32_t headerSize = ByteOrder::LoadLE32(&data[14]);
-    int64_t w, h;
-    if (headerSize == 12) {
-        w = ByteOrder::LoadLE16(&data[18]);
-        h = ByteOrder::LoadLE16(&data[20]);
-    } else {
-        w = int32_t(ByteOrder::LoadLE32(&data[18]));
-        h = int32_t(ByteOrder::LoadLE32(&data[22]));
-    }
-    w = std::llabs(w);
-    h = std::llabs(h);
-    if (w > TGraphicBitmap::MaxSide || h > TGraphicBitmap::MaxSide || w * h > TGraphicBitmap::MaxPixels)
-        throw EFormatError("文件已损坏：图片太大");
-}
 
 std::vector<uint8_t> BitmapFileBytes(const TBitmap32& picture) {
     QByteArray bytes;
@@ -241,7 +222,7 @@ void TGraphicBitmap::LoadOldBody(TStream& s) {
     TPictureBitmap picture;
     picture.Resampler = Picture.Resampler;
     if (n > 0) {
-        CheckBitmapFile(data);
+        CheckBitmapFile(data, TGraphicBitmap::MaxSide, TGraphicBitmap::MaxPixels);
         QImage image;
         if (!image.loadFromData(data.data(), int(data.size()), "BMP"))
             throw EFormatError("文件已损坏：图片无法读取");

@@ -45,9 +45,9 @@ struct Window {
             Frm.WiringRecords().push_back(Record(0, c, 1));
         }
     }
-    void Run(const char* caption, const QString& answer = {}) {
+    void Run(ECmd id, const QString& answer = {}) {
         if (!answer.isEmpty()) Ui.FileAnswers.push_back({answer});
-        QAction* a = Frm.Action(QString::fromUtf8(caption));
+        QAction* a = Frm.Action(id);
         a->setEnabled(true); // the wiring confirmation enables the compile menu
         a->trigger();
         QApplication::processEvents();
@@ -63,7 +63,7 @@ struct Window {
 
 TEST(ChipWindow, OutputCommandsWriteTheirImages) {
     Window w;
-    w.Run("27C512(芯片)", w.Path("a.obj"));
+    w.Run(ECmd::Chip27C512, w.Path("a.obj"));
     EXPECT_EQ(w.Ui.Filters.back(), QStringLiteral("芯片文件(*.obj)|*.obj"));
     const std::vector<uint8_t> image = TestFiles::ReadAll(w.Path("a/a_001.obj"));
     ASSERT_EQ(image.size(), 65536u);
@@ -76,17 +76,17 @@ TEST(ChipWindow, OutputCommandsWriteTheirImages) {
 
     // The two-entry filter: the entry the dialog ended on decides, not the name's ending.
     w.Ui.FilterAnswers.push_back(1);
-    w.Run("27C64(芯片)", w.Path("b.obj"));
+    w.Run(ECmd::Chip27C64, w.Path("b.obj"));
     EXPECT_EQ(w.Ui.Filters.back(), QStringLiteral("芯片文件(*.obj)|*.obj|芯片文件(*.bin)|*.bin"));
     EXPECT_TRUE(QFileInfo::exists(w.Path("b/b_001.bin")));
     w.Ui.FilterAnswers.push_back(0);
-    w.Run("27C64(芯片)", w.Path("b2.bin"));
+    w.Run(ECmd::Chip27C64, w.Path("b2.bin"));
     EXPECT_TRUE(QFileInfo::exists(w.Path("b2/b2_001.obj")));
     EXPECT_FALSE(QFileInfo::exists(w.Path("b2/b2_001.bin")));
 
-    w.Run("29C010芯片", w.Path("c.obj"));
-    w.Run("渐变R5M1_128等级", w.Path("d.obj"));
-    w.Run("渐变_128等级", w.Path("e.obj"));
+    w.Run(ECmd::Chip29C010, w.Path("c.obj"));
+    w.Run(ECmd::R5M1Images, w.Path("d.obj"));
+    w.Run(ECmd::Gradient128Images, w.Path("e.obj"));
     EXPECT_EQ(TestFiles::ReadAll(w.Path("c/c_001.obj")).size(), 131072u);
     EXPECT_EQ(QDir(w.Path("d")).entryList(QDir::Files).size(), 3);
     EXPECT_EQ(TestFiles::ReadAll(w.Path("e/e_001.obj")).size(), 131072u);
@@ -94,9 +94,9 @@ TEST(ChipWindow, OutputCommandsWriteTheirImages) {
     ASSERT_EQ(w.Ui.Messages.size(), 6u);
     EXPECT_EQ(w.Ui.Messages[4].Text, Window::Written(3, w.Path("d")));
 
-    w.Run("序号跳", w.Path("f.dat"));
+    w.Run(ECmd::PXNumberedJump, w.Path("f.dat"));
     EXPECT_EQ(TestFiles::ReadAll(w.Path("f.dat")).size(), 4u * 512);
-    w.Run("RA32V256自走格式", w.Path("g.pps"));
+    w.Run(ECmd::PXSelfRun, w.Path("g.pps"));
     EXPECT_EQ(TestFiles::ReadAll(w.Path("g.pps")).size(), 3u * 512);
     ASSERT_EQ(w.Ui.Messages.size(), 8u);
     for (const auto& m : w.Ui.Messages)
@@ -104,20 +104,20 @@ TEST(ChipWindow, OutputCommandsWriteTheirImages) {
     EXPECT_EQ(w.Ui.LastText(), Window::Written(1, w.Dir.path()));
 
     // Cancelling the file dialog writes nothing and says nothing.
-    w.Run("29C010芯片");
+    w.Run(ECmd::Chip29C010);
     EXPECT_EQ(QDir(w.Dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size(), 8);
     EXPECT_EQ(w.Ui.Messages.size(), 8u);
 }
 
 TEST(ChipWindow, RefusalsAreShownAsWarnings) {
     Window w(0);
-    w.Run("29C010芯片", w.Path("c.obj"));
+    w.Run(ECmd::Chip29C010, w.Path("c.obj"));
     ASSERT_EQ(w.Ui.Messages.size(), 1u);
     EXPECT_EQ(w.Ui.Messages[0].Text, QStringLiteral("该输出只适用于渐变程序"));
     EXPECT_EQ(w.Ui.Messages[0].Caption, QStringLiteral("警告"));
     EXPECT_FALSE(QFileInfo::exists(w.Path("c")));
     w.Frm.WiringRecords().push_back(Record(0, 0, 1, 0x7fffffff));
-    w.Run("27C64(芯片)", w.Path("a.obj"));
+    w.Run(ECmd::Chip27C64, w.Path("a.obj"));
     EXPECT_EQ(w.Ui.LastText(), QStringLiteral("输出线路数不能超过147456路"));
     EXPECT_FALSE(QFileInfo::exists(w.Path("a")));
     // Every refusal comes before the file dialog: no name was asked for.
@@ -126,8 +126,8 @@ TEST(ChipWindow, RefusalsAreShownAsWarnings) {
 
     // A wiring that expands to no channel says so.
     w.Frm.WiringRecords() = {Record(0, 0, 0)};
-    w.Run("27C64(芯片)", w.Path("n.obj"));
-    w.Run("序号连续", w.Path("n.dat"));
+    w.Run(ECmd::Chip27C64, w.Path("n.obj"));
+    w.Run(ECmd::PXNumberedRun, w.Path("n.dat"));
     EXPECT_EQ(w.Ui.Messages.size(), 4u);
     EXPECT_EQ(w.Ui.Messages[2].Text, QStringLiteral("没有可输出的线路"));
     EXPECT_EQ(w.Ui.Messages[3].Text, QStringLiteral("没有可输出的线路"));
@@ -140,14 +140,14 @@ TEST(ChipWindow, TooManyBeatsAreRefusedBeforeTheFileDialog) {
     while (layer.FrameCount() < 65536)
         layer.AddFrame(std::make_unique<forge::TFrameData>(1, 8));
     const struct {
-        const char* command;
+        ECmd command;
         const char* message;
     } cases[] = {
-        {"27C512(芯片)", "渐变程序节拍必须小于16384拍"},       // 27C images
-        {"29C010芯片", "渐变程序节拍必须小于32768拍"},         // 29C010 images
-        {"渐变R5M1_128等级", "LED渐变程序节拍必须小于2645拍"}, // R5M1 images
-        {"序号跳", "程序节拍必须小于65536拍"},                 // RA32V256 numbered file
-        {"RA32V256自走格式", "程序节拍必须小于65536拍"},       // RA32V256 self-running file
+        {ECmd::Chip27C512, "渐变程序节拍必须小于16384拍"},   // 27C images
+        {ECmd::Chip29C010, "渐变程序节拍必须小于32768拍"},   // 29C010 images
+        {ECmd::R5M1Images, "LED渐变程序节拍必须小于2645拍"}, // R5M1 images
+        {ECmd::PXNumberedJump, "程序节拍必须小于65536拍"},   // RA32V256 numbered file
+        {ECmd::PXSelfRun, "程序节拍必须小于65536拍"},        // RA32V256 self-running file
     };
     for (const auto& c : cases) {
         w.Ui.FileAnswers.clear();
@@ -164,7 +164,7 @@ TEST(ChipWindow, LevelDialogOutputAndImportBack) {
     auto* levels = static_cast<TChangeFrm*>(w.Frm.LevelForm());
     for (int c = 0; c < 3; ++c)
         w.Frm.LevelTable(c).assign(16, 5);
-    w.Run("128等级29C010");
+    w.Run(ECmd::Level128Dialog);
     EXPECT_TRUE(levels->isVisible());
     EXPECT_FALSE(levels->isModal());
     EXPECT_EQ(w.Frm.LevelTable(0)[15], 110);
@@ -228,12 +228,12 @@ TEST(ChipWindow, LevelDialogOutputAndImportBack) {
         for (int c = 0; c < 8; ++c)
             EXPECT_EQ(layer.GetFrame(i).GetCell(0, c), RGB(17 * (c + 1), 0, 0)) << i << " " << c;
     EXPECT_EQ(w.Frm.WiringRecords().size(), 8u);
-    EXPECT_FALSE(w.Frm.Action(QStringLiteral("保存文件"))->isEnabled());
+    EXPECT_FALSE(w.Frm.Action(ECmd::SaveFile)->isEnabled());
 
     // The wiring still expands to the program's channels: the outputs write them.
-    w.Run("29C010芯片", w.Path("x.obj"));
+    w.Run(ECmd::Chip29C010, w.Path("x.obj"));
     EXPECT_EQ(w.Ui.LastText(), Window::Written(1, w.Path("x")));
-    w.Run("序号连续", w.Path("x.dat"));
+    w.Run(ECmd::PXNumberedRun, w.Path("x.dat"));
     EXPECT_TRUE(QFileInfo::exists(w.Path("x.dat")));
 }
 
@@ -242,11 +242,11 @@ TEST(ChipWindow, ConfirmedWiringOpensTheCompileMenu) {
     const std::vector<TLineData> records = w.Frm.WiringRecords();
     w.Frm.LineDefineCommand();
     w.Frm.WiringRecords() = records;
-    EXPECT_FALSE(w.Frm.Action(QStringLiteral("编译并输出(&O)"))->isEnabled());
+    EXPECT_FALSE(w.Frm.Action(ECmd::OutputMenu)->isEnabled());
     w.Frm.LineConfirmCommand();
-    EXPECT_TRUE(w.Frm.Action(QStringLiteral("编译并输出(&O)"))->isEnabled());
-    EXPECT_TRUE(w.Frm.Action(QStringLiteral("新渐变"))->isEnabled());
-    QAction* item = w.Frm.Action(QStringLiteral("29C010芯片"));
+    EXPECT_TRUE(w.Frm.Action(ECmd::OutputMenu)->isEnabled());
+    EXPECT_TRUE(w.Frm.Action(ECmd::NewGradientMenu)->isEnabled());
+    QAction* item = w.Frm.Action(ECmd::Chip29C010);
     ASSERT_TRUE(item->isEnabled());
     w.Ui.FileAnswers.push_back({w.Path("z.obj")});
     item->trigger();
@@ -293,11 +293,12 @@ TEST(ChipWindow, ImportGivesBackTheProgramTheChipsWereWrittenFrom) {
     ASSERT_TRUE(frm.ExpandChannelList(channels));
     ASSERT_EQ(channels.size(), 24u);
 
-    frm.Action(QStringLiteral("128等级29C010"))->setEnabled(true);
-    frm.Action(QStringLiteral("128等级29C010"))->trigger();
+    frm.Action(ECmd::Level128Dialog)->setEnabled(true);
+    frm.Action(ECmd::Level128Dialog)->trigger();
     ui.FileAnswers.push_back({path("lv.obj")});
     static_cast<TChangeFrm*>(frm.LevelForm())->OkClick();
-    ASSERT_EQ(ui.LastText(), QStringLiteral("已输出3个芯片文件和线路文件lv.lnf,保存在文件夹:\n%1").arg(path("lv")));
+    ASSERT_EQ(ui.LastText(),
+              QStringLiteral("已输出3个芯片文件和线路文件lv.lnf,保存在文件夹:\n%1").arg(path("lv")));
 
     frm.ShowPaletteWindow();
     ui.Messages.clear();
@@ -341,9 +342,9 @@ TEST(ChipWindow, ImportGivesBackTheProgramTheChipsWereWrittenFrom) {
     frm.LineConfirmCommand();
     ASSERT_TRUE(frm.ExpandChannelList(after));
     EXPECT_EQ(after, channels);
-    frm.Action(QStringLiteral("27C512(芯片)"))->setEnabled(true);
+    frm.Action(ECmd::Chip27C512)->setEnabled(true);
     ui.FileAnswers.push_back({path("again.obj")});
-    frm.Action(QStringLiteral("27C512(芯片)"))->trigger();
+    frm.Action(ECmd::Chip27C512)->trigger();
     EXPECT_EQ(ui.LastText(), Window::Written(3, path("again")));
 
     // A wiring file that expands to no channel is refused: the program stays.

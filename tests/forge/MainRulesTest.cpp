@@ -111,41 +111,43 @@ TEST(MainRules, PaletteStripPicksBySlotAndNeverDividesByZero) {
 TEST(MainRules, EnablingRulesFollowTheState) {
     TActionStates s;
     s.EnableCommands(false, false, false);
-    for (const char* c :
-         {"演示", "保存文件", "块定义", "块剪切", "块粘贴", "节拍粘贴", "随机块", "A", "100%"})
+    for (ECmd c : {ECmd::Play, ECmd::SaveFile, ECmd::BlockDefine, ECmd::BlockCut, ECmd::BlockPaste,
+                   ECmd::BeatPaste, ECmd::RandomBlock, ECmd::StepA, ECmd::Zoom100})
         EXPECT_FALSE(s.Enabled(c)) << c;
 
     // A program: the set on, block actions by the (clear) block flag, "块定义" armed.
     s.EnableCommands(true, false, false);
-    for (const char* c :
-         {"演示", "暂停", "保存文件", "块定义", "线路设置", "节拍剪切", "动作选择", "全亮", "随机块"})
+    for (ECmd c : {ECmd::Play, ECmd::Pause, ECmd::SaveFile, ECmd::BlockDefine, ECmd::LineSet, ECmd::BeatCut,
+                   ECmd::EffectChoice, ECmd::FillBeat, ECmd::RandomBlock})
         EXPECT_TRUE(s.Enabled(c)) << c;
-    for (const char* c : {"块剪切", "块动作", "块取消", "块粘贴", "节拍粘贴", "颜色替换"})
+    for (ECmd c : {ECmd::BlockCut, ECmd::BlockAction, ECmd::BlockCancel, ECmd::BlockPaste, ECmd::BeatPaste,
+                   ECmd::ColourReplace})
         EXPECT_FALSE(s.Enabled(c)) << c;
 
     // A block is defined.
     EXPECT_TRUE(s.SetBlockMode(true, false));
     s.EnableBlockActions(true, false);
-    for (const char* c : {"块动作", "块取消", "块剪切", "块复制", "块清除"})
+    for (ECmd c : {ECmd::BlockAction, ECmd::BlockCancel, ECmd::BlockCut, ECmd::BlockCopy, ECmd::BlockClear})
         EXPECT_TRUE(s.Enabled(c)) << c;
-    for (const char* c : {"节拍剪切", "节拍复制", "节拍粘贴", "块粘贴", "块错位粘贴", "线路设置"})
+    for (ECmd c : {ECmd::BeatCut, ECmd::BeatCopy, ECmd::BeatPaste, ECmd::BlockPaste, ECmd::BlockOffsetPaste,
+                   ECmd::LineSet})
         EXPECT_FALSE(s.Enabled(c)) << c;
     EXPECT_FALSE(s.SetBlockMode(true, false)); // no change: nothing done
 
     // With a block clipboard the block pastes follow the block flag.
     s.EnableCommands(true, true, true);
-    EXPECT_TRUE(s.Enabled("块粘贴"));
-    EXPECT_TRUE(s.Enabled("节拍粘贴"));
+    EXPECT_TRUE(s.Enabled(ECmd::BlockPaste));
+    EXPECT_TRUE(s.Enabled(ECmd::BeatPaste));
 
     EXPECT_TRUE(s.SetBlockMode(false, true));
-    EXPECT_TRUE(s.Enabled("节拍剪切"));
-    EXPECT_TRUE(s.Enabled("节拍粘贴"));
-    EXPECT_TRUE(s.Enabled("块定义"));
-    EXPECT_FALSE(s.Enabled("块动作"));
-    EXPECT_FALSE(s.Enabled("块取消"));
+    EXPECT_TRUE(s.Enabled(ECmd::BeatCut));
+    EXPECT_TRUE(s.Enabled(ECmd::BeatPaste));
+    EXPECT_TRUE(s.Enabled(ECmd::BlockDefine));
+    EXPECT_FALSE(s.Enabled(ECmd::BlockAction));
+    EXPECT_FALSE(s.Enabled(ECmd::BlockCancel));
     EXPECT_TRUE(s.SetBlockMode(true, true));
     EXPECT_TRUE(s.SetBlockMode(false, false));
-    EXPECT_FALSE(s.Enabled("节拍粘贴"));
+    EXPECT_FALSE(s.Enabled(ECmd::BeatPaste));
 }
 
 TEST(MainRules, RecentListKeepsEightNewestFirst) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -9,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QSettings>
@@ -56,7 +59,7 @@ struct Window {
         SendMouse(Viewport(), QEvent::MouseButtonRelease, Frm.CellCentre(row, col), button);
     }
     TFrameData& Beat(int i = 0) { return Frm.CurrentLayer()->GetFrame(i); }
-    bool Enabled(const char* caption) { return Frm.Action(caption)->isEnabled(); }
+    bool Enabled(ECmd id) { return Frm.Action(id)->isEnabled(); }
 };
 
 /// A .tol file of one 2 x 3 layer, written byte by byte: beat count, rows, columns, cell height,
@@ -73,14 +76,63 @@ std::vector<uint8_t> SmallProgram(int beats) {
 
 } // namespace
 
+// Every command of the table has a caption and a handler and sits where its row says: in its
+// menu (below the submenus and menu-bar menu its row names), on its tool bar, or neither.
+TEST(MainWindow, EveryCommandOfTheTableHasItsCaptionHandlerAndPlace) {
+    ScriptedHostUi ui;
+    TMainFrm frm(&ui);
+    // The menu each menu id stands for, found from the menu bar through the submenu rows.
+    std::map<forge::EMenu, QMenu*> menus;
+    const QList<QAction*> bar = frm.menuBar()->actions();
+    ASSERT_EQ(size_t(bar.size()), forge::ForgeMenus().size());
+    for (size_t i = 0; i < forge::ForgeMenus().size(); ++i) {
+        EXPECT_EQ(bar[qsizetype(i)]->text(), QString::fromUtf8(forge::ForgeMenus()[i].Caption));
+        menus[forge::ForgeMenus()[i].Id] = bar[qsizetype(i)]->menu();
+    }
+    for (const forge::TCmdRow& row : forge::ForgeCommands())
+        if (row.Kind == forge::ECmdKind::Submenu) menus[row.Opens] = frm.Action(row.Id)->menu();
+    for (const forge::TCmdRow& row : forge::ForgeCommands()) {
+        const ECmd id = row.Id;
+        ASSERT_TRUE(row.Caption && *row.Caption) << int(id);
+        const QString caption = QString::fromUtf8(row.Caption);
+        if (row.Kind == forge::ECmdKind::Widget) {
+            EXPECT_EQ(frm.Action(id), nullptr) << id;
+            EXPECT_EQ(frm.EffectSelector()->toolTip(), caption);
+            EXPECT_TRUE(frm.ToolBar2()->isAncestorOf(frm.EffectSelector()));
+            continue;
+        }
+        QAction* a = frm.Action(id);
+        ASSERT_NE(a, nullptr) << id;
+        EXPECT_EQ(a->text(), caption);
+        EXPECT_EQ(a->shortcuts(), row.Keys) << id;
+        if (row.Kind == forge::ECmdKind::Command) EXPECT_TRUE(frm.HasHandler(id)) << id;
+        if (row.Menu == forge::EMenu::None) {
+            EXPECT_TRUE(frm.actions().contains(a)) << id;
+        } else {
+            ASSERT_TRUE(menus.count(row.Menu) && menus[row.Menu]) << id;
+            EXPECT_TRUE(menus[row.Menu]->actions().contains(a)) << id;
+        }
+        EXPECT_EQ(frm.ToolBar1()->actions().contains(a), row.Bar == forge::EToolBar::Edit) << id;
+        EXPECT_EQ(frm.ToolBar2()->actions().contains(a), row.Bar == forge::EToolBar::Quick) << id;
+    }
+    // The pop-up menu: the block commands, then "线路设置".
+    QList<QAction*> popup;
+    for (QAction* a : frm.PopupMenu()->actions())
+        if (!a->isSeparator()) popup.push_back(a);
+    ASSERT_EQ(size_t(popup.size()), TMainFrm::PopupCommands().size());
+    for (size_t i = 0; i < TMainFrm::PopupCommands().size(); ++i)
+        EXPECT_EQ(popup[qsizetype(i)], frm.Action(TMainFrm::PopupCommands()[i]));
+}
+
 TEST(MainWindow, StartsWithoutAProgramAndNewProgramSwitchesTheCommandsOn) {
     ScriptedHostUi ui;
     TMainFrm frm(&ui);
     EXPECT_EQ(frm.windowTitle(), "VexoCraft");
     EXPECT_EQ(frm.Layers.Count(), 1);
-    for (const char* c : {"演示", "保存文件", "文件另存为(&A)", "块定义", "调整网格大小", "随机块"})
+    for (ECmd c : {ECmd::Play, ECmd::SaveFile, ECmd::SaveAs, ECmd::BlockDefine, ECmd::ChangeGridSize,
+                   ECmd::RandomBlock})
         EXPECT_FALSE(frm.Action(c)->isEnabled()) << c;
-    EXPECT_TRUE(frm.Action("新建文件")->isEnabled());
+    EXPECT_TRUE(frm.Action(ECmd::NewFile)->isEnabled());
     EXPECT_FALSE(frm.ColourPanel()->isVisibleTo(&frm));
     EXPECT_EQ(frm.PlayTimer().interval(), 20); // 20 ms although the speed box shows 3
     EXPECT_EQ(frm.SpeedBox()->value(), 3);
@@ -102,8 +154,9 @@ TEST(MainWindow, StartsWithoutAProgramAndNewProgramSwitchesTheCommandsOn) {
     EXPECT_EQ(frm.StatusPanel(0)->text(), "网格规格8行X32列");
     EXPECT_EQ(frm.StatusPanel(3)->text(), "总结拍是:1拍");
     EXPECT_EQ(frm.windowTitle(), "网格编程");
-    EXPECT_FALSE(frm.Action("保存文件")->isEnabled());
-    for (const char* c : {"演示", "文件另存为(&A)", "块定义", "调整网格大小", "A", "缩小"})
+    EXPECT_FALSE(frm.Action(ECmd::SaveFile)->isEnabled());
+    for (ECmd c :
+         {ECmd::Play, ECmd::SaveAs, ECmd::BlockDefine, ECmd::ChangeGridSize, ECmd::StepA, ECmd::ZoomOut})
         EXPECT_TRUE(frm.Action(c)->isEnabled()) << c;
     EXPECT_TRUE(frm.ColourPanel()->isVisibleTo(&frm));
     EXPECT_EQ(frm.View()->BitmapSize(), QSize(32 * 23 + 1, 8 * 36 + 1));
@@ -132,14 +185,14 @@ TEST(MainWindow, AProgramNamedOnTheCommandLineOpensOrSaysWhyNot) {
             EXPECT_EQ(frm.CurrentLayer()->FrameCount(), 2);
             EXPECT_EQ(frm.CurrentLayer()->Cols(), 2);
             EXPECT_EQ(frm.windowTitle(), QFileInfo(c.file).absoluteFilePath());
-            EXPECT_TRUE(frm.Action("文件另存为(&A)")->isEnabled());
+            EXPECT_TRUE(frm.Action(ECmd::SaveAs)->isEnabled());
             continue;
         }
         // The reason is given and the window starts without a program.
         ASSERT_EQ(ui.Messages.size(), 1u) << c.file.toStdString();
         EXPECT_EQ(ui.LastText(), c.message);
         EXPECT_EQ(frm.windowTitle(), "VexoCraft");
-        EXPECT_FALSE(frm.Action("文件另存为(&A)")->isEnabled());
+        EXPECT_FALSE(frm.Action(ECmd::SaveAs)->isEnabled());
     }
     // No file named: nothing happens.
     ScriptedHostUi ui;
@@ -150,8 +203,8 @@ TEST(MainWindow, AProgramNamedOnTheCommandLineOpensOrSaysWhyNot) {
 
 TEST(MainWindow, DragAfterBlockDefinitionGivesANormalisedBlock) {
     Window w;
-    w.Frm.Action("块定义")->trigger();
-    EXPECT_FALSE(w.Enabled("块定义"));
+    w.Frm.Action(ECmd::BlockDefine)->trigger();
+    EXPECT_FALSE(w.Enabled(ECmd::BlockDefine));
     SendMouse(w.Viewport(), QEvent::MouseButtonPress, w.Frm.CellCentre(2, 3));
     EXPECT_TRUE(w.Frm.Dragging);
     SendMouse(w.Viewport(), QEvent::MouseMove, w.Frm.CellCentre(0, 1));
@@ -159,9 +212,9 @@ TEST(MainWindow, DragAfterBlockDefinitionGivesANormalisedBlock) {
     EXPECT_FALSE(w.Frm.Dragging);
     EXPECT_EQ(w.Frm.BlockRect, CellRect(1, 0, 3, 2));
     EXPECT_TRUE(w.Frm.States.BlockFlag);
-    for (const char* c : {"块动作", "块取消", "块剪切", "块复制", "块清除"})
+    for (ECmd c : {ECmd::BlockAction, ECmd::BlockCancel, ECmd::BlockCut, ECmd::BlockCopy, ECmd::BlockClear})
         EXPECT_TRUE(w.Enabled(c)) << c;
-    for (const char* c : {"节拍剪切", "节拍复制", "节拍粘贴", "块定义", "线路设置"})
+    for (ECmd c : {ECmd::BeatCut, ECmd::BeatCopy, ECmd::BeatPaste, ECmd::BlockDefine, ECmd::LineSet})
         EXPECT_FALSE(w.Enabled(c)) << c;
     EXPECT_TRUE(w.Frm.BlinkTimer().isActive());
     EXPECT_EQ(w.Frm.BlinkTimer().interval(), 500);
@@ -178,35 +231,36 @@ TEST(MainWindow, DragAfterBlockDefinitionGivesANormalisedBlock) {
     // A new program ends the block and its actions.
     {
         Window other;
-        other.Frm.Action("块定义")->trigger();
+        other.Frm.Action(ECmd::BlockDefine)->trigger();
         SendMouse(other.Viewport(), QEvent::MouseButtonPress, other.Frm.CellCentre(0, 0));
         SendMouse(other.Viewport(), QEvent::MouseButtonRelease, other.Frm.CellCentre(1, 1));
         ASSERT_TRUE(other.Frm.States.BlockFlag);
         other.Frm.NewForm()->OkButtonClick();
         EXPECT_FALSE(other.Frm.States.BlockFlag);
-        for (const char* c : {"块剪切", "块复制", "块清除", "块动作", "块取消"})
+        for (ECmd c :
+             {ECmd::BlockCut, ECmd::BlockCopy, ECmd::BlockClear, ECmd::BlockAction, ECmd::BlockCancel})
             EXPECT_FALSE(other.Enabled(c)) << c;
-        EXPECT_TRUE(other.Enabled("块定义"));
+        EXPECT_TRUE(other.Enabled(ECmd::BlockDefine));
         EXPECT_FALSE(other.Frm.BlinkTimer().isActive());
     }
 
-    w.Frm.Action("块取消")->trigger();
+    w.Frm.Action(ECmd::BlockCancel)->trigger();
     EXPECT_FALSE(w.Frm.States.BlockFlag);
     EXPECT_FALSE(w.Frm.BlinkTimer().isActive());
-    EXPECT_TRUE(w.Enabled("块定义"));
-    EXPECT_TRUE(w.Enabled("节拍剪切"));
-    EXPECT_FALSE(w.Enabled("块动作"));
+    EXPECT_TRUE(w.Enabled(ECmd::BlockDefine));
+    EXPECT_TRUE(w.Enabled(ECmd::BeatCut));
+    EXPECT_FALSE(w.Enabled(ECmd::BlockAction));
 }
 
 TEST(MainWindow, AClickPaintsByFillMode) {
     struct Case {
-        const char* Mode;
+        ECmd Mode;
         std::vector<QPoint> Painted; // (column, row)
     };
     const Case cases[] = {
-        {"正常", {{2, 1}}},
-        {"行", {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}}},
-        {"列", {{2, 0}, {2, 1}, {2, 2}, {2, 3}}},
+        {ECmd::FillNormal, {{2, 1}}},
+        {ECmd::FillRow, {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}}},
+        {ECmd::FillCol, {{2, 0}, {2, 1}, {2, 2}, {2, 3}}},
     };
     for (const Case& c : cases) {
         Window w;
@@ -222,13 +276,13 @@ TEST(MainWindow, AClickPaintsByFillMode) {
                     << c.Mode << " " << r << "," << col;
             }
         EXPECT_TRUE(w.Frm.Files.Modified);
-        EXPECT_TRUE(w.Enabled("保存文件"));
+        EXPECT_TRUE(w.Enabled(ECmd::SaveFile));
         EXPECT_EQ(w.Frm.Journals.Undo->Count(), 1);
     }
 
     // Mouse-move painting sets single cells even in row mode; the top grid line paints nothing.
     Window w;
-    w.Frm.Action("行")->trigger();
+    w.Frm.Action(ECmd::FillRow)->trigger();
     w.Frm.CompositeSwatch(0)->click(); // red
     SendMouse(w.Viewport(), QEvent::MouseButtonPress, w.Frm.CellCentre(0, 0));
     SendMouse(w.Viewport(), QEvent::MouseMove, w.Frm.CellCentre(3, 4));
@@ -238,7 +292,7 @@ TEST(MainWindow, AClickPaintsByFillMode) {
     EXPECT_EQ(w.Frm.StatusPanel(1)->text(), "行:4,列:5");
     EXPECT_EQ(w.Frm.StatusPanel(2)->text(), "红为:15,绿为:0,蓝为:0");
     const QPoint topLine = w.Frm.View()->BitmapToViewPoint(QPointF(15, 0));
-    w.Frm.Action("正常")->trigger();
+    w.Frm.Action(ECmd::FillNormal)->trigger();
     w.Frm.CompositeSwatch(2)->click();
     SendMouse(w.Viewport(), QEvent::MouseButtonPress, topLine);
     SendMouse(w.Viewport(), QEvent::MouseButtonRelease, topLine);
@@ -246,8 +300,8 @@ TEST(MainWindow, AClickPaintsByFillMode) {
         EXPECT_NE(w.Beat().GetCell(0, col), RGB(0, 255, 0));
 
     // Undo takes the paint back.
-    w.Frm.Action("撤消")->trigger();
-    w.Frm.Action("撤消")->trigger();
+    w.Frm.Action(ECmd::Undo)->trigger();
+    w.Frm.Action(ECmd::Undo)->trigger();
     EXPECT_EQ(w.Beat().GetCell(3, 4), 0u);
 }
 
@@ -260,10 +314,10 @@ TEST(MainWindow, PlaybackTicksAdvanceAndWrap) {
     w.Frm.UpdateBeatRange();
     ASSERT_EQ(w.Frm.BeatBar()->maximum(), 2);
 
-    w.Frm.Action("演示")->trigger();
+    w.Frm.Action(ECmd::Play)->trigger();
     EXPECT_TRUE(w.Frm.PlayTimer().isActive());
-    EXPECT_FALSE(w.Enabled("演示"));
-    EXPECT_TRUE(w.Enabled("暂停"));
+    EXPECT_FALSE(w.Enabled(ECmd::Play));
+    EXPECT_TRUE(w.Enabled(ECmd::Pause));
     EXPECT_FALSE(w.Frm.ToolBar2()->isVisibleTo(&w.Frm));
     EXPECT_FALSE(w.Frm.ColourPanel()->isVisibleTo(&w.Frm));
     std::vector<int> positions;
@@ -277,29 +331,29 @@ TEST(MainWindow, PlaybackTicksAdvanceAndWrap) {
     w.Frm.SpeedBox()->setValue(3);
     EXPECT_EQ(w.Frm.PlayTimer().interval(), 60);
 
-    w.Frm.Action("暂停")->trigger();
+    w.Frm.Action(ECmd::Pause)->trigger();
     EXPECT_FALSE(w.Frm.PlayTimer().isActive());
-    EXPECT_TRUE(w.Enabled("演示"));
+    EXPECT_TRUE(w.Enabled(ECmd::Play));
     EXPECT_EQ(w.Frm.Position(), 1);
     EXPECT_TRUE(w.Frm.ToolBar2()->isVisibleTo(&w.Frm));
-    w.Frm.Action("演示")->trigger();
-    w.Frm.Action("停止")->trigger();
+    w.Frm.Action(ECmd::Play)->trigger();
+    w.Frm.Action(ECmd::Stop)->trigger();
     EXPECT_EQ(w.Frm.Position(), 0);
-    w.Frm.Action("末拍")->trigger();
+    w.Frm.Action(ECmd::LastBeat)->trigger();
     EXPECT_EQ(w.Frm.Position(), 2);
-    w.Frm.Action("前进")->trigger();
+    w.Frm.Action(ECmd::Forward)->trigger();
     EXPECT_EQ(w.Frm.Position(), 2);
-    w.Frm.Action("倒退")->trigger();
+    w.Frm.Action(ECmd::Back)->trigger();
     EXPECT_EQ(w.Frm.Position(), 1);
 }
 
 TEST(MainWindow, ZoomStepsAndCellSizeDialog) {
     Window w;
-    w.Frm.Action("放大")->trigger();
+    w.Frm.Action(ECmd::ZoomIn)->trigger();
     EXPECT_DOUBLE_EQ(w.Frm.ScaleValue, 1.25);
     EXPECT_EQ(w.Frm.Geometry.CellWidth, 12); // 12.5 to the even neighbour
     EXPECT_EQ(w.Frm.View()->BitmapSize(), QSize(5 * 13 + 1, 4 * 13 + 1));
-    w.Frm.Action("100%")->trigger();
+    w.Frm.Action(ECmd::Zoom100)->trigger();
     EXPECT_EQ(w.Frm.Geometry.CellWidth, 10);
     auto* size = w.Frm.ChangeSizeForm();
     ASSERT_NE(size, nullptr);
@@ -317,10 +371,11 @@ TEST(MainWindow, TheZoomBoxShowsTheScaleOfTheZoomCommands) {
     EXPECT_TRUE(box->isVisible());
     EXPECT_EQ(box->text(), "100%");
     const struct {
-        const char* Command;
+        ECmd Command;
         const char* Shown;
-    } steps[] = {{"放大", "125%"}, {"放大", "156%"}, {"缩小", "125%"}, {"缩小", "100%"},
-                 {"缩小", "80%"},  {"100%", "100%"}, {"缩小", "80%"}};
+    } steps[] = {{ECmd::ZoomIn, "125%"},  {ECmd::ZoomIn, "156%"}, {ECmd::ZoomOut, "125%"},
+                 {ECmd::ZoomOut, "100%"}, {ECmd::ZoomOut, "80%"}, {ECmd::Zoom100, "100%"},
+                 {ECmd::ZoomOut, "80%"}};
     for (const auto& s : steps) {
         w.Frm.Action(s.Command)->trigger();
         EXPECT_EQ(box->text(), s.Shown) << s.Command;
@@ -332,7 +387,7 @@ TEST(MainWindow, TheZoomBoxShowsTheScaleOfTheZoomCommands) {
 
 TEST(MainWindow, TheBlockOutlineShowsAllFourEdges) {
     Window w;
-    w.Frm.Action("块定义")->trigger();
+    w.Frm.Action(ECmd::BlockDefine)->trigger();
     const QImage before = w.Frm.View()->Canvas().copy();
     SendMouse(w.Viewport(), QEvent::MouseButtonPress, w.Frm.CellCentre(1, 1));
     SendMouse(w.Viewport(), QEvent::MouseMove, w.Frm.CellCentre(2, 3));
@@ -383,12 +438,12 @@ TEST(MainWindow, BareLetterKeysActOnTheCanvasButNotInASpinBox) {
     Window w;
     w.Frm.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w.Frm));
-    w.Frm.Action("放大")->trigger();
+    w.Frm.Action(ECmd::ZoomIn)->trigger();
     w.Frm.View()->setFocus();
     QTest::keyClick(w.Frm.View(), Qt::Key_8);
     EXPECT_DOUBLE_EQ(w.Frm.ScaleValue, 1.0);
 
-    w.Frm.Action("放大")->trigger();
+    w.Frm.Action(ECmd::ZoomIn)->trigger();
     QSpinBox* box = w.Frm.BeatIncrementBox();
     box->setFocus();
     box->selectAll();
@@ -438,7 +493,7 @@ TEST(MainWindow, SaveOpenAndTheRecentList) {
 
     Window w;
     w.Ui.FileAnswers = {{a}};
-    w.Frm.Action("打开文件(&O)")->trigger();
+    w.Frm.Action(ECmd::OpenFile)->trigger();
     EXPECT_EQ(w.Ui.Filters.last(), "所有网格文件(*.tol,*.bak)|*.tol;*.tol.bak|网格文件（*.tol)|*.tol|"
                                    "网格备份文件(*.bak)|*.tol.bak|*.*|*.*");
     ASSERT_EQ(w.Frm.Files.FileName, a);
@@ -630,23 +685,23 @@ TEST(MainWindow, DirectionKeysRunTheEffectPressByPressAndUndoTakesEachBack) {
     EXPECT_EQ(w.Frm.StatusPanel(3)->text(), "总结拍是:3拍");
     EXPECT_EQ(w.Frm.Journals.Undo->Count(), records + 2);
 
-    w.Frm.Action("撤消")->trigger();
+    w.Frm.Action(ECmd::Undo)->trigger();
     EXPECT_EQ(w.Frm.CurrentLayer()->FrameCount(), 1);
     EXPECT_EQ(w.Frm.Position(), 0);
-    w.Frm.Action("撤消")->trigger();
+    w.Frm.Action(ECmd::Undo)->trigger();
     EXPECT_EQ(w.Beat().Data(), (std::vector<TColor>{7, 0, 0, 0, 0}));
-    w.Frm.Action("恢复")->trigger();
+    w.Frm.Action(ECmd::Redo)->trigger();
     EXPECT_EQ(w.Beat().Data(), (std::vector<TColor>{7, 7, 0, 0, 0}));
 
     // The direction buttons show the glyphs of the selected effect.
-    const qint64 moveGlyph = w.Frm.Action("A")->icon().cacheKey();
+    const qint64 moveGlyph = w.Frm.Action(ECmd::StepA)->icon().cacheKey();
     w.Frm.EffectSelector()->setCurrentIndex(3);
-    EXPECT_NE(w.Frm.Action("A")->icon().cacheKey(), moveGlyph);
+    EXPECT_NE(w.Frm.Action(ECmd::StepA)->icon().cacheKey(), moveGlyph);
 
     // "A" goes left with the effect of the box; in overwrite mode a step past the last beat is
     // refused with its message and changes nothing.
     w.Frm.EffectSelector()->setCurrentIndex(0);
-    w.Frm.Action("覆盖节拍")->trigger();
+    w.Frm.Action(ECmd::OverwriteBeats)->trigger();
     EXPECT_FALSE(w.Frm.InsertMode());
     QTest::keyClick(w.Frm.View(), Qt::Key_A);
     EXPECT_EQ(w.Frm.LastDirection, 1);
@@ -663,7 +718,7 @@ TEST(MainWindow, BeatToolBarCommands) {
     const TColor red = RGB(255, 0, 0);
 
     // "全亮" over the whole grid in the current colour.
-    w.Frm.Action("全亮")->trigger();
+    w.Frm.Action(ECmd::FillBeat)->trigger();
     EXPECT_EQ(w.Beat().Data(), (std::vector<TColor>{red, red, red, red}));
     EXPECT_FALSE(w.Frm.CurrentLayer()->Placeholder());
 
@@ -676,11 +731,11 @@ TEST(MainWindow, BeatToolBarCommands) {
     EXPECT_EQ(w.Beat(3).Data(), w.Beat(0).Data());
 
     // "删除当前块" without a block ever defined clears cell (0, 0).
-    w.Frm.Action("删除当前块")->trigger();
+    w.Frm.Action(ECmd::ClearBlock)->trigger();
     EXPECT_EQ(w.Beat(3).Data(), (std::vector<TColor>{0, red, red, red}));
 
     // "删除节拍" on the last beat: the position stays on the new last beat.
-    w.Frm.Action("删除节拍")->trigger();
+    w.Frm.Action(ECmd::DeleteBeat)->trigger();
     EXPECT_EQ(w.Frm.CurrentLayer()->FrameCount(), 3);
     EXPECT_EQ(w.Frm.Position(), 2);
     EXPECT_EQ(w.Frm.StatusPanel(3)->text(), "总结拍是:3拍");
@@ -688,15 +743,15 @@ TEST(MainWindow, BeatToolBarCommands) {
     // Overwrite mode, n = 5 from the second-to-last beat: one beat written, then the message.
     w.Frm.BeatBar()->setValue(1);
     w.Beat(1).SetCell(1, 1, 9);
-    w.Frm.Action("覆盖节拍")->trigger();
+    w.Frm.Action(ECmd::OverwriteBeats)->trigger();
     w.Frm.BeatIncrementBox()->setValue(5);
-    w.Frm.Action("保存(&Q)")->trigger();
+    w.Frm.Action(ECmd::SaveBeat)->trigger();
     EXPECT_EQ(w.Ui.LastText(), "覆盖保存到结尾");
     EXPECT_EQ(w.Ui.Messages.back().Icon, TMsgIcon::Warning);
     EXPECT_EQ(w.Frm.CurrentLayer()->FrameCount(), 3);
     EXPECT_EQ(w.Beat(2).Data(), (std::vector<TColor>{red, red, red, 9}));
     EXPECT_EQ(w.Frm.Position(), 2);
-    w.Frm.Action("撤消")->trigger();
+    w.Frm.Action(ECmd::Undo)->trigger();
     EXPECT_EQ(w.Beat(2).Data(), (std::vector<TColor>{red, red, red, red}));
 }
 
@@ -710,7 +765,7 @@ TEST(MainWindow, NewAndOpenAskTheCloseQuestionAndStartInTheNormalView) {
     const TColor painted = w.Beat().GetCell(0, 0);
 
     // Cancel keeps the modified program: no file dialog, no new-program dialog.
-    for (const char* command : {"打开文件(&O)", "新建文件"}) {
+    for (ECmd command : {ECmd::OpenFile, ECmd::NewFile}) {
         w.Ui.Answers = {TMsgResult::Cancel};
         w.Ui.FileAnswers = {{a}};
         w.Frm.Action(command)->trigger();
@@ -726,10 +781,10 @@ TEST(MainWindow, NewAndOpenAskTheCloseQuestionAndStartInTheNormalView) {
     ASSERT_NE(w.Frm.WiringDisplay(), nullptr);
     w.Ui.Answers = {TMsgResult::No};
     w.Ui.FileAnswers = {{a}};
-    w.Frm.Action("打开文件(&O)")->trigger();
+    w.Frm.Action(ECmd::OpenFile)->trigger();
     EXPECT_EQ(w.Frm.Files.FileName, a);
     EXPECT_EQ(w.Frm.WiringDisplay(), nullptr);
-    EXPECT_FALSE(w.Frm.Action("线路确认(&O)")->isEnabled());
+    EXPECT_FALSE(w.Frm.Action(ECmd::LineConfirm)->isEnabled());
 
     // "文件另存为": the title follows the name saved.
     const QString b = dir.filePath("b.tol");
@@ -746,7 +801,7 @@ TEST(MainWindow, OpeningShowsBusyCursorAndProgress) {
     TestFiles::WriteAll(a, SmallProgram(200));
     Window w;
     w.Ui.FileAnswers = {{a}};
-    w.Frm.Action("打开文件(&O)")->trigger();
+    w.Frm.Action(ECmd::OpenFile)->trigger();
     ASSERT_EQ(w.Frm.CurrentLayer()->FrameCount(), 200);
     EXPECT_GT(w.Ui.BusyCount, 0);
     EXPECT_EQ(w.Ui.BusyDepth, 0);
@@ -808,20 +863,20 @@ TEST(MainWindow, FileDialogsStartWhereThatKindOfFileWasLastOpenedOrSaved) {
 
     // Nothing remembered yet: the home folder, not the program's.
     w.Ui.FileAnswers = {{a}};
-    w.Frm.Action("打开文件(&O)")->trigger();
+    w.Frm.Action(ECmd::OpenFile)->trigger();
     EXPECT_EQ(w.Ui.Places.last(), QDir::homePath());
     // The next open starts where the program was opened; a save offers that folder too.
-    w.Frm.Action("打开文件(&O)")->trigger();
+    w.Frm.Action(ECmd::OpenFile)->trigger();
     EXPECT_EQ(w.Ui.Places.last(), programs.path());
-    w.Frm.Action("文件另存为(&A)")->trigger();
+    w.Frm.Action(ECmd::SaveAs)->trigger();
     EXPECT_EQ(w.Ui.Places.last(), programs.path() + "/");
     // Saved elsewhere: programs now start there, other kinds of file keep their own folder.
     w.Ui.FileAnswers = {{saved.filePath("b.tol")}};
     ASSERT_TRUE(w.Frm.SaveAsCommand());
-    w.Frm.Action("打开文件(&O)")->trigger();
+    w.Frm.Action(ECmd::OpenFile)->trigger();
     EXPECT_EQ(w.Ui.Places.last(), saved.path());
-    w.Frm.Action("线路加载")->setEnabled(true);
-    w.Frm.Action("线路加载")->trigger();
+    w.Frm.Action(ECmd::LineLoad)->setEnabled(true);
+    w.Frm.Action(ECmd::LineLoad)->trigger();
     EXPECT_EQ(w.Ui.Filters.last(), "线路文件(*.lnf)|*.lnf");
     EXPECT_EQ(w.Ui.Places.last(), QDir::homePath());
     // A folder that is gone falls back to the home folder.
@@ -835,9 +890,9 @@ TEST(MainWindow, FileDialogsStartWhereThatKindOfFileWasLastOpenedOrSaved) {
     ScriptedHostUi ui;
     TMainFrm again(&ui);
     useSettings(again);
-    again.Action("打开文件(&O)")->trigger();
+    again.Action(ECmd::OpenFile)->trigger();
     EXPECT_EQ(ui.Places.last(), saved.path());
     saved.remove();
-    again.Action("打开文件(&O)")->trigger();
+    again.Action(ECmd::OpenFile)->trigger();
     EXPECT_EQ(ui.Places.last(), QDir::homePath());
 }

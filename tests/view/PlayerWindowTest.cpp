@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+
+#include <QMenu>
 
 #include "MovieBytes.h"
 #include "platform/ScriptedHostUi.h"
@@ -426,4 +429,49 @@ TEST_F(TWindow, OpeningAGridProgramShowsBusyCursorAndProgress) {
     ASSERT_GE(Ui.ProgressShown.size(), 2u);
     EXPECT_EQ(Ui.ProgressShown[Ui.ProgressShown.size() - 2], 100);
     EXPECT_EQ(Ui.ProgressShown.back(), -1);
+}
+
+// Every command of the table has a caption and a handler and sits where its row says: in its
+// menu (below the menu-bar menu or submenu its row names) and at its slot on the tool bar.
+TEST(PlayerWindow, EveryCommandOfTheTableHasItsCaptionHandlerAndPlace) {
+    ScriptedHostUi ui;
+    TMainFrm frm(&ui);
+    std::map<EViewMenu, QMenu*> menus;
+    const QList<QAction*> bar = frm.MenuBar()->actions();
+    ASSERT_EQ(size_t(bar.size()), PlayerMenus().size());
+    for (size_t i = 0; i < PlayerMenus().size(); ++i) {
+        EXPECT_EQ(bar[qsizetype(i)]->text(), QString::fromUtf8(PlayerMenus()[i].Caption));
+        menus[PlayerMenus()[i].Id] = bar[qsizetype(i)]->menu();
+    }
+    for (const TViewCmdRow& row : PlayerCommands())
+        if (row.Opens != EViewMenu::None) menus[row.Opens] = frm.MenuAction(row.Id)->menu();
+    std::vector<int> seen(size_t(EViewCmd::Count), 0);
+    std::map<int, EViewCmd> barOrder;
+    for (const TViewCmdRow& row : PlayerCommands()) {
+        ++seen[size_t(row.Id)];
+        const QString caption = QString::fromUtf8(row.Caption);
+        EXPECT_FALSE(caption.isEmpty()) << int(row.Id);
+        EXPECT_TRUE(row.Handler || row.Opens != EViewMenu::None) << row.Caption;
+        QAction* menuAction = frm.MenuAction(row.Id);
+        EXPECT_EQ(menuAction != nullptr, row.Menu != EViewMenu::None) << row.Caption;
+        if (menuAction) {
+            EXPECT_EQ(menuAction->text(), caption);
+            ASSERT_TRUE(menus.count(row.Menu) && menus[row.Menu]) << row.Caption;
+            EXPECT_TRUE(menus[row.Menu]->actions().contains(menuAction)) << row.Caption;
+        }
+        QAction* barAction = frm.BarAction(row.Id);
+        EXPECT_EQ(barAction != nullptr, row.BarSlot > 0) << row.Caption;
+        if (barAction) {
+            EXPECT_EQ(barAction->text(), caption);
+            barOrder[row.BarSlot] = row.Id;
+        }
+    }
+    for (int n : seen)
+        EXPECT_EQ(n, 1);
+    // The tool bar's commands stand in slot order, before its speed controls.
+    const QList<QAction*> tools = frm.ToolBar()->actions();
+    ASSERT_GE(size_t(tools.size()), barOrder.size());
+    int at = 0;
+    for (const auto& [place, id] : barOrder)
+        EXPECT_EQ(tools[at++], frm.BarAction(id)) << place;
 }

@@ -1,6 +1,7 @@
 #include "view/app/Unit1.h"
 
 #include <cstdio>
+#include <map>
 #include <limits>
 #include <new>
 
@@ -21,6 +22,53 @@
 #include "view/app/Unit6.h"
 
 namespace view {
+
+const std::vector<TViewCmdRow>& PlayerCommands() {
+    using M = EViewMenu;
+    using F = TMainFrm;
+    const auto speed = [](int tag) { return [tag](F& f) { f.CustomItem18Click(tag); }; };
+    // clang-format off
+    static const std::vector<TViewCmdRow> rows = {
+        // id                    caption         menu        bar slot  handler
+        {EViewCmd::OpenMovie,   "打开动画",     M::File,    1, [](F& f) { f.openClick(); }},
+        {EViewCmd::Exit,        "退出",         M::File,    0, [](F& f) { f.CustomItem7Click(); }},
+        {EViewCmd::Play,        "播放",         M::Control, 3, [](F& f) { f.PlayClick(); }},
+        {EViewCmd::Stop,        "停止",         M::Control, 4, [](F& f) { f.StopClick(); }},
+        {EViewCmd::SpeedMenu,   "快放倍数",     M::Control, 0, {}, false, false, M::Speed},
+        {EViewCmd::Speed1,      "1X",           M::Speed,   0, speed(1), true},
+        {EViewCmd::Speed2,      "2X",           M::Speed,   0, speed(2), true, true},
+        {EViewCmd::Speed3,      "3X",           M::Speed,   0, speed(3), true},
+        {EViewCmd::Speed4,      "4X",           M::Speed,   0, speed(4), true},
+        {EViewCmd::Speed5,      "5X",           M::Speed,   0, speed(5), true},
+        {EViewCmd::Speed6,      "6X",           M::Speed,   0, speed(6), true},
+        {EViewCmd::Speed7,      "7X",           M::Speed,   0, speed(7), true},
+        {EViewCmd::Speed8,      "8X",           M::Speed,   0, speed(8), true},
+        {EViewCmd::Forward,     "前进",         M::Control, 0, [](F& f) { f.NextClick(); }},
+        {EViewCmd::Back,        "后退",         M::Control, 0, [](F& f) { f.priorClick(); }},
+        {EViewCmd::MakeAvi,     "制作AVI文件",  M::Tools,   2, [](F& f) { f.SeSkinSpeedButton3Click(); }},
+        {EViewCmd::About,       "关于",         M::Help,    0, [](F& f) { f.CustomItem17Click(); }},
+        {EViewCmd::Loop,        "循环开关",     M::None,    5, [](F& f) { f.XunhuanClick(); }, true},
+        {EViewCmd::First,       "开始",         M::None,    6, [](F& f) { f.FristClick(); }},
+        {EViewCmd::FastForward, "快进",         M::None,    7, [](F& f) { f.NextClick(); }},
+        {EViewCmd::FastBack,    "快退",         M::None,    8, [](F& f) { f.priorClick(); }},
+        {EViewCmd::Last,        "结束",         M::None,    9, [](F& f) { f.lastClick(); }},
+    };
+    // clang-format on
+    return rows;
+}
+
+const std::vector<TViewMenuRow>& PlayerMenus() {
+    static const std::vector<TViewMenuRow> menus = {{EViewMenu::File, "  文件  "},
+                                                    {EViewMenu::Control, "  控制  "},
+                                                    {EViewMenu::Tools, "  工具  "},
+                                                    {EViewMenu::Help, "  帮助  "}};
+    return menus;
+}
+
+void TMainFrm::CheckSpeedItem(int tag) {
+    for (int t = 1; t <= 8; ++t)
+        MenuAction(EViewCmd(int(EViewCmd::Speed1) + t - 1))->setChecked(t == tag);
+}
 
 const char* const TMainFrm::LinkAddress = "http://www.vexoshow.com/";
 
@@ -207,48 +255,35 @@ void TMainFrm::BuildComponents() {
     bottom->addWidget(LinkButton);
     root->addWidget(BottomPanel);
 
-    // Menus.
-    QMenu* file = Menu->addMenu(QStringLiteral("  文件  "));
-    connect(file->addAction(QStringLiteral("打开动画")), &QAction::triggered, this, [this] { openClick(); });
-    connect(file->addAction(QStringLiteral("退出")), &QAction::triggered, this,
-            [this] { CustomItem7Click(); });
-    QMenu* control = Menu->addMenu(QStringLiteral("  控制  "));
-    PlayAction = control->addAction(QStringLiteral("播放"));
-    connect(PlayAction, &QAction::triggered, this, [this] { PlayClick(); });
-    StopAction = control->addAction(QStringLiteral("停止"));
-    connect(StopAction, &QAction::triggered, this, [this] { StopClick(); });
-    QMenu* speed = control->addMenu(QStringLiteral("快放倍数"));
-    for (int tag = 1; tag <= 8; ++tag) {
-        QAction* a = speed->addAction(QStringLiteral("%1X").arg(tag));
-        a->setCheckable(true);
-        a->setChecked(tag == 2);
-        SpeedItems[tag - 1] = a;
-        connect(a, &QAction::triggered, this, [this, tag] { CustomItem18Click(tag); });
+    // Menus and tool bar, from the command rows.
+    std::map<EViewMenu, QMenu*> menus;
+    for (const TViewMenuRow& m : PlayerMenus())
+        menus[m.Id] = Menu->addMenu(QString::fromUtf8(m.Caption));
+    std::map<int, const TViewCmdRow*> barRows;
+    for (const TViewCmdRow& row : PlayerCommands()) {
+        const QString caption = QString::fromUtf8(row.Caption);
+        if (row.BarSlot > 0) barRows[row.BarSlot] = &row;
+        if (row.Menu == EViewMenu::None) continue;
+        QMenu* menu = menus.at(row.Menu);
+        QAction* a = nullptr;
+        if (row.Opens != EViewMenu::None) {
+            QMenu* sub = menu->addMenu(caption);
+            menus[row.Opens] = sub;
+            a = sub->menuAction();
+        } else {
+            a = menu->addAction(caption);
+            a->setCheckable(row.Checkable);
+            a->setChecked(row.Checked);
+            connect(a, &QAction::triggered, this, [this, &row] { row.Handler(*this); });
+        }
+        MenuActions[size_t(row.Id)] = a;
     }
-    connect(control->addAction(QStringLiteral("前进")), &QAction::triggered, this, [this] { NextClick(); });
-    connect(control->addAction(QStringLiteral("后退")), &QAction::triggered, this, [this] { priorClick(); });
-    QMenu* tools = Menu->addMenu(QStringLiteral("  工具  "));
-    AviItem = tools->addAction(QStringLiteral("制作AVI文件"));
-    connect(AviItem, &QAction::triggered, this, [this] { SeSkinSpeedButton3Click(); });
-    QMenu* help = Menu->addMenu(QStringLiteral("  帮助  "));
-    connect(help->addAction(QStringLiteral("关于")), &QAction::triggered, this,
-            [this] { CustomItem17Click(); });
-
-    // Tool bar.
-    connect(Tools->addAction(QStringLiteral("打开动画")), &QAction::triggered, this, [this] { openClick(); });
-    AviButton = Tools->addAction(QStringLiteral("制作AVI文件"));
-    connect(AviButton, &QAction::triggered, this, [this] { SeSkinSpeedButton3Click(); });
-    PlayButton = Tools->addAction(QStringLiteral("播放"));
-    connect(PlayButton, &QAction::triggered, this, [this] { PlayClick(); });
-    StopButton = Tools->addAction(QStringLiteral("停止"));
-    connect(StopButton, &QAction::triggered, this, [this] { StopClick(); });
-    LoopButton = Tools->addAction(QStringLiteral("循环开关"));
-    LoopButton->setCheckable(true);
-    connect(LoopButton, &QAction::triggered, this, [this] { XunhuanClick(); });
-    connect(Tools->addAction(QStringLiteral("开始")), &QAction::triggered, this, [this] { FristClick(); });
-    connect(Tools->addAction(QStringLiteral("快进")), &QAction::triggered, this, [this] { NextClick(); });
-    connect(Tools->addAction(QStringLiteral("快退")), &QAction::triggered, this, [this] { priorClick(); });
-    connect(Tools->addAction(QStringLiteral("结束")), &QAction::triggered, this, [this] { lastClick(); });
+    for (const auto& [place, row] : barRows) {
+        QAction* a = Tools->addAction(QString::fromUtf8(row->Caption));
+        a->setCheckable(row->Checkable);
+        connect(a, &QAction::triggered, this, [this, row] { row->Handler(*this); });
+        BarActions[size_t(row->Id)] = a;
+    }
     auto* speedBox = new QWidget(Tools);
     auto* speedLayout = new QHBoxLayout(speedBox);
     speedLayout->setContentsMargins(4, 0, 4, 0);
@@ -275,9 +310,7 @@ void TMainFrm::BuildComponents() {
             Guard([&] { Playback.SetPosition(v); });
     });
     connect(StepEdit, &QSpinBox::valueChanged, this, [this](int v) {
-        for (QAction* a : SpeedItems)
-            a->setChecked(false);
-        SpeedItems[std::clamp(v, 1, 8) - 1]->setChecked(true);
+        CheckSpeedItem(std::clamp(v, 1, 8));
         Playback.SetStep(v);
     });
     connect(SpeedBar, &QSlider::valueChanged, this, [this](int v) {
@@ -289,8 +322,8 @@ void TMainFrm::BuildComponents() {
     connect(Box, &TPaintBox::Clicked, this, [this] { RestoreWindow(); });
     connect(AviPanel, &TAviPanel::Clicked, this, [this] { RestoreWindow(); });
     connect(LinkButton, &QPushButton::clicked, this, [this] { LinkClick(); });
-    StopAction->setEnabled(false);
-    StopButton->setEnabled(false);
+    MenuAction(EViewCmd::Stop)->setEnabled(false);
+    BarAction(EViewCmd::Stop)->setEnabled(false);
 }
 
 void TMainFrm::FormCreate(const QStringList& arguments) {
@@ -319,8 +352,8 @@ void TMainFrm::ShowDocument(std::unique_ptr<TPlayerDocument> doc) {
     Playback.SetFrameCount(Doc->FrameCount());
     if (MovieMode) Frames.PrepareMovieShapes(*Doc);
     Doc->Shapes.Clear();
-    AviButton->setEnabled(true);
-    AviItem->setEnabled(true);
+    BarAction(EViewCmd::MakeAvi)->setEnabled(true);
+    MenuAction(EViewCmd::MakeAvi)->setEnabled(true);
     Status1->setText(QStringLiteral("  %1帧").arg(Doc->FrameCount()) +
                      (Doc->HeaderBeats > 0 ? QStringLiteral("（文件不完整，文件头说明%1帧）").arg(Doc->HeaderBeats)
                                            : QString()));
@@ -352,8 +385,8 @@ bool TMainFrm::OpenMovieFile(const QString& name) {
             AviMode = true;
             update();
             PlayClick();
-            AviButton->setEnabled(false);
-            AviItem->setEnabled(false);
+            BarAction(EViewCmd::MakeAvi)->setEnabled(false);
+            MenuAction(EViewCmd::MakeAvi)->setEnabled(false);
             opened = true;
             return;
         }
@@ -451,10 +484,10 @@ void TMainFrm::CustomItem7Click() {
 }
 
 void TMainFrm::SetPlaying(bool playing) {
-    StopAction->setEnabled(playing);
-    StopButton->setEnabled(playing);
-    PlayAction->setEnabled(!playing);
-    PlayButton->setEnabled(!playing);
+    MenuAction(EViewCmd::Stop)->setEnabled(playing);
+    BarAction(EViewCmd::Stop)->setEnabled(playing);
+    MenuAction(EViewCmd::Play)->setEnabled(!playing);
+    BarAction(EViewCmd::Play)->setEnabled(!playing);
 }
 
 void TMainFrm::OpenAviFile(const QString& name) {
@@ -515,20 +548,18 @@ void TMainFrm::StopClick() {
     Timer1->stop();
     Playback.Stop();
     SetPlaying(false);
-    LoopButton->setEnabled(true);
-    LoopButton->setChecked(false);
+    BarAction(EViewCmd::Loop)->setEnabled(true);
+    BarAction(EViewCmd::Loop)->setChecked(false);
 }
 
 void TMainFrm::XunhuanClick() {
     PlayClick();
     Playback.Loop = true;
-    LoopButton->setEnabled(false);
+    BarAction(EViewCmd::Loop)->setEnabled(false);
 }
 
 void TMainFrm::CustomItem18Click(int tag) {
-    for (QAction* a : SpeedItems)
-        a->setChecked(false);
-    SpeedItems[tag - 1]->setChecked(true);
+    CheckSpeedItem(tag);
     StepEdit->setValue(tag);
     Playback.SetStep(tag);
 }

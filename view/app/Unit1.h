@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include <QWidget>
 
 #include "platform/HostUi.h"
+#include "view/app/PlayerCommands.h"
 #include "view/MediaPlayer.h"
 #include "view/PlayerControl.h"
 #include "view/PlayerFiles.h"
@@ -114,8 +116,12 @@ public:
     QString StatusText(int panel) const { return panel == 0 ? Status0->text() : Status1->text(); }
     QString FrameLabelText() const { return FrameLabel->text(); }
     bool TimerActive() const { return Timer1->isActive(); }
-    bool PlayEnabled() const { return PlayAction->isEnabled(); }
-    bool StopEnabled() const { return StopAction->isEnabled(); }
+    bool PlayEnabled() const { return MenuAction(EViewCmd::Play)->isEnabled(); }
+    bool StopEnabled() const { return MenuAction(EViewCmd::Stop)->isEnabled(); }
+    /// A command's action in the menus / on the tool bar; null where its row puts none.
+    QAction* MenuAction(EViewCmd id) const { return MenuActions[size_t(id)]; }
+    QAction* BarAction(EViewCmd id) const { return BarActions[size_t(id)]; }
+    QMenuBar* MenuBar() const { return Menu; }
     QWidget* PaintBox() const { return Box; }
     bool IsAviMode() const { return AviMode; }
     TMediaPlayer& MediaPlayer() { return MediaPlayer1; }
@@ -129,7 +135,9 @@ public:
     std::vector<QWidget*> PlaybackControls() const {
         return {FrameBar, StepEdit, StepLabel, SpeedLabel, SpeedBar, IntervalLabel, FullButton};
     }
-    bool ExportEnabled() const { return AviButton->isEnabled() && AviItem->isEnabled(); }
+    bool ExportEnabled() const {
+        return BarAction(EViewCmd::MakeAvi)->isEnabled() && MenuAction(EViewCmd::MakeAvi)->isEnabled();
+    }
 
     // What the AVI export takes from the window.
     bool IsMovieMode() const { return MovieMode; }
@@ -221,14 +229,11 @@ private:
     QLabel* Status1 = nullptr;
     QPushButton* LinkButton = nullptr;
     QTimer* Timer1 = nullptr;
-    QAction* PlayAction = nullptr;
-    QAction* StopAction = nullptr;
-    QAction* PlayButton = nullptr;
-    QAction* StopButton = nullptr;
-    QAction* LoopButton = nullptr;
-    QAction* AviButton = nullptr;
-    QAction* AviItem = nullptr;
-    QAction* SpeedItems[8] = {};
+    /// Each command's menu action (a submenu's menu action) and tool-bar action, by id.
+    std::array<QAction*, size_t(EViewCmd::Count)> MenuActions{};
+    std::array<QAction*, size_t(EViewCmd::Count)> BarActions{};
+    /// Checks the "快放倍数" item of a step count and clears the others.
+    void CheckSpeedItem(int tag);
     std::unique_ptr<TExportAviSelStepRangeDlg> RangeDlg;
     std::unique_ptr<TForm6> OutputDlg;
 };

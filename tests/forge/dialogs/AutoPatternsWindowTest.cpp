@@ -23,11 +23,11 @@ const std::vector<TColor> kPalette = {RGB(10, 0, 0), RGB(0, 20, 0), RGB(0, 0, 30
 struct AutoWindow : DialogTestUtil::Window {
     TAutoFrm* Auto = nullptr;
     AutoWindow(int rows, int cols) : Window(rows, cols) {
-        Frm.Action("自动花样生成")->trigger();
+        Frm.Action(ECmd::AutoPatterns)->trigger();
         QApplication::processEvents();
         Auto = Frm.AutoFrm;
     }
-    void Undo() { Frm.Action("撤消")->trigger(); }
+    void Undo() { Frm.Action(ECmd::Undo)->trigger(); }
     /// Row r of beat i: '#' for `lit`, '.' for black, '?' otherwise.
     std::string Row(int i, int r, TColor lit = kRed) {
         std::string out;
@@ -59,7 +59,7 @@ TEST(ForgeAutoPatterns, KeptForTheProgramsLifeWithTheVTypePageFirst) {
     w.Auto->CancelButtons[0]->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(w.Auto->isVisible());
-    w.Frm.Action("自动花样生成")->trigger();
+    w.Frm.Action(ECmd::AutoPatterns)->trigger();
     EXPECT_EQ(w.Frm.AutoFrm, w.Auto);
     EXPECT_TRUE(w.Auto->isVisible());
     EXPECT_EQ(w.Auto->PageControl->currentIndex(), 0);
@@ -82,7 +82,7 @@ TEST(ForgeAutoPatterns, TheFirstBeatReplacesThePlaceholderAndEachRunIsOneUndoSte
     EXPECT_EQ(w.Row(0, 1), ".##..");
     EXPECT_EQ(w.Row(1, 2), ".###.");
     EXPECT_EQ(w.Row(1, 0), ".....");
-    EXPECT_TRUE(w.Frm.Action("撤消")->isEnabled());
+    EXPECT_TRUE(w.Frm.Action(ECmd::Undo)->isEnabled());
     EXPECT_TRUE(w.Frm.Files.Modified);
 
     // A second run: blinds twice over the whole grid, a step of its own.
@@ -143,7 +143,7 @@ TEST(ForgeAutoPatterns, RefusalsShowTheMessagesAndJournalNothing) {
     // The V type without a palette leaves the window open; nothing was generated or journalled.
     EXPECT_TRUE(a.isVisible());
     EXPECT_TRUE(w.Layer().Placeholder());
-    EXPECT_FALSE(w.Frm.Action("撤消")->isEnabled());
+    EXPECT_FALSE(w.Frm.Action(ECmd::Undo)->isEnabled());
     EXPECT_FALSE(w.Frm.Files.Modified);
 }
 

@@ -40,23 +40,23 @@ TEST(CodeListingWindow, CodeListingOfTheWiredChannelsIsShownAndSaved) {
     TLineData b;
     b.Row = 0, b.Col = 0, b.Flags = 7, b.RedCount = 1, b.GreenCount = 1, b.BlueCount = 1, b.ColorOrder = 4;
     w.Frm.WiringRecords() = {a, b};
-    for (const char* c : {"查看代码(&V)", "编码另存为"})
+    for (ECmd c : {ECmd::ViewCode, ECmd::SaveCode})
         w.Frm.Action(c)->setEnabled(true); // as after the wiring is confirmed
     const int busy = w.Ui.BusyCount;
-    w.Frm.Action("查看代码(&V)")->trigger();
+    w.Frm.Action(ECmd::ViewCode)->trigger();
     forge::TCodeFrm* code = w.Dialogs().Code;
     ASSERT_TRUE(code->isVisible());
     EXPECT_EQ(Rows(*code), QStringList({QStringLiteral("328F"), QStringLiteral("F000")}));
     EXPECT_EQ(w.Ui.BusyCount, busy + 1);
     EXPECT_EQ(w.Ui.BusyDepth, 0);
     // While shown, the listing follows the program's edits.
-    w.Frm.Action("删除节拍")->trigger();
+    w.Frm.Action(ECmd::DeleteBeat)->trigger();
     EXPECT_EQ(Rows(*code), QStringList({QStringLiteral("F000")}));
-    w.Frm.Action("撤消")->trigger();
+    w.Frm.Action(ECmd::Undo)->trigger();
     EXPECT_EQ(Rows(*code), QStringList({QStringLiteral("328F"), QStringLiteral("F000")}));
     code->close();
     EXPECT_EQ(code->Model->rowCount(), 0);
-    w.Frm.Action("编码另存为")->setEnabled(true); // the edits applied the window's own states
+    w.Frm.Action(ECmd::SaveCode)->setEnabled(true); // the edits applied the window's own states
 
     // A normal-scan program lists 0 or 1 per channel; the file holds one line per beat.
     w.Layer().ScanType = 0;
@@ -64,7 +64,7 @@ TEST(CodeListingWindow, CodeListingOfTheWiredChannelsIsShownAndSaved) {
     QTemporaryDir dir;
     const QString name = dir.filePath("code.txt");
     w.Ui.FileAnswers.push_back({name});
-    w.Frm.Action("编码另存为")->trigger();
+    w.Frm.Action(ECmd::SaveCode)->trigger();
     EXPECT_EQ(w.Ui.Filters.back(), QStringLiteral("文本文件(*.txt)|*.txt"));
     EXPECT_EQ(w.Ui.BusyCount, busy + 2);
     EXPECT_EQ(w.Ui.BusyDepth, 0);
@@ -74,11 +74,11 @@ TEST(CodeListingWindow, CodeListingOfTheWiredChannelsIsShownAndSaved) {
     f.close();
 
     // Cancelling writes nothing; a file that cannot be written is reported.
-    w.Frm.Action("编码另存为")->trigger();
+    w.Frm.Action(ECmd::SaveCode)->trigger();
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("code.txt")});
     const int messages = int(w.Ui.Messages.size());
     w.Ui.FileAnswers.push_back({dir.filePath("missing/code.txt")});
-    w.Frm.Action("编码另存为")->trigger();
+    w.Frm.Action(ECmd::SaveCode)->trigger();
     ASSERT_EQ(int(w.Ui.Messages.size()), messages + 1);
     EXPECT_EQ(w.Ui.BusyDepth, 0);
 }
@@ -88,9 +88,9 @@ TEST(CodeListingWindow, CodeListingOfAnOversizedWiringIsRefused) {
     TLineData r;
     r.Row = 0, r.Col = 0, r.Flags = 1, r.RedCount = forge::MaxOutputChannels + 1, r.ColorOrder = 1;
     w.Frm.WiringRecords() = {r};
-    for (const char* c : {"查看代码(&V)", "编码另存为"})
+    for (ECmd c : {ECmd::ViewCode, ECmd::SaveCode})
         w.Frm.Action(c)->setEnabled(true);
-    w.Frm.Action("查看代码(&V)")->trigger();
+    w.Frm.Action(ECmd::ViewCode)->trigger();
     EXPECT_FALSE(w.Dialogs().Code->isVisible());
     ASSERT_FALSE(w.Ui.Messages.empty());
     EXPECT_EQ(w.Ui.Messages.back().Text, forge::TooManyChannelsMessage());
@@ -98,7 +98,7 @@ TEST(CodeListingWindow, CodeListingOfAnOversizedWiringIsRefused) {
     QTemporaryDir dir;
     const QString name = dir.filePath("code.txt");
     w.Ui.FileAnswers.push_back({name});
-    w.Frm.Action("编码另存为")->trigger();
+    w.Frm.Action(ECmd::SaveCode)->trigger();
     EXPECT_FALSE(QFile::exists(name));
     EXPECT_EQ(w.Ui.BusyDepth, 0);
 }
@@ -120,8 +120,8 @@ TEST(CodeListingWindow, ALargeListingScrollsFromTheFirstBeatToTheLast) {
         records.push_back(r);
     }
     w.Frm.WiringRecords() = records;
-    w.Frm.Action("查看代码(&V)")->setEnabled(true);
-    w.Frm.Action("查看代码(&V)")->trigger();
+    w.Frm.Action(ECmd::ViewCode)->setEnabled(true);
+    w.Frm.Action(ECmd::ViewCode)->trigger();
     forge::TCodeFrm* code = w.Dialogs().Code;
     ASSERT_TRUE(code->isVisible());
     ASSERT_EQ(code->Model->rowCount(), 8400);

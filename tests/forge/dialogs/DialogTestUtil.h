@@ -15,6 +15,8 @@
 #include "platform/ScriptedHostUi.h"
 #include "platform/ui/ImgView.h"
 
+using forge::ECmd;
+
 namespace DialogTestUtil {
 
 /// A shown main window with a new program of `rows` x `cols` cells of 10 x 10 pixels.
@@ -44,7 +46,7 @@ struct Window {
     }
     /// A block as a drag after "块定义" leaves it.
     void DefineBlock(const QRect& cells) {
-        Frm.Action("块定义")->trigger();
+        Frm.Action(ECmd::BlockDefine)->trigger();
         const QPoint a = Frm.CellCentre(cells.top(), cells.left());
         const QPoint b = Frm.CellCentre(cells.bottom(), cells.right());
         QWidget* vp = Frm.View()->viewport();

@@ -112,12 +112,12 @@ TEST(OtherDialogs, MenuCommandsOpenTheirDialogs) {
     // Colour replacement needs beats in the clipboard it will use.
     w.Frm.EnableBeatPaste(true);
     bool opened = false;
-    RunModal<TChangeColorFrm>(w.Frm.Action("颜色替换"), [&](TChangeColorFrm*) { opened = true; });
+    RunModal<TChangeColorFrm>(w.Frm.Action(ECmd::ColourReplace), [&](TChangeColorFrm*) { opened = true; });
     EXPECT_FALSE(opened);
     w.Frm.BeatClipboard.push_back(std::make_unique<TFrameData>(2, 3));
     w.Frm.BeatClipboard.back()->SetCell(0, 0, RGB(255, 255, 255));
     w.Frm.EnableBeatPaste(true);
-    RunModal<TChangeColorFrm>(w.Frm.Action("颜色替换"), [&](TChangeColorFrm* d) {
+    RunModal<TChangeColorFrm>(w.Frm.Action(ECmd::ColourReplace), [&](TChangeColorFrm* d) {
         EXPECT_EQ(d->SpinEdit1->value(), 3);
         d->ComboBox2->setCurrentIndex(0);
         d->OkButtonClick();
@@ -129,7 +129,7 @@ TEST(OtherDialogs, MenuCommandsOpenTheirDialogs) {
     EXPECT_EQ(w.Layer().GetFrame(3).GetCell(0, 0), RGB(255, 255, 255)); // white keeps its blue level as white
 
     // Brightness is not modal and changes every beat.
-    w.Frm.Action("节拍亮度调整")->trigger();
+    w.Frm.Action(ECmd::BeatBrightness)->trigger();
     TForm1* b = w.Dialogs().Brightness;
     ASSERT_TRUE(b->isVisible());
     EXPECT_FALSE(b->isModal());
@@ -141,13 +141,13 @@ TEST(OtherDialogs, MenuCommandsOpenTheirDialogs) {
 
     // Options: "确定" without the tick switches undo off and empties the journals.
     ASSERT_GT(w.Frm.Journals.Undo->Count(), 0);
-    RunModal<TOptionFrm>(w.Frm.Action("选项..."), [](TOptionFrm* d) {
+    RunModal<TOptionFrm>(w.Frm.Action(ECmd::Options), [](TOptionFrm* d) {
         EXPECT_FALSE(d->CheckBox1->isChecked());
         d->OkButtonClick();
     });
     EXPECT_EQ(w.Frm.Journals.Undo->Count(), 0);
     EXPECT_FALSE(w.Frm.Journals.Undo->Enabled);
-    EXPECT_FALSE(w.Frm.Action("撤消")->isEnabled());
+    EXPECT_FALSE(w.Frm.Action(ECmd::Undo)->isEnabled());
 }
 
 TEST(OtherDialogs, RepeatAndStaggeredPaste) {
@@ -155,7 +155,7 @@ TEST(OtherDialogs, RepeatAndStaggeredPaste) {
     w.Numbered(1);
     w.Layer().GetFrame(0).SetCell(0, 0, RGB(50, 0, 0));
     // Five presses to the right in insert mode, each a step of one beat.
-    RunModal<TCaozuoFrm>(w.Frm.Action("重复操作..."), [](TCaozuoFrm* d) {
+    RunModal<TCaozuoFrm>(w.Frm.Action(ECmd::RepeatAction), [](TCaozuoFrm* d) {
         EXPECT_EQ(d->SpinEdit1->value(), 100);
         d->SpinEdit1->setValue(5);
         d->OkButtonClick();
@@ -163,10 +163,10 @@ TEST(OtherDialogs, RepeatAndStaggeredPaste) {
     EXPECT_EQ(w.Layer().FrameCount(), 6);
     // Every press is one undo step; nothing else is journalled.
     for (int i = 0; i < 5; ++i)
-        w.Frm.Action("撤消")->trigger();
+        w.Frm.Action(ECmd::Undo)->trigger();
     EXPECT_EQ(w.Layer().FrameCount(), 1);
     EXPECT_EQ(w.Layer().GetFrame(0).GetCell(0, 0), RGB(50, 0, 0));
-    EXPECT_FALSE(w.Frm.Action("撤消")->isEnabled());
+    EXPECT_FALSE(w.Frm.Action(ECmd::Undo)->isEnabled());
 
     // Staggered paste: rows 2-4 of the block get the one-row clipboard 1, 2 and 3 beats on.
     Window s(4, 1);
@@ -175,7 +175,7 @@ TEST(OtherDialogs, RepeatAndStaggeredPaste) {
     s.Frm.BlockClipboard.push_back(std::make_unique<TFrameData>(1, 1));
     s.Frm.BlockClipboard.back()->SetCell(0, 0, RGB(9, 9, 9));
     s.Frm.EnableBlockPaste(true);
-    s.Frm.Action("块错位粘贴")->trigger();
+    s.Frm.Action(ECmd::BlockOffsetPaste)->trigger();
     TCuoWeiPasteFrm* c = s.Dialogs().CuoWeiPaste;
     ASSERT_TRUE(c->isVisible());
     EXPECT_FALSE(c->isModal());
@@ -199,7 +199,7 @@ TEST(OtherDialogs, RepeatAndStaggeredPaste) {
     EXPECT_EQ(s.Layer().GetFrame(1).GetCell(3, 0), RGB(2, 0, 0));
     EXPECT_EQ(s.Layer().GetFrame(0).GetCell(1, 0), RGB(1, 0, 0));
     // Reopening resets the interval mode.
-    s.Frm.Action("块错位粘贴")->trigger();
+    s.Frm.Action(ECmd::BlockOffsetPaste)->trigger();
     EXPECT_EQ(c->RadioGroup3->ItemIndex(), 0);
 }
 
@@ -221,20 +221,21 @@ TEST(OtherDialogs, DesignerAndHelpAreLookedUpBesideTheProgram) {
     int raised = 0;
     w.Dialogs().StartProgram = [&](const QString& p) { started << p; };
     w.Dialogs().RaiseDesigner = [&] { return ++raised, true; };
-    w.Frm.Action("动画制作")->trigger();
+    w.Frm.Action(ECmd::Designer)->trigger();
     EXPECT_EQ(raised, 1);
     EXPECT_TRUE(started.isEmpty());
 }
 
 TEST(OtherDialogs, TheDesignerIsKnownByTheTitlesVexoStudioGivesIt) {
     const std::pair<const char*, bool> titles[] = {
-        {"MainFrm", true},          {"动画设计[show.ctl]", true}, {"动画设计[]", true},
-        {"动画设计", false},        {"网格编程[show.tol]", false}, {"VexoCraft", false},
-        {"mainfrm", false},         {"MainFrm - 2", false},       {"", false},
+        {"MainFrm", true},   {"动画设计[show.ctl]", true},  {"动画设计[]", true},
+        {"动画设计", false}, {"网格编程[show.tol]", false}, {"VexoCraft", false},
+        {"mainfrm", false},  {"MainFrm - 2", false},        {"", false},
     };
     for (const auto& [title, designer] : titles)
         EXPECT_EQ(forge::IsDesignerTitle(QString::fromUtf8(title)), designer) << title;
-    EXPECT_EQ(forge::FindDesignerWindow({{7, "网格编程[a.tol]"}, {9, "动画设计[a.ctl]"}, {11, "MainFrm"}}), 9u);
+    EXPECT_EQ(forge::FindDesignerWindow({{7, "网格编程[a.tol]"}, {9, "动画设计[a.ctl]"}, {11, "MainFrm"}}),
+              9u);
     EXPECT_EQ(forge::FindDesignerWindow({{7, "网格编程[a.tol]"}, {0, "MainFrm"}}), 0u);
     EXPECT_EQ(forge::FindDesignerWindow({}), 0u);
     // Offscreen, as under Wayland, no other program's window can be looked up: one is started.

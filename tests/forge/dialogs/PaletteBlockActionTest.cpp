@@ -146,11 +146,11 @@ TEST(PaletteWindow, AnOpenWindowRebuildsItsLibraryForANewOrOpenedProgram) {
 
 TEST(BlockActionWindow, SwitchingLayoutsAlwaysShowsExactlyOneWindow) {
     Window w(8, 32);
-    w.Frm.Action("块动作")->trigger(); // no block yet: nothing
+    w.Frm.Action(ECmd::BlockAction)->trigger(); // no block yet: nothing
     EXPECT_FALSE(w.Dialogs().BlockAction->isVisible());
 
     w.DefineBlock(CellRect(2, 2, 5, 5));
-    w.Frm.Action("块动作")->trigger();
+    w.Frm.Action(ECmd::BlockAction)->trigger();
     ::TBlockActionFrm* v = w.Dialogs().BlockAction;
     ::THBlockActionFrm* h = w.Dialogs().HBlockAction;
     ASSERT_TRUE(v->isVisible());
@@ -176,7 +176,7 @@ TEST(BlockActionWindow, SwitchingLayoutsAlwaysShowsExactlyOneWindow) {
     h->close();
     v->close();
     QApplication::processEvents();
-    w.Frm.Action("块动作")->trigger();
+    w.Frm.Action(ECmd::BlockAction)->trigger();
     EXPECT_TRUE(w.Dialogs().BlockAction->isVisible());
     v->MoveGroupClick();
     v->MoveClick(4);

@@ -27,7 +27,7 @@ TEST(RangeDialogs, DeleteRefusesAReversedRangeAndStaysOpen) {
     w.Numbered(6);
     w.Frm.BeatBar()->setValue(3);
     bool openAfterWarning = false;
-    auto* d = RunModal<TFrameDeleteFrm>(w.Frm.Action("节拍删除"), [&](TFrameDeleteFrm* d) {
+    auto* d = RunModal<TFrameDeleteFrm>(w.Frm.Action(ECmd::BeatDelete), [&](TFrameDeleteFrm* d) {
         EXPECT_EQ(d->windowTitle(), QStringLiteral("节拍删除"));
         EXPECT_EQ(d->SpinEdit1->value(), 4);
         EXPECT_EQ(d->SpinEdit2->value(), 4);
@@ -45,28 +45,28 @@ TEST(RangeDialogs, DeleteRefusesAReversedRangeAndStaysOpen) {
     EXPECT_EQ(w.Ui.Messages.front().Caption, QStringLiteral("警告"));
     EXPECT_EQ(w.Numbers(), (V{4, 5, 6}));
     EXPECT_FALSE(d->isVisible());
-    EXPECT_TRUE(w.Frm.Action("保存文件")->isEnabled());
+    EXPECT_TRUE(w.Frm.Action(ECmd::SaveFile)->isEnabled());
     // The scroll bar keeps its position inside the new range.
     EXPECT_EQ(w.Frm.Position(), 2);
-    w.Frm.Action("撤消")->trigger();
+    w.Frm.Action(ECmd::Undo)->trigger();
     EXPECT_EQ(w.Numbers(), (V{1, 2, 3, 4, 5, 6}));
 }
 
 TEST(RangeDialogs, CopiedBeatsArePastedThroughTheBeatPasteDialog) {
     Window w;
     w.Numbered(4);
-    EXPECT_FALSE(w.Frm.Action("节拍粘贴")->isEnabled());
+    EXPECT_FALSE(w.Frm.Action(ECmd::BeatPaste)->isEnabled());
     w.Frm.BeatBar()->setValue(1);
-    RunModal<TFrameCopyFrm>(w.Frm.Action("节拍复制"), [](TFrameCopyFrm* d) {
+    RunModal<TFrameCopyFrm>(w.Frm.Action(ECmd::BeatCopy), [](TFrameCopyFrm* d) {
         d->LastButtonClick();
         d->OkButtonClick();
     });
     EXPECT_EQ(w.Frm.BeatClipboard.size(), 3u);
-    EXPECT_TRUE(w.Frm.Action("节拍粘贴")->isEnabled());
-    EXPECT_TRUE(w.Frm.Action("颜色替换")->isEnabled());
+    EXPECT_TRUE(w.Frm.Action(ECmd::BeatPaste)->isEnabled());
+    EXPECT_TRUE(w.Frm.Action(ECmd::ColourReplace)->isEnabled());
 
     w.Frm.BeatBar()->setValue(0);
-    RunModal<TFramePasteFrm>(w.Frm.Action("节拍粘贴"), [](TFramePasteFrm* d) {
+    RunModal<TFramePasteFrm>(w.Frm.Action(ECmd::BeatPaste), [](TFramePasteFrm* d) {
         EXPECT_EQ(d->windowTitle(), QStringLiteral("节拍复制"));
         EXPECT_EQ(d->SpinEdit1->value(), 1);
         EXPECT_FALSE(d->CheckBox1->isVisibleTo(d));
@@ -76,7 +76,7 @@ TEST(RangeDialogs, CopiedBeatsArePastedThroughTheBeatPasteDialog) {
     });
     EXPECT_EQ(w.Numbers(), (V{4, 3, 2, 4, 3, 2, 1, 2, 3, 4}));
     EXPECT_EQ(w.Frm.BeatBar()->maximum(), 9);
-    w.Frm.Action("撤消")->trigger();
+    w.Frm.Action(ECmd::Undo)->trigger();
     EXPECT_EQ(w.Numbers(), (V{1, 2, 3, 4}));
 }
 
@@ -84,12 +84,12 @@ TEST(RangeDialogs, CutMovesTheScrollBarOneBackAndDoublingIsOneMenuCommand) {
     Window w;
     w.Numbered(4);
     w.Frm.BeatBar()->setValue(2);
-    RunModal<TFrameCutFrm>(w.Frm.Action("节拍剪切"), [](TFrameCutFrm* d) { d->OkButtonClick(); });
+    RunModal<TFrameCutFrm>(w.Frm.Action(ECmd::BeatCut), [](TFrameCutFrm* d) { d->OkButtonClick(); });
     EXPECT_EQ(w.Numbers(), (V{1, 2, 4}));
     EXPECT_EQ(w.Frm.Position(), 1);
-    EXPECT_TRUE(w.Frm.Action("节拍粘贴")->isEnabled());
+    EXPECT_TRUE(w.Frm.Action(ECmd::BeatPaste)->isEnabled());
 
-    RunModal<TFramesFrm>(w.Frm.Action("节拍加倍"), [](TFramesFrm* d) {
+    RunModal<TFramesFrm>(w.Frm.Action(ECmd::BeatDouble), [](TFramesFrm* d) {
         d->SpinEdit1->setValue(1);
         d->SpinEdit3->setValue(1);
         d->OkButtonClick();
@@ -104,19 +104,19 @@ TEST(RangeDialogs, BlockCommandsWorkOnTheDefinedBlock) {
     w.Layer().GetFrame(0).SetCell(1, 2, RGB(200, 100, 0));
     w.DefineBlock(CellRect(1, 1, 2, 1));
     ASSERT_EQ(w.Frm.BlockRect, CellRect(1, 1, 2, 1));
-    EXPECT_FALSE(w.Frm.Action("块粘贴")->isEnabled());
+    EXPECT_FALSE(w.Frm.Action(ECmd::BlockPaste)->isEnabled());
 
-    RunModal<TBlockCopyFrm>(w.Frm.Action("块复制"), [](TBlockCopyFrm* d) {
+    RunModal<TBlockCopyFrm>(w.Frm.Action(ECmd::BlockCopy), [](TBlockCopyFrm* d) {
         EXPECT_EQ(d->windowTitle(), QStringLiteral("块复制"));
         d->OkButtonClick();
     });
     ASSERT_EQ(w.Frm.BlockClipboard.size(), 1u);
-    EXPECT_TRUE(w.Frm.Action("块粘贴")->isEnabled());
-    EXPECT_TRUE(w.Frm.Action("块错位粘贴")->isEnabled());
+    EXPECT_TRUE(w.Frm.Action(ECmd::BlockPaste)->isEnabled());
+    EXPECT_TRUE(w.Frm.Action(ECmd::BlockOffsetPaste)->isEnabled());
 
     // Over beat 2 with "相加运算": the brighter of each channel.
     w.Layer().GetFrame(1).SetCell(1, 2, RGB(10, 150, 3));
-    RunModal<TBlockPasteFrm>(w.Frm.Action("块粘贴"), [](TBlockPasteFrm* d) {
+    RunModal<TBlockPasteFrm>(w.Frm.Action(ECmd::BlockPaste), [](TBlockPasteFrm* d) {
         d->RadioGroup1->SetItemIndex(1);
         EXPECT_TRUE(d->CheckBox1->isVisibleTo(d));
         EXPECT_TRUE(d->RadioGroup3->isVisibleTo(d));
@@ -128,7 +128,7 @@ TEST(RangeDialogs, BlockCommandsWorkOnTheDefinedBlock) {
     EXPECT_EQ(w.Layer().GetFrame(1).GetCell(0, 2), RGB(2, 0, 0)); // outside the block
     EXPECT_EQ(w.Layer().FrameCount(), 3);
 
-    RunModal<TBlockClearFrm>(w.Frm.Action("块清除"), [](TBlockClearFrm* d) {
+    RunModal<TBlockClearFrm>(w.Frm.Action(ECmd::BlockClear), [](TBlockClearFrm* d) {
         d->FirstButtonClick();
         d->LastButtonClick();
         d->OkButtonClick();
@@ -138,7 +138,7 @@ TEST(RangeDialogs, BlockCommandsWorkOnTheDefinedBlock) {
         EXPECT_EQ(w.Layer().GetFrame(i).GetCell(1, 0), RGB(i + 1, 0, 0)) << i;
     }
 
-    RunModal<TBlockCutFrm>(w.Frm.Action("块剪切"), [](TBlockCutFrm* d) { d->OkButtonClick(); });
+    RunModal<TBlockCutFrm>(w.Frm.Action(ECmd::BlockCut), [](TBlockCutFrm* d) { d->OkButtonClick(); });
     EXPECT_EQ(w.Frm.BlockClipboard.size(), 1u);
 }
 
@@ -149,7 +149,7 @@ TEST(RangeDialogs, EmptyClipboardAndWrongSizeAreReported) {
     // The block clipboard holds a 2 x 2 block; the block is 1 x 2.
     w.Frm.BlockClipboard.push_back(std::make_unique<TFrameData>(2, 2));
     w.Frm.EnableBlockPaste(true);
-    RunModal<TBlockPasteFrm>(w.Frm.Action("块粘贴"), [](TBlockPasteFrm* d) { d->OkButtonClick(); });
+    RunModal<TBlockPasteFrm>(w.Frm.Action(ECmd::BlockPaste), [](TBlockPasteFrm* d) { d->OkButtonClick(); });
     EXPECT_EQ(w.Ui.LastText(), QStringLiteral("块复制的行数:2,列数2\r块粘贴的行数:1,列数:2"));
     EXPECT_EQ(w.Layer().FrameCount(), 2);
 
@@ -164,7 +164,7 @@ TEST(RangeDialogs, EmptyClipboardAndWrongSizeAreReported) {
 TEST(RangeDialogs, OddEvenAndColourRemovalAreModeless) {
     Window w(1, 2);
     w.Numbered(6);
-    w.Frm.Action("删除奇偶节拍")->trigger();
+    w.Frm.Action(ECmd::DeleteOddEven)->trigger();
     TJIouFrm* j = w.Dialogs().JIou;
     ASSERT_TRUE(j->isVisible());
     EXPECT_FALSE(j->isModal());
@@ -176,7 +176,7 @@ TEST(RangeDialogs, OddEvenAndColourRemovalAreModeless) {
     EXPECT_EQ(w.Frm.BeatBar()->maximum(), 2);
 
     w.Layer().GetFrame(0).SetCell(0, 1, RGB(250, 3, 9));
-    w.Frm.Action("颜色去掉")->trigger();
+    w.Frm.Action(ECmd::ColourRemove)->trigger();
     TQuColorFrm* q = w.Dialogs().QuColor;
     ASSERT_TRUE(q->isVisible());
     EXPECT_FALSE(q->isModal());
@@ -190,7 +190,7 @@ TEST(RangeDialogs, OddEvenAndColourRemovalAreModeless) {
     EXPECT_EQ(w.Layer().GetFrame(0).GetCell(0, 0), RGB(1, 0, 0));
     // A reversed range does nothing and shows nothing.
     const size_t messages = w.Ui.Messages.size();
-    w.Frm.Action("颜色去掉")->trigger();
+    w.Frm.Action(ECmd::ColourRemove)->trigger();
     q->SpinEdit1->setValue(3);
     q->SpinEdit2->setValue(1);
     q->OkButtonClick();

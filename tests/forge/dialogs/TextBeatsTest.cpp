@@ -119,7 +119,7 @@ TEST(TextBeats, TheGridScrollsThroughTheLayerAndOneUndoTakesItOut) {
 TEST(TextDialog, EditsAGridAndAppendsItsBeats) {
     Window w(16, 32);
     bool okAtStart = true;
-    RunModal<TFontFrm>(w.Frm.Action("字"), [&](TFontFrm* d) {
+    RunModal<TFontFrm>(w.Frm.Action(ECmd::Text), [&](TFontFrm* d) {
         okAtStart = d->OkButton->isEnabled();
         EXPECT_EQ(d->windowTitle(), QStringLiteral("字属性"));
         d->EditButtonClick();
@@ -143,11 +143,11 @@ TEST(TextDialog, EditsAGridAndAppendsItsBeats) {
     // Grid column 2 entered at the right two beats after the first.
     EXPECT_EQ(w.Layer().GetFrame(2).GetCell(5, 31), w.Frm.CurrentColour);
     EXPECT_EQ(w.Layer().GetFrame(56).Data(), TBeat(16 * 32, 0));
-    w.Frm.Action("撤消")->trigger();
+    w.Frm.Action(ECmd::Undo)->trigger();
     EXPECT_EQ(w.Layer().FrameCount(), 1);
 
     // Too high: a 20-row grid on a 16-row layer.
-    RunModal<TFontFrm>(w.Frm.Action("字"), [&](TFontFrm* d) {
+    RunModal<TFontFrm>(w.Frm.Action(ECmd::Text), [&](TFontFrm* d) {
         d->SpinEditH->setValue(20);
         d->EditButtonClick();
         d->OkButtonClick();
@@ -172,7 +172,7 @@ TEST(TextDialog, OpensTheFirstBeatOfAProgramAsItsGrid) {
     bad.close();
 
     Window w(4, 4);
-    RunModal<TFontFrm>(w.Frm.Action("字"), [&](TFontFrm* d) {
+    RunModal<TFontFrm>(w.Frm.Action(ECmd::Text), [&](TFontFrm* d) {
         w.Ui.FileAnswers.push_back({dir.filePath("bad.tol")});
         d->OpenButtonClick();
         EXPECT_EQ(w.Ui.LastText(), QStringLiteral("文件格式错误"));

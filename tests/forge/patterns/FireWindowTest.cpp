@@ -59,7 +59,7 @@ struct FireWindow {
 TEST(FireWindow, IsKeptAndShownModelessByItsMenuCommandWithItsDefaults) {
     FireWindow w(5, 6);
     TFireFrm* fire = w.Fire;
-    w.Frm.Action("跳动火焰自动生成")->trigger();
+    w.Frm.Action(ECmd::FireAuto)->trigger();
     EXPECT_TRUE(fire->isVisible());
     EXPECT_FALSE(fire->isModal());
     EXPECT_EQ(fire->windowTitle(), "跳动火焰设置");
@@ -72,13 +72,13 @@ TEST(FireWindow, IsKeptAndShownModelessByItsMenuCommandWithItsDefaults) {
     EXPECT_FALSE(fire->SpinEdit2->isVisible());
     fire->BtnCancel->click();
     EXPECT_FALSE(fire->isVisible());
-    w.Frm.Action("跳动火焰自动生成")->trigger();
+    w.Frm.Action(ECmd::FireAuto)->trigger();
     EXPECT_EQ(w.Frm.FireForm(), fire);
 }
 
 TEST(FireWindow, CustomCountsFollowTheDirectionAtOnce) {
     FireWindow w(4, 9);
-    w.Frm.Action("跳动火焰自动生成")->trigger();
+    w.Frm.Action(ECmd::FireAuto)->trigger();
     w.Choose(w.Fire->RadioGroup1, 2);
     EXPECT_TRUE(w.Fire->SpinEdit2->isVisible());
     EXPECT_TRUE(w.Fire->Label3->isVisible());
@@ -96,7 +96,7 @@ TEST(FireWindow, CustomCountsFollowTheDirectionAtOnce) {
 TEST(FireWindow, CustomGroupsGiveEveryLitColumnItsOwnFlameAsOneUndoStep) {
     FireWindow w(8, 6);
     w.Frm.SetPalette({R, G, B, W});
-    w.Frm.Action("跳动火焰自动生成")->trigger();
+    w.Frm.Action(ECmd::FireAuto)->trigger();
     w.Choose(w.Fire->RadioGroup1, 2);
     w.Fire->SpinEdit2->setValue(2);
     w.Fire->SpinEdit3->setValue(1);
@@ -116,14 +116,14 @@ TEST(FireWindow, CustomGroupsGiveEveryLitColumnItsOwnFlameAsOneUndoStep) {
     EXPECT_EQ(lit, (std::vector<bool>{true, true, false, true, true, false}));
     EXPECT_TRUE(differ01);
     EXPECT_TRUE(differ34);
-    EXPECT_TRUE(w.Frm.Action("保存文件")->isEnabled());
-    w.Frm.Action("撤消")->trigger();
+    EXPECT_TRUE(w.Frm.Action(ECmd::SaveFile)->isEnabled());
+    w.Frm.Action(ECmd::Undo)->trigger();
     EXPECT_TRUE(w.Layer().Placeholder());
 }
 
 TEST(FireWindow, AnEmptyPaletteWarnsAndCloses) {
     FireWindow w(4, 4);
-    w.Frm.Action("跳动火焰自动生成")->trigger();
+    w.Frm.Action(ECmd::FireAuto)->trigger();
     w.Fire->BtnOK->click();
     EXPECT_EQ(w.Ui.LastText(), "调色板中颜色为空");
     EXPECT_EQ(w.Ui.Messages.back().Caption, "警告");

@@ -36,7 +36,7 @@ struct Window {
         };
     }
     TLayer& Layer() { return *Frm.CurrentLayer(); }
-    void Trigger(const char* caption) { Frm.Action(caption)->trigger(); }
+    void Trigger(ECmd id) { Frm.Action(id)->trigger(); }
     /// Beats 0..count-1 of the layer, each with its own colour in cell (0, 0).
     void Beats(int count) {
         for (int i = 0; i < count; ++i) {
@@ -53,14 +53,14 @@ struct Window {
 TEST(PatternWindow, PaletteBeatsNeedAPaletteAndAreOneUndoStep) {
     Window w;
     w.Beats(10);
-    w.Trigger("节拍自动生成");
+    w.Trigger(ECmd::PaletteBeats);
     ASSERT_EQ(w.Ui.Messages.size(), 1u);
     EXPECT_EQ(w.Ui.LastText(), "调色板中颜色为空");
     EXPECT_EQ(w.Ui.Messages.back().Caption, "警告");
     EXPECT_EQ(w.Layer().FrameCount(), 10);
 
     w.Frm.SetPalette({R, G, B});
-    w.Trigger("节拍自动生成");
+    w.Trigger(ECmd::PaletteBeats);
     ASSERT_EQ(w.Layer().FrameCount(), 13);
     for (int i = 10; i < 13; ++i)
         EXPECT_EQ(
@@ -68,10 +68,10 @@ TEST(PatternWindow, PaletteBeatsNeedAPaletteAndAreOneUndoStep) {
             std::string(4 * 6 - 1, "RGB"[i - 10]).replace(5, 1, "|").replace(11, 1, "|").replace(17, 1, "|"))
             << i;
     EXPECT_EQ(w.Frm.BeatBar()->maximum(), 12);
-    EXPECT_TRUE(w.Frm.Action("撤消")->isEnabled());
-    EXPECT_TRUE(w.Frm.Action("保存文件")->isEnabled());
+    EXPECT_TRUE(w.Frm.Action(ECmd::Undo)->isEnabled());
+    EXPECT_TRUE(w.Frm.Action(ECmd::SaveFile)->isEnabled());
 
-    w.Trigger("撤消");
+    w.Trigger(ECmd::Undo);
     EXPECT_EQ(w.Layer().FrameCount(), 10);
     EXPECT_EQ(w.Layer().GetFrame(9).GetCell(0, 0), RGB(160, 0, 0));
 }
@@ -80,9 +80,9 @@ TEST(PatternWindow, TransparentBeatsRecolourTheLastBeatsLitCells) {
     Window w(2, 2);
     w.Beats(1);
     w.Frm.SetPalette({G, B});
-    w.Trigger("透明节拍自动生成");
+    w.Trigger(ECmd::TransparentBeats);
     EXPECT_EQ(Show(w.Layer()), (std::vector<std::string>{"?.|..", "G.|..", "B.|.."}));
-    w.Trigger("撤消");
+    w.Trigger(ECmd::Undo);
     EXPECT_EQ(w.Layer().FrameCount(), 1);
 }
 
@@ -90,36 +90,36 @@ TEST(PatternWindow, JumpingBlocksAskForTheCountAndEndSilentlyOnAnythingElse) {
     Window w(6, 4);
     w.Frm.SetPalette({R, G});
     w.Answer = "30";
-    w.Trigger("所有列");
+    w.Trigger(ECmd::JumpingAllCols);
     EXPECT_EQ(w.Asked, 1);
     // The placeholder beat was the first one replaced.
     ASSERT_EQ(w.Layer().FrameCount(), 30);
-    w.Trigger("奇数列");
+    w.Trigger(ECmd::JumpingOddCols);
     ASSERT_EQ(w.Layer().FrameCount(), 60);
     for (int i = 30; i < 60; ++i)
         for (int r = 0; r < 6; ++r)
             for (int c : {1, 3})
                 EXPECT_EQ(w.Layer().GetFrame(i).GetCell(r, c), 0u);
-    w.Trigger("撤消");
+    w.Trigger(ECmd::Undo);
     EXPECT_EQ(w.Layer().FrameCount(), 30);
-    w.Trigger("撤消");
+    w.Trigger(ECmd::Undo);
     EXPECT_TRUE(w.Layer().Placeholder());
 
     for (const char* answer : {"abc", "", "0", "-5"}) {
         w.Answer = answer;
-        w.Trigger("所有列");
+        w.Trigger(ECmd::JumpingAllCols);
         EXPECT_EQ(w.Layer().FrameCount(), 1) << answer;
     }
     EXPECT_TRUE(w.Ui.Messages.empty());
     w.Answer = "99999999";
-    w.Trigger("所有列");
+    w.Trigger(ECmd::JumpingAllCols);
     EXPECT_EQ(w.Ui.LastText(), "生成的节拍太多,无法生成");
     EXPECT_EQ(w.Layer().FrameCount(), 1);
 
     // No palette: the message and no input box.
     w.Frm.SetPalette({});
     const int asked = w.Asked;
-    w.Trigger("奇数列");
+    w.Trigger(ECmd::JumpingOddCols);
     EXPECT_EQ(w.Ui.LastText(), "调色板中颜色为空");
     EXPECT_EQ(w.Asked, asked);
 }
@@ -128,14 +128,14 @@ TEST(PatternWindow, RandomBlockMovesTheBlockClipboardFrameAndTheBlock) {
     Window w(6, 8);
     w.Answer = "12";
     // No frame in the block clipboard: nothing.
-    w.Trigger("随机块");
+    w.Trigger(ECmd::RandomBlock);
     EXPECT_EQ(w.Asked, 0);
     EXPECT_EQ(w.Layer().FrameCount(), 1);
 
     w.Frm.BlockClipboard.push_back(Beat(2, 3, "RRR|RRR"));
     w.Frm.BlockRect = CellRect(1, 1, 3, 2);
     w.Frm.PatternRandom.SetSeed(4);
-    w.Trigger("随机块");
+    w.Trigger(ECmd::RandomBlock);
     ASSERT_EQ(w.Layer().FrameCount(), 12);
     const QRect block = w.Frm.BlockRect;
     EXPECT_EQ(block.size(), QSize(3, 2));
@@ -144,7 +144,7 @@ TEST(PatternWindow, RandomBlockMovesTheBlockClipboardFrameAndTheBlock) {
     for (int r = 0; r < 6; ++r)
         for (int c = 0; c < 8; ++c)
             EXPECT_EQ(last.GetCell(r, c), block.contains(c, r) ? R : 0u) << r << " " << c;
-    w.Trigger("撤消");
+    w.Trigger(ECmd::Undo);
     EXPECT_TRUE(w.Layer().Placeholder());
 }
 
@@ -153,7 +153,7 @@ TEST(PatternWindow, SwappingRowsAndColumnsReshapesTheViewAtZoomOne) {
     w.Layer().GetFrame(0).SetCell(0, 4, R);
     w.Beats(1);
     w.Frm.ZoomLargerCommand();
-    w.Trigger("行列互换");
+    w.Trigger(ECmd::SwapRowsCols);
     EXPECT_EQ(w.Layer().Rows(), 5);
     EXPECT_EQ(w.Layer().Cols(), 3);
     EXPECT_EQ(w.Layer().GetFrame(0).GetCell(4, 0), R);
@@ -164,8 +164,8 @@ TEST(PatternWindow, SwappingRowsAndColumnsReshapesTheViewAtZoomOne) {
     EXPECT_EQ(w.Frm.Geometry.CellWidth, 10);
     EXPECT_EQ(w.Frm.Geometry.CellHeight, 12);
     EXPECT_EQ(w.Frm.StatusPanel(0)->text(), "网格规格5行X3列");
-    EXPECT_TRUE(w.Frm.Action("保存文件")->isEnabled());
-    w.Trigger("行列互换");
+    EXPECT_TRUE(w.Frm.Action(ECmd::SaveFile)->isEnabled());
+    w.Trigger(ECmd::SwapRowsCols);
     EXPECT_EQ(w.Layer().Rows(), 3);
     EXPECT_EQ(w.Layer().GetFrame(0).GetCell(0, 4), R);
 }
@@ -174,13 +174,13 @@ TEST(PatternWindow, LevelExpansionsMultiplyTheBeatsAndDropStaleUndoRecords) {
     Window w(2, 2);
     w.Beats(2);
     w.Frm.SetPalette({R});
-    w.Trigger("节拍自动生成");
-    ASSERT_TRUE(w.Frm.Action("撤消")->isEnabled());
-    w.Trigger("16等级转为64等级");
+    w.Trigger(ECmd::PaletteBeats);
+    ASSERT_TRUE(w.Frm.Action(ECmd::Undo)->isEnabled());
+    w.Trigger(ECmd::Levels16To64);
     EXPECT_EQ(w.Layer().FrameCount(), 12);
     EXPECT_EQ(w.Frm.BeatBar()->maximum(), 11);
-    EXPECT_FALSE(w.Frm.Action("撤消")->isEnabled());
-    w.Trigger("16等级转为32等级");
+    EXPECT_FALSE(w.Frm.Action(ECmd::Undo)->isEnabled());
+    w.Trigger(ECmd::Levels16To32);
     EXPECT_EQ(w.Layer().FrameCount(), 24);
     // Red 16 to 32 became 16, 20, 24, 28; from 16 to 20 the level stays 1, which reads 17.
     EXPECT_EQ(w.Layer().GetFrame(0).GetCell(0, 0), RGB(17, 0, 0));

@@ -143,7 +143,7 @@ TEST(ForgeWiring, StepNumbersCellsInOrderAndColourOrder) {
 
     // Red and blue only, numbering from a raised "从": magenta, green left at 0.
     TLineSetup rb;
-    rb.Checked[1] = false;
+    rb.Ticked[1] = false;
     rb.Counts[1] = 4; // an unchecked colour's multiplier counts for nothing
     EXPECT_EQ(TWiring::RangeEnd(QRect(0, 3, 2, 1), rb, 30), 33);
     ASSERT_EQ(w.DefineStep(QRect(0, 3, 2, 1), rb, 30, 3), TStepResult::Done);
@@ -159,7 +159,7 @@ TEST(ForgeWiring, DoublingMakesRecordsOfTheirOwnInEveryOrder) {
         w.Enter(3, 3);
         TLineSetup s;
         s.Order = order;
-        s.Checked[2] = false;
+        s.Ticked[2] = false;
         s.Doubling = 2;
         const QRect rect(0, 0, 2, 2);
         EXPECT_EQ(TWiring::RangeEnd(rect, s, 1), 16) << order;
@@ -182,7 +182,7 @@ TEST(ForgeWiring, UndoTakesBackStepsOneByOne) {
     TWiring w;
     w.Enter(3, 4);
     TLineSetup red;
-    red.Checked[1] = red.Checked[2] = false;
+    red.Ticked[1] = red.Ticked[2] = false;
     const QRect rects[3] = {QRect(0, 0, 2, 1), QRect(0, 1, 4, 1), QRect(2, 2, 2, 1)};
     for (const QRect& r : rects)
         ASSERT_EQ(w.DefineStep(r, red, w.NextLine, 3), TStepResult::Done);
@@ -381,7 +381,7 @@ TEST(ForgeWiring, WritesTheWiringFileAndItsVariantWithTheFrame) {
     TWiring w;
     w.Enter(1, 2);
     TLineSetup s;
-    s.Checked[1] = false;
+    s.Ticked[1] = false;
     s.Counts[2] = 3;
     s.ColorOrder = 6; // blue, green, red
     ASSERT_EQ(w.DefineStep(QRect(1, 0, 1, 1), s, 1, 2), TStepResult::Done);

@@ -26,6 +26,8 @@
 #include "editors/Unit2.h"
 #include "studio/grid/FrameDataUnit.h"
 
+using forge::ECmd;
+
 namespace {
 
 using forge::RGB;
@@ -90,8 +92,8 @@ struct Window {
         });
     }
     QWidget* Viewport() { return Frm.View()->viewport(); }
-    bool Enabled(const char* caption) { return Frm.Action(caption)->isEnabled(); }
-    void Trigger(const char* caption) { Frm.Action(caption)->trigger(); }
+    bool Enabled(ECmd id) { return Frm.Action(id)->isEnabled(); }
+    void Trigger(ECmd id) { Frm.Action(id)->trigger(); }
     /// Drags from one cell to another in the grid.
     void Drag(int row0, int col0, int row1, int col1) {
         SendMouse(Viewport(), QEvent::MouseButtonPress, Frm.CellCentre(row0, col0));
@@ -115,16 +117,17 @@ struct Window {
 TEST(ForgeWiringWindow, DefinitionDialogAndConfirmation) {
     Window w;
     // Without a wiring the compile commands are closed.
-    for (const char* c : {"查看代码(&V)", "编译并输出(&O)", "编码另存为", "普通扫描(&N)", "渐变扫描"})
+    for (ECmd c :
+         {ECmd::ViewCode, ECmd::OutputMenu, ECmd::SaveCode, ECmd::NormalScanMenu, ECmd::GradientScanMenu})
         EXPECT_FALSE(w.Enabled(c)) << c;
-    EXPECT_TRUE(w.Enabled("线路定义(&A)"));
-    EXPECT_FALSE(w.Enabled("线路确认(&O)"));
+    EXPECT_TRUE(w.Enabled(ECmd::LineDefine));
+    EXPECT_FALSE(w.Enabled(ECmd::LineConfirm));
     w.Frm.CurrentLayer()->GetFrame(0).SetCell(0, 0, RGB(0, 0, 200));
 
-    w.Trigger("线路定义(&A)");
+    w.Trigger(ECmd::LineDefine);
     EXPECT_TRUE(w.Frm.WiringMode);
-    EXPECT_FALSE(w.Enabled("线路定义(&A)"));
-    for (const char* c : {"线路修改(&P)", "线路确认(&O)", "线路设置"})
+    EXPECT_FALSE(w.Enabled(ECmd::LineDefine));
+    for (ECmd c : {ECmd::LineModify, ECmd::LineConfirm, ECmd::LineSet})
         EXPECT_TRUE(w.Enabled(c)) << c;
     EXPECT_EQ(w.Frm.Wiring.NextLine, 1);
     // The canvas shows the black display frame instead of the beat.
@@ -162,7 +165,7 @@ TEST(ForgeWiringWindow, DefinitionDialogAndConfirmation) {
         dlg.RadioGroup1->button(10)->setChecked(true);
         dlg.Button1Click();
     });
-    w.Trigger("线路设置");
+    w.Trigger(ECmd::LineSet);
     EXPECT_FALSE(dlg.isVisible());
     ASSERT_EQ(w.Frm.Wiring.Count(), 6);
     // Order 10: columns right to left, rows top to bottom; first cell (1, 2).
@@ -170,31 +173,33 @@ TEST(ForgeWiringWindow, DefinitionDialogAndConfirmation) {
     EXPECT_EQ(QPoint(first.Col, first.Row), QPoint(2, 1));
     EXPECT_EQ(first.RedFirst, 1);
     EXPECT_EQ(w.Frm.Wiring.NextLine, 19);
-    EXPECT_TRUE(w.Enabled("撤消"));
+    EXPECT_TRUE(w.Enabled(ECmd::Undo));
     EXPECT_EQ(w.Shown(2, 0), RGB(255, 255, 255));
     EXPECT_EQ(w.Shown(0, 0), 0u);
 
-    w.Trigger("线路确认(&O)");
+    w.Trigger(ECmd::LineConfirm);
     EXPECT_FALSE(w.Frm.WiringMode);
     EXPECT_EQ(w.Shown(0, 0), RGB(0, 0, 200)); // the beat again
-    for (const char* c : {"查看代码(&V)", "编译并输出(&O)", "编码另存为", "渐变扫描", "新渐变", "块定义"})
+    for (ECmd c : {ECmd::ViewCode, ECmd::OutputMenu, ECmd::SaveCode, ECmd::GradientScanMenu,
+                   ECmd::NewGradientMenu, ECmd::BlockDefine})
         EXPECT_TRUE(w.Enabled(c)) << c;
-    for (const char* c : {"线路确认(&O)", "线路设置", "普通扫描(&N)"})
+    for (ECmd c : {ECmd::LineConfirm, ECmd::LineSet, ECmd::NormalScanMenu})
         EXPECT_FALSE(w.Enabled(c)) << c;
     EXPECT_TRUE(w.Frm.Wiring.Steps.empty());
 
-    w.Trigger("线路修改(&P)");
+    w.Trigger(ECmd::LineModify);
     EXPECT_EQ(w.Frm.Wiring.Count(), 0);
-    EXPECT_TRUE(w.Enabled("线路定义(&A)"));
-    EXPECT_TRUE(w.Enabled("线路确认(&O)"));
-    for (const char* c : {"查看代码(&V)", "编译并输出(&O)", "编码另存为", "渐变扫描", "普通扫描(&N)"})
+    EXPECT_TRUE(w.Enabled(ECmd::LineDefine));
+    EXPECT_TRUE(w.Enabled(ECmd::LineConfirm));
+    for (ECmd c :
+         {ECmd::ViewCode, ECmd::OutputMenu, ECmd::SaveCode, ECmd::GradientScanMenu, ECmd::NormalScanMenu})
         EXPECT_FALSE(w.Enabled(c)) << c;
 }
 
 TEST(ForgeWiringWindow, NormalScanConfirmationAndBaseColours) {
     for (int colours = 1; colours <= 3; ++colours) {
         Window w(3, 3, colours, false);
-        w.Trigger("线路定义(&A)");
+        w.Trigger(ECmd::LineDefine);
         w.Drag(0, 0, 0, 1);
         forge::TLineFrm& dlg = *w.Frm.LineFrm;
         dlg.FormShow();
@@ -208,29 +213,29 @@ TEST(ForgeWiringWindow, NormalScanConfirmationAndBaseColours) {
         const TLineData& d = w.Frm.Wiring.Lines.at(size_t(0));
         EXPECT_EQ(d.Flags, (1 << colours) - 1);
         EXPECT_EQ(d.ColorCount, colours);
-        w.Trigger("线路确认(&O)");
-        EXPECT_TRUE(w.Enabled("普通扫描(&N)"));
-        EXPECT_FALSE(w.Enabled("新渐变"));
-        EXPECT_FALSE(w.Enabled("渐变扫描"));
+        w.Trigger(ECmd::LineConfirm);
+        EXPECT_TRUE(w.Enabled(ECmd::NormalScanMenu));
+        EXPECT_FALSE(w.Enabled(ECmd::NewGradientMenu));
+        EXPECT_FALSE(w.Enabled(ECmd::GradientScanMenu));
     }
 }
 
 TEST(ForgeWiringWindow, UndoTakesBackDialogStepsAndPastes) {
     Window w;
-    w.Trigger("线路定义(&A)");
+    w.Trigger(ECmd::LineDefine);
     w.Drag(0, 0, 0, 1);
     w.Step();
-    w.Trigger("定义线路块");
-    EXPECT_FALSE(w.Enabled("定义线路块"));
+    w.Trigger(ECmd::LineBlockBegin);
+    EXPECT_FALSE(w.Enabled(ECmd::LineBlockBegin));
     w.Drag(1, 0, 1, 2);
     w.Step();
-    w.Trigger("结束定义线路块");
-    EXPECT_FALSE(w.Enabled("结束定义线路块"));
+    w.Trigger(ECmd::LineBlockEnd);
+    EXPECT_FALSE(w.Enabled(ECmd::LineBlockEnd));
     ASSERT_EQ(int(w.Frm.Wiring.Clipboard.size()), 3);
 
     // The paste window pastes three times, one row lower each time, from row 3 column 1.
     auto* paste = static_cast<TLineBlockPasteFrm*>(w.Frm.LineBlockPasteFrm);
-    w.Trigger("粘贴线路块");
+    w.Trigger(ECmd::LineBlockPaste);
     EXPECT_TRUE(paste->isVisible());
     paste->SpinEdit1->setValue(3);
     paste->SpinEdit2->setValue(1);
@@ -247,27 +252,27 @@ TEST(ForgeWiringWindow, UndoTakesBackDialogStepsAndPastes) {
     EXPECT_EQ(w.Shown(3, 2), RGB(255, 255, 255));
 
     // "撤消" takes the pastes with the second step; then the first; then nothing.
-    w.Trigger("撤消");
+    w.Trigger(ECmd::Undo);
     EXPECT_EQ(w.Frm.Wiring.Count(), 2);
     EXPECT_EQ(w.Frm.Wiring.NextLine, 7);
     EXPECT_EQ(w.Shown(1, 1), 0u);
-    w.Trigger("撤消");
+    w.Trigger(ECmd::Undo);
     EXPECT_EQ(w.Frm.Wiring.Count(), 0);
     EXPECT_EQ(w.Shown(0, 0), 0u);
-    w.Trigger("撤消");
+    w.Trigger(ECmd::Undo);
     EXPECT_EQ(w.Frm.Wiring.NextLine, 1);
     // The beat journal was not touched.
     EXPECT_EQ(w.Frm.Journals.Undo->Count(), 0);
 
-    w.Trigger("线路块修改");
-    EXPECT_TRUE(w.Enabled("定义线路块"));
-    EXPECT_TRUE(w.Enabled("结束定义线路块"));
+    w.Trigger(ECmd::LineBlockModify);
+    EXPECT_TRUE(w.Enabled(ECmd::LineBlockBegin));
+    EXPECT_TRUE(w.Enabled(ECmd::LineBlockEnd));
 }
 
 TEST(ForgeWiringWindow, ContinuousWiringNumbersEachNewRectangle) {
     Window w;
-    w.Trigger("线路定义(&A)");
-    w.Frm.Action("线路连续设置")->setChecked(true);
+    w.Trigger(ECmd::LineDefine);
+    w.Frm.Action(ECmd::LineContinuous)->setChecked(true);
     w.Drag(0, 0, 0, 4);
     w.Frm.LineFrm->FormShow();
     w.Frm.LineFrm->CheckBlue->setChecked(false);
@@ -281,7 +286,7 @@ TEST(ForgeWiringWindow, ContinuousWiringNumbersEachNewRectangle) {
     EXPECT_EQ(d.GreenLast, 20);
     EXPECT_EQ(w.Shown(1, 2), RGB(255, 255, 0));
     // Unticked, the next rectangle is only chosen.
-    w.Frm.Action("线路连续设置")->setChecked(false);
+    w.Frm.Action(ECmd::LineContinuous)->setChecked(false);
     w.Drag(2, 0, 2, 0);
     EXPECT_FALSE(w.Frm.Wiring.Continue);
     EXPECT_EQ(w.Frm.Wiring.Count(), 10);
@@ -289,7 +294,7 @@ TEST(ForgeWiringWindow, ContinuousWiringNumbersEachNewRectangle) {
 
 TEST(ForgeWiringWindow, InformationUnderTheMouse) {
     Window w;
-    w.Trigger("线路定义(&A)");
+    w.Trigger(ECmd::LineDefine);
     w.Drag(1, 1, 1, 2);
     w.Step();
     w.Move(1, 2);
@@ -297,8 +302,8 @@ TEST(ForgeWiringWindow, InformationUnderTheMouse) {
     auto* info = static_cast<TForm2*>(w.Frm.Form2);
     EXPECT_FALSE(info->isVisible());
 
-    w.Frm.Action("线路信息")->trigger();
-    ASSERT_TRUE(w.Frm.Action("线路信息")->isChecked());
+    w.Frm.Action(ECmd::WiringInfo)->trigger();
+    ASSERT_TRUE(w.Frm.Action(ECmd::WiringInfo)->isChecked());
     w.Move(0, 0);
     EXPECT_EQ(w.Frm.StatusPanel(6)->text(), "红路:未定义,绿路:未定义,蓝路:未定义  共6路 最后网格行:2,列:3");
     EXPECT_TRUE(info->isVisible());
@@ -309,7 +314,7 @@ TEST(ForgeWiringWindow, InformationUnderTheMouse) {
     EXPECT_EQ(info->Labels[0]->text(), "红路:1-1,绿路:2-2,蓝路:3-3     ");
     // Closing the window unticks the item and only hides the window.
     info->close();
-    EXPECT_FALSE(w.Frm.Action("线路信息")->isChecked());
+    EXPECT_FALSE(w.Frm.Action(ECmd::WiringInfo)->isChecked());
     EXPECT_FALSE(info->isVisible());
     EXPECT_EQ(w.Frm.Form2, info);
 }
@@ -323,17 +328,17 @@ TEST(ForgeWiringWindow, TheStatusBarForgetsThePreviousProgramsCellAndWiring) {
         f.write(QByteArray("\0\0\0\1\0\2\0\3\0\x0c\0\x0c\3\1", 14) + QByteArray(18, '\x7f'));
     }
     Window w;
-    w.Trigger("线路定义(&A)");
+    w.Trigger(ECmd::LineDefine);
     w.Drag(0, 0, 0, 1);
     w.Step();
-    w.Trigger("线路确认(&O)");
-    for (const char* command : {"打开文件(&O)", "新建文件"}) {
+    w.Trigger(ECmd::LineConfirm);
+    for (ECmd command : {ECmd::OpenFile, ECmd::NewFile}) {
         w.Move(0, 1);
         ASSERT_FALSE(w.Frm.StatusPanel(1)->text().isEmpty()) << command;
         ASSERT_FALSE(w.Frm.StatusPanel(2)->text().isEmpty()) << command;
         ASSERT_TRUE(w.Frm.StatusPanel(6)->text().contains("共6路")) << command;
         w.Frm.Files.Modified = false;
-        if (QString(command) == "新建文件") {
+        if (command == ECmd::NewFile) {
             w.Frm.NewForm()->OkButtonClick(); // the dialog's "确定"
         } else {
             w.Ui.FileAnswers = {{a}};
@@ -348,7 +353,7 @@ TEST(ForgeWiringWindow, TheStatusBarForgetsThePreviousProgramsCellAndWiring) {
 
 TEST(ForgeWiringWindow, MoveDialogShiftsTheWiring) {
     Window w;
-    w.Trigger("线路定义(&A)");
+    w.Trigger(ECmd::LineDefine);
     w.Drag(0, 0, 0, 0);
     w.Step();
     forge::TXianLuMoveFrm& dlg = *w.Frm.XianLuMoveFrm;
@@ -357,7 +362,7 @@ TEST(ForgeWiringWindow, MoveDialogShiftsTheWiring) {
         dlg.SpinEdit2->setValue(2);
         dlg.OkButtonClick();
     });
-    w.Trigger("线路移动");
+    w.Trigger(ECmd::LineMove);
     const TLineData& d = w.Frm.Wiring.Lines.at(size_t(0));
     EXPECT_EQ(QPoint(d.Col, d.Row), QPoint(1, 2));
     EXPECT_EQ(w.Shown(2, 1), RGB(255, 255, 255));
@@ -368,16 +373,16 @@ TEST(ForgeWiringWindow, SaveWritesOnlyAConfirmedWiring) {
     QTemporaryDir dir;
     const QString name = dir.filePath("a.lnf");
     Window w(2, 3, 2);
-    w.Trigger("线路定义(&A)");
+    w.Trigger(ECmd::LineDefine);
     w.Drag(0, 1, 0, 1);
     w.Step(); // red 1, green 2 at (0, 1)
     w.Ui.FileAnswers = {{name}};
-    w.Trigger("线路保存");
+    w.Trigger(ECmd::LineSave);
     EXPECT_FALSE(QFile::exists(name)); // not confirmed: nothing written, nothing said
     EXPECT_TRUE(w.Ui.Messages.empty());
-    w.Trigger("线路确认(&O)");
+    w.Trigger(ECmd::LineConfirm);
     w.Ui.FileAnswers = {{name}};
-    w.Trigger("线路保存");
+    w.Trigger(ECmd::LineSave);
     EXPECT_EQ(w.Ui.Filters.back(), "线路文件(*.lnf)|*.lnf");
     Bytes expected = Header(2, 3, 2, 1);
     for (int32_t v : {0, 0, 1, 2, 1, 1, 1, 2, 2, 1, 1, 0, 1})
@@ -386,9 +391,9 @@ TEST(ForgeWiringWindow, SaveWritesOnlyAConfirmedWiring) {
     EXPECT_EQ(ReadFile(name), expected);
 
     // After "线路修改(&P)" the list is empty: the file stays as it was.
-    w.Trigger("线路修改(&P)");
+    w.Trigger(ECmd::LineModify);
     w.Ui.FileAnswers = {{name}};
-    w.Trigger("线路保存");
+    w.Trigger(ECmd::LineSave);
     EXPECT_EQ(ReadFile(name), expected);
 }
 
@@ -402,7 +407,7 @@ TEST(ForgeWiringWindow, LoadEntersWiringModeAndRejectsOtherGrids) {
     WriteFile(dir.filePath("bad.lnf"), Bytes{'x', 'v', 'q', 0});
 
     Window w;
-    w.Trigger("线路定义(&A)");
+    w.Trigger(ECmd::LineDefine);
     w.Drag(0, 0, 0, 0);
     w.Step();
     const int32_t next = w.Frm.Wiring.NextLine;
@@ -415,7 +420,7 @@ TEST(ForgeWiringWindow, LoadEntersWiringModeAndRejectsOtherGrids) {
     for (const auto& [file, text] : rejected) {
         w.Ui.FileAnswers = {{dir.filePath(file)}};
         w.Ui.Messages.clear();
-        w.Trigger("线路加载");
+        w.Trigger(ECmd::LineLoad);
         ASSERT_EQ(w.Ui.Messages.size(), 1u) << file;
         if (text) {
             EXPECT_EQ(w.Ui.LastText(), QString::fromUtf8(text));
@@ -427,16 +432,16 @@ TEST(ForgeWiringWindow, LoadEntersWiringModeAndRejectsOtherGrids) {
         EXPECT_EQ(w.Frm.Wiring.NextLine, next);
     }
 
-    w.Trigger("线路确认(&O)");
+    w.Trigger(ECmd::LineConfirm);
     w.Ui.Messages.clear();
     w.Ui.FileAnswers = {{dir.filePath("good.lnf")}};
-    w.Trigger("线路加载");
+    w.Trigger(ECmd::LineLoad);
     EXPECT_TRUE(w.Ui.Messages.empty());
     EXPECT_TRUE(w.Frm.WiringMode);
     EXPECT_EQ(w.Frm.Wiring.Count(), 2);
     EXPECT_EQ(w.Frm.Wiring.NextLine, 10); // the last record's green last + 1
-    EXPECT_FALSE(w.Enabled("线路定义(&A)"));
-    for (const char* c : {"线路修改(&P)", "线路设置", "线路确认(&O)"})
+    EXPECT_FALSE(w.Enabled(ECmd::LineDefine));
+    for (ECmd c : {ECmd::LineModify, ECmd::LineSet, ECmd::LineConfirm})
         EXPECT_TRUE(w.Enabled(c)) << c;
     EXPECT_EQ(w.Shown(0, 0), RGB(255, 255, 255));
     EXPECT_EQ(w.Shown(3, 4), RGB(0, 255, 0));
@@ -457,7 +462,7 @@ TEST(ForgeWiringWindow, MultiFileLoadRenumbersAndSkipsBadFiles) {
 
     Window w;
     w.Ui.FileAnswers = {{dir.filePath("1.lnf"), dir.filePath("cols.lnf"), dir.filePath("2.lnf")}};
-    w.Trigger("线路多文件加载");
+    w.Trigger(ECmd::LineMultiLoad);
     ASSERT_EQ(w.Ui.Messages.size(), 1u);
     EXPECT_EQ(w.Ui.LastText(), "线路文件的列数是:6\r程序文件的列数是:5");
     EXPECT_TRUE(w.Frm.WiringMode);
@@ -471,19 +476,19 @@ TEST(ForgeWiringWindow, MultiFileLoadRenumbersAndSkipsBadFiles) {
 TEST(ForgeWiringWindow, WiringOutsideWiringModeOrBeyondTheDisplayFrame) {
     Window w(2, 2);
     // No wiring rectangle exists outside wiring mode: "线路设置" does nothing.
-    w.Trigger("线路设置");
+    w.Trigger(ECmd::LineSet);
     EXPECT_FALSE(w.Frm.LineFrm->isVisible());
     EXPECT_EQ(w.Frm.Wiring.Count(), 0);
 
     // A larger program made while wiring starts in the normal view; back in wiring mode the
     // display frame takes the new program's size, and a rectangle over all of it is wired.
-    w.Trigger("线路定义(&A)");
+    w.Trigger(ECmd::LineDefine);
     ::TNewFrm* n = w.Frm.NewForm();
     n->RowSpinEdit->setValue(4);
     n->ColSpinEdit->setValue(5);
     n->OkButtonClick();
     EXPECT_FALSE(w.Frm.WiringMode);
-    w.Trigger("线路定义(&A)");
+    w.Trigger(ECmd::LineDefine);
     ASSERT_TRUE(w.Frm.WiringMode);
     w.Drag(1, 1, 3, 4);
     w.Step();
@@ -491,7 +496,7 @@ TEST(ForgeWiringWindow, WiringOutsideWiringModeOrBeyondTheDisplayFrame) {
     EXPECT_EQ(w.Frm.Wiring.Display->Rows(), 4);
     EXPECT_EQ(w.Shown(1, 1), RGB(255, 255, 255));
     EXPECT_EQ(w.Shown(3, 4), RGB(255, 255, 255));
-    w.Trigger("撤消");
+    w.Trigger(ECmd::Undo);
     EXPECT_EQ(w.Frm.Wiring.Count(), 0);
     EXPECT_EQ(w.Shown(1, 1), 0u);
 }
