@@ -83,10 +83,11 @@ TEST(CommandTable, GridEditorCommandsAreDeclaredOnceAndShowWhereTheirRowsSay) {
 template <typename Window, typename Id> void CheckLayouts() {
     const auto& table = Window::CommandTable();
     for (const auto& layout : Window::CommandLayouts())
-        for (const auto& item : layout.Items)
-            if (item.What == TCommandLayoutItem<Id>::Command)
-                EXPECT_TRUE(table.at(size_t(item.Which)).Places & layout.Place)
-                    << table.at(size_t(item.Which)).Caption << " in place " << layout.Place;
+        for (const auto& item : layout.Items) {
+            if (item.What != TCommandLayoutItem<Id>::Command) continue;
+            EXPECT_TRUE(table.at(size_t(item.Which)).Places & layout.Place)
+                << table.at(size_t(item.Which)).Caption << " in place " << layout.Place;
+        }
 }
 
 TEST(CommandTable, LayoutsNameOnlyCommandsOfTheirPlace) {
