@@ -1,5 +1,6 @@
 #include "forge/app/DesignerWindow.h"
 
+#include <cstdlib>
 #include <memory>
 
 #include <QGuiApplication>
@@ -27,7 +28,7 @@ xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
     const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(c, 0, uint16_t(qstrlen(name)), name);
     std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> reply(xcb_intern_atom_reply(c, cookie, nullptr),
                                                                     &free);
-    return reply ? reply->atom : XCB_ATOM_NONE;
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
 using TPropertyReply = std::unique_ptr<xcb_get_property_reply_t, decltype(&free)>;
@@ -98,7 +99,9 @@ bool RaiseDesignerWindowX11(const QByteArray& display) {
     event.data.data32[1] = XCB_CURRENT_TIME;
     xcb_send_event(c.get(), 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&event));
-    xcb_flush(c.get());
+    // One round trip before the connection closes: the server has then handled the request,
+    // which a connection closed straight after a flush does not promise.
+    free(xcb_get_input_focus_reply(c.get(), xcb_get_input_focus(c.get()), nullptr));
     return !xcb_connection_has_error(c.get());
 }
 

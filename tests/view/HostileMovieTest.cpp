@@ -299,7 +299,11 @@ TEST(HostileMovie, TheCanvasBoundHoldsFromTheDesignerToVexoView) {
     QTemporaryDir dir;
     movietest::TDoc doc;
     doc.Control.NewLayer(QString())->Add(std::make_unique<TLine>(&doc.Collection));
+    // One beat of one cell: a movie without beats is refused for that alone.
     doc.Grid.Reset();
+    doc.Grid.GetLayer(0)->SetRows(1);
+    doc.Grid.GetLayer(0)->SetCols(1);
+    doc.Grid.GetLayer(0)->CurrentSection()->Add(TFrameData::Create(1, 1));
     TMovieFile movie;
     doc.Bind(movie);
     movie.Width = MovieCanvas::MaxSide;
