@@ -10,7 +10,6 @@
 #include <QPainterPath>
 #include <QPainterPathStroker>
 #include <QPolygon>
-#include <QRegion>
 
 namespace {
 
@@ -88,20 +87,16 @@ void FillContours(TBitmap32& bitmap, const TArrayOfArrayOfFixedPoint& contours, 
         DrawCoverageThreshold(bitmap, cov, colour);
 }
 
-void FillRegion(TBitmap32& bitmap, const QRegion& region, TColor32 colour) {
-    for (const QRect& r : region)
+void FillRects(TBitmap32& bitmap, const std::vector<QRect>& rects, TColor32 colour) {
+    for (const QRect& r : rects)
         FillRectS(bitmap, r, colour);
 }
 
-// The pixels of a polygon as a region. A region is built scanline by scanline, and an outline
-// tens of thousands of pixels across takes minutes and gigabytes: one reaching that far past the
-// bitmap is first cut to a margin around it; rounding where it cuts moves its edges by under
-// half a pixel.
-QRegion PolygonRegion(const TBitmap32& bitmap, const QPolygonF& polygon, Qt::FillRule rule) {
-    constexpr int kMargin = 4096;
-    const QRectF kept = QRectF(bitmap.BoundsRect()).adjusted(-kMargin, -kMargin, kMargin, kMargin);
-    if (kept.contains(polygon.boundingRect())) return QRegion(polygon.toPolygon(), rule);
-    return QRegion(polygon.intersected(QPolygonF(kept)).toPolygon(), rule);
+// A polygon's pixels, filled over the bitmap's clip.
+void FillPolygonPixels(TBitmap32& bitmap, const QPolygonF& polygon, Qt::FillRule rule, TColor32 colour) {
+    std::vector<QRect> rects;
+    PolygonRegionRects(polygon, rule, bitmap.ClipRect(), rects);
+    FillRects(bitmap, rects, colour);
 }
 
 // The outline of a Bezier chain as a Qt path of whole pixels, closed.
@@ -124,7 +119,106 @@ QPainterPath BezierPath(const TArrayOfFixedPoint& points) {
     return path;
 }
 
+// An edge of a polygon of whole pixels that is not horizontal, from its upper end (X0, Top) to
+// its lower end (X0 + Dx, Top + Dy); Dir is +1 for an edge running downwards, -1 upwards.
+struct TScanEdge {
+    int64_t X0, Top, Dx, Dy, Dir; // Dy > 0
+};
+
+// a / b rounded up, b > 0.
+int64_t CeilDiv(int64_t a, int64_t b) {
+    return a >= 0 ? (a + b - 1) / b : -((-a) / b);
+}
+
+// A coordinate rounded to whole pixels as the platform's polygon rounding does, kept far inside
+// the integer range.
+int WholePixel(double v) {
+    if (!std::isfinite(v)) return 0;
+    return QPointF(std::clamp(v, -1e9, 1e9), 0).toPoint().x();
+}
+
 } // namespace
+
+void PolygonRegionRects(const QPolygonF& polygon, Qt::FillRule rule, const QRect& clip, std::vector<QRect>& rects) {
+    rects.clear();
+    if (polygon.size() <= 2 || clip.isEmpty()) return;
+    std::vector<TScanEdge> edges;
+    edges.reserve(size_t(polygon.size()));
+    QPoint prev(WholePixel(polygon.last().x()), WholePixel(polygon.last().y()));
+    for (const QPointF& f : polygon) {
+        const QPoint p(WholePixel(f.x()), WholePixel(f.y()));
+        if (p.y() != prev.y()) {
+            const bool down = prev.y() < p.y();
+            const QPoint top = down ? prev : p, bottom = down ? p : prev;
+            // Edges wholly above or below the clip cross none of its lines.
+            if (bottom.y() > clip.top() && top.y() <= clip.bottom())
+                edges.push_back({top.x(), top.y(), int64_t(bottom.x()) - top.x(), int64_t(bottom.y()) - top.y(),
+                                 down ? 1 : -1});
+        }
+        prev = p;
+    }
+    if (edges.empty()) return;
+    std::sort(edges.begin(), edges.end(), [](const TScanEdge& a, const TScanEdge& b) { return a.Top < b.Top; });
+
+    // Scan line y holds the edges whose upper end lies at or above it and whose lower end lies
+    // below it; an edge crosses it at X0 + ceil(Dx * (y - Top) / Dy). The crossings sorted, the
+    // even-odd rule fills between the first and second, the third and fourth and so on; the
+    // non-zero rule fills where the directions of the crossings to the left do not cancel. A span
+    // [left, right) runs to the left of the crossing that ends it.
+    std::vector<const TScanEdge*> active;
+    std::vector<std::pair<int64_t, int64_t>> crossings; // x, direction
+    std::vector<std::pair<int64_t, int64_t>> spans, lastSpans;
+    size_t waiting = 0, lastRow = 0;
+    const int64_t first = std::max<int64_t>(clip.top(), edges.front().Top);
+    for (int64_t y = first; y <= clip.bottom(); ++y) {
+        while (waiting < edges.size() && edges[waiting].Top <= y)
+            active.push_back(&edges[waiting++]);
+        active.erase(std::remove_if(active.begin(), active.end(),
+                                    [y](const TScanEdge* e) { return e->Top + e->Dy <= y; }),
+                     active.end());
+        if (active.empty()) {
+            if (waiting == edges.size()) break;
+            lastSpans.clear();
+            y = std::max(y, edges[waiting].Top - 1); // straight on to the next edge
+            continue;
+        }
+        crossings.clear();
+        for (const TScanEdge* e : active)
+            crossings.push_back({e->X0 + CeilDiv(e->Dx * (y - e->Top), e->Dy), e->Dir});
+        std::sort(crossings.begin(), crossings.end());
+        spans.clear();
+        auto addSpan = [&spans, &clip](int64_t left, int64_t right) {
+            left = std::max<int64_t>(left, clip.left());
+            right = std::min<int64_t>(right, int64_t(clip.right()) + 1);
+            if (left >= right) return;
+            if (!spans.empty() && spans.back().second == left)
+                spans.back().second = right;
+            else
+                spans.push_back({left, right});
+        };
+        if (rule == Qt::OddEvenFill) {
+            for (size_t i = 0; i + 1 < crossings.size(); i += 2)
+                addSpan(crossings[i].first, crossings[i + 1].first);
+        } else {
+            int64_t winding = 0, left = 0;
+            for (const auto& [x, dir] : crossings) {
+                if (winding == 0) left = x;
+                winding += dir;
+                if (winding == 0) addSpan(left, x);
+            }
+        }
+        // A line with the same spans as the line above lengthens its rectangles.
+        if (!spans.empty() && spans == lastSpans) {
+            for (size_t i = lastRow; i < rects.size(); ++i)
+                rects[i].setBottom(int(y));
+            continue;
+        }
+        lastRow = rects.size();
+        for (const auto& [left, right] : spans)
+            rects.push_back(QRect(QPoint(int(left), int(y)), QPoint(int(right - 1), int(y))));
+        lastSpans.swap(spans);
+    }
+}
 
 TArrayOfArrayOfFixedPoint BuildOutline(const TArrayOfFixedPoint& points, bool closed, double width) {
     if (points.empty() || width <= 0) return {};
@@ -296,8 +390,7 @@ void TGR32Graphics::WideLine(TFixedPoint p1, TFixedPoint p2) {
                 CachedOutline.push_back(p.toPoint());
             if (CachedOutline.front() != CachedOutline.back()) CachedOutline.push_back(CachedOutline.front());
         }
-        const QRegion region = PolygonRegion(*Bitmap, outline, Qt::WindingFill);
-        CachedRects.assign(region.begin(), region.end());
+        PolygonRegionRects(outline, Qt::WindingFill, Bitmap->ClipRect(), CachedRects);
     }
     for (const QRect& r : CachedRects)
         FillRectS(*Bitmap, r, PenColor);
@@ -446,7 +539,7 @@ void TGR32Graphics::Rectangle(const TArrayOfFixedPoint& points) {
         QPolygonF poly;
         for (const auto& q : edges)
             poly << QPointF(RoundFixed(q));
-        FillRegion(*Bitmap, PolygonRegion(*Bitmap, poly, Qt::OddEvenFill), BrushColor);
+        FillPolygonPixels(*Bitmap, poly, Qt::OddEvenFill, BrushColor);
     }
     DrawThinPolyline(*Bitmap, edges, false, BrushColor);
 }
@@ -454,7 +547,7 @@ void TGR32Graphics::Rectangle(const TArrayOfFixedPoint& points) {
 void TGR32Graphics::FillPathRegion(const TArrayOfFixedPoint& points) {
     if (!Bitmap || points.empty()) return;
     const QPainterPath path = BezierPath(points);
-    FillRegion(*Bitmap, PolygonRegion(*Bitmap, path.toFillPolygon(), Qt::OddEvenFill), BrushColor);
+    FillPolygonPixels(*Bitmap, path.toFillPolygon(), Qt::OddEvenFill, BrushColor);
     if (IsBezierChain(points.size()) && !BeyondOneEdge(points)) {
         TArrayOfFixedPoint flat;
         FlattenBezier(points, flat);

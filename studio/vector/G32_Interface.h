@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <QPoint>
+#include <QPolygonF>
 #include <QRect>
 #include <QSize>
 
@@ -71,7 +72,8 @@ public:
     /// byte per pixel from that first pixel.
     std::vector<QPoint> CachedRows;
     std::vector<std::vector<uint8_t>> CachedCoverage;
-    /// Pixel rectangles of a wide line's region, and the outline that smooths its edges.
+    /// Pixel rectangles of a wide line's region inside the bitmap's clip, and the outline that smooths
+    /// its edges.
     std::vector<QRect> CachedRects;
     std::vector<QPoint> CachedOutline;
     /// On: the drawing operations skip rasterising and draw what is cached.
@@ -135,6 +137,12 @@ private:
 
 /// The smallest rectangle holding all points; the empty rectangle for none.
 void PointsBounds(const TArrayOfFixedPoint& points, TFixedRect& rect);
+
+/// The pixels inside the clip of a polygon made of whole pixels (its points rounded as
+/// `QPointF::toPoint` does), exactly those of a `QRegion` built from it with the fill rule, as
+/// rectangles in `rects`. Only the clip's lines are scanned, so an outline far larger than the
+/// bitmap or crossing itself many times costs no more than its crossings of those lines.
+void PolygonRegionRects(const QPolygonF& polygon, Qt::FillRule rule, const QRect& clip, std::vector<QRect>& rects);
 
 /// The outline of a polyline grown by half `width` pixels on each side (flat ends, mitred corners),
 /// as contours to fill with the non-zero rule.

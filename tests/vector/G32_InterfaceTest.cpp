@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <numbers>
+#include <random>
 #include <tuple>
+
+#include <QPainterPath>
+#include <QPainterPathStroker>
+#include <QRegion>
 
 #include "platform/Polygons.h"
 #include "studio/vector/G32_Interface.h"
@@ -128,6 +134,108 @@ TEST(G32InterfaceTest, OutlinesFarPastTheBitmapKeepWhatShows) {
             ASSERT_EQ(rect.bitmap.Pixel(x, y), Red) << x << "," << y;
             ASSERT_EQ(path.bitmap.Pixel(x, y), Red) << x << "," << y;
         }
+}
+
+// The scan-line fill gives, inside the clip, exactly the pixels of the platform's region of the
+// same polygon: seeded random polygons (self-crossing, with horizontal and repeated points and
+// halves to round), turned rectangles and wide-line outlines, under both rules, against clips
+// inside, across and beside them.
+TEST(G32InterfaceTest, PolygonRegionRectsMatchTheRegion) {
+    std::mt19937 random(20261215);
+    auto uniform = [&random](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    for (int round = 0; round < 3000; ++round) {
+        QPolygonF polygon;
+        switch (round % 3) {
+        case 0: { // any points, on a half-pixel grid so that rounding halves is tried
+            const int n = uniform(3, 12);
+            for (int i = 0; i < n; ++i)
+                polygon << QPointF(uniform(-60, 60) / 2.0, uniform(-60, 60) / 2.0);
+            break;
+        }
+        case 1: { // a turned rectangle, closed
+            const QPointF c(uniform(-10, 40), uniform(-10, 40));
+            const QPointF u(uniform(-30, 30), uniform(-30, 30)), v(-u.y() / 2, u.x() / 2);
+            polygon << c << c + u << c + u + v << c + v << c;
+            break;
+        }
+        default: { // a wide line's outline as the shapes make it
+            QPainterPath path;
+            path.moveTo(uniform(-40, 80), uniform(-40, 80));
+            path.lineTo(uniform(-40, 80), uniform(-40, 80));
+            QPainterPathStroker stroker;
+            stroker.setWidth(uniform(2, 40));
+            stroker.setCapStyle(Qt::FlatCap);
+            stroker.setJoinStyle(Qt::MiterJoin);
+            polygon = stroker.createStroke(path).toFillPolygon();
+            break;
+        }
+        }
+        const Qt::FillRule rule = round % 2 ? Qt::WindingFill : Qt::OddEvenFill;
+        const QRect clip(uniform(-20, 30), uniform(-20, 30), uniform(1, 40), uniform(1, 40));
+        const QRegion region = QRegion(polygon.toPolygon(), rule).intersected(clip);
+        std::vector<QRect> rects;
+        PolygonRegionRects(polygon, rule, clip, rects);
+        // Every pixel of the clip is covered once by the rectangles if it is in the region, else
+        // not at all.
+        int covered = 0;
+        for (const QRect& r : rects) {
+            ASSERT_TRUE(clip.contains(r)) << round;
+            covered += r.width() * r.height();
+        }
+        int inRegion = 0;
+        for (int y = clip.top(); y <= clip.bottom(); ++y)
+            for (int x = clip.left(); x <= clip.right(); ++x) {
+                const bool expected = region.contains(QPoint(x, y));
+                inRegion += expected;
+                int count = 0;
+                for (const QRect& r : rects)
+                    count += r.contains(x, y);
+                ASSERT_EQ(count, expected ? 1 : 0) << "round " << round << " pixel " << x << "," << y;
+            }
+        ASSERT_EQ(covered, inRegion) << round;
+    }
+    std::vector<QRect> rects{QRect(1, 1, 1, 1)};
+    PolygonRegionRects(QPolygonF{QPointF(0, 0), QPointF(9, 9)}, Qt::WindingFill, QRect(0, 0, 9, 9), rects);
+    EXPECT_TRUE(rects.empty());
+}
+
+// Outlines the size of the coordinates' range, or with many edges across every line, fill only
+// the bitmap's lines. Each took seconds to minutes when the whole outline was made a region.
+TEST(G32InterfaceTest, HugeAndSelfCrossingOutlinesFillTheBitmapLines) {
+    // A damaged movie's line: 6144 pixels wide, from near the corner to the coordinates' end.
+    Context c(640, 480);
+    c.g.PenWidth = 6144 * FixedOne;
+    c.g.Line(Px(10, 20), Px(32767, 29490));
+    // Pixels more than two pixels inside the band and past the flat start are drawn, pixels more
+    // than two pixels outside are not (the top left corner lies before the start).
+    const double len = std::hypot(32757.0, 29470.0), ux = 32757.0 / len, uy = 29470.0 / len;
+    int inside = 0, outside = 0;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) {
+            const double along = (x - 10) * ux + (y - 20) * uy, across = std::abs((x - 10) * uy - (y - 20) * ux);
+            const double depth = std::min(along, 3072 - across);
+            if (std::abs(depth) <= 2) continue;
+            ASSERT_EQ(c.bitmap.Pixel(x, y), depth > 0 ? Red : clBlack32) << x << "," << y;
+            ++(depth > 0 ? inside : outside);
+        }
+    EXPECT_GT(inside, 0);
+    EXPECT_GT(outside, 0);
+    for (const QRect& r : c.g.CachedRects)
+        EXPECT_TRUE(c.bitmap.BoundsRect().contains(r));
+
+    // A sawtooth of 61 thin teeth 6000 lines high and leaning 45 degrees, so that every line holds
+    // other spans: on line y tooth j fills the single pixel x = y + 2j, a checkerboard.
+    Context saw(40, 40);
+    TArrayOfFixedPoint teeth;
+    for (int j = -30; j <= 30; ++j) {
+        teeth.push_back(Px(2 * j - 3000, -3000));
+        teeth.push_back(Px(2 * j + 3000, 3000));
+    }
+    teeth.push_back(Px(2 * 30 - 3000 + 2, -3000));
+    saw.g.FillPathRegion(teeth);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
+            ASSERT_EQ(saw.bitmap.Pixel(x, y), (x - y) % 2 ? clBlack32 : Red) << x << "," << y;
 }
 
 TEST(G32InterfaceTest, FillPolygonWritesCoveredPixelsUnblended) {
