@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QString>
 #include <QStringList>
 
@@ -44,6 +46,15 @@ public:
     }
     void Error(const QString& text, const QString& caption = QStringLiteral("错误")) {
         MessageBox(text, caption, TMsgIcon::Error);
+    }
+    /// Asks whether to save a changed document before it is dropped ("是"/"否"/"取消"): true when
+    /// it may go, that is after "否", or after "是" when `save` succeeded; a cancelled or failed
+    /// save keeps it.
+    bool ConfirmSave(const QString& question, const std::function<bool()>& save) {
+        const TMsgResult r =
+            MessageBox(question, QStringLiteral("警告"), TMsgIcon::Warning, TMsgButtons::YesNoCancel);
+        if (r == TMsgResult::Cancel) return false;
+        return r != TMsgResult::Yes || save();
     }
 };
 

@@ -841,14 +841,11 @@ void TMainFrm::UndoCommand(bool redo) {
 }
 
 bool TMainFrm::ConfirmDiscard() {
-    if (!Files.Modified) return true;
-    const TMsgResult r = Ui->MessageBox(QStringLiteral("程序文件已修改,是否保存文件?"), Warn,
-                                        TMsgIcon::Warning, TMsgButtons::YesNoCancel);
-    if (r == TMsgResult::Cancel) return false;
-    if (r != TMsgResult::Yes) return true;
-    bool saved = false;
-    RunCommand([&] { saved = SaveCommand(); });
-    return saved;
+    return !Files.Modified || Ui->ConfirmSave(QStringLiteral("程序文件已修改,是否保存文件?"), [this] {
+        bool saved = false;
+        RunCommand([&] { saved = SaveCommand(); });
+        return saved;
+    });
 }
 
 void TMainFrm::closeEvent(QCloseEvent* event) {

@@ -651,14 +651,8 @@ void TMainFrm::MarkDocumentSaved(bool grid) {
 }
 
 bool TMainFrm::ConfirmDiscard() {
-    if (!DocumentModified()) return true;
-    const TMsgResult r =
-        FHost->MessageBox(QStringLiteral("动画文件已修改,是否保存文件?"), QStringLiteral("警告"),
-                          TMsgIcon::Warning, TMsgButtons::YesNoCancel);
-    if (r == TMsgResult::Cancel) return false;
-    if (r != TMsgResult::Yes) return true;
-    // A save that is cancelled or fails keeps the document.
-    return SaveMovieClick();
+    return !DocumentModified() ||
+           FHost->ConfirmSave(QStringLiteral("动画文件已修改,是否保存文件?"), [this] { return SaveMovieClick(); });
 }
 
 double TMainFrm::ViewScale() const {

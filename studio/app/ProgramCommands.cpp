@@ -380,14 +380,8 @@ void TProgramFrm::MarkGridSaved() {
 }
 
 bool TProgramFrm::ConfirmDiscardGrid() {
-    if (!GridModified()) return true;
-    const TMsgResult r =
-        FHost->MessageBox(QStringLiteral("程序文件已修改,是否保存文件?"), QStringLiteral("警告"),
-                          TMsgIcon::Warning, TMsgButtons::YesNoCancel);
-    if (r == TMsgResult::Cancel) return false;
-    if (r != TMsgResult::Yes) return true;
-    // A save that is cancelled or fails keeps the program.
-    return ActionSaveFrameExecute();
+    return !GridModified() || FHost->ConfirmSave(QStringLiteral("程序文件已修改,是否保存文件?"),
+                                                 [this] { return ActionSaveFrameExecute(); });
 }
 
 void TProgramFrm::N5Click() {

@@ -37,10 +37,6 @@
 
 namespace {
 
-QColor ToQColor(TColor c) {
-    return QColor(RedOf(c), GreenOf(c), BlueOf(c));
-}
-
 const TColor ClRed = RGBColor(255, 0, 0), ClYellow = RGBColor(255, 255, 0), ClGreen = RGBColor(0, 255, 0),
              ClCyan = RGBColor(0, 255, 255), ClBlue = RGBColor(0, 0, 255), ClMagenta = RGBColor(255, 0, 255),
              ClWhite = RGBColor(255, 255, 255), ClBlack = 0;

@@ -51,7 +51,9 @@ template <typename Window, typename Id> void CheckTable(Window& window, TCommand
         EXPECT_EQ(a->shortcut(), row.Key);
         EXPECT_EQ(a->isEnabled(), row.Enabling == TCommandEnabling::Always);
         EXPECT_EQ(a->isCheckable(), row.Check != TCommandCheck::None);
-        if (row.Enabling == TCommandEnabling::Never) EXPECT_EQ(row.Run, decltype(row.Run)(&row.Inert));
+        if (row.Enabling == TCommandEnabling::Never) {
+            EXPECT_EQ(row.Run, decltype(row.Run)(&row.Inert));
+        }
         for (TCommandPlaces bit = 1; bit != 0 && bit <= allPlaces; bit <<= 1) {
             if (!(allPlaces & bit)) continue;
             QWidget* place = window.PlaceWidget(bit);

@@ -242,8 +242,9 @@ TEST(UnsavedWork, TheGridEditorAsksBeforeItOpensOrMakesANewProgram) {
                 const bool keeps = changed && (answer == Answer::Cancel || answer == Answer::SaveCancelled);
                 EXPECT_EQ(went, !keeps);
                 EXPECT_EQ(QFileInfo::exists(saved), changed && answer == Answer::Save);
-                if (went)
+                if (went) {
                     EXPECT_FALSE(s.Program.GridModified()) << "an opened or new program has nothing to save";
+                }
                 if (keeps) {
                     EXPECT_TRUE(s.Program.GridModified());
                     EXPECT_EQ(s.Program.CurrentLayer()->CurrentSection()->GetFrame(0)->GetRaw(1, 2).R, 127);

@@ -105,7 +105,9 @@ TEST(MainWindow, EveryCommandOfTheTableHasItsCaptionHandlerAndPlace) {
         ASSERT_NE(a, nullptr) << id;
         EXPECT_EQ(a->text(), caption);
         EXPECT_EQ(a->shortcuts(), row.Keys) << id;
-        if (row.Kind == forge::ECmdKind::Command) EXPECT_TRUE(frm.HasHandler(id)) << id;
+        if (row.Kind == forge::ECmdKind::Command) {
+            EXPECT_TRUE(frm.HasHandler(id)) << id;
+        }
         if (row.Menu == forge::EMenu::None) {
             EXPECT_TRUE(frm.actions().contains(a)) << id;
         } else {
