@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QTabBar>
 #include <QTabWidget>
 
 #include "platform/ScriptedHostUi.h"
@@ -18,6 +17,7 @@
 #include "studio/grid/AutoProgram.h"
 #include "studio/grid/FrameDataLayer.h"
 #include "studio/grid/FrameDesign.h"
+#include "support/WindowCheck.h"
 
 namespace {
 
@@ -328,14 +328,8 @@ TEST_F(AutoPatterns, EveryTabIsInSightAtAnyFontSize) {
         }
         window.show();
         QCoreApplication::processEvents();
-        const QTabBar* bar = window.PageControl->tabBar();
         ASSERT_EQ(window.PageControl->count(), 7);
-        for (int i = 0; i < window.PageControl->count(); ++i) {
-            const QRect tab = bar->tabRect(i);
-            EXPECT_TRUE(bar->rect().contains(tab)) << window.PageControl->tabText(i).toStdString();
-            EXPECT_TRUE(window.rect().contains(tab.translated(bar->mapTo(&window, QPoint(0, 0)))))
-                << window.PageControl->tabText(i).toStdString();
-        }
+        EXPECT_EQ(WindowCheck::HiddenTabs(window, *window.PageControl), QStringList());
         window.hide();
     }
 }

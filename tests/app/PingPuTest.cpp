@@ -5,13 +5,13 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QTabBar>
 #include <QTabWidget>
 
 #include "studio/app/PingPuUnit.h"
 #include "studio/vector/GraphicsExt.h"
 #include "studio/vector/LEDGraphic.h"
 #include "tests/app/DesignDialogTestHost.h"
+#include "support/WindowCheck.h"
 
 namespace {
 
@@ -251,14 +251,8 @@ TEST(PingPuTabs, EveryTabIsInSightAtAnyFontSize) {
         }
         frm.show();
         QApplication::processEvents();
-        const QTabBar* bar = frm.PageControl->tabBar();
         ASSERT_EQ(frm.PageControl->count(), 5);
-        for (int i = 0; i < frm.PageControl->count(); ++i) {
-            const QRect tab = bar->tabRect(i);
-            EXPECT_TRUE(bar->rect().contains(tab)) << frm.PageControl->tabText(i).toStdString();
-            EXPECT_TRUE(frm.rect().contains(tab.translated(bar->mapTo(&frm, QPoint(0, 0)))))
-                << frm.PageControl->tabText(i).toStdString();
-        }
+        EXPECT_EQ(WindowCheck::HiddenTabs(frm, *frm.PageControl), QStringList());
         frm.hide();
     }
 }

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QWidget>
 
 #include <algorithm>
@@ -107,6 +108,17 @@ QStringList UnseenEdges(const QImage& before, const QImage& after, QPoint a, QPo
     for (const auto& [edge, band] : bands)
         if (!marked(band)) unseen << QString::fromUtf8(edge);
     return unseen;
+}
+
+QStringList HiddenTabs(const QWidget& window, const QTabWidget& tabs) {
+    QStringList hidden;
+    const QTabBar* bar = tabs.tabBar();
+    for (int i = 0; i < tabs.count(); ++i) {
+        const QRect tab = bar->tabRect(i);
+        if (!bar->rect().contains(tab) || !window.rect().contains(tab.translated(bar->mapTo(&window, QPoint(0, 0)))))
+            hidden << tabs.tabText(i);
+    }
+    return hidden;
 }
 
 } // namespace WindowCheck

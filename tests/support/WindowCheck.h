@@ -6,7 +6,7 @@
 #include <string>
 
 class QImage;
-
+class QTabWidget;
 class QWidget;
 
 /// Checks of a shown window's layout.
@@ -22,5 +22,9 @@ std::string CutControls(QWidget& window);
 /// outline drawn between the grid lines at view pixels `topLeft` and `bottomRight` marks some
 /// pixel next to each line, away from the corners, with a clear change of colour from `before`.
 QStringList UnseenEdges(const QImage& before, const QImage& after, QPoint topLeft, QPoint bottomRight);
+
+/// The captions of the tabs of `tabs` that its tab bar or the shown `window` does not show whole
+/// (reached only through the bar's scroll arrows); empty when every tab is seen.
+QStringList HiddenTabs(const QWidget& window, const QTabWidget& tabs);
 
 } // namespace WindowCheck
