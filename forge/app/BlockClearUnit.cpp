@@ -2,17 +2,16 @@
 
 #include <algorithm>
 
-#include <QScrollBar>
-
 #include "forge/RangeEditUnit.h"
-#include "forge/app/MainUnit.h"
+#include "forge/app/ForgeDialogHost.h"
 
 namespace forge {
 
-TBlockClearFrm::TBlockClearFrm(TMainFrm* main) : TBlockCopyFrm(main, QStringLiteral("块清除")) {}
+TBlockClearFrm::TBlockClearFrm(IBeatDialogHost* host, QWidget* parent)
+    : TBlockCopyFrm(host, parent, Caption(ECmd::BlockClear)) {}
 
 bool TBlockClearFrm::RunRange(int first, int last) {
-    return RangeEdit::ClearBlock(*Main->CurrentLayer(), *Main->Journals.Undo, first, last, Main->BlockRect);
+    return RangeEdit::ClearBlock(*Host->CurrentLayer(), Host->Undo(), first, last, Host->BlockRect());
 }
 
 } // namespace forge

@@ -9,7 +9,7 @@ namespace forge {
 class TBlockClearFrm : public TBlockCopyFrm {
     Q_OBJECT
 public:
-    explicit TBlockClearFrm(TMainFrm* main);
+    explicit TBlockClearFrm(IBeatDialogHost* host, QWidget* parent = nullptr);
 
 protected:
     bool RunRange(int first, int last) override;

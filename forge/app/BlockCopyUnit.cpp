@@ -5,18 +5,18 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "forge/RangeEditUnit.h"
-#include "forge/app/MainUnit.h"
+#include "forge/app/ForgeDialogHost.h"
 #include "platform/HostUi.h"
 #include "platform/ui/DialogKit.h"
 
 namespace forge {
 
-TBlockCopyFrm::TBlockCopyFrm(TMainFrm* main, const QString& caption) : QDialog(main), Main(main) {
+TBlockCopyFrm::TBlockCopyFrm(IBeatDialogHost* host, QWidget* parent, const QString& caption)
+    : QDialog(parent), Host(host) {
     setWindowTitle(caption);
     auto* body = new QVBoxLayout;
     auto* grid = new QGridLayout;
@@ -41,9 +41,9 @@ TBlockCopyFrm::TBlockCopyFrm(TMainFrm* main, const QString& caption) : QDialog(m
 }
 
 void TBlockCopyFrm::Prepare() {
-    const TLayer* layer = Main->CurrentLayer();
+    const TLayer* layer = Host->CurrentLayer();
     const int count = std::max(layer ? layer->FrameCount() : 1, 1);
-    const int value = std::clamp(Main->Position() + 1, 1, count);
+    const int value = std::clamp(Host->Position() + 1, 1, count);
     for (QSpinBox* s : {SpinEdit1, SpinEdit2}) {
         s->setRange(1, count);
         s->setValue(value);
@@ -55,7 +55,7 @@ void TBlockCopyFrm::FirstButtonClick() {
 }
 
 void TBlockCopyFrm::LastButtonClick() {
-    const TLayer* layer = Main->CurrentLayer();
+    const TLayer* layer = Host->CurrentLayer();
     const int count = std::max(layer ? layer->FrameCount() : 1, 1);
     SpinEdit2->setMaximum(std::max(SpinEdit2->maximum(), count));
     SpinEdit2->setValue(count);
@@ -64,21 +64,21 @@ void TBlockCopyFrm::LastButtonClick() {
 void TBlockCopyFrm::OkButtonClick() {
     const int first = SpinEdit1->value() - 1, last = SpinEdit2->value() - 1;
     if (ChecksRange() && last < first) {
-        Main->DialogUi()->MessageBox(QStringLiteral("起始节拍小于结束节拍,请重新选择"),
+        Host->DialogUi()->MessageBox(QStringLiteral("起始节拍小于结束节拍,请重新选择"),
                                      QStringLiteral("警告"), TMsgIcon::Warning);
         return;
     }
-    Main->RunCommand([this, first, last] {
-        if (Main->HasProgram() && RunRange(first, last)) Main->SetModified();
-        Main->ShowBeat(Main->Position());
+    Host->RunCommand([this, first, last] {
+        if (Host->HasProgram() && RunRange(first, last)) Host->SetModified();
+        Host->ShowBeat(Host->Position());
     });
     accept();
 }
 
 bool TBlockCopyFrm::RunRange(int first, int last) {
-    if (!RangeEdit::CopyBlock(*Main->CurrentLayer(), first, last, Main->BlockRect, Main->BlockClipboard))
+    if (!RangeEdit::CopyBlock(*Host->CurrentLayer(), first, last, Host->BlockRect(), Host->BlockClipboard()))
         return false;
-    Main->EnableBlockPaste(true);
+    Host->EnableBlockPaste(true);
     return false;
 }
 

@@ -2,13 +2,15 @@
 
 #include <QDialog>
 
+#include "forge/ForgeCommands.h"
+
 class QPushButton;
 class QSpinBox;
 class QVBoxLayout;
 
 namespace forge {
 
-class TMainFrm;
+class IBeatDialogHost;
 
 /// "块复制" and the base of the other range dialogs: the first and last beat of a range of the
 /// current layer (numbered from 1), "首拍" / "末拍", and the command that "确定" runs on the range.
@@ -19,7 +21,7 @@ class TMainFrm;
 class TBlockCopyFrm : public QDialog {
     Q_OBJECT
 public:
-    explicit TBlockCopyFrm(TMainFrm* main, const QString& caption = QStringLiteral("块复制"));
+    TBlockCopyFrm(IBeatDialogHost* host, QWidget* parent, const QString& caption = Caption(ECmd::BlockCopy));
 
     QSpinBox* SpinEdit1;      ///< "起始节拍"
     QSpinBox* SpinEdit2;      ///< "结束节拍"
@@ -45,7 +47,7 @@ protected:
     virtual bool ChecksRange() const { return true; }
     /// Where derived dialogs put their own controls, above the buttons.
     QVBoxLayout* Extra;
-    TMainFrm* Main;
+    IBeatDialogHost* Host;
 };
 
 } // namespace forge

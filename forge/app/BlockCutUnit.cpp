@@ -2,20 +2,19 @@
 
 #include <algorithm>
 
-#include <QScrollBar>
-
 #include "forge/RangeEditUnit.h"
-#include "forge/app/MainUnit.h"
+#include "forge/app/ForgeDialogHost.h"
 
 namespace forge {
 
-TBlockCutFrm::TBlockCutFrm(TMainFrm* main) : TBlockCopyFrm(main, QStringLiteral("块剪切")) {}
+TBlockCutFrm::TBlockCutFrm(IBeatDialogHost* host, QWidget* parent)
+    : TBlockCopyFrm(host, parent, Caption(ECmd::BlockCut)) {}
 
 bool TBlockCutFrm::RunRange(int first, int last) {
-    if (!RangeEdit::CutBlock(*Main->CurrentLayer(), *Main->Journals.Undo, first, last, Main->BlockRect,
-                             Main->BlockClipboard))
+    if (!RangeEdit::CutBlock(*Host->CurrentLayer(), Host->Undo(), first, last, Host->BlockRect(),
+                             Host->BlockClipboard()))
         return false;
-    Main->EnableBlockPaste(true);
+    Host->EnableBlockPaste(true);
     return true;
 }
 

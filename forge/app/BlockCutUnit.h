@@ -8,7 +8,7 @@ namespace forge {
 class TBlockCutFrm : public TBlockCopyFrm {
     Q_OBJECT
 public:
-    explicit TBlockCutFrm(TMainFrm* main);
+    explicit TBlockCutFrm(IBeatDialogHost* host, QWidget* parent = nullptr);
 
 protected:
     bool RunRange(int first, int last) override;

@@ -10,14 +10,15 @@
 #include <QVBoxLayout>
 
 #include "forge/RangeEditUnit.h"
-#include "forge/app/MainUnit.h"
+#include "forge/app/ForgeDialogHost.h"
 #include "forge/app/RadioGroup.h"
 #include "platform/HostUi.h"
 #include "platform/ui/DialogKit.h"
 
 namespace forge {
 
-TBlockPasteFrm::TBlockPasteFrm(TMainFrm* main, const QString& caption) : QDialog(main), Main(main) {
+TBlockPasteFrm::TBlockPasteFrm(IBeatDialogHost* host, QWidget* parent, const QString& caption)
+    : QDialog(parent), Host(host) {
     setWindowTitle(caption);
     auto* body = new QVBoxLayout;
     auto* top = new QHBoxLayout;
@@ -49,10 +50,10 @@ TBlockPasteFrm::TBlockPasteFrm(TMainFrm* main, const QString& caption) : QDialog
 }
 
 void TBlockPasteFrm::Prepare() {
-    const TLayer* layer = Main->CurrentLayer();
+    const TLayer* layer = Host->CurrentLayer();
     const int count = std::max(layer ? layer->FrameCount() : 1, 1);
     SpinEdit1->setRange(1, count);
-    SpinEdit1->setValue(std::clamp(Main->Position() + 1, 1, count));
+    SpinEdit1->setValue(std::clamp(Host->Position() + 1, 1, count));
     SpinEdit2->setValue(1);
     UpdateModeControls();
 }
@@ -64,22 +65,22 @@ void TBlockPasteFrm::UpdateModeControls() {
 }
 
 TFrameList& TBlockPasteFrm::Clipboard() const {
-    return Main->BlockClipboard;
+    return Host->BlockClipboard();
 }
 
 QRect TBlockPasteFrm::PasteRect() const {
-    return Main->BlockRect;
+    return Host->BlockRect();
 }
 
 void TBlockPasteFrm::OkButtonClick() {
-    HostUi* ui = Main->DialogUi();
+    HostUi* ui = Host->DialogUi();
     const TFrameList& clip = Clipboard();
     if (clip.empty()) {
         ui->MessageBox(EmptyText(), QStringLiteral("警告"), TMsgIcon::None, TMsgButtons::Ok);
         accept();
         return;
     }
-    if (!Main->HasProgram()) {
+    if (!Host->HasProgram()) {
         reject();
         return;
     }
@@ -91,19 +92,18 @@ void TBlockPasteFrm::OkButtonClick() {
     o.Transparent = !o.Insert && CheckBox1->isChecked();
     o.Operation = o.Insert ? 0 : RadioGroup3->ItemIndex();
     RangeEdit::TPasteOutcome outcome = RangeEdit::TPasteOutcome::NotPasted;
-    Main->RunCommand([&] {
-        outcome = RangeEdit::Paste(*Main->CurrentLayer(), *Main->Journals.Undo, clip, PasteRect(), o);
-    });
+    Host->RunCommand(
+        [&] { outcome = RangeEdit::Paste(*Host->CurrentLayer(), Host->Undo(), clip, PasteRect(), o); });
     if (outcome == RangeEdit::TPasteOutcome::TooLarge) {
         ui->MessageBox(QString::fromUtf8(RangeEdit::TooManyBeatsText), QStringLiteral("警告"),
                        TMsgIcon::Warning);
         return;
     }
     if (outcome == RangeEdit::TPasteOutcome::Pasted) {
-        Main->SetModified();
-        Main->UpdateBeatRange();
+        Host->SetModified();
+        Host->UpdateBeatRange();
     }
-    Main->ShowBeat(Main->Position());
+    Host->ShowBeat(Host->Position());
     accept();
 }
 

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QRect>
 
+#include "forge/ForgeCommands.h"
 #include "forge/FrameDataUnit.h"
 
 class QCheckBox;
@@ -11,7 +12,7 @@ class QSpinBox;
 
 namespace forge {
 
-class TMainFrm;
+class IBeatDialogHost;
 class TRadioGroup;
 
 /// "块粘贴": pastes the block clipboard into the block rectangle from a start beat on, a number
@@ -23,7 +24,8 @@ class TRadioGroup;
 class TBlockPasteFrm : public QDialog {
     Q_OBJECT
 public:
-    explicit TBlockPasteFrm(TMainFrm* main, const QString& caption = QStringLiteral("块粘贴"));
+    TBlockPasteFrm(IBeatDialogHost* host, QWidget* parent,
+                   const QString& caption = Caption(ECmd::BlockPaste));
 
     TRadioGroup* RadioGroup1; ///< "粘贴模式": "插入", "覆盖"
     TRadioGroup* RadioGroup2; ///< "粘贴方向"
@@ -44,7 +46,7 @@ protected:
     virtual TFrameList& Clipboard() const;
     virtual QRect PasteRect() const;
     virtual QString EmptyText() const { return QStringLiteral("块剪贴板为空"); }
-    TMainFrm* Main;
+    IBeatDialogHost* Host;
 };
 
 } // namespace forge

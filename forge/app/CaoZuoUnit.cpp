@@ -1,18 +1,16 @@
 #include "forge/app/CaoZuoUnit.h"
 
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QSpinBox>
 
-#include "forge/app/MainUnit.h"
+#include "forge/app/ForgeDialogHost.h"
 #include "platform/ui/DialogKit.h"
 
 namespace forge {
 
-TCaozuoFrm::TCaozuoFrm(TMainFrm* main) : QDialog(main), Main(main) {
+TCaozuoFrm::TCaozuoFrm(IRepeatStepHost* host, QWidget* parent) : QDialog(parent), Host(host) {
     setWindowTitle(QStringLiteral("重复操作"));
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(QStringLiteral("重复操作次数     "), this));
@@ -25,10 +23,9 @@ TCaozuoFrm::TCaozuoFrm(TMainFrm* main) : QDialog(main), Main(main) {
 
 void TCaozuoFrm::OkButtonClick() {
     const int count = SpinEdit1->value();
-    for (int i = 0; i < count && Main->HasProgram(); ++i) {
-        if (!Main->InsertMode() && Main->BeatBar()->value() >= Main->BeatBar()->maximum()) break;
-        Main->RunCommand(
-            [this] { Main->ApplyMoveAction(Main->LastDirection, Main->EffectSelector()->currentIndex()); });
+    for (int i = 0; i < count && Host->HasProgram(); ++i) {
+        if (Host->AtLastOverwrittenBeat()) break;
+        Host->RepeatLastStep();
     }
     accept();
 }

@@ -7,14 +7,14 @@ class QSpinBox;
 
 namespace forge {
 
-class TMainFrm;
+class IRepeatStepHost;
 
 /// "重复操作": repeats the effect press of the last direction a number of times.
 /// VexoStudio's `TCaozuoFrm` steps first and then stops at the last beat while overwriting.
 class TCaozuoFrm : public QDialog {
     Q_OBJECT
 public:
-    explicit TCaozuoFrm(TMainFrm* main);
+    explicit TCaozuoFrm(IRepeatStepHost* host, QWidget* parent = nullptr);
 
     QSpinBox* SpinEdit1; ///< "重复操作次数", 1-1000
     QPushButton* OkButton;
@@ -25,7 +25,7 @@ public:
     void OkButtonClick();
 
 private:
-    TMainFrm* Main;
+    IRepeatStepHost* Host;
 };
 
 } // namespace forge

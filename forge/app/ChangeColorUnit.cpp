@@ -11,7 +11,8 @@
 
 #include "forge/BeatEditUnit.h"
 #include "forge/BeatToolsUnit.h"
-#include "forge/app/MainUnit.h"
+#include "forge/ForgeCommands.h"
+#include "forge/app/ForgeDialogHost.h"
 #include "forge/app/RadioGroup.h"
 #include "platform/HostUi.h"
 #include "platform/ui/DialogKit.h"
@@ -30,8 +31,8 @@ TColor TChangeColorFrm::NamedColour(int index) {
     return index >= 0 && index < 7 ? colours[index] : 0;
 }
 
-TChangeColorFrm::TChangeColorFrm(TMainFrm* main) : QDialog(main), Main(main) {
-    setWindowTitle(QStringLiteral("颜色替换"));
+TChangeColorFrm::TChangeColorFrm(IBeatDialogHost* host, QWidget* parent) : QDialog(parent), Host(host) {
+    setWindowTitle(Caption(ECmd::ColourReplace));
     auto* body = new QVBoxLayout;
     RadioGroup1 = new TRadioGroup(QStringLiteral("插入模式"),
                                   {QStringLiteral("插入"), QStringLiteral("覆盖")}, 0, 2, this);
@@ -56,14 +57,14 @@ TChangeColorFrm::TChangeColorFrm(TMainFrm* main) : QDialog(main), Main(main) {
 }
 
 void TChangeColorFrm::Prepare() {
-    const TLayer* layer = Main->CurrentLayer();
+    const TLayer* layer = Host->CurrentLayer();
     const int count = std::max(layer ? layer->FrameCount() : 1, 1);
     SpinEdit1->setRange(1, count);
     SpinEdit1->setValue(count);
 }
 
 void TChangeColorFrm::OkButtonClick() {
-    HostUi* ui = Main->DialogUi();
+    HostUi* ui = Host->DialogUi();
     const int from = ComboBox1->currentIndex(), to = ComboBox2->currentIndex();
     if (from < 0 || to < 0) {
         ui->MessageBox(QStringLiteral("你没有选择颜色"), QStringLiteral("警告"), TMsgIcon::Warning);
@@ -73,19 +74,19 @@ void TChangeColorFrm::OkButtonClick() {
         ui->MessageBox(QStringLiteral("你选择颜色重复"), QStringLiteral("警告"), TMsgIcon::Warning);
         return;
     }
-    Main->RunCommand([&] {
-        if (!Main->HasProgram()) return;
-        TLayer& layer = *Main->CurrentLayer();
+    Host->RunCommand([&] {
+        if (!Host->HasProgram()) return;
+        TLayer& layer = *Host->CurrentLayer();
         // A defined (or armed) block: the block clipboard into the block.
-        const bool block = !Main->States.Enabled(ECmd::BlockDefine);
-        const TFrameList& clip = block ? Main->BlockClipboard : Main->BeatClipboard;
-        const QRect rect = block ? Main->BlockRect : BeatEdit::WholeGrid(layer);
-        if (BeatTools::ReplaceColours(layer, *Main->Journals.Undo, clip, rect, RadioGroup1->ItemIndex() == 0,
+        const bool block = Host->BlockInUse();
+        const TFrameList& clip = block ? Host->BlockClipboard() : Host->BeatClipboard();
+        const QRect rect = block ? Host->BlockRect() : BeatEdit::WholeGrid(layer);
+        if (BeatTools::ReplaceColours(layer, Host->Undo(), clip, rect, RadioGroup1->ItemIndex() == 0,
                                       SpinEdit1->value() - 1, NamedColour(from), NamedColour(to))) {
-            Main->UpdateBeatRange();
-            Main->SetModified();
+            Host->UpdateBeatRange();
+            Host->SetModified();
         }
-        Main->ShowBeat(Main->Position());
+        Host->ShowBeat(Host->Position());
     });
     accept();
 }

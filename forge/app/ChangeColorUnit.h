@@ -10,7 +10,7 @@ class QSpinBox;
 
 namespace forge {
 
-class TMainFrm;
+class IBeatDialogHost;
 class TRadioGroup;
 
 /// "颜色替换": pastes the clipboard in use (the block clipboard into the block while a block is
@@ -20,7 +20,7 @@ class TRadioGroup;
 class TChangeColorFrm : public QDialog {
     Q_OBJECT
 public:
-    explicit TChangeColorFrm(TMainFrm* main);
+    explicit TChangeColorFrm(IBeatDialogHost* host, QWidget* parent = nullptr);
 
     TRadioGroup* RadioGroup1; ///< "插入模式": "插入", "覆盖"
     QComboBox* ComboBox1;     ///< "原来颜色"
@@ -36,7 +36,7 @@ public:
     void OkButtonClick();
 
 private:
-    TMainFrm* Main;
+    IBeatDialogHost* Host;
 };
 
 } // namespace forge

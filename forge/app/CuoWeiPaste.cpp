@@ -10,14 +10,14 @@
 
 #include "forge/BeatToolsUnit.h"
 #include "forge/RangeEditUnit.h"
-#include "forge/app/MainUnit.h"
+#include "forge/app/ForgeDialogHost.h"
 #include "forge/app/RadioGroup.h"
 #include "platform/HostUi.h"
 #include "platform/ui/DialogKit.h"
 
 namespace forge {
 
-TCuoWeiPasteFrm::TCuoWeiPasteFrm(TMainFrm* main) : QDialog(main), Main(main) {
+TCuoWeiPasteFrm::TCuoWeiPasteFrm(IBeatDialogHost* host, QWidget* parent) : QDialog(parent), Host(host) {
     setWindowTitle(QStringLiteral("错位粘贴"));
     setModal(false);
     auto* body = new QVBoxLayout;
@@ -68,15 +68,15 @@ void TCuoWeiPasteFrm::IntervalModeChange() {
 
 void TCuoWeiPasteFrm::OkButtonClick() {
     // Only while a block is defined.
-    if (!Main->HasProgram() || !Main->States.BlockFlag) return;
-    HostUi* ui = Main->DialogUi();
+    if (!Host->HasProgram() || !Host->BlockDefined()) return;
+    HostUi* ui = Host->DialogUi();
     const QString warn = QStringLiteral("警告");
-    const TFrameList& clip = Main->BlockClipboard;
+    const TFrameList& clip = Host->BlockClipboard();
     BeatTools::TStaggerOptions o;
     o.RowMode = RadioGroup1->ItemIndex() == 0;
     o.Forward = RadioGroup2->ItemIndex() == 0;
     o.Start = SpinEdit1->value() - 1;
-    const int count = BeatTools::StaggerCount(Main->BlockRect, o.RowMode);
+    const int count = BeatTools::StaggerCount(Host->BlockRect(), o.RowMode);
     if (!clip.empty() && ((o.RowMode && clip[0]->Rows() == 1) || (!o.RowMode && clip[0]->Cols() == 1))) {
         if (RadioGroup3->ItemIndex() == 0) {
             o.Offsets = BeatTools::EqualOffsets(count, SpinEdit2->value());
@@ -95,8 +95,8 @@ void TCuoWeiPasteFrm::OkButtonClick() {
         }
     }
     BeatTools::TStagger outcome = BeatTools::TStagger::EmptyClipboard;
-    Main->RunCommand(
-        [&] { outcome = BeatTools::StaggeredPaste(*Main->CurrentLayer(), clip, Main->BlockRect, o); });
+    Host->RunCommand(
+        [&] { outcome = BeatTools::StaggeredPaste(*Host->CurrentLayer(), clip, Host->BlockRect(), o); });
     switch (outcome) {
     case BeatTools::TStagger::EmptyClipboard:
         ui->MessageBox(QStringLiteral("块剪贴板为空"), warn, TMsgIcon::None, TMsgButtons::Ok);
@@ -113,9 +113,9 @@ void TCuoWeiPasteFrm::OkButtonClick() {
     case BeatTools::TStagger::Pasted:
         break;
     }
-    Main->UpdateBeatRange();
-    Main->ShowBeat(Main->Position());
-    Main->SetModified();
+    Host->UpdateBeatRange();
+    Host->ShowBeat(Host->Position());
+    Host->SetModified();
 }
 
 } // namespace forge

@@ -8,7 +8,7 @@ class QSpinBox;
 
 namespace forge {
 
-class TMainFrm;
+class IBeatDialogHost;
 class TRadioGroup;
 
 /// "错位粘贴" (not modal): pastes a one-row (one-column) clipboard block into the rows (columns) of
@@ -18,7 +18,7 @@ class TRadioGroup;
 class TCuoWeiPasteFrm : public QDialog {
     Q_OBJECT
 public:
-    explicit TCuoWeiPasteFrm(TMainFrm* main);
+    explicit TCuoWeiPasteFrm(IBeatDialogHost* host, QWidget* parent = nullptr);
 
     TRadioGroup* RadioGroup1; ///< "模式": "行模式", "列模式"
     TRadioGroup* RadioGroup2; ///< "方向"
@@ -36,7 +36,7 @@ public:
     void OkButtonClick();
 
 private:
-    TMainFrm* Main;
+    IBeatDialogHost* Host;
 };
 
 } // namespace forge

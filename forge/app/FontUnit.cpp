@@ -16,9 +16,10 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "forge/MainRules.h"
 #include "forge/RangeEditUnit.h"
 #include "forge/TextBeatsUnit.h"
-#include "forge/app/MainUnit.h"
+#include "forge/app/ForgeDialogHost.h"
 #include "forge/app/RadioGroup.h"
 #include "platform/HostUi.h"
 #include "platform/ui/DialogKit.h"
@@ -54,7 +55,8 @@ void TFontPaintBox::mouseReleaseEvent(QMouseEvent*) {
 
 // ---------------------------------------------------------------- dialog
 
-TFontFrm::TFontFrm(TMainFrm* main) : QDialog(main), Main(main), EditGrid(std::make_unique<TFrameData>(1, 1)) {
+TFontFrm::TFontFrm(IBeatDialogHost* host, QWidget* parent)
+    : QDialog(parent), Host(host), EditGrid(std::make_unique<TFrameData>(1, 1)) {
     setWindowTitle(QStringLiteral("字属性"));
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("输入文本   "), Edit1 = new QLineEdit(this));
@@ -129,7 +131,7 @@ void TFontFrm::ShowGrid() {
 
 void TFontFrm::EditButtonClick() {
     if (Edit1->text().trimmed().isEmpty()) {
-        Main->DialogUi()->MessageBox(QStringLiteral("请输入文字"), QStringLiteral("警告"), TMsgIcon::Warning);
+        Host->DialogUi()->MessageBox(QStringLiteral("请输入文字"), QStringLiteral("警告"), TMsgIcon::Warning);
         return;
     }
     TextBeats::TTextStyle style;
@@ -139,13 +141,13 @@ void TFontFrm::EditButtonClick() {
     style.Height = SpinEditH->value();
     style.Spacing = SpinEdit1->value();
     style.Horizontal = RadioGroup1->ItemIndex() == 0;
-    style.Colour = Main->CurrentColour;
+    style.Colour = Host->CurrentColour();
     const QScreen* screen = QGuiApplication::primaryScreen();
     style.Dpi = screen ? int(screen->logicalDotsPerInchY()) : 96;
     const QImage picture = TextBeats::RenderPicture(TextBeats::SplitCharacters(Edit1->text()), style);
     auto grid = TextBeats::PictureToGrid(picture, style.Colour);
     if (!grid) {
-        Main->DialogUi()->MessageBox(QString::fromUtf8(RangeEdit::TooManyBeatsText), QStringLiteral("警告"),
+        Host->DialogUi()->MessageBox(QString::fromUtf8(RangeEdit::TooManyBeatsText), QStringLiteral("警告"),
                                      TMsgIcon::Warning);
         return;
     }
@@ -154,7 +156,7 @@ void TFontFrm::EditButtonClick() {
 }
 
 void TFontFrm::OpenButtonClick() {
-    HostUi* ui = Main->DialogUi();
+    HostUi* ui = Host->DialogUi();
     const QString name = ui->OpenFileName(QStringLiteral("打开文件"), QStringLiteral("*.*|*.*"));
     if (name.isEmpty()) return;
     TLayers layers;
@@ -184,7 +186,7 @@ bool TFontFrm::PaintCell(const QPoint& pos) {
     if (pos.x() < 0 || pos.y() < 0 || !EditGrid->Contains(cell.y(), cell.x())) return false;
     if (cell == LastCell) return true;
     LastCell = cell;
-    EditGrid->SetCell(cell.y(), cell.x(), Main->CurrentColour);
+    EditGrid->SetCell(cell.y(), cell.x(), Host->CurrentColour());
     PaintBox1->update();
     OkButton->setEnabled(true);
     return true;
@@ -204,24 +206,24 @@ void TFontFrm::PaintUp() {
 }
 
 void TFontFrm::OkButtonClick() {
-    Main->RunCommand([this] {
-        if (!Main->HasProgram()) return;
+    Host->RunCommand([this] {
+        if (!Host->HasProgram()) return;
         const bool horizontal = RadioGroup1->ItemIndex() == 0;
-        switch (TextBeats::AppendScroll(*Main->CurrentLayer(), *Main->Journals.Undo, *EditGrid, horizontal)) {
+        switch (TextBeats::AppendScroll(*Host->CurrentLayer(), Host->Undo(), *EditGrid, horizontal)) {
         case TextBeats::TAppend::TooLarge:
-            Main->DialogUi()->MessageBox(QStringLiteral("字体的高度太大,请从新输入字体高度"),
+            Host->DialogUi()->MessageBox(QStringLiteral("字体的高度太大,请从新输入字体高度"),
                                          QStringLiteral("警告"), TMsgIcon::Warning);
             return;
         case TextBeats::TAppend::TooMany:
-            Main->DialogUi()->MessageBox(QString::fromUtf8(RangeEdit::TooManyBeatsText),
+            Host->DialogUi()->MessageBox(QString::fromUtf8(RangeEdit::TooManyBeatsText),
                                          QStringLiteral("警告"), TMsgIcon::Warning);
             return;
         case TextBeats::TAppend::Appended:
             break;
         }
-        Main->UpdateBeatRange();
-        Main->ShowBeat(Main->Position());
-        Main->SetModified();
+        Host->UpdateBeatRange();
+        Host->ShowBeat(Host->Position());
+        Host->SetModified();
     });
 }
 

@@ -15,7 +15,7 @@ class QSpinBox;
 
 namespace forge {
 
-class TMainFrm;
+class IBeatDialogHost;
 class TRadioGroup;
 
 /// The edit grid of the text dialog, drawn as 10 x 10 squares on 11-pixel steps; the mouse paints
@@ -46,7 +46,7 @@ protected:
 class TFontFrm : public QDialog {
     Q_OBJECT
 public:
-    explicit TFontFrm(TMainFrm* main);
+    explicit TFontFrm(IBeatDialogHost* host, QWidget* parent = nullptr);
     ~TFontFrm() override;
 
     QLineEdit* Edit1;                ///< "输入文本"
@@ -81,7 +81,7 @@ private:
     void ShowGrid();
     bool PaintCell(const QPoint& pos);
 
-    TMainFrm* Main;
+    IBeatDialogHost* Host;
     std::unique_ptr<TFrameData> EditGrid;
     bool Painting = false;
     QPoint LastCell{-1, -1};

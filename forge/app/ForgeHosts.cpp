@@ -1,6 +1,8 @@
 #include "forge/app/ForgeHosts.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QScrollBar>
 
 #include "forge/BeatEditUnit.h"
 #include "forge/PatternUnit.h"
@@ -112,6 +114,146 @@ bool TForgeFireHost::FireRun(TFireFrm& window) {
     });
     // The window hides after every run, made or not.
     return true;
+}
+
+// ---------------------------------------------------------------- beat and block dialogs
+
+bool TForgeBeatHost::HasProgram() const {
+    return Main->HasProgram();
+}
+
+TLayer* TForgeBeatHost::CurrentLayer() const {
+    return Main->CurrentLayer();
+}
+
+int TForgeBeatHost::Position() const {
+    return Main->Position();
+}
+
+void TForgeBeatHost::SetPosition(int position) {
+    Main->BeatBar()->setValue(position);
+}
+
+TUndo& TForgeBeatHost::Undo() {
+    return *Main->Journals.Undo;
+}
+
+TFrameList& TForgeBeatHost::BeatClipboard() {
+    return Main->BeatClipboard;
+}
+
+TFrameList& TForgeBeatHost::BlockClipboard() {
+    return Main->BlockClipboard;
+}
+
+QRect TForgeBeatHost::BlockRect() const {
+    return Main->BlockRect;
+}
+
+bool TForgeBeatHost::BlockDefined() const {
+    return Main->States.BlockFlag;
+}
+
+bool TForgeBeatHost::BlockInUse() const {
+    // "块定义" stays disabled from the moment it arms until the block is cancelled.
+    return !Main->States.Enabled(ECmd::BlockDefine);
+}
+
+TColor TForgeBeatHost::CurrentColour() const {
+    return Main->CurrentColour;
+}
+
+void TForgeBeatHost::RunCommand(const std::function<void()>& command) {
+    Main->RunCommand(command);
+}
+
+void TForgeBeatHost::SetModified() {
+    Main->SetModified();
+}
+
+void TForgeBeatHost::ShowBeat(int position) {
+    Main->ShowBeat(position);
+}
+
+void TForgeBeatHost::UpdateBeatRange() {
+    Main->UpdateBeatRange();
+}
+
+void TForgeBeatHost::EnableBeatPaste(bool on) {
+    Main->EnableBeatPaste(on);
+}
+
+void TForgeBeatHost::EnableBlockPaste(bool on) {
+    Main->EnableBlockPaste(on);
+}
+
+HostUi* TForgeBeatHost::DialogUi() const {
+    return Main->DialogUi();
+}
+
+// ---------------------------------------------------------------- repeat and options
+
+bool TForgeRepeatHost::HasProgram() const {
+    return Main->HasProgram();
+}
+
+bool TForgeRepeatHost::AtLastOverwrittenBeat() const {
+    return !Main->InsertMode() && Main->BeatBar()->value() >= Main->BeatBar()->maximum();
+}
+
+void TForgeRepeatHost::RepeatLastStep() {
+    Main->RunCommand(
+        [this] { Main->ApplyMoveAction(Main->LastDirection, Main->EffectSelector()->currentIndex()); });
+}
+
+void TForgeOptionsHost::RunCommand(const std::function<void()>& command) {
+    Main->RunCommand(command);
+}
+
+void TForgeOptionsHost::SetUndoEnabled(bool on) {
+    Main->Journals.SetEnabled(on);
+}
+
+// ---------------------------------------------------------------- wiring and chip import
+
+const TLayer* TForgeWiringDialogHost::CurrentLayer() const {
+    return Main->CurrentLayer();
+}
+
+int32_t TForgeWiringDialogHost::NextLine() const {
+    return Main->Wiring.NextLine;
+}
+
+QRect TForgeWiringDialogHost::WiringRect() const {
+    return Main->WiringRect;
+}
+
+void TForgeWiringDialogHost::RunCommand(const std::function<void()>& command) {
+    Main->RunCommand(command);
+}
+
+bool TForgeWiringDialogHost::WiringStep(const TLineSetup& setup, int32_t from) {
+    return Main->WiringStep(setup, from);
+}
+
+void TForgeWiringDialogHost::MoveWiring(int rows, int cols) {
+    Main->MoveWiring(rows, cols);
+}
+
+HostUi* TForgeChipImportHost::ChipUi() const {
+    return Main->ChipUi();
+}
+
+void TForgeChipImportHost::RunCommand(const std::function<void()>& command) {
+    Main->RunCommand(command);
+}
+
+void TForgeChipImportHost::DefaultLevelTables() {
+    Main->DefaultLevelTables();
+}
+
+void TForgeChipImportHost::ImportChipFiles(const QString& wiringName, const QStringList& chipNames) {
+    Main->ImportChipFiles(wiringName, chipNames);
 }
 
 } // namespace forge

@@ -2,18 +2,17 @@
 
 #include <algorithm>
 
-#include <QScrollBar>
-
 #include "forge/RangeEditUnit.h"
-#include "forge/app/MainUnit.h"
+#include "forge/app/ForgeDialogHost.h"
 
 namespace forge {
 
-TFrameCopyFrm::TFrameCopyFrm(TMainFrm* main) : TBlockCopyFrm(main, QStringLiteral("节拍复制")) {}
+TFrameCopyFrm::TFrameCopyFrm(IBeatDialogHost* host, QWidget* parent)
+    : TBlockCopyFrm(host, parent, Caption(ECmd::BeatCopy)) {}
 
 bool TFrameCopyFrm::RunRange(int first, int last) {
-    if (!RangeEdit::CopyBeats(*Main->CurrentLayer(), first, last, Main->BeatClipboard)) return false;
-    Main->EnableBeatPaste(true);
+    if (!RangeEdit::CopyBeats(*Host->CurrentLayer(), first, last, Host->BeatClipboard())) return false;
+    Host->EnableBeatPaste(true);
     return false;
 }
 

@@ -8,7 +8,7 @@ namespace forge {
 class TFrameCopyFrm : public TBlockCopyFrm {
     Q_OBJECT
 public:
-    explicit TFrameCopyFrm(TMainFrm* main);
+    explicit TFrameCopyFrm(IBeatDialogHost* host, QWidget* parent = nullptr);
 
 protected:
     bool RunRange(int first, int last) override;

@@ -2,22 +2,21 @@
 
 #include <algorithm>
 
-#include <QScrollBar>
-
 #include "forge/RangeEditUnit.h"
-#include "forge/app/MainUnit.h"
+#include "forge/app/ForgeDialogHost.h"
 
 namespace forge {
 
-TFrameCutFrm::TFrameCutFrm(TMainFrm* main) : TBlockCopyFrm(main, QStringLiteral("节拍剪切")) {}
+TFrameCutFrm::TFrameCutFrm(IBeatDialogHost* host, QWidget* parent)
+    : TBlockCopyFrm(host, parent, Caption(ECmd::BeatCut)) {}
 
 bool TFrameCutFrm::RunRange(int first, int last) {
-    if (!RangeEdit::CutBeats(*Main->CurrentLayer(), *Main->Journals.Undo, first, last, Main->BeatClipboard))
+    if (!RangeEdit::CutBeats(*Host->CurrentLayer(), Host->Undo(), first, last, Host->BeatClipboard()))
         return false;
-    const int position = Main->Position();
-    Main->UpdateBeatRange();
-    Main->BeatBar()->setValue(std::max(position - 1, 0));
-    Main->EnableBeatPaste(true);
+    const int position = Host->Position();
+    Host->UpdateBeatRange();
+    Host->SetPosition(std::max(position - 1, 0));
+    Host->EnableBeatPaste(true);
     return true;
 }
 

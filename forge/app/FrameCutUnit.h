@@ -8,7 +8,7 @@ namespace forge {
 class TFrameCutFrm : public TBlockCopyFrm {
     Q_OBJECT
 public:
-    explicit TFrameCutFrm(TMainFrm* main);
+    explicit TFrameCutFrm(IBeatDialogHost* host, QWidget* parent = nullptr);
 
 protected:
     bool RunRange(int first, int last) override;

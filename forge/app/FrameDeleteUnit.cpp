@@ -2,18 +2,17 @@
 
 #include <algorithm>
 
-#include <QScrollBar>
-
 #include "forge/RangeEditUnit.h"
-#include "forge/app/MainUnit.h"
+#include "forge/app/ForgeDialogHost.h"
 
 namespace forge {
 
-TFrameDeleteFrm::TFrameDeleteFrm(TMainFrm* main) : TBlockCopyFrm(main, QStringLiteral("节拍删除")) {}
+TFrameDeleteFrm::TFrameDeleteFrm(IBeatDialogHost* host, QWidget* parent)
+    : TBlockCopyFrm(host, parent, Caption(ECmd::BeatDelete)) {}
 
 bool TFrameDeleteFrm::RunRange(int first, int last) {
-    if (!RangeEdit::DeleteBeats(*Main->CurrentLayer(), *Main->Journals.Undo, first, last)) return false;
-    Main->UpdateBeatRange();
+    if (!RangeEdit::DeleteBeats(*Host->CurrentLayer(), Host->Undo(), first, last)) return false;
+    Host->UpdateBeatRange();
     return true;
 }
 

@@ -8,7 +8,7 @@ namespace forge {
 class TFrameDeleteFrm : public TBlockCopyFrm {
     Q_OBJECT
 public:
-    explicit TFrameDeleteFrm(TMainFrm* main);
+    explicit TFrameDeleteFrm(IBeatDialogHost* host, QWidget* parent = nullptr);
 
 protected:
     bool RunRange(int first, int last) override;

@@ -1,18 +1,19 @@
 #include "forge/app/FramePasteUnit.h"
 
 #include "forge/BeatEditUnit.h"
-#include "forge/app/MainUnit.h"
+#include "forge/app/ForgeDialogHost.h"
 
 namespace forge {
 
-TFramePasteFrm::TFramePasteFrm(TMainFrm* main) : TBlockPasteFrm(main, QStringLiteral("节拍复制")) {}
+TFramePasteFrm::TFramePasteFrm(IBeatDialogHost* host, QWidget* parent)
+    : TBlockPasteFrm(host, parent, QStringLiteral("节拍复制")) {}
 
 TFrameList& TFramePasteFrm::Clipboard() const {
-    return Main->BeatClipboard;
+    return Host->BeatClipboard();
 }
 
 QRect TFramePasteFrm::PasteRect() const {
-    return BeatEdit::WholeGrid(*Main->CurrentLayer());
+    return BeatEdit::WholeGrid(*Host->CurrentLayer());
 }
 
 } // namespace forge

@@ -9,7 +9,7 @@ namespace forge {
 class TFramePasteFrm : public TBlockPasteFrm {
     Q_OBJECT
 public:
-    explicit TFramePasteFrm(TMainFrm* main);
+    explicit TFramePasteFrm(IBeatDialogHost* host, QWidget* parent = nullptr);
 
 protected:
     TFrameList& Clipboard() const override;

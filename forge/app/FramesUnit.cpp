@@ -6,13 +6,14 @@
 #include <QVBoxLayout>
 
 #include "forge/RangeEditUnit.h"
-#include "forge/app/MainUnit.h"
+#include "forge/app/ForgeDialogHost.h"
 #include "platform/HostUi.h"
 #include "platform/ui/DialogKit.h"
 
 namespace forge {
 
-TFramesFrm::TFramesFrm(TMainFrm* main) : TBlockCopyFrm(main, QStringLiteral("节拍加倍")) {
+TFramesFrm::TFramesFrm(IBeatDialogHost* host, QWidget* parent)
+    : TBlockCopyFrm(host, parent, Caption(ECmd::BeatDouble)) {
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(QStringLiteral("加   "), this));
     row->addWidget(SpinEdit3 = DialogKit::Spin(this, 1, 200, 1));
@@ -22,15 +23,15 @@ TFramesFrm::TFramesFrm(TMainFrm* main) : TBlockCopyFrm(main, QStringLiteral("节
 }
 
 bool TFramesFrm::RunRange(int first, int last) {
-    const int64_t beats = Main->CurrentLayer()->FrameCount() + int64_t(last - first + 1) * SpinEdit3->value();
-    if (!RangeEdit::FitsInMemory(*Main->CurrentLayer(), beats)) {
-        Main->DialogUi()->MessageBox(QString::fromUtf8(RangeEdit::TooManyBeatsText), QStringLiteral("警告"),
+    const int64_t beats = Host->CurrentLayer()->FrameCount() + int64_t(last - first + 1) * SpinEdit3->value();
+    if (!RangeEdit::FitsInMemory(*Host->CurrentLayer(), beats)) {
+        Host->DialogUi()->MessageBox(QString::fromUtf8(RangeEdit::TooManyBeatsText), QStringLiteral("警告"),
                                      TMsgIcon::Warning);
         return false;
     }
-    if (!RangeEdit::DoubleBeats(*Main->CurrentLayer(), *Main->Journals.Undo, first, last, SpinEdit3->value()))
+    if (!RangeEdit::DoubleBeats(*Host->CurrentLayer(), Host->Undo(), first, last, SpinEdit3->value()))
         return false;
-    Main->UpdateBeatRange();
+    Host->UpdateBeatRange();
     return true;
 }
 

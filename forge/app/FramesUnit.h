@@ -9,7 +9,7 @@ namespace forge {
 class TFramesFrm : public TBlockCopyFrm {
     Q_OBJECT
 public:
-    explicit TFramesFrm(TMainFrm* main);
+    explicit TFramesFrm(IBeatDialogHost* host, QWidget* parent = nullptr);
 
     QSpinBox* SpinEdit3; ///< copies per beat, 1-200
 

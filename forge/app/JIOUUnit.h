@@ -11,7 +11,7 @@ class TRadioGroup;
 class TJIouFrm : public TBlockCopyFrm {
     Q_OBJECT
 public:
-    explicit TJIouFrm(TMainFrm* main);
+    explicit TJIouFrm(IBeatDialogHost* host, QWidget* parent = nullptr);
 
     TRadioGroup* RadioGroup1; ///< "奇偶节拍"
 

@@ -15,7 +15,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "forge/app/MainUnit.h"
+#include "forge/app/ForgeDialogHost.h"
 #include "studio/grid/LineWiring.h"
 
 namespace forge {
@@ -31,7 +31,7 @@ const QStringList& TLineFrm::OrderCaptions() {
     return captions;
 }
 
-TLineFrm::TLineFrm(TMainFrm* main) : QDialog(main), Main(main) {
+TLineFrm::TLineFrm(IWiringDialogHost* host, QWidget* parent) : QDialog(parent), Host(host) {
     setWindowTitle(QStringLiteral("线路定义"));
     auto* layout = new QVBoxLayout(this);
 
@@ -109,7 +109,7 @@ TLineFrm::TLineFrm(TMainFrm* main) : QDialog(main), Main(main) {
     auto* ok = new QPushButton(QStringLiteral("确定"));
     auto* cancel = new QPushButton(QStringLiteral("取消"));
     ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, [this] { Main->RunCommand([this] { Button1Click(); }); });
+    connect(ok, &QPushButton::clicked, this, [this] { Host->RunCommand([this] { Button1Click(); }); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addStretch(1);
     buttons->addWidget(ok);
@@ -123,7 +123,7 @@ int TLineFrm::Execute() {
 }
 
 void TLineFrm::FormShow() {
-    const TLayer* layer = Main->CurrentLayer();
+    const TLayer* layer = Host->CurrentLayer();
     const int colours = layer ? layer->BaseColors : 3;
     QCheckBox* checks[3] = {CheckRed, CheckGreen, CheckBlue};
     for (int i = 0; i < 3; ++i) {
@@ -137,7 +137,7 @@ void TLineFrm::FormShow() {
 }
 
 void TLineFrm::ResetFrom() {
-    const int32_t next = Main->Wiring.NextLine;
+    const int32_t next = Host->NextLine();
     const QSignalBlocker block(SpinEdit1);
     // A wiring loaded from a file may already number past the box's usual top.
     SpinEdit1->setRange(std::max(0, next), std::max(100000, next));
@@ -146,7 +146,7 @@ void TLineFrm::ResetFrom() {
 }
 
 void TLineFrm::UpdateTo() {
-    const int64_t to = TWiring::RangeEnd(Main->WiringRect, Setup(), SpinEdit1->value());
+    const int64_t to = TWiring::RangeEnd(Host->WiringRect(), Setup(), SpinEdit1->value());
     SpinEdit2->setValue(int(std::clamp<int64_t>(to, INT_MIN, INT_MAX)));
 }
 
@@ -165,7 +165,7 @@ TLineSetup TLineFrm::Setup() const {
 }
 
 void TLineFrm::Button1Click() {
-    if (!Main->WiringStep(Setup(), SpinEdit1->value())) return;
+    if (!Host->WiringStep(Setup(), SpinEdit1->value())) return;
     accept();
 }
 

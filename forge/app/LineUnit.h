@@ -14,7 +14,7 @@ class QSpinBox;
 
 namespace forge {
 
-class TMainFrm;
+class IWiringDialogHost;
 
 /// The wiring definition dialog ("线路定义"): numbers the cells of the main window's wiring
 /// rectangle in one of twelve orders, one record per cell (or several while "RGB加倍" is
@@ -23,7 +23,7 @@ class TMainFrm;
 class TLineFrm : public QDialog {
     Q_OBJECT
 public:
-    explicit TLineFrm(TMainFrm* main);
+    explicit TLineFrm(IWiringDialogHost* host, QWidget* parent = nullptr);
 
     /// Captions of the twelve orders, in the order of their numbers.
     static const QStringList& OrderCaptions();
@@ -57,7 +57,7 @@ public:
     QSpinBox* SpinEdit2 = nullptr; ///< "到" (disabled)
 
 private:
-    TMainFrm* Main;
+    IWiringDialogHost* Host;
 };
 
 } // namespace forge

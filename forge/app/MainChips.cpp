@@ -8,6 +8,7 @@
 #include "forge/ChipImportUnit.h"
 #include "forge/ChipOutputUnit.h"
 #include "forge/PXOutputUnit.h"
+#include "forge/app/ForgeHosts.h"
 #include "forge/app/MainUnit.h"
 #include "forge/app/Unit3.h"
 #include "platform/Errors.h"
@@ -47,10 +48,11 @@ struct TMainFrm::TChipParts {
         TMainFrm* Frm;
     };
 
-    explicit TChipParts(TMainFrm* frm) : Host(frm) {}
+    explicit TChipParts(TMainFrm* frm) : Host(frm), ImportHost(frm) {}
 
     std::vector<uint8_t> Tables[3];
     TLevelHost Host;
+    TForgeChipImportHost ImportHost;
     // Both dialogs live as long as the window (Qt children of it).
     TChangeFrm* ChangeFrm = nullptr;
     TForm3* Form3 = nullptr;
@@ -62,7 +64,7 @@ void TMainFrm::BindChipCommands() {
     ChipParts->ChangeFrm = new TChangeFrm(&ChipParts->Host, this);
     // Closing the level dialog only hides it; it is shown modeless.
     ChipParts->ChangeFrm->setModal(false);
-    ChipParts->Form3 = new TForm3(this, this);
+    ChipParts->Form3 = new TForm3(&ChipParts->ImportHost, this);
     BindCommand(ECmd::Chip27C64, [this] { Write27CImages(true); });
     BindCommand(ECmd::Chip27C512, [this] { Write27CImages(false); });
     BindCommand(ECmd::Chip29C010, [this] { Write29C010Images(); });

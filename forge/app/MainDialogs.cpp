@@ -40,17 +40,25 @@
 namespace forge {
 
 TMainDialogs::TMainDialogs(TMainFrm* main)
-    : QObject(main), BlockCopy(new TBlockCopyFrm(main)), BlockCut(new TBlockCutFrm(main)),
-      BlockClear(new TBlockClearFrm(main)), FrameCopy(new TFrameCopyFrm(main)),
-      FrameCut(new TFrameCutFrm(main)), FrameDelete(new TFrameDeleteFrm(main)), Frames(new TFramesFrm(main)),
-      QuColor(new TQuColorFrm(main)), JIou(new TJIouFrm(main)), BlockPaste(new TBlockPasteFrm(main)),
-      FramePaste(new TFramePasteFrm(main)), BlockHost(std::make_unique<TForgeBlockHost>(main)),
+    : QObject(main), BeatHost(std::make_unique<TForgeBeatHost>(main)),
+      RepeatHost(std::make_unique<TForgeRepeatHost>(main)),
+      OptionsHost(std::make_unique<TForgeOptionsHost>(main)),
+      BlockCopy(new TBlockCopyFrm(BeatHost.get(), main)), BlockCut(new TBlockCutFrm(BeatHost.get(), main)),
+      BlockClear(new TBlockClearFrm(BeatHost.get(), main)),
+      FrameCopy(new TFrameCopyFrm(BeatHost.get(), main)), FrameCut(new TFrameCutFrm(BeatHost.get(), main)),
+      FrameDelete(new TFrameDeleteFrm(BeatHost.get(), main)), Frames(new TFramesFrm(BeatHost.get(), main)),
+      QuColor(new TQuColorFrm(BeatHost.get(), main)), JIou(new TJIouFrm(BeatHost.get(), main)),
+      BlockPaste(new TBlockPasteFrm(BeatHost.get(), main)),
+      FramePaste(new TFramePasteFrm(BeatHost.get(), main)),
+      BlockHost(std::make_unique<TForgeBlockHost>(main)),
       PaletteHost(std::make_unique<TForgePaletteHost>(main)),
       BlockAction(new ::TBlockActionFrm(BlockHost.get(), main)),
       HBlockAction(new ::THBlockActionFrm(BlockHost.get(), main)),
-      Color(new TColorFrm(PaletteHost.get(), main->DialogUi(), main)), ChangeColor(new TChangeColorFrm(main)),
-      CuoWeiPaste(new TCuoWeiPasteFrm(main)), Caozuo(new TCaozuoFrm(main)), Option(new TOptionFrm(main)),
-      Brightness(new TForm1(main)), Code(new TCodeFrm(main)), Font(new TFontFrm(main)) {
+      Color(new TColorFrm(PaletteHost.get(), main->DialogUi(), main)),
+      ChangeColor(new TChangeColorFrm(BeatHost.get(), main)),
+      CuoWeiPaste(new TCuoWeiPasteFrm(BeatHost.get(), main)), Caozuo(new TCaozuoFrm(RepeatHost.get(), main)),
+      Option(new TOptionFrm(OptionsHost.get(), main)), Brightness(new TForm1(BeatHost.get(), main)),
+      Code(new TCodeFrm(main)), Font(new TFontFrm(BeatHost.get(), main)) {
     RaiseDesigner = [] { return RaiseDesignerWindow(); };
     StartProgram = [](const QString& program) { QProcess::startDetached(program, {}); };
     OpenDocument = [](const QString& document) { QDesktopServices::openUrl(QUrl::fromLocalFile(document)); };

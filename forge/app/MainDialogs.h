@@ -36,6 +36,9 @@ class TCodeFrm;
 class TFontFrm;
 class TForgeBlockHost;
 class TForgePaletteHost;
+class TForgeBeatHost;
+class TForgeRepeatHost;
+class TForgeOptionsHost;
 
 /// The dialogs of the main window's beat and block commands and its smaller windows; every one
 /// is made when the window is built and lives as long as it.
@@ -44,6 +47,11 @@ class TMainDialogs : public QObject {
 public:
     explicit TMainDialogs(TMainFrm* main);
     ~TMainDialogs() override;
+
+    /// The window as the dialogs below see it; made first.
+    std::unique_ptr<TForgeBeatHost> BeatHost;
+    std::unique_ptr<TForgeRepeatHost> RepeatHost;
+    std::unique_ptr<TForgeOptionsHost> OptionsHost;
 
     TBlockCopyFrm* BlockCopy;
     TBlockCutFrm* BlockCut;

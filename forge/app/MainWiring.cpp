@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QMenu>
 
+#include "forge/app/ForgeHosts.h"
 #include "forge/app/LineUnit.h"
 #include "forge/app/MainUnit.h"
 #include "forge/app/XianluMove.h"
@@ -29,7 +30,7 @@ const QString ErrorCaption = QStringLiteral("错误");
 /// a host of their own.
 class TForgeWiringHost : public QObject, public IWiringHost {
 public:
-    TForgeWiringHost(TMainFrm* frm, HostUi* ui) : QObject(frm), Frm(frm), Ui(ui) {}
+    TForgeWiringHost(TMainFrm* frm, HostUi* ui) : QObject(frm), DialogHost(frm), Frm(frm), Ui(ui) {}
 
     std::vector<uint8_t>& LevelTable(int colour) override {
         return Unused[colour == 0 ? 0 : colour == 1 ? 1 : 2];
@@ -41,6 +42,9 @@ public:
     void WiringInfoClosed() override { Frm->Action(ECmd::WiringInfo)->setChecked(false); }
     HostUi* WiringUi() override { return Ui; }
 
+    /// The window as the wiring dialog and the wiring move dialog see it.
+    TForgeWiringDialogHost DialogHost;
+
 private:
     TMainFrm* Frm;
     HostUi* Ui;
@@ -51,8 +55,8 @@ private:
 
 void TMainFrm::BindWiringCommands() {
     auto* host = new TForgeWiringHost(this, Ui);
-    LineFrm = new TLineFrm(this);
-    XianLuMoveFrm = new TXianLuMoveFrm(this);
+    LineFrm = new TLineFrm(&host->DialogHost, this);
+    XianLuMoveFrm = new TXianLuMoveFrm(&host->DialogHost, this);
     LineBlockPasteFrm = new ::TLineBlockPasteFrm(host, this);
     auto* info = new ::TForm2(host, this);
     info->setWindowTitle(QStringLiteral("线路信息"));

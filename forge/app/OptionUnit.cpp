@@ -5,11 +5,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "forge/app/MainUnit.h"
+#include "forge/app/ForgeDialogHost.h"
 
 namespace forge {
 
-TOptionFrm::TOptionFrm(TMainFrm* main) : QDialog(main), Main(main) {
+TOptionFrm::TOptionFrm(IOptionsHost* host, QWidget* parent) : QDialog(parent), Host(host) {
     setWindowTitle(QStringLiteral("选项"));
     CheckBox1 = new QCheckBox(QStringLiteral("撤消功能"), this);
     OkButton = new QPushButton(QStringLiteral("确定"), this);
@@ -24,7 +24,7 @@ TOptionFrm::TOptionFrm(TMainFrm* main) : QDialog(main), Main(main) {
 }
 
 void TOptionFrm::OkButtonClick() {
-    Main->RunCommand([this] { Main->Journals.SetEnabled(CheckBox1->isChecked()); });
+    Host->RunCommand([this] { Host->SetUndoEnabled(CheckBox1->isChecked()); });
     accept();
 }
 

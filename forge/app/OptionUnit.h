@@ -7,13 +7,13 @@ class QPushButton;
 
 namespace forge {
 
-class TMainFrm;
+class IOptionsHost;
 
 /// "选项": switches the undo journals on or off.
 class TOptionFrm : public QDialog {
     Q_OBJECT
 public:
-    explicit TOptionFrm(TMainFrm* main);
+    explicit TOptionFrm(IOptionsHost* host, QWidget* parent = nullptr);
 
     QCheckBox* CheckBox1; ///< "撤消功能"
     QPushButton* OkButton;
@@ -22,7 +22,7 @@ public:
     void OkButtonClick();
 
 private:
-    TMainFrm* Main;
+    IOptionsHost* Host;
 };
 
 } // namespace forge

@@ -9,12 +9,13 @@
 #include <QVBoxLayout>
 
 #include "forge/RangeEditUnit.h"
-#include "forge/app/MainUnit.h"
+#include "forge/app/ForgeDialogHost.h"
 #include "platform/ui/DialogKit.h"
 
 namespace forge {
 
-TQuColorFrm::TQuColorFrm(TMainFrm* main) : TBlockCopyFrm(main, QStringLiteral("去掉颜色")) {
+TQuColorFrm::TQuColorFrm(IBeatDialogHost* host, QWidget* parent)
+    : TBlockCopyFrm(host, parent, QStringLiteral("去掉颜色")) {
     auto* row = new QHBoxLayout;
     for (int g = 0; g < 2; ++g) {
         auto* box = new QGroupBox(g == 0 ? QStringLiteral("原来的颜色") : QStringLiteral("新的颜色"), this);
@@ -40,7 +41,7 @@ TQuColorFrm::TQuColorFrm(TMainFrm* main) : TBlockCopyFrm(main, QStringLiteral("�
 bool TQuColorFrm::RunRange(int first, int last) {
     const RangeEdit::TLevels from{Spins[0]->value(), Spins[1]->value(), Spins[2]->value()};
     const RangeEdit::TLevels to{Spins[3]->value(), Spins[4]->value(), Spins[5]->value()};
-    return RangeEdit::RemoveColour(*Main->CurrentLayer(), *Main->Journals.Undo, first, last, from, to);
+    return RangeEdit::RemoveColour(*Host->CurrentLayer(), Host->Undo(), first, last, from, to);
 }
 
 } // namespace forge

@@ -11,7 +11,7 @@ namespace forge {
 class TQuColorFrm : public TBlockCopyFrm {
     Q_OBJECT
 public:
-    explicit TQuColorFrm(TMainFrm* main);
+    explicit TQuColorFrm(IBeatDialogHost* host, QWidget* parent = nullptr);
 
     /// "原来的颜色" red, green, blue; then "新的颜色" red, green, blue.
     QScrollBar* Bars[6];

@@ -8,12 +8,12 @@
 #include <QSpinBox>
 
 #include "forge/BeatToolsUnit.h"
-#include "forge/app/MainUnit.h"
+#include "forge/app/ForgeDialogHost.h"
 #include "platform/ui/DialogKit.h"
 
 namespace forge {
 
-TForm1::TForm1(TMainFrm* main) : QDialog(main), Main(main) {
+TForm1::TForm1(IBeatDialogHost* host, QWidget* parent) : QDialog(parent), Host(host) {
     setWindowTitle(QStringLiteral("Form1"));
     setModal(false);
     auto* group = new QGroupBox(QStringLiteral("三基色调色"), this);
@@ -39,11 +39,11 @@ TForm1::TForm1(TMainFrm* main) : QDialog(main), Main(main) {
 }
 
 void TForm1::OkButtonClick() {
-    Main->RunCommand([this] {
-        if (!Main->HasProgram()) return;
-        BeatTools::Brightness(*Main->CurrentLayer(), Spins[0]->value(), Spins[1]->value(), Spins[2]->value());
-        Main->SetModified();
-        Main->ShowBeat(Main->Position());
+    Host->RunCommand([this] {
+        if (!Host->HasProgram()) return;
+        BeatTools::Brightness(*Host->CurrentLayer(), Spins[0]->value(), Spins[1]->value(), Spins[2]->value());
+        Host->SetModified();
+        Host->ShowBeat(Host->Position());
     });
     accept();
 }

@@ -8,14 +8,14 @@ class QSpinBox;
 
 namespace forge {
 
-class TMainFrm;
+class IBeatDialogHost;
 
 /// The brightness window (caption "Form1", not modal): "三基色调色" scales the red, green and blue
 /// of every beat by a percentage; each percentage is a scroll bar and a spin box kept equal.
 class TForm1 : public QDialog {
     Q_OBJECT
 public:
-    explicit TForm1(TMainFrm* main);
+    explicit TForm1(IBeatDialogHost* host, QWidget* parent = nullptr);
 
     /// Red, green, blue.
     QScrollBar* Bars[3];
@@ -26,7 +26,7 @@ public:
     void OkButtonClick();
 
 private:
-    TMainFrm* Main;
+    IBeatDialogHost* Host;
 };
 
 } // namespace forge

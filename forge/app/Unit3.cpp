@@ -8,12 +8,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "forge/app/MainUnit.h"
+#include "forge/app/ForgeDialogHost.h"
 #include "platform/HostUi.h"
 
 namespace forge {
 
-TForm3::TForm3(TMainFrm* main, QWidget* parent) : QDialog(parent), Main(main) {
+TForm3::TForm3(IChipImportHost* host, QWidget* parent) : QDialog(parent), Host(host) {
     setWindowTitle(QStringLiteral("芯片文件转成程序"));
     auto* grid = new QGridLayout;
     Edit1 = new QLineEdit;
@@ -41,18 +41,18 @@ TForm3::TForm3(TMainFrm* main, QWidget* parent) : QDialog(parent), Main(main) {
     all->addLayout(buttons);
     connect(browse1, &QPushButton::clicked, this, [this] { BrowseWiringClick(); });
     connect(browse2, &QPushButton::clicked, this, [this] { BrowseChipsClick(); });
-    connect(ok, &QPushButton::clicked, this, [this] { Main->RunCommand([this] { OkClick(); }); });
+    connect(ok, &QPushButton::clicked, this, [this] { Host->RunCommand([this] { OkClick(); }); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TForm3::BrowseWiringClick() {
     const QString name =
-        Main->ChipUi()->OpenFileName(QStringLiteral("线路文件"), QStringLiteral("线路文件(*.lnf)|*.lnf"));
+        Host->ChipUi()->OpenFileName(QStringLiteral("线路文件"), QStringLiteral("线路文件(*.lnf)|*.lnf"));
     if (!name.isEmpty()) Edit1->setText(name);
 }
 
 void TForm3::BrowseChipsClick() {
-    const QStringList names = Main->ChipUi()->OpenFileNames(
+    const QStringList names = Host->ChipUi()->OpenFileNames(
         QStringLiteral("芯片文件"), QStringLiteral("芯片文件(*.obj,*.bin)|*.obj;*.bin"));
     if (names.isEmpty()) return;
     ChipFiles = names;
@@ -62,7 +62,7 @@ void TForm3::BrowseChipsClick() {
 }
 
 void TForm3::OkClick() {
-    HostUi* ui = Main->ChipUi();
+    HostUi* ui = Host->ChipUi();
     // A typed or edited wiring name is used as it stands, once it names a file.
     const QString wiring = Edit1->text().trimmed();
     if (wiring.isEmpty()) {
@@ -75,11 +75,12 @@ void TForm3::OkClick() {
     }
     for (const QString& name : QStringList(wiring) + ChipFiles)
         if (!QFileInfo(name).isFile()) {
-            ui->MessageBox(QStringLiteral("文件%1不存在").arg(name), QStringLiteral("警告"), TMsgIcon::Warning);
+            ui->MessageBox(QStringLiteral("文件%1不存在").arg(name), QStringLiteral("警告"),
+                           TMsgIcon::Warning);
             return;
         }
-    Main->DefaultLevelTables();
-    Main->ImportChipFiles(wiring, ChipFiles);
+    Host->DefaultLevelTables();
+    Host->ImportChipFiles(wiring, ChipFiles);
     accept();
 }
 

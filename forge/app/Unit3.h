@@ -8,14 +8,14 @@ class QPushButton;
 
 namespace forge {
 
-class TMainFrm;
+class IChipImportHost;
 
 /// "芯片文件转成程序": collects the wiring file and the chip files of a chip import and hands
 /// them to the main window.
 class TForm3 : public QDialog {
     Q_OBJECT
 public:
-    explicit TForm3(TMainFrm* main, QWidget* parent = nullptr);
+    explicit TForm3(IChipImportHost* host, QWidget* parent = nullptr);
 
     /// "浏览" of the wiring file: the chosen name goes into `Edit1`.
     void BrowseWiringClick();
@@ -32,7 +32,7 @@ public:
     QStringList ChipFiles;
 
 private:
-    TMainFrm* Main;
+    IChipImportHost* Host;
 };
 
 } // namespace forge

@@ -4,13 +4,14 @@
 #include <QPushButton>
 #include <QSpinBox>
 
-#include "forge/app/MainUnit.h"
+#include "forge/ForgeCommands.h"
+#include "forge/app/ForgeDialogHost.h"
 #include "platform/ui/DialogKit.h"
 
 namespace forge {
 
-TXianLuMoveFrm::TXianLuMoveFrm(TMainFrm* main) : QDialog(main), Main(main) {
-    setWindowTitle(QStringLiteral("线路移动"));
+TXianLuMoveFrm::TXianLuMoveFrm(IWiringDialogHost* host, QWidget* parent) : QDialog(parent), Host(host) {
+    setWindowTitle(Caption(ECmd::LineMove));
     auto* form = new QFormLayout;
     SpinEdit1 = DialogKit::Spin(this, 1, 500, 1);
     SpinEdit2 = DialogKit::Spin(this, 1, 500, 1);
@@ -22,7 +23,7 @@ TXianLuMoveFrm::TXianLuMoveFrm(TMainFrm* main) : QDialog(main), Main(main) {
 }
 
 void TXianLuMoveFrm::OkButtonClick() {
-    Main->RunCommand([this] { Main->MoveWiring(SpinEdit1->value() - 1, SpinEdit2->value() - 1); });
+    Host->RunCommand([this] { Host->MoveWiring(SpinEdit1->value() - 1, SpinEdit2->value() - 1); });
     accept();
 }
 

@@ -7,14 +7,14 @@ class QSpinBox;
 
 namespace forge {
 
-class TMainFrm;
+class IWiringDialogHost;
 
 /// "线路移动": moves the wiring and its display frame down and right; the boxes count from 1,
 /// so 1 and 1 leave the wiring where it is.
 class TXianLuMoveFrm : public QDialog {
     Q_OBJECT
 public:
-    explicit TXianLuMoveFrm(TMainFrm* main);
+    explicit TXianLuMoveFrm(IWiringDialogHost* host, QWidget* parent = nullptr);
 
     QSpinBox* SpinEdit1; ///< "行数"
     QSpinBox* SpinEdit2; ///< "列数"
@@ -25,7 +25,7 @@ public:
     void OkButtonClick();
 
 private:
-    TMainFrm* Main;
+    IWiringDialogHost* Host;
 };
 
 } // namespace forge

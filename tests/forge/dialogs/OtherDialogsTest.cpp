@@ -203,6 +203,35 @@ TEST(OtherDialogs, RepeatAndStaggeredPaste) {
     EXPECT_EQ(c->RadioGroup3->ItemIndex(), 0);
 }
 
+TEST(OtherDialogs, RepeatStopsAtTheLastBeatWhileOverwriting) {
+    Window w(2, 4);
+    w.Numbered(3);
+    w.Frm.Action(ECmd::OverwriteBeats)->trigger();
+    const int messages = int(w.Ui.Messages.size());
+    // From the first of three beats: two presses overwrite beats 2 and 3, then the repeat stops
+    // on the last beat before a press could run past it (no "覆盖到节拍末尾").
+    RunModal<TCaozuoFrm>(w.Frm.Action(ECmd::RepeatAction), [](TCaozuoFrm* d) {
+        d->SpinEdit1->setValue(10);
+        d->OkButtonClick();
+    });
+    EXPECT_EQ(w.Layer().FrameCount(), 3);
+    EXPECT_EQ(w.Frm.Position(), 2);
+    EXPECT_EQ(int(w.Ui.Messages.size()), messages);
+    int steps = 0;
+    while (w.Frm.Action(ECmd::Undo)->isEnabled() && steps < 10) {
+        w.Frm.Action(ECmd::Undo)->trigger();
+        ++steps;
+    }
+    EXPECT_EQ(steps, 2);
+    EXPECT_EQ(w.Numbers(), (std::vector<int>{1, 2, 3}));
+
+    // At the last beat already: nothing is pressed.
+    w.Frm.BeatBar()->setValue(2);
+    RunModal<TCaozuoFrm>(w.Frm.Action(ECmd::RepeatAction), [](TCaozuoFrm* d) { d->OkButtonClick(); });
+    EXPECT_FALSE(w.Frm.Action(ECmd::Undo)->isEnabled());
+    EXPECT_EQ(int(w.Ui.Messages.size()), messages);
+}
+
 TEST(OtherDialogs, DesignerAndHelpAreLookedUpBesideTheProgram) {
     QTemporaryDir dir;
     const QString folder = dir.path() + u'/';
