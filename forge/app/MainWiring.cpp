@@ -49,7 +49,7 @@ private:
 
 } // namespace
 
-void TMainFrm::BindWiringCommands() {
+void TMainFrm::MakeWiringWindows() {
     auto* host = new TForgeWiringHost(this, Ui);
     LineFrm = new TLineFrm(this);
     XianLuMoveFrm = new TXianLuMoveFrm(this);
@@ -60,24 +60,6 @@ void TMainFrm::BindWiringCommands() {
     info->setAttribute(Qt::WA_ShowWithoutActivating);
     info->setWindowFlag(Qt::Tool);
     Form2 = info;
-
-    Action(ECmd::LineContinuous)->setCheckable(true);
-    BindCommand(ECmd::LineDefine, [this] { LineDefineCommand(); });
-    BindCommand(ECmd::LineSet, [this] { LineSetCommand(); });
-    BindCommand(ECmd::LineContinuous, [] {});
-    BindCommand(ECmd::LineConfirm, [this] { LineConfirmCommand(); });
-    BindCommand(ECmd::LineModify, [this] { LineModifyCommand(); });
-    BindCommand(ECmd::LineSave, [this] { LineSaveCommand(); });
-    BindCommand(ECmd::LineLoad, [this] { LineLoadCommand(); });
-    BindCommand(ECmd::LineMultiLoad, [this] { LineMultiLoadCommand(); });
-    BindCommand(ECmd::LineBlockBegin, [this] { BeginLineBlockCommand(); });
-    BindCommand(ECmd::LineBlockEnd, [this] { EndLineBlockCommand(); });
-    BindCommand(ECmd::LineBlockModify, [this] { LineBlockModifyCommand(); });
-    BindCommand(ECmd::LineBlockPaste, [this] { PasteLineBlockCommand(); });
-    BindCommand(ECmd::LineMove, [this] { LineMoveCommand(); });
-    BindCommand(ECmd::WiringInfo, [this] {
-        if (!Action(ECmd::WiringInfo)->isChecked()) Form2->hide();
-    });
 
     DisableCompileMenus();
 }
