@@ -117,8 +117,9 @@ void SaveCode(TMainFrm& f) {
     TMainDialogs* d = f.Dialogs;
     if (!f.HasProgram() || !d->SaveCode) return;
     HostUi* ui = f.DialogUi();
-    const QString name = ui->SaveFileName(QStringLiteral("编码另存为"), QStringLiteral("文本文件(*.txt)|*.txt"),
-                                          QString(), QStringLiteral("txt"));
+    const QString name =
+        ui->SaveFileName(QStringLiteral("编码另存为"), QStringLiteral("文本文件(*.txt)|*.txt"), QString(),
+                         QStringLiteral("txt"));
     if (name.isEmpty()) return;
     TBusyCursor busy(ui);
     try {

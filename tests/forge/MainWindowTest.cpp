@@ -110,14 +110,19 @@ TEST(MainWindow, EveryCommandOfTheTableHasItsCaptionHandlerAndPlace) {
             EXPECT_EQ(frm.Action(id), nullptr) << id;
             EXPECT_EQ(frm.EffectSelector()->toolTip(), caption);
             EXPECT_TRUE(frm.ToolBar2()->isAncestorOf(frm.EffectSelector()));
-            if (startsOn || startsOff) EXPECT_EQ(frm.EffectSelector()->isEnabled(), startsOn) << id;
+            if (startsOn || startsOff) {
+                EXPECT_EQ(frm.EffectSelector()->isEnabled(), startsOn) << id;
+            }
             continue;
         }
         QAction* a = frm.Action(id);
         ASSERT_NE(a, nullptr) << id;
         EXPECT_EQ(a->text(), caption);
         EXPECT_EQ(a->shortcuts(), row.Keys) << id;
-        if (startsOn || startsOff) EXPECT_EQ(a->isEnabled(), startsOn) << id;
+        EXPECT_EQ(a->isCheckable(), row.Checkable) << id;
+        if (startsOn || startsOff) {
+            EXPECT_EQ(a->isEnabled(), startsOn) << id;
+        }
         if (row.Menu == forge::EMenu::None) {
             EXPECT_TRUE(frm.actions().contains(a)) << id;
         } else {
