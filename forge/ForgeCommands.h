@@ -1,15 +1,8 @@
 #pragma once
 
-#include <QKeySequence>
-#include <QList>
-#include <QString>
-#include <ostream>
-#include <vector>
-
-/// VexoForge's main-window commands, declared once: a stable id per command and one table row
-/// giving its caption (as the menus show it), keys, menu and tool-bar place and enabling rule.
-/// Menus, tool bars, the pop-up menu, the enabling rules and the tests all name commands by id;
-/// no command is looked up by its caption.
+/// The ids of VexoForge's main-window commands. The engine's enabling rules (`TActionStates`)
+/// and the window name commands by these; the window's command table (forge/app/MainCommands)
+/// gives each id its one row: caption, keys, places, handler and enabling rule.
 namespace forge {
 
 enum class ECmd {
@@ -127,70 +120,5 @@ enum class ECmd {
     EffectChoice,
     Count
 };
-
-/// The menus of the menu bar and their submenus that hold no command of their own.
-enum class EMenu {
-    None,
-    File,
-    Beats,
-    Autos,
-    Jumping,
-    Blocks,
-    Play,
-    Wiring,
-    Compile,
-    Output,
-    NormalScan,
-    GradientScan,
-    NewGradient,
-    RA32V256,
-    View,
-    Help
-};
-
-/// What a row makes: a command (an action), a submenu (its menu action takes part in enabling)
-/// or a tool-bar widget that only follows an enabling state.
-enum class ECmdKind { Command, Submenu, Widget };
-
-/// Which tool bar shows the command: "编辑工具" (Edit) or "快捷工具" (Quick).
-enum class EToolBar { None, Edit, Quick };
-
-/// The rule that switches a command. `Program`: on with a program, off without one
-/// (`TActionStates::ProgramCommands`); `Guarded`: the same, and its handler also refuses to act
-/// without a program (`GuardedCommands`); `Rules`: switched by the block, clipboard, undo and
-/// wiring rules; `Always`: always on.
-enum class EEnable { Always, Program, Guarded, Rules };
-
-struct TCmdRow {
-    ECmd Id;
-    const char* Caption;
-    EMenu Menu;
-    EToolBar Bar = EToolBar::None;
-    EEnable Enable = EEnable::Always;
-    ECmdKind Kind = ECmdKind::Command;
-    QList<QKeySequence> Keys = {};
-    bool SeparatorBefore = false;
-    bool Checkable = false;
-    bool Checked = false;
-    const char* ToolTip = nullptr;
-    /// For a submenu row: the menu it opens.
-    EMenu Opens = EMenu::None;
-};
-
-/// The rows in menu order (commands outside the menus last), one per id.
-const std::vector<TCmdRow>& ForgeCommands();
-const TCmdRow& ForgeCommand(ECmd id);
-/// A command's caption (for messages and tests).
-QString Caption(ECmd id);
-
-struct TMenuRow {
-    EMenu Id;
-    const char* Caption;
-};
-/// Prints the caption (test messages).
-std::ostream& operator<<(std::ostream& out, ECmd id);
-
-/// The menu-bar menus in order.
-const std::vector<TMenuRow>& ForgeMenus();
 
 } // namespace forge

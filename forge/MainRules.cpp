@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <QFile>
 
@@ -105,24 +106,7 @@ QRect PaletteSlot(int index, int width, int height, int count) {
 
 // ---------------------------------------------------------------- TActionStates
 
-namespace {
-std::vector<ECmd> CommandsRuledBy(EEnable rule) {
-    std::vector<ECmd> ids;
-    for (const TCmdRow& row : ForgeCommands())
-        if (row.Enable == rule) ids.push_back(row.Id);
-    return ids;
-}
-} // namespace
-
-const std::vector<ECmd>& TActionStates::ProgramCommands() {
-    static const std::vector<ECmd> list = CommandsRuledBy(EEnable::Program);
-    return list;
-}
-
-const std::vector<ECmd>& TActionStates::GuardedCommands() {
-    static const std::vector<ECmd> list = CommandsRuledBy(EEnable::Guarded);
-    return list;
-}
+TActionStates::TActionStates(std::vector<ECmd> programCommands) : Program(std::move(programCommands)) {}
 
 bool TActionStates::Enabled(ECmd id) const {
     auto it = States.find(id);
@@ -136,9 +120,7 @@ void TActionStates::Set(ECmd id, bool on) {
 void TActionStates::EnableCommands(bool on, bool beatClip, bool blockClip) {
     EnableBlockActions(BlockFlag, blockClip);
     if (on) Set(ECmd::BlockDefine, true);
-    for (ECmd c : ProgramCommands())
-        Set(c, on);
-    for (ECmd c : GuardedCommands())
+    for (ECmd c : Program)
         Set(c, on);
     EnableBeatPaste(beatClip);
 }

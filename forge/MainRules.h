@@ -87,10 +87,11 @@ inline constexpr TColor PaletteBackground = RGB(212, 208, 200);
 /// `EnableBlockPaste`.
 class TActionStates {
 public:
-    /// Commands switched by `EnableCommands` beside the block actions.
-    static const std::vector<ECmd>& ProgramCommands();
-    /// Commands that act on a program and stay off while none exists.
-    static const std::vector<ECmd>& GuardedCommands();
+    /// `programCommands`: the commands that are on with a program and off without one, switched
+    /// by `EnableCommands` beside the block actions (the window reads them from its command table).
+    explicit TActionStates(std::vector<ECmd> programCommands);
+
+    const std::vector<ECmd>& ProgramCommands() const { return Program; }
 
     bool Enabled(ECmd id) const;
     void Set(ECmd id, bool on);
@@ -108,6 +109,7 @@ public:
     void EnableBlockPaste(bool on);
 
 private:
+    std::vector<ECmd> Program;
     std::map<ECmd, bool> States;
 };
 

@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-#include "forge/ForgeCommands.h"
+#include "forge/app/MainCommands.h"
 
 class QPushButton;
 class QSpinBox;

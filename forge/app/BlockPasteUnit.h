@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <QRect>
 
-#include "forge/ForgeCommands.h"
+#include "forge/app/MainCommands.h"
 #include "forge/FrameDataUnit.h"
 
 class QCheckBox;

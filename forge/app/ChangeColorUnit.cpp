@@ -11,7 +11,7 @@
 
 #include "forge/BeatEditUnit.h"
 #include "forge/BeatToolsUnit.h"
-#include "forge/ForgeCommands.h"
+#include "forge/app/MainCommands.h"
 #include "forge/app/ForgeDialogHost.h"
 #include "forge/app/RadioGroup.h"
 #include "platform/HostUi.h"

@@ -59,23 +59,12 @@ struct TMainFrm::TChipParts {
     int PXMode = 0;
 };
 
-void TMainFrm::BindChipCommands() {
+void TMainFrm::MakeChipDialogs() {
     ChipParts = std::make_shared<TChipParts>(this);
     ChipParts->ChangeFrm = new TChangeFrm(&ChipParts->Host, this);
     // Closing the level dialog only hides it; it is shown modeless.
     ChipParts->ChangeFrm->setModal(false);
     ChipParts->Form3 = new TForm3(&ChipParts->ImportHost, this);
-    BindCommand(ECmd::Chip27C64, [this] { Write27CImages(true); });
-    BindCommand(ECmd::Chip27C512, [this] { Write27CImages(false); });
-    BindCommand(ECmd::Chip29C010, [this] { Write29C010Images(); });
-    BindCommand(ECmd::Level128Dialog, [this] { ShowLevelDialog(); });
-    BindCommand(ECmd::R5M1Images, [this] { WriteR5M1Images(); });
-    BindCommand(ECmd::Gradient128Images, [this] { Write128Images(); });
-    BindCommand(ECmd::PXNumberedJump, [this] { AskPXNumberedFile(1); });
-    BindCommand(ECmd::PXNumberedLoop, [this] { AskPXNumberedFile(2); });
-    BindCommand(ECmd::PXNumberedRun, [this] { AskPXNumberedFile(0); });
-    BindCommand(ECmd::PXSelfRun, [this] { AskPXSelfRunFile(); });
-    BindCommand(ECmd::ChipImport, [this] { ShowChipImport(); });
 }
 
 std::vector<TLineData>& TMainFrm::WiringRecords() {

@@ -91,76 +91,9 @@ QString TMainDialogs::HelpFile(const QString& folder) {
     return folder + QStringLiteral("Help.chm");
 }
 
-void TMainFrm::BindDialogCommands() {
+void TMainFrm::MakeDialogs() {
     Dialogs = new TMainDialogs(this);
     TMainDialogs* d = Dialogs;
-
-    // Range dialogs: prepared for the current beat, then shown modal or not.
-    const auto range = [this](ECmd id, TBlockCopyFrm* dialog, bool modal) {
-        BindCommand(id, [this, dialog, modal] {
-            if (!HasProgram()) return;
-            dialog->Prepare();
-            if (modal) {
-                dialog->exec();
-            } else {
-                dialog->show();
-                dialog->raise();
-            }
-        });
-    };
-    range(ECmd::BlockCopy, d->BlockCopy, true);
-    range(ECmd::BlockCut, d->BlockCut, true);
-    range(ECmd::BlockClear, d->BlockClear, true);
-    range(ECmd::BeatCopy, d->FrameCopy, true);
-    range(ECmd::BeatCut, d->FrameCut, true);
-    range(ECmd::BeatDelete, d->FrameDelete, true);
-    range(ECmd::BeatDouble, d->Frames, true);
-    range(ECmd::ColourRemove, d->QuColor, false);
-    range(ECmd::DeleteOddEven, d->JIou, false);
-
-    const auto paste = [this](ECmd id, TBlockPasteFrm* dialog) {
-        BindCommand(id, [this, dialog] {
-            if (!HasProgram()) return;
-            dialog->Prepare();
-            dialog->exec();
-        });
-    };
-    paste(ECmd::BlockPaste, d->BlockPaste);
-    paste(ECmd::BeatPaste, d->FramePaste);
-
-    BindCommand(ECmd::BlockAction, [this] { BlockActionCommand(); });
-
-    BindCommand(ECmd::ColourReplace, [this, d] {
-        // Only when the clipboard it will use holds beats.
-        const bool block = !States.Enabled(ECmd::BlockDefine);
-        if (!HasProgram() || (block ? BlockClipboard : BeatClipboard).empty()) return;
-        d->ChangeColor->Prepare();
-        d->ChangeColor->exec();
-    });
-    BindCommand(ECmd::BlockOffsetPaste, [this, d] {
-        if (!HasProgram()) return;
-        d->CuoWeiPaste->Prepare();
-        d->CuoWeiPaste->show();
-        d->CuoWeiPaste->raise();
-    });
-    BindCommand(ECmd::RepeatAction, [this, d] {
-        if (HasProgram()) d->Caozuo->exec();
-    });
-    BindCommand(ECmd::Options, [d] { d->Option->exec(); });
-    BindCommand(ECmd::Text, [this, d] {
-        if (!HasProgram()) return;
-        d->Font->Prepare();
-        d->Font->exec();
-    });
-    BindCommand(ECmd::Designer, [d] {
-        if (d->RaiseDesigner()) return;
-        const QString program = TMainDialogs::DesignerProgram(QCoreApplication::applicationDirPath() + u'/');
-        if (!program.isEmpty()) d->StartProgram(program);
-    });
-    BindCommand(ECmd::HelpTopics, [d] {
-        const QString help = TMainDialogs::HelpFile(QCoreApplication::applicationDirPath() + u'/');
-        if (QFileInfo::exists(help)) d->OpenDocument(help);
-    });
     // The code listing of the selected layer for the channels of the confirmed wiring.
     d->CodeChannels = [this](std::vector<TLineData>& channels) { return ExpandChannelList(channels); };
     d->SaveCode = [this](const QString& name) {
@@ -170,35 +103,6 @@ void TMainFrm::BindDialogCommands() {
         SaveCodeListing(name, *CurrentLayer(), channels);
         return true;
     };
-    BindCommand(ECmd::ViewCode, [this, d] {
-        if (!HasProgram() || !d->CodeChannels) return;
-        {
-            TBusyCursor busy(Ui);
-            std::vector<TLineData> channels;
-            if (!d->CodeChannels(channels)) return;
-            d->Code->SetListing([this]() -> const TLayer* { return CurrentLayer(); }, std::move(channels));
-        }
-        d->Code->show();
-        d->Code->raise();
-    });
-    BindCommand(ECmd::SaveCode, [this, d] {
-        if (!HasProgram() || !d->SaveCode) return;
-        const QString name =
-            Ui->SaveFileName(QStringLiteral("编码另存为"), QStringLiteral("文本文件(*.txt)|*.txt"), QString(),
-                             QStringLiteral("txt"));
-        if (name.isEmpty()) return;
-        TBusyCursor busy(Ui);
-        try {
-            d->SaveCode(name);
-        } catch (const std::exception& e) {
-            Ui->MessageBox(UserMessage(e), QStringLiteral("错误"), TMsgIcon::Error);
-        }
-    });
-    BindCommand(ECmd::BeatBrightness, [this, d] {
-        if (!HasProgram()) return;
-        d->Brightness->show();
-        d->Brightness->raise();
-    });
 }
 
 void TMainFrm::BlockActionCommand() {

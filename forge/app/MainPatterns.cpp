@@ -20,26 +20,12 @@ const QString Warning = QStringLiteral("警告");
 
 } // namespace
 
-void TMainFrm::BindPatternCommands() {
-    BindCommand(ECmd::PaletteBeats, [this] { PaletteBeatsCommand(false); });
-    BindCommand(ECmd::TransparentBeats, [this] { PaletteBeatsCommand(true); });
-    BindCommand(ECmd::JumpingAllCols, [this] { JumpingBlocksCommand(true); });
-    BindCommand(ECmd::JumpingOddCols, [this] { JumpingBlocksCommand(false); });
-    BindCommand(ECmd::RandomBlock, [this] { RandomBlock(); });
-    BindCommand(ECmd::SwapRowsCols, [this] { SwapRowsColsCommand(); });
-    BindCommand(ECmd::Levels16To64, [this] { ConvertLevelsCommand(4); });
-    BindCommand(ECmd::Levels16To32, [this] { ConvertLevelsCommand(2); });
+void TMainFrm::MakePatternWindows() {
     // Kept for the program's life and shown modeless; its custom groups jump line by line.
     FireFrm = new ::TFireFrm(std::make_unique<TForgeFireHost>(this), this,
                              TFireFrmOptions{true, QStringLiteral("自定义列"), true});
-    BindCommand(ECmd::FireAuto, [this] {
-        if (!HasProgram()) return;
-        FireFrm->show();
-        FireFrm->raise();
-    });
     // Kept for the program's life: the V-type page first, "取消" only hides it.
     AutoFrm = new ::TAutoFrm(std::make_unique<TForgeAutoHost>(this), this, TAutoFrmOptions{true, 4});
-    BindCommand(ECmd::AutoPatterns, [this] { AutoPatternsCommand(); });
 }
 
 void TMainFrm::AutoPatternsCommand() {

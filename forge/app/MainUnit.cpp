@@ -53,7 +53,7 @@ QString Swatch(TColor c) {
 TMainFrm::TMainFrm(HostUi* ui, QWidget* parent)
     : QMainWindow(parent), OwnUi(ui ? nullptr : std::make_unique<QtHostUi>(this)),
       Folders(std::make_unique<TDialogFolders>(ui ? ui : OwnUi.get())), Ui(Folders.get()),
-      Files(Layers, Ui, &Journals) {
+      Files(Layers, Ui, &Journals), States(ProgramCommandIds()) {
     Layers.SetHostUi(Ui);
     setWindowTitle(QStringLiteral("VexoCraft"));
 
@@ -97,21 +97,21 @@ TMainFrm::TMainFrm(HostUi* ui, QWidget* parent)
     for (const QString& name : recent)
         History->addAction(name, this, [this, name] { RunCommand([this, name] { OpenRecentFile(name); }); });
 
-    BindDialogCommands();
-    BindWiringCommands();
-    BindChipCommands();
-    BindPatternCommands();
+    MakeDialogs();
+    MakeWiringWindows();
+    MakeChipDialogs();
+    MakePatternWindows();
 }
 
 TMainFrm::~TMainFrm() = default;
 
 void TMainFrm::BuildActions() {
     // Every command comes from its table row: the menus in row order, the others on the window
-    // so that their keys work wherever it has the focus. Handlers are bound by id afterwards.
+    // so that their keys work wherever it has the focus; a trigger runs the row's handler.
     std::map<EMenu, QMenu*> menus;
     for (const TMenuRow& m : ForgeMenus())
         menus[m.Id] = menuBar()->addMenu(QString::fromUtf8(m.Caption));
-    for (const TCmdRow& row : ForgeCommands()) {
+    for (const TCmdRow& row : CommandTable()) {
         const QString caption = QString::fromUtf8(row.Caption);
         QMenu* menu = row.Menu == EMenu::None ? nullptr : menus.at(row.Menu);
         if (menu && row.SeparatorBefore) menu->addSeparator();
@@ -131,58 +131,13 @@ void TMainFrm::BuildActions() {
                 menu->addAction(action);
             else
                 addAction(action);
-            connect(action, &QAction::triggered, this, [this, id = row.Id] {
-                auto it = Handlers.find(id);
-                if (it != Handlers.end()) RunCommand(it->second);
-            });
+            if (row.Run)
+                connect(action, &QAction::triggered, this,
+                        [this, run = row.Run] { RunCommand([this, run] { run(*this); }); });
         }
         Actions[size_t(row.Id)] = action;
     }
     History = Action(ECmd::HistoryMenu)->menu();
-
-    // Handlers of the window's own commands; the dialogs', wiring, chip and pattern commands
-    // bind theirs in their areas.
-    BindCommand(ECmd::NewFile, [this] {
-        if (ConfirmDiscard()) NewFrm->exec();
-    });
-    BindCommand(ECmd::OpenFile, [this] { OpenCommand(); });
-    BindCommand(ECmd::SaveFile, [this] { SaveCommand(); });
-    BindCommand(ECmd::SaveAs, [this] { SaveAsCommand(); });
-    BindCommand(ECmd::ChangeGridSize, [this] {
-        // Without a program the command is off; a stray trigger must not size the empty layer.
-        if (HasProgram()) ChangeSizeFrm->exec();
-    });
-    BindCommand(ECmd::Exit, [this] { close(); });
-    BindCommand(ECmd::Undo, [this] { UndoCommand(false); });
-    BindCommand(ECmd::Redo, [this] { UndoCommand(true); });
-    BindCommand(ECmd::BlockDefine, [this] {
-        Action(ECmd::BlockDefine)->setEnabled(false);
-        States.Set(ECmd::BlockDefine, false);
-    });
-    BindCommand(ECmd::BlockCancel, [this] { CancelBlock(); });
-    BindCommand(ECmd::Play, [this] { PlayCommand(); });
-    BindCommand(ECmd::Pause, [this] { PauseCommand(); });
-    BindCommand(ECmd::Stop, [this] { StopCommand(); });
-    BindCommand(ECmd::Back, [this] { SetPosition(Position() - 1); });
-    BindCommand(ECmd::Forward, [this] { SetPosition(Position() + 1); });
-    BindCommand(ECmd::FirstBeat, [this] { SetPosition(BeatScroll->minimum()); });
-    BindCommand(ECmd::LastBeat, [this] { SetPosition(BeatScroll->maximum()); });
-    // The view toggles and the fill and insert modes act through their checked state.
-    for (ECmd id :
-         {ECmd::ShowQuickTools, ECmd::ShowEditTools, ECmd::ShowStatus, ECmd::ShowPalette, ECmd::FillNormal,
-          ECmd::FillRow, ECmd::FillCol, ECmd::InsertBeats, ECmd::OverwriteBeats, ECmd::Cycle})
-        BindCommand(id, [] {});
-    BindCommand(ECmd::ZoomOut, [this] { ZoomSmallerCommand(); });
-    BindCommand(ECmd::ZoomIn, [this] { ZoomLargerCommand(); });
-    BindCommand(ECmd::Zoom100, [this] { Zoom100Command(); });
-    BindCommand(ECmd::StepA, [this] { DirectionStep(1); });
-    BindCommand(ECmd::StepD, [this] { DirectionStep(0); });
-    BindCommand(ECmd::StepW, [this] { DirectionStep(3); });
-    BindCommand(ECmd::StepS, [this] { DirectionStep(2); });
-    BindCommand(ECmd::SaveBeat, [this] { SaveBeatCommand(); });
-    BindCommand(ECmd::DeleteBeat, [this] { DeleteBeatCommand(); });
-    BindCommand(ECmd::ClearBlock, [this] { ClearBlockCommand(); });
-    BindCommand(ECmd::FillBeat, [this] { FillBeatCommand(); });
 
     FillGroup = new QActionGroup(this);
     for (ECmd id : {ECmd::FillNormal, ECmd::FillRow, ECmd::FillCol})
@@ -439,14 +394,6 @@ void TMainFrm::UpdateUndoActions() {
     States.Set(ECmd::Undo, undo);
     States.Set(ECmd::Redo, redo);
     ApplyStates();
-}
-
-void TMainFrm::BindCommand(ECmd id, const std::function<void()>& slot) {
-    Handlers[id] = slot;
-}
-
-bool TMainFrm::HasHandler(ECmd id) const {
-    return Handlers.count(id) > 0;
 }
 
 bool TMainFrm::HasProgram() const {

@@ -18,6 +18,7 @@
 #include "forge/ProgramFiles.h"
 #include "forge/UndoUnit.h"
 #include "forge/WiringUnit.h"
+#include "forge/app/MainCommands.h"
 #include "platform/Random.h"
 
 class HostUi;
@@ -99,7 +100,7 @@ public:
     bool InsertMode() const;
 
     // ---- beat range dialogs, small commands and other windows (MainDialogs.cpp)
-    void BindDialogCommands();
+    void MakeDialogs();
     /// Where the dialogs' messages go.
     HostUi* DialogUi() const { return Ui; }
     /// The folders the file dialogs open in, kind by kind.
@@ -141,7 +142,7 @@ public:
     void ChangeCellSize(int cellWidth, int cellHeight);
 
     // ---- wiring (MainWiring.cpp)
-    void BindWiringCommands();
+    void MakeWiringWindows();
     /// The wiring list, next line number, display frame, step stack and wiring blocks.
     TWiring Wiring;
     /// "线路定义(&A)": enters wiring mode with an empty wiring and a black display frame.
@@ -214,7 +215,7 @@ public:
     void Timer2Tick();
 
     // ---- chip outputs and chip import (MainChips.cpp)
-    void BindChipCommands();
+    void MakeChipDialogs();
     /// The wiring records the outputs expand, in wiring order.
     std::vector<TLineData>& WiringRecords();
     /// The wiring expanded into channel entries; false (with the message) when it expands to
@@ -287,8 +288,8 @@ public:
     // ---- widgets (for the dialogs and tests)
     /// The action of a command (a submenu's menu action); null for a tool-bar widget row.
     QAction* Action(ECmd id) const;
-    /// Whether a handler is bound to the command (table test).
-    bool HasHandler(ECmd id) const;
+    /// The window's commands, one row per id, each with its handler (MainCommands.cpp).
+    static const std::vector<TCmdRow>& CommandTable();
     /// The pop-up menu's commands in order.
     static const std::vector<ECmd>& PopupCommands();
     QMenu* PopupMenu() const { return Popup; }
@@ -315,7 +316,7 @@ public:
     QPoint CellCentre(int row, int col) const; ///< view pixel of a cell's centre
 
     // ---- automatic patterns and whole-program transforms (MainPatterns.cpp)
-    void BindPatternCommands();
+    void MakePatternWindows();
     /// Appends one black beat per frame with the frame's cells inside the rectangle (row and
     /// column relative to its top-left), then updates the beat range and redraws.
     void AddFrames(const TFrameArray& frames, const QRect& r);
@@ -347,10 +348,6 @@ public:
     ::TAutoFrm* AutoFrm = nullptr;
     /// "自动花样生成": the area rows and columns set to the current layer's, the window shown.
     void AutoPatternsCommand();
-
-    /// Gives an existing menu or tool-bar command its handler; the command areas above bind
-    /// theirs when the window is built.
-    void BindCommand(ECmd id, const std::function<void()>& slot);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -398,7 +395,6 @@ private:
 
     /// Each command's action by id, made from its table row.
     std::array<QAction*, size_t(ECmd::Count)> Actions{};
-    std::map<ECmd, std::function<void()>> Handlers;
     std::map<ECmd, QWidget*> StateWidgets;
     TImgView* Canvas = nullptr;
     TBeatViewLayer* BeatLayer = nullptr;

@@ -53,7 +53,7 @@ private:
 
 } // namespace
 
-void TMainFrm::BindWiringCommands() {
+void TMainFrm::MakeWiringWindows() {
     auto* host = new TForgeWiringHost(this, Ui);
     LineFrm = new TLineFrm(&host->DialogHost, this);
     XianLuMoveFrm = new TXianLuMoveFrm(&host->DialogHost, this);
@@ -64,24 +64,6 @@ void TMainFrm::BindWiringCommands() {
     info->setAttribute(Qt::WA_ShowWithoutActivating);
     info->setWindowFlag(Qt::Tool);
     Form2 = info;
-
-    Action(ECmd::LineContinuous)->setCheckable(true);
-    BindCommand(ECmd::LineDefine, [this] { LineDefineCommand(); });
-    BindCommand(ECmd::LineSet, [this] { LineSetCommand(); });
-    BindCommand(ECmd::LineContinuous, [] {});
-    BindCommand(ECmd::LineConfirm, [this] { LineConfirmCommand(); });
-    BindCommand(ECmd::LineModify, [this] { LineModifyCommand(); });
-    BindCommand(ECmd::LineSave, [this] { LineSaveCommand(); });
-    BindCommand(ECmd::LineLoad, [this] { LineLoadCommand(); });
-    BindCommand(ECmd::LineMultiLoad, [this] { LineMultiLoadCommand(); });
-    BindCommand(ECmd::LineBlockBegin, [this] { BeginLineBlockCommand(); });
-    BindCommand(ECmd::LineBlockEnd, [this] { EndLineBlockCommand(); });
-    BindCommand(ECmd::LineBlockModify, [this] { LineBlockModifyCommand(); });
-    BindCommand(ECmd::LineBlockPaste, [this] { PasteLineBlockCommand(); });
-    BindCommand(ECmd::LineMove, [this] { LineMoveCommand(); });
-    BindCommand(ECmd::WiringInfo, [this] {
-        if (!Action(ECmd::WiringInfo)->isChecked()) Form2->hide();
-    });
 
     DisableCompileMenus();
 }

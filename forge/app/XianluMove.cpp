@@ -4,7 +4,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 
-#include "forge/ForgeCommands.h"
+#include "forge/app/MainCommands.h"
 #include "forge/app/ForgeDialogHost.h"
 #include "platform/ui/DialogKit.h"
 

@@ -109,29 +109,33 @@ TEST(MainRules, PaletteStripPicksBySlotAndNeverDividesByZero) {
 }
 
 TEST(MainRules, EnablingRulesFollowTheState) {
-    TActionStates s;
+    // The commands that follow the program, as the window's table would give them.
+    TActionStates s({ECmd::Play, ECmd::Pause, ECmd::SaveFile, ECmd::LineSet, ECmd::BeatCut, ECmd::BeatCopy,
+                     ECmd::EffectChoice, ECmd::FillBeat, ECmd::RandomBlock, ECmd::StepA, ECmd::Zoom100});
+    s.Set(ECmd::Options, true); // not in the list: no program rule switches it
     s.EnableCommands(false, false, false);
     for (ECmd c : {ECmd::Play, ECmd::SaveFile, ECmd::BlockDefine, ECmd::BlockCut, ECmd::BlockPaste,
                    ECmd::BeatPaste, ECmd::RandomBlock, ECmd::StepA, ECmd::Zoom100})
-        EXPECT_FALSE(s.Enabled(c)) << c;
+        EXPECT_FALSE(s.Enabled(c)) << int(c);
+    EXPECT_TRUE(s.Enabled(ECmd::Options));
 
     // A program: the set on, block actions by the (clear) block flag, "块定义" armed.
     s.EnableCommands(true, false, false);
     for (ECmd c : {ECmd::Play, ECmd::Pause, ECmd::SaveFile, ECmd::BlockDefine, ECmd::LineSet, ECmd::BeatCut,
                    ECmd::EffectChoice, ECmd::FillBeat, ECmd::RandomBlock})
-        EXPECT_TRUE(s.Enabled(c)) << c;
+        EXPECT_TRUE(s.Enabled(c)) << int(c);
     for (ECmd c : {ECmd::BlockCut, ECmd::BlockAction, ECmd::BlockCancel, ECmd::BlockPaste, ECmd::BeatPaste,
                    ECmd::ColourReplace})
-        EXPECT_FALSE(s.Enabled(c)) << c;
+        EXPECT_FALSE(s.Enabled(c)) << int(c);
 
     // A block is defined.
     EXPECT_TRUE(s.SetBlockMode(true, false));
     s.EnableBlockActions(true, false);
     for (ECmd c : {ECmd::BlockAction, ECmd::BlockCancel, ECmd::BlockCut, ECmd::BlockCopy, ECmd::BlockClear})
-        EXPECT_TRUE(s.Enabled(c)) << c;
+        EXPECT_TRUE(s.Enabled(c)) << int(c);
     for (ECmd c : {ECmd::BeatCut, ECmd::BeatCopy, ECmd::BeatPaste, ECmd::BlockPaste, ECmd::BlockOffsetPaste,
                    ECmd::LineSet})
-        EXPECT_FALSE(s.Enabled(c)) << c;
+        EXPECT_FALSE(s.Enabled(c)) << int(c);
     EXPECT_FALSE(s.SetBlockMode(true, false)); // no change: nothing done
 
     // With a block clipboard the block pastes follow the block flag.

@@ -78,6 +78,8 @@ std::vector<uint8_t> SmallProgram(int beats) {
 
 // Every command of the table has a caption and a handler and sits where its row says: in its
 // menu (below the submenus and menu-bar menu its row names), on its tool bar, or neither.
+// Submenus and widgets have no handler. Without a program every command ruled by the program
+// starts off and every command always on starts on.
 TEST(MainWindow, EveryCommandOfTheTableHasItsCaptionHandlerAndPlace) {
     ScriptedHostUi ui;
     TMainFrm frm(&ui);
@@ -89,24 +91,37 @@ TEST(MainWindow, EveryCommandOfTheTableHasItsCaptionHandlerAndPlace) {
         EXPECT_EQ(bar[qsizetype(i)]->text(), QString::fromUtf8(forge::ForgeMenus()[i].Caption));
         menus[forge::ForgeMenus()[i].Id] = bar[qsizetype(i)]->menu();
     }
-    for (const forge::TCmdRow& row : forge::ForgeCommands())
+    const auto& table = TMainFrm::CommandTable();
+    ASSERT_EQ(table.size(), size_t(ECmd::Count));
+    for (const forge::TCmdRow& row : table)
         if (row.Kind == forge::ECmdKind::Submenu) menus[row.Opens] = frm.Action(row.Id)->menu();
-    for (const forge::TCmdRow& row : forge::ForgeCommands()) {
+    for (size_t i = 0; i < table.size(); ++i) {
+        const forge::TCmdRow& row = table[i];
         const ECmd id = row.Id;
+        EXPECT_EQ(&forge::ForgeCommand(id), &row) << int(id);
         ASSERT_TRUE(row.Caption && *row.Caption) << int(id);
         const QString caption = QString::fromUtf8(row.Caption);
+        for (size_t j = 0; j < i; ++j)
+            EXPECT_STRNE(row.Caption, table[j].Caption) << "two rows with one caption";
+        EXPECT_EQ(row.Run != nullptr, row.Kind == forge::ECmdKind::Command) << id;
+        const bool startsOn = row.Enable == forge::EEnable::Always;
+        const bool startsOff = row.Enable == forge::EEnable::Program || row.Enable == forge::EEnable::Guarded;
         if (row.Kind == forge::ECmdKind::Widget) {
             EXPECT_EQ(frm.Action(id), nullptr) << id;
             EXPECT_EQ(frm.EffectSelector()->toolTip(), caption);
             EXPECT_TRUE(frm.ToolBar2()->isAncestorOf(frm.EffectSelector()));
+            if (startsOn || startsOff) {
+                EXPECT_EQ(frm.EffectSelector()->isEnabled(), startsOn) << id;
+            }
             continue;
         }
         QAction* a = frm.Action(id);
         ASSERT_NE(a, nullptr) << id;
         EXPECT_EQ(a->text(), caption);
         EXPECT_EQ(a->shortcuts(), row.Keys) << id;
-        if (row.Kind == forge::ECmdKind::Command) {
-            EXPECT_TRUE(frm.HasHandler(id)) << id;
+        EXPECT_EQ(a->isCheckable(), row.Checkable) << id;
+        if (startsOn || startsOff) {
+            EXPECT_EQ(a->isEnabled(), startsOn) << id;
         }
         if (row.Menu == forge::EMenu::None) {
             EXPECT_TRUE(frm.actions().contains(a)) << id;
