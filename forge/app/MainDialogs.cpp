@@ -1,7 +1,6 @@
 // VexoForge main window: the beat range dialogs, small commands and other windows.
 #include "forge/app/MainDialogs.h"
 
-#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -21,7 +20,6 @@
 #include "forge/app/CuoWeiPaste.h"
 #include "forge/app/DesignerWindow.h"
 #include "forge/app/FontUnit.h"
-#include "platform/Errors.h"
 #include "platform/HostUi.h"
 #include "forge/app/OptionUnit.h"
 #include "forge/app/Unit1.h"
