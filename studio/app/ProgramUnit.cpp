@@ -180,9 +180,11 @@ void TProgramFrm::CreateToolBars() {
     ToolBar1 = addToolBar(QStringLiteral("ToolBar1"));
     Commands.AddPlace(ProgramPlace::ToolBar1, ToolBar1);
     ToolBar1->setMovable(false);
-    connect(button(ToolBar1, QStringLiteral("新建")), &QToolButton::clicked, this, &TProgramFrm::N2Click);
+    // "新建" and "打开" run the file menu's "新建动画层" and "打开文件(&O)" under short captions of their own.
+    connect(button(ToolBar1, QStringLiteral("新建")), &QToolButton::clicked, this,
+            [this] { RunCommand(TProgramCommand::NewProgramLayer); });
     connect(button(ToolBar1, QStringLiteral("打开")), &QToolButton::clicked, this,
-            &TProgramFrm::OpenFileClick);
+            [this] { RunCommand(TProgramCommand::OpenFile); });
     commandButton(ToolBar1, ActionSaveFrame);
     ToolBar1->addSeparator();
     connect(button(ToolBar1, QStringLiteral("▶")), &QToolButton::clicked, this,
