@@ -181,10 +181,12 @@ void TProgramFrm::CreateToolBars() {
     Commands.AddPlace(ProgramPlace::ToolBar1, ToolBar1);
     ToolBar1->setMovable(false);
     // "新建" and "打开" run the file menu's "新建动画层" and "打开文件(&O)" under short captions of their own.
-    connect(button(ToolBar1, QStringLiteral("新建")), &QToolButton::clicked, this,
-            [this] { RunCommand(TProgramCommand::NewProgramLayer); });
-    connect(button(ToolBar1, QStringLiteral("打开")), &QToolButton::clicked, this,
-            [this] { RunCommand(TProgramCommand::OpenFile); });
+    QToolButton* newButton = button(ToolBar1, QStringLiteral("新建"));
+    newButton->setObjectName(QStringLiteral("ToolNew"));
+    connect(newButton, &QToolButton::clicked, this, [this] { RunCommand(TProgramCommand::NewProgramLayer); });
+    QToolButton* openButton = button(ToolBar1, QStringLiteral("打开"));
+    openButton->setObjectName(QStringLiteral("ToolOpen"));
+    connect(openButton, &QToolButton::clicked, this, [this] { RunCommand(TProgramCommand::OpenFile); });
     commandButton(ToolBar1, ActionSaveFrame);
     ToolBar1->addSeparator();
     connect(button(ToolBar1, QStringLiteral("▶")), &QToolButton::clicked, this,
