@@ -503,8 +503,8 @@ void TMainFrm::CreateRightPanel() {
     int row = 1, col = 0;
     // The buttons' object names are stable: `BindCommands` connects them by these names.
     const std::pair<const char*, const char*> layerButtons[] = {
-        {"新建", "LayerNew"},         {"删除", "LayerDelete"},       {"上浮一层", "LayerUp"},
-        {"下压一层", "LayerDown"},    {"向上合并", "LayerMergeUp"},  {"向下合并", "LayerMergeDown"}};
+        {"新建", "LayerNew"},      {"删除", "LayerDelete"},      {"上浮一层", "LayerUp"},
+        {"下压一层", "LayerDown"}, {"向上合并", "LayerMergeUp"}, {"向下合并", "LayerMergeDown"}};
     for (const auto& [caption, name] : layerButtons) {
         auto* b = new QPushButton(QString::fromUtf8(caption), layersPage);
         b->setObjectName(QString::fromUtf8(name));
@@ -525,7 +525,8 @@ void TMainFrm::CreateRightPanel() {
     keep->setObjectName(QStringLiteral("Image1"));
     keep->setWordWrap(true);
     lcl->addWidget(keep);
-    for (const auto& [caption, name] : {std::pair{"选择轮廓线", "LineCutChoose"}, std::pair{"剪切线段", "LineCutCut"}}) {
+    for (const auto& [caption, name] :
+         {std::pair{"选择轮廓线", "LineCutChoose"}, std::pair{"剪切线段", "LineCutCut"}}) {
         auto* b = new QPushButton(QString::fromUtf8(caption), linePage);
         b->setObjectName(QString::fromUtf8(name));
         lcl->addWidget(b);
@@ -539,7 +540,8 @@ void TMainFrm::CreateRightPanel() {
 
     auto* regionPage = new QWidget;
     auto* rcl = new QVBoxLayout(regionPage);
-    for (const auto& [caption, name] : {std::pair{"选择区域图元", "RegionCutChoose"}, std::pair{"剪切", "RegionCutCut"}}) {
+    for (const auto& [caption, name] :
+         {std::pair{"选择区域图元", "RegionCutChoose"}, std::pair{"剪切", "RegionCutCut"}}) {
         auto* b = new QPushButton(QString::fromUtf8(caption), regionPage);
         b->setObjectName(QString::fromUtf8(name));
         rcl->addWidget(b);

@@ -180,7 +180,7 @@ void TProgramFrm::CreateToolBars() {
     ToolBar1 = addToolBar(QStringLiteral("ToolBar1"));
     Commands.AddPlace(ProgramPlace::ToolBar1, ToolBar1);
     ToolBar1->setMovable(false);
-    // "新建" and "打开" run the file menu's "新建动画层" and "打开文件(&O)" under short captions of their own.
+    // "新建" and "打开": the file menu's "新建动画层" and "打开文件(&O)" under short captions.
     QToolButton* newButton = button(ToolBar1, QStringLiteral("新建"));
     newButton->setObjectName(QStringLiteral("ToolNew"));
     connect(newButton, &QToolButton::clicked, this, [this] { RunCommand(TProgramCommand::NewProgramLayer); });

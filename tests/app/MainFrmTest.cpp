@@ -556,12 +556,24 @@ TEST(MainFrmTest, DeletingTheOnlyLayerLeavesOneEmptyFirstLayer) {
 TEST(MainFrmTest, PanelButtonsHaveStableNamesBesideTheirCaptions) {
     Window w;
     const std::pair<const char*, const char*> buttons[] = {
-        {"LayerNew", "新建"},           {"LayerDelete", "删除"},          {"LayerUp", "上浮一层"},
-        {"LayerDown", "下压一层"},      {"LayerMergeUp", "向上合并"},     {"LayerMergeDown", "向下合并"},
-        {"LineCutChoose", "选择轮廓线"}, {"LineCutCut", "剪切线段"},       {"RegionCutChoose", "选择区域图元"},
-        {"RegionCutCut", "剪切"},        {"MoveApply", nullptr},          {"MoveCopies", nullptr},
-        {"ConcentricCopy", nullptr},    {"RotateApply", nullptr},        {"RotateCopies", nullptr},
-        {"MirrorApply", nullptr},       {"MirrorCopies", nullptr}};
+        {"LayerNew", "新建"},
+        {"LayerDelete", "删除"},
+        {"LayerUp", "上浮一层"},
+        {"LayerDown", "下压一层"},
+        {"LayerMergeUp", "向上合并"},
+        {"LayerMergeDown", "向下合并"},
+        {"LineCutChoose", "选择轮廓线"},
+        {"LineCutCut", "剪切线段"},
+        {"RegionCutChoose", "选择区域图元"},
+        {"RegionCutCut", "剪切"},
+        {"MoveApply", nullptr},
+        {"MoveCopies", nullptr},
+        {"ConcentricCopy", nullptr},
+        {"RotateApply", nullptr},
+        {"RotateCopies", nullptr},
+        {"MirrorApply", nullptr},
+        {"MirrorCopies", nullptr},
+    };
     for (const auto& [name, caption] : buttons) {
         const QList<QPushButton*> found = w.Frm->findChildren<QPushButton*>(QString::fromUtf8(name));
         ASSERT_EQ(found.size(), 1) << name;
