@@ -790,14 +790,24 @@ void SetSelectionFilled(TDesign& design, bool filled) {
 void TDengDaiHelper::SplitSelected(double amount, int size, bool bySpacing, int kind, uint32_t colour) {
     TLayer* layer = Engine->GetCurrentLayer();
     if (!layer) return;
+    // Pictures, text, groups and LED panels have no outline to divide.
+    auto divisible = [](const TGraphicBase* s) {
+        const uint8_t code = s->GetTypeCode();
+        return s->GetSelected() && !(code >= 7 && code <= 10) && code != 12 && code != 13;
+    };
+    // The groups take other indices than the outlines they replace, which the records taken
+    // before name: the split gets a record of its own (taken while the outlines are selected).
+    for (int i = 0; i < layer->GetCount(); ++i)
+        if (divisible(layer->GetItem(i))) {
+            Engine->SaveUndo();
+            break;
+        }
     Engine->BindSelectionFrame(nullptr);
     Engine->GetSelectionList().clear();
-    // Pictures, text, groups and LED panels have no outline to divide.
     std::vector<std::unique_ptr<TGraphicBase>> sources;
     for (int i = layer->GetCount() - 1; i >= 0; --i) {
         TGraphicBase* s = layer->GetItem(i);
-        const uint8_t code = s->GetTypeCode();
-        if (!s->GetSelected() || (code >= 7 && code <= 10) || code == 12 || code == 13) continue;
+        if (!divisible(s)) continue;
         sources.push_back(layer->Remove(s));
     }
     Engine->ClearSelection();
