@@ -238,9 +238,12 @@ const std::vector<TCommandLayout<TMainCommand>>& TMainFrm::CommandLayouts() {
 
 void TMainFrm::BindCommands() {
     // The right panel's pages.
+    // By the stable object names the panel gives its buttons; a name that is not there is a fault
+    // of this file, caught by every window test of a debug build.
     auto button = [this](const char* name, auto handler) {
-        if (auto* b = findChild<QPushButton*>(QString::fromUtf8(name)))
-            connect(b, &QPushButton::clicked, this, handler);
+        auto* b = findChild<QPushButton*>(QString::fromUtf8(name));
+        Q_ASSERT_X(b, "TMainFrm::BindCommands", name);
+        if (b) connect(b, &QPushButton::clicked, this, handler);
     };
     button("MoveApply", [this] {
         MoveSelection(*FDesign, SpinEditMoveH->value(), SpinEditMoveV->value());
