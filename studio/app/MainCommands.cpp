@@ -172,7 +172,7 @@ const std::vector<TMainFrm::TCommandRow>& TMainFrm::CommandTable() {
         {C::InsertText, "字", {}, P::InsertMenu, [](TMainFrm& f) { f.SBFont->click(); }},
         {C::SkyRose, "加载空中玫瑰", {}, P::InsertMenu,
          [](TMainFrm& f) {
-             const QString file = f.FHost->OpenFileName(QStringLiteral("加载空中玫瑰"), PictureFilter);
+             const QString file = f.FHost->OpenFileName(Caption(C::SkyRose), PictureFilter);
              if (file.isEmpty()) return;
              TBusyCursor busy(f.FHost);
              f.FDesign->ImportSkyRose(file);
@@ -191,6 +191,10 @@ const std::vector<TMainFrm::TCommandRow>& TMainFrm::CommandTable() {
         {C::MapToCells, "平铺选择对应", {}, P::Popup, [](TMainFrm& f) { f.MapToCellsClick(); }},
     };
     return table;
+}
+
+QString TMainFrm::Caption(TMainCommand id) {
+    return QString::fromUtf8(CommandTable().at(size_t(id)).Caption);
 }
 
 const std::vector<TCommandLayout<TMainCommand>>& TMainFrm::CommandLayouts() {
@@ -234,9 +238,12 @@ const std::vector<TCommandLayout<TMainCommand>>& TMainFrm::CommandLayouts() {
 
 void TMainFrm::BindCommands() {
     // The right panel's pages.
+    // By the stable object names the panel gives its buttons; a name that is not there is a fault
+    // of this file, caught by every window test of a debug build.
     auto button = [this](const char* name, auto handler) {
-        if (auto* b = findChild<QPushButton*>(QString::fromUtf8(name)))
-            connect(b, &QPushButton::clicked, this, handler);
+        auto* b = findChild<QPushButton*>(QString::fromUtf8(name));
+        Q_ASSERT_X(b, "TMainFrm::BindCommands", name);
+        if (b) connect(b, &QPushButton::clicked, this, handler);
     };
     button("MoveApply", [this] {
         MoveSelection(*FDesign, SpinEditMoveH->value(), SpinEditMoveV->value());
@@ -273,8 +280,8 @@ void TMainFrm::BindCommands() {
             RedrawCanvas();
         };
     };
-    button("Layer新建", layers([](TDesign& d) { AddNewLayer(d); }));
-    button("Layer删除", [this] {
+    button("LayerNew", layers([](TDesign& d) { AddNewLayer(d); }));
+    button("LayerDelete", [this] {
         std::vector<int> items;
         for (int i = 0; i < CheckListBox1->count(); ++i)
             if (CheckListBox1->item(i)->isSelected()) items.push_back(i);
@@ -283,22 +290,22 @@ void TMainFrm::BindCommands() {
         RefreshLayerList();
         RedrawCanvas();
     });
-    button("Layer上浮一层", layers([](TDesign& d) { MoveCurrentLayer(d, true); }));
-    button("Layer下压一层", layers([](TDesign& d) { MoveCurrentLayer(d, false); }));
-    button("Layer向上合并", layers([](TDesign& d) { MergeCurrentLayer(d, true); }));
-    button("Layer向下合并", layers([](TDesign& d) { MergeCurrentLayer(d, false); }));
+    button("LayerUp", layers([](TDesign& d) { MoveCurrentLayer(d, true); }));
+    button("LayerDown", layers([](TDesign& d) { MoveCurrentLayer(d, false); }));
+    button("LayerMergeUp", layers([](TDesign& d) { MergeCurrentLayer(d, true); }));
+    button("LayerMergeDown", layers([](TDesign& d) { MergeCurrentLayer(d, false); }));
     connect(CheckShowAll, &QCheckBox::clicked, this, [this](bool on) {
         ShowAllLayers(*FDesign, on);
         RefreshLayerList();
         RedrawCanvas();
     });
-    button("LineCut选择轮廓线", [this] { ChooseContourShape(*FDesign, false); });
-    button("LineCut剪切线段", [this] {
+    button("LineCutChoose", [this] { ChooseContourShape(*FDesign, false); });
+    button("LineCutCut", [this] {
         CutLines(*FDesign, FHost, [this](int percent) { Gauge1->setValue(percent); });
         RedrawCanvas();
     });
-    button("RegionCut选择区域图元", [this] { ChooseContourShape(*FDesign, true); });
-    button("RegionCut剪切", [this] {
+    button("RegionCutChoose", [this] { ChooseContourShape(*FDesign, true); });
+    button("RegionCutCut", [this] {
         CutRegion(*FDesign, CheckDeleteInside->isChecked(), FHost,
                   [this](int percent) { Gauge2->setValue(percent); });
         RedrawCanvas();
@@ -392,7 +399,7 @@ void TMainFrm::ShowTransformPage(int outer, int inner) {
 
 void TMainFrm::AddMusicClick() {
     const QString file =
-        FHost->OpenFileName(QStringLiteral("添加音乐"), QStringLiteral("音乐文件(*.mp3)|*.mp3"));
+        FHost->OpenFileName(Caption(TMainCommand::AddMusic), QStringLiteral("音乐文件(*.mp3)|*.mp3"));
     // The dialog only offers files that exist; a vanished one is not taken.
     if (file.isEmpty() || !QFileInfo(file).isFile()) return;
     MusicPath = QFileInfo(file).absoluteFilePath();
@@ -416,7 +423,7 @@ void TMainFrm::ExtractPictureClick() {
     if (selection.size() != 1) return;
     auto* picture = dynamic_cast<TGraphicBitmap*>(selection.front());
     if (!picture || picture->Picture.Empty()) return;
-    const QString file = FHost->SaveFileName(QStringLiteral("提取图片"),
+    const QString file = FHost->SaveFileName(Caption(TMainCommand::ExtractPicture),
                                              QStringLiteral("Png文件(*.png)|*.png|位图文件(*.bmp)|*.bmp"),
                                              QString(), QStringLiteral("png"));
     if (file.isEmpty()) return;
@@ -687,7 +694,7 @@ void TMainFrm::PrepareMovieSave(TMovieFile& movie) {
 void TMainFrm::OpenMovieClick() {
     if (!ConfirmDiscard()) return;
     const QString file =
-        FHost->OpenFileName(QStringLiteral("打开动画"), QStringLiteral("网格文件(*.ctl)|*.ctl"));
+        FHost->OpenFileName(Caption(TMainCommand::Open), QStringLiteral("网格文件(*.ctl)|*.ctl"));
     if (!file.isEmpty()) OpenMovie(file);
 }
 
@@ -732,7 +739,7 @@ bool TMainFrm::OpenCommandLine(const QStringList& arguments) {
 
 bool TMainFrm::SaveMovieClick() {
     const QString file =
-        FHost->SaveFileName(QStringLiteral("保存文件"), QStringLiteral("动画文件(*.ctl)|*.ctl"), QString(),
+        FHost->SaveFileName(Caption(TMainCommand::Save), QStringLiteral("动画文件(*.ctl)|*.ctl"), QString(),
                             QStringLiteral("ctl"));
     if (file.isEmpty()) return false;
     if (QFileInfo::exists(file) &&
@@ -765,7 +772,7 @@ void TMainFrm::ExportClick() {
     // Without the player beside the program there is nothing to export.
     if (!QFileInfo::exists(stub)) return;
     const QString out =
-        FHost->SaveFileName(QStringLiteral("输出动画"), QStringLiteral("动画文件(*.exe)|*.exe"), QString(),
+        FHost->SaveFileName(Caption(TMainCommand::Export), QStringLiteral("动画文件(*.exe)|*.exe"), QString(),
                             QStringLiteral("exe"));
     if (out.isEmpty()) return;
     TMovieFile movie;
@@ -782,7 +789,7 @@ void TMainFrm::ExportClick() {
 void TMainFrm::OpenExportClick() {
     if (!ConfirmDiscard()) return;
     const QString in =
-        FHost->OpenFileName(QStringLiteral("打开输出动画"), QStringLiteral("输出动画文件(*.exe)|*.exe"));
+        FHost->OpenFileName(Caption(TMainCommand::OpenExport), QStringLiteral("输出动画文件(*.exe)|*.exe"));
     if (in.isEmpty()) return;
     TMovieFile movie;
     PrepareMovieLoad(movie);

@@ -1,6 +1,7 @@
 #include "studio/app/MainUnit.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QAbstractEventDispatcher>
 #include <QAbstractSpinBox>
@@ -500,9 +501,13 @@ void TMainFrm::CreateRightPanel() {
     CheckListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ll->addWidget(CheckListBox1, 0, 0, 1, 2);
     int row = 1, col = 0;
-    for (const char* c : {"新建", "删除", "上浮一层", "下压一层", "向上合并", "向下合并"}) {
-        auto* b = new QPushButton(QString::fromUtf8(c), layersPage);
-        b->setObjectName(QStringLiteral("Layer") + QString::fromUtf8(c));
+    // The buttons' object names are stable: `BindCommands` connects them by these names.
+    const std::pair<const char*, const char*> layerButtons[] = {
+        {"新建", "LayerNew"},      {"删除", "LayerDelete"},      {"上浮一层", "LayerUp"},
+        {"下压一层", "LayerDown"}, {"向上合并", "LayerMergeUp"}, {"向下合并", "LayerMergeDown"}};
+    for (const auto& [caption, name] : layerButtons) {
+        auto* b = new QPushButton(QString::fromUtf8(caption), layersPage);
+        b->setObjectName(QString::fromUtf8(name));
         ll->addWidget(b, row, col);
         if (++col == 2) col = 0, ++row;
     }
@@ -520,9 +525,10 @@ void TMainFrm::CreateRightPanel() {
     keep->setObjectName(QStringLiteral("Image1"));
     keep->setWordWrap(true);
     lcl->addWidget(keep);
-    for (const char* c : {"选择轮廓线", "剪切线段"}) {
-        auto* b = new QPushButton(QString::fromUtf8(c), linePage);
-        b->setObjectName(QStringLiteral("LineCut") + QString::fromUtf8(c));
+    for (const auto& [caption, name] :
+         {std::pair{"选择轮廓线", "LineCutChoose"}, std::pair{"剪切线段", "LineCutCut"}}) {
+        auto* b = new QPushButton(QString::fromUtf8(caption), linePage);
+        b->setObjectName(QString::fromUtf8(name));
         lcl->addWidget(b);
     }
     Gauge1 = new QProgressBar(linePage);
@@ -534,9 +540,10 @@ void TMainFrm::CreateRightPanel() {
 
     auto* regionPage = new QWidget;
     auto* rcl = new QVBoxLayout(regionPage);
-    for (const char* c : {"选择区域图元", "剪切"}) {
-        auto* b = new QPushButton(QString::fromUtf8(c), regionPage);
-        b->setObjectName(QStringLiteral("RegionCut") + QString::fromUtf8(c));
+    for (const auto& [caption, name] :
+         {std::pair{"选择区域图元", "RegionCutChoose"}, std::pair{"剪切", "RegionCutCut"}}) {
+        auto* b = new QPushButton(QString::fromUtf8(caption), regionPage);
+        b->setObjectName(QString::fromUtf8(name));
         rcl->addWidget(b);
     }
     CheckDeleteInside = new QCheckBox(QStringLiteral("区域内删除"), regionPage);

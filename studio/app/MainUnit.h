@@ -177,6 +177,8 @@ public:
     using TCommandRow = ::TCommandRow<TMainCommand, TMainFrm>;
     /// The window's commands, one row each, in the order of `TMainCommand`.
     static const std::vector<TCommandRow>& CommandTable();
+    /// A command's caption as its row gives it (also the title of the file dialog it opens).
+    static QString Caption(TMainCommand id);
     /// The order of the commands in each menu, the tool bar and the pop-up menu.
     static const std::vector<TCommandLayout<TMainCommand>>& CommandLayouts();
     /// The menu, tool bar or pop-up menu that shows a place.

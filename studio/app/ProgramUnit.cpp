@@ -180,9 +180,13 @@ void TProgramFrm::CreateToolBars() {
     ToolBar1 = addToolBar(QStringLiteral("ToolBar1"));
     Commands.AddPlace(ProgramPlace::ToolBar1, ToolBar1);
     ToolBar1->setMovable(false);
-    connect(button(ToolBar1, QStringLiteral("新建")), &QToolButton::clicked, this, &TProgramFrm::N2Click);
-    connect(button(ToolBar1, QStringLiteral("打开")), &QToolButton::clicked, this,
-            &TProgramFrm::OpenFileClick);
+    // "新建" and "打开": the file menu's "新建动画层" and "打开文件(&O)" under short captions.
+    QToolButton* newButton = button(ToolBar1, QStringLiteral("新建"));
+    newButton->setObjectName(QStringLiteral("ToolNew"));
+    connect(newButton, &QToolButton::clicked, this, [this] { RunCommand(TProgramCommand::NewProgramLayer); });
+    QToolButton* openButton = button(ToolBar1, QStringLiteral("打开"));
+    openButton->setObjectName(QStringLiteral("ToolOpen"));
+    connect(openButton, &QToolButton::clicked, this, [this] { RunCommand(TProgramCommand::OpenFile); });
     commandButton(ToolBar1, ActionSaveFrame);
     ToolBar1->addSeparator();
     connect(button(ToolBar1, QStringLiteral("▶")), &QToolButton::clicked, this,

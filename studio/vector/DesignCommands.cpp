@@ -8,6 +8,7 @@
 
 #include "platform/HostUi.h"
 #include "studio/vector/Design.h"
+#include "studio/vector/FengeTool.h"
 #include "studio/vector/GraphicGroup.h"
 #include "studio/vector/GraphicLayers.h"
 #include "studio/vector/GraphicsExt.h"
@@ -782,4 +783,61 @@ void SetSelectionFilled(TDesign& design, bool filled) {
     for (TGraphicBase* shape : selection)
         shape->SetFilled(filled);
     MarkChanged(design);
+}
+
+// ---- Light strips
+
+void TDengDaiHelper::SplitSelected(double amount, int size, bool bySpacing, int kind, uint32_t colour) {
+    TLayer* layer = Engine->GetCurrentLayer();
+    if (!layer) return;
+    // Pictures, text, groups and LED panels have no outline to divide.
+    auto divisible = [](const TGraphicBase* s) {
+        const uint8_t code = s->GetTypeCode();
+        return s->GetSelected() && !(code >= 7 && code <= 10) && code != 12 && code != 13;
+    };
+    // The groups take other indices than the outlines they replace, which the records taken
+    // before name: the split gets a record of its own (taken while the outlines are selected).
+    for (int i = 0; i < layer->GetCount(); ++i)
+        if (divisible(layer->GetItem(i))) {
+            Engine->SaveUndo();
+            break;
+        }
+    Engine->BindSelectionFrame(nullptr);
+    Engine->GetSelectionList().clear();
+    std::vector<std::unique_ptr<TGraphicBase>> sources;
+    for (int i = layer->GetCount() - 1; i >= 0; --i) {
+        TGraphicBase* s = layer->GetItem(i);
+        if (!divisible(s)) continue;
+        sources.push_back(layer->Remove(s));
+    }
+    Engine->ClearSelection();
+    TFengeTool divider;
+    for (auto it = sources.rbegin(); it != sources.rend(); ++it) {
+        std::unique_ptr<TGraphicBase>& source = *it;
+        divider.Source = source.get();
+        std::unique_ptr<TGraphicBaseList> pieces =
+            bySpacing ? divider.DivideByStep(kind, FixedFromInt(size), colour, amount)
+                      : divider.DivideByCount(kind, RoundInt(amount), colour, FixedFromInt(size));
+        std::vector<std::unique_ptr<TGraphicBase>> shapes = pieces->Clear();
+        for (auto& piece : shapes) {
+            piece->SetGridRow(source->GetGridRow());
+            piece->SetGridCol(source->GetGridCol());
+        }
+        std::unique_ptr<TGroup> group = Engine->MakeGroup(std::move(shapes));
+        if (!group) {
+            // Nothing came of the outline: the shape stays rather than vanish.
+            TGraphicBase* raw = source.get();
+            layer->Add(std::move(source));
+            Engine->SetSelected(raw, true);
+            continue;
+        }
+        group->SetSelected(true);
+        TGraphicBase* raw = group.get();
+        layer->Add(std::move(group));
+        Engine->SetSelected(raw, true);
+    }
+    divider.Source = nullptr;
+    for (auto& source : sources)
+        if (source && Engine->ContourShape == source.get()) Engine->ContourShape = nullptr;
+    sources.clear();
 }

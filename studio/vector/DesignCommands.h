@@ -19,7 +19,8 @@ class TGraphicBase;
 // the colour controls. Each function acts on the engine's current layer and selection, marks the
 // bound view changed when it changed shapes, and does nothing when its precondition fails (a
 // command that needs a selection does nothing without one). The designer window only collects the
-// controls' values and calls these.
+// controls' values and calls these. The light-strip split of "图元分割" (`TDengDaiHelper`, declared
+// in Design.h) is defined in DesignCommands.cpp too.
 
 /// Progress of the two cut gauges, in per cent (0 at the start, 100 at the end).
 using TGaugeCallback = std::function<void(int percent)>;

@@ -541,14 +541,46 @@ TEST(MainFrmTest, DeletingTheOnlyLayerLeavesOneEmptyFirstLayer) {
     TMainFrm& f = *w.Frm;
     w.AddRect(10, 10);
     f.CheckListBox1->item(0)->setSelected(true);
-    f.findChild<QPushButton*>("Layer删除")->click();
+    f.findChild<QPushButton*>("LayerDelete")->click();
     EXPECT_EQ(f.Design()->GetControlLayer()->GetCount(), 1);
     EXPECT_EQ(w.Layer()->GetCount(), 0);
     ASSERT_EQ(f.CheckListBox1->count(), 1);
     EXPECT_EQ(f.CheckListBox1->item(0)->text(), "第1层");
-    f.findChild<QPushButton*>("Layer新建")->click();
+    f.findChild<QPushButton*>("LayerNew")->click();
     EXPECT_EQ(f.CheckListBox1->count(), 2);
     EXPECT_TRUE(f.CheckListBox1->item(1)->isSelected());
+}
+
+// The right panel's page buttons are connected by their object names, which stay the same
+// whatever the buttons say: each name is there once, on the button that shows its caption.
+TEST(MainFrmTest, PanelButtonsHaveStableNamesBesideTheirCaptions) {
+    Window w;
+    const std::pair<const char*, const char*> buttons[] = {
+        {"LayerNew", "新建"},
+        {"LayerDelete", "删除"},
+        {"LayerUp", "上浮一层"},
+        {"LayerDown", "下压一层"},
+        {"LayerMergeUp", "向上合并"},
+        {"LayerMergeDown", "向下合并"},
+        {"LineCutChoose", "选择轮廓线"},
+        {"LineCutCut", "剪切线段"},
+        {"RegionCutChoose", "选择区域图元"},
+        {"RegionCutCut", "剪切"},
+        {"MoveApply", nullptr},
+        {"MoveCopies", nullptr},
+        {"ConcentricCopy", nullptr},
+        {"RotateApply", nullptr},
+        {"RotateCopies", nullptr},
+        {"MirrorApply", nullptr},
+        {"MirrorCopies", nullptr},
+    };
+    for (const auto& [name, caption] : buttons) {
+        const QList<QPushButton*> found = w.Frm->findChildren<QPushButton*>(QString::fromUtf8(name));
+        ASSERT_EQ(found.size(), 1) << name;
+        if (caption) {
+            EXPECT_EQ(found.front()->text(), QString::fromUtf8(caption)) << name;
+        }
+    }
 }
 
 TEST(MainFrmTest, DoubleClickOpensThePropertySheetOnlyWithASelection) {

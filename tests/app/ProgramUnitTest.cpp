@@ -23,6 +23,7 @@
 #include "platform/ui/DialogKit.h"
 #include "platform/ui/ImgView.h"
 #include "editors/NewUnit.h"
+#include "studio/app/ProgramLogic.h"
 #include "studio/app/ProgramUnit.h"
 #include "studio/grid/FrameDataLayer.h"
 #include "studio/grid/FrameDesign.h"
@@ -425,4 +426,25 @@ TEST_F(ProgramWindow, ANewProgramDropsTheOldFileNameFromTheTitle) {
     frm.N36Click();
     EXPECT_EQ(frm.windowTitle(), QStringLiteral("网格编程[old.tol]"));
     EXPECT_EQ(frm.Engine->LayerCount(), 2);
+}
+
+// The first tool bar's "新建" and "打开" run the file menu's "新建动画层" and "打开文件(&O)".
+TEST_F(ProgramWindow, NewAndOpenToolButtonsRunTheFileCommands) {
+    frm.MarkGridSaved();
+    int newDialogs = 0;
+    frm.DialogHook = [&](QDialog& d) {
+        newDialogs += qobject_cast<TNewFrm*>(&d) != nullptr;
+        return int(QDialog::Rejected);
+    };
+    auto* newButton = frm.ToolBar1->findChild<QToolButton*>(QStringLiteral("ToolNew"));
+    auto* openButton = frm.ToolBar1->findChild<QToolButton*>(QStringLiteral("ToolOpen"));
+    ASSERT_NE(newButton, nullptr);
+    ASSERT_NE(openButton, nullptr);
+    EXPECT_EQ(newButton->text(), QStringLiteral("新建"));
+    EXPECT_EQ(openButton->text(), QStringLiteral("打开"));
+    newButton->click();
+    EXPECT_EQ(newDialogs, 1);
+    openButton->click();
+    EXPECT_EQ(ui.Filters, QStringList{ProgramLogic::GridOpenFilter()});
+    EXPECT_EQ(frm.Engine->LayerCount(), 1);
 }

@@ -12,7 +12,8 @@
 #include "FakeDesignView.h"
 #include "platform/Errors.h"
 #include "studio/vector/Design.h"
-#include "studio/vector/DesignTools.h"
+#include "studio/vector/DesignGestures.h"
+#include "studio/vector/DesignImport.h"
 #include "studio/vector/FengeTool.h"
 #include "studio/vector/FontGraphic.h"
 #include "studio/vector/GraphicBitmap.h"
@@ -940,6 +941,32 @@ TEST_F(DesignToolsTest, SplitSelectedReplacesOutlinesByGroups) {
     EXPECT_EQ(Design.GetSelectionList(), std::vector<TGraphicBase*>{group});
     EXPECT_TRUE(group->GetSelected());
     EXPECT_FALSE(picture->GetSelected());
+}
+
+// The split replaces shapes by groups at other indices: it is one undo step of its own, and the
+// undo gives back the outline in its place, selected.
+TEST_F(DesignToolsTest, SplitIsUndoneAndRedoneAsOneStep) {
+    AddRectangle(0, 0, 100, 100);
+    AddRectangle(200, 200, 300, 300, false);
+    TDengDaiHelper helper(&Design);
+    helper.SplitSelected(4, 6, false, TFengeTool::dmDot, 0x00FF00);
+    ASSERT_EQ(Layer()->GetCount(), 2);
+    ASSERT_NE(dynamic_cast<TGroup*>(Layer()->GetItem(1)), nullptr);
+
+    Design.Undo();
+    ASSERT_EQ(Layer()->GetCount(), 2);
+    auto* back = dynamic_cast<TRectangle*>(Layer()->GetItem(0));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->Position.X, 0);
+    EXPECT_EQ(back->Width, 100);
+    EXPECT_EQ(Design.GetSelectionList(), std::vector<TGraphicBase*>{back});
+    EXPECT_FALSE(Layer()->GetItem(1)->GetSelected());
+
+    Design.Redo();
+    ASSERT_EQ(Layer()->GetCount(), 2);
+    auto* group = dynamic_cast<TGroup*>(Layer()->GetItem(1));
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->GetChildCount(), 4);
 }
 
 TEST_F(DesignToolsTest, SplitThatYieldsNothingKeepsTheShape) {

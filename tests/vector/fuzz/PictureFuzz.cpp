@@ -21,7 +21,7 @@
 #include "sampler/SampleRecorder.h"
 #include "studio/grid/FontPicture.h"
 #include "studio/grid/GridDocument.h"
-#include "studio/vector/DesignTools.h"
+#include "studio/vector/DesignImport.h"
 #include "support/FuzzCheck.h"
 #include "support/FuzzGuiApplication.h"
 

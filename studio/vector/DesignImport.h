@@ -2,14 +2,14 @@
 
 #include <cstdint>
 
-#include <QPoint>
 #include <QString>
 
 #include "platform/Bitmap32.h"
 #include "studio/vector/GRIntegerMap.h"
 
-// Helpers of the designer's point tools and picture import (the `TDesign` members themselves are
-// declared in Design.h).
+// Text and pictures brought into the drawing: reading picture files (refused before decoding when
+// larger than the limits, shrunk to fit) and the `TDesign` members that make text shapes, picture
+// shapes and lights (declared in Design.h, defined in DesignImport.cpp).
 
 /// Largest picture side and pixel count a picture file may have; larger files are refused before
 /// they are decoded, so a small file promising a huge picture cannot exhaust memory.
@@ -35,9 +35,3 @@ TLoadedPicture ReadPictureFile(const QString& file);
 /// The picture of `TDesign::LoadPicture` with its draw mode: shrunk to fit 800 × 640; a PNG blends
 /// when it has alpha and is opaque otherwise; other pictures get alpha 0 everywhere.
 void LoadFittedPicture(const QString& file, TPictureBitmap& picture);
-
-/// Angle of q on the ellipse in the box of p1 and p2 (view points): degrees in [0, 360),
-/// counter-clockwise with y pointing up.
-float ArcAngleOf(QPoint p1, QPoint p2, QPoint q);
-/// The point of the ellipse in the box of p1 and p2 towards q (view points).
-QPoint ArcPointTowards(QPoint p1, QPoint p2, QPoint q);
