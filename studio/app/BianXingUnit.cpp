@@ -11,11 +11,12 @@
 
 #include "platform/ui/DialogKit.h"
 #include "platform/HostUi.h"
+#include "studio/app/CommandIds.h"
 #include "studio/app/GridDialogHost.h"
 #include "studio/grid/FrameDesign.h"
 
 TBianXingFrm::TBianXingFrm(IGridDialogHost* editor, QWidget* parent) : QDialog(parent), Editor(editor) {
-    setWindowTitle(QStringLiteral("变形"));
+    setWindowTitle(Caption(TProgramCommand::Deform));
     auto* grid = new QGridLayout;
     ComboKind = new QComboBox(this);
     for (const char* k : {"漩涡", "倾斜45度", "正方形", "菱形", "正三角形", "圆形", "极坐标转换成平面坐标",

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "platform/HostUi.h"
+#include "studio/app/CommandIds.h"
 #include "editors/BlockHost.h"
 #include "studio/grid/FrameDataLayer.h"
 #include "studio/grid/FrameDesign.h"
@@ -41,8 +42,14 @@ void TDialogColorLabel::mousePressEvent(QMouseEvent* event) {
 // ---------------------------------------------------------------- beat-range dialog
 
 namespace {
-const char* const kCaptions[6] = {"块复制", "块剪切", "块清除", "节拍复制", "节拍剪切", "节拍删除"};
+// Modes 0 to 4 are titled by their commands; the delete dialog's title is its own (the command's
+// caption carries its key).
+QString ModeTitle(int mode) {
+    using C = TProgramCommand;
+    constexpr C kCommands[5] = {C::BlockCopy, C::BlockCut, C::BlockClear, C::BeatCopy, C::BeatCut};
+    return mode < 5 ? Caption(kCommands[mode]) : QStringLiteral("节拍删除");
 }
+} // namespace
 
 TBlockCopyFrm::TBlockCopyFrm(IBlockHost* host, QWidget* parent) : QDialog(parent), FHost(host) {
     StartEdit = new QSpinBox(this);
@@ -88,7 +95,7 @@ int TBlockCopyFrm::BeatCount() const {
 
 void TBlockCopyFrm::SetMode(int mode) {
     FMode = std::clamp(mode, 0, 5);
-    setWindowTitle(QString::fromUtf8(kCaptions[FMode]));
+    setWindowTitle(ModeTitle(FMode));
     // Like the beat scroll bar: 1 .. beats, 1 .. 1 for an empty section.
     const int last = std::max(BeatCount(), 1);
     const int current = std::clamp((FHost ? FHost->BlockCurrentBeat() : 0) + 1, 1, last);

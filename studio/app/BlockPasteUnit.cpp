@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "editors/BlockHost.h"
+#include "studio/app/CommandIds.h"
 #include "studio/grid/FrameDataLayer.h"
 #include "studio/grid/FrameDesign.h"
 
@@ -37,7 +38,7 @@ QGroupBox* RadioGroup(QWidget* parent, const QString& title, const QStringList& 
 } // namespace
 
 TBlockPasteFrm::TBlockPasteFrm(IBlockHost* host, QWidget* parent) : QDialog(parent), FHost(host) {
-    setWindowTitle(QStringLiteral("块粘贴"));
+    setWindowTitle(Caption(TProgramCommand::BlockPaste));
     QRadioButton* modes[2] = {};
     QGroupBox* modeGroup =
         RadioGroup(this, QStringLiteral("粘贴模式"), {QStringLiteral("插入"), QStringLiteral("覆盖")}, modes);

@@ -11,6 +11,7 @@
 
 #include "platform/ui/DialogKit.h"
 #include "platform/HostUi.h"
+#include "studio/app/CommandIds.h"
 #include "studio/app/GridDialogHost.h"
 #include "studio/grid/FrameDesign.h"
 #include "studio/grid/PaletteFile.h"
@@ -22,7 +23,7 @@ const char* const ColorNames[] = {"红", "黄", "绿", "青", "蓝", "紫", "白
 } // namespace
 
 TChangeColorFrm::TChangeColorFrm(IGridDialogHost* editor, QWidget* parent) : QDialog(parent), Editor(editor) {
-    setWindowTitle(QStringLiteral("颜色替换"));
+    setWindowTitle(Caption(TProgramCommand::ChangeColor));
     auto* form = new QFormLayout;
     ComboMode = new QComboBox(this);
     ComboMode->addItems({QStringLiteral("插入"), QStringLiteral("覆盖")});

@@ -15,6 +15,7 @@
 #include "platform/HostUi.h"
 #include "platform/ui/DialogKit.h"
 #include "studio/app/BlockCopyUnit.h"
+#include "studio/app/CommandIds.h"
 #include "studio/app/DesignDialogHost.h"
 #include "studio/vector/Design.h"
 #include "studio/vector/ShapeMapping.h"
@@ -38,7 +39,7 @@ QGroupBox* Radios(QWidget* parent, const QString& caption, std::initializer_list
 } // namespace
 
 TDengDaiFrm::TDengDaiFrm(IDesignDialogHost* host, QWidget* parent) : QDialog(parent), Host(host) {
-    setWindowTitle(QStringLiteral("图元分割"));
+    setWindowTitle(Caption(TMainCommand::Split));
     PageControl = new QTabWidget(this);
     auto* all = new QVBoxLayout(this);
     all->addWidget(PageControl);

@@ -8,12 +8,13 @@
 #include <QVBoxLayout>
 
 #include "platform/HostUi.h"
+#include "studio/app/CommandIds.h"
 #include "studio/app/GridDialogHost.h"
 #include "studio/app/ProgramLogic.h"
 #include "studio/grid/FrameDesign.h"
 
 TFrameLayerFrm::TFrameLayerFrm(IGridDialogHost* editor, QWidget* parent) : QDialog(parent), Editor(editor) {
-    setWindowTitle(QStringLiteral("节拍图层"));
+    setWindowTitle(Caption(TProgramCommand::BeatLayers));
     setAttribute(Qt::WA_DeleteOnClose);
     ListBox1 = new QListWidget(this);
     ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);

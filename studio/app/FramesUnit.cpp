@@ -9,11 +9,12 @@
 
 #include "platform/ui/DialogKit.h"
 #include "platform/HostUi.h"
+#include "studio/app/CommandIds.h"
 #include "studio/app/GridDialogHost.h"
 #include "studio/grid/FrameDesign.h"
 
 TFramesFrm::TFramesFrm(IGridDialogHost* editor, QWidget* parent) : QDialog(parent), Editor(editor) {
-    setWindowTitle(QStringLiteral("节拍加倍"));
+    setWindowTitle(Caption(TProgramCommand::Doubling));
     auto* grid = new QGridLayout;
     SpinStart = new QSpinBox(this);
     SpinEnd = new QSpinBox(this);

@@ -193,8 +193,8 @@ const std::vector<TMainFrm::TCommandRow>& TMainFrm::CommandTable() {
     return table;
 }
 
-QString TMainFrm::Caption(TMainCommand id) {
-    return QString::fromUtf8(CommandTable().at(size_t(id)).Caption);
+QString Caption(TMainCommand id) {
+    return QString::fromUtf8(TMainFrm::CommandTable().at(size_t(id)).Caption);
 }
 
 const std::vector<TCommandLayout<TMainCommand>>& TMainFrm::CommandLayouts() {

@@ -11,6 +11,7 @@
 #include "platform/Bitmap32.h"
 #include "platform/ui/QtHostUi.h"
 #include "platform/ui/SkinData.h"
+#include "studio/app/CommandIds.h"
 #include "studio/app/CommandTable.h"
 #include "studio/app/DesignDialogHost.h"
 #include "studio/grid/FrameDataLayer.h"
@@ -67,30 +68,6 @@ private:
     int Index = 0;
 };
 
-/// The designer window's commands. "恢复" is the designer's `Undo` and "撤销" its `Redo`.
-enum class TMainCommand {
-    // "文件"
-    New, Open, Save, SaveAs, ExtractPicture, AddMusic, DeleteMusic, Export, OpenExport, Close,
-    // "编辑"
-    Undo, Redo, Cut, Copy, Paste, Delete, SelectAll, InvertSelection, IntervalSelect, Group, Ungroup,
-    Property,
-    // "排列"
-    AlignLeft, AlignRight, AlignTop, AlignBottom, AlignHorzCenter, AlignVertCenter, DistributeHorz,
-    DistributeVert, CenterOnCanvasH, CenterOnCanvasV, CenterAllLayersH, CenterAllLayersV, BringToFront,
-    SendToBack, BringForward, SendBackward,
-    // "变换"
-    Move, Rotate, Mirror, Concentric, LayerManager,
-    // "效果"
-    MakeLightStrip, RemoveLightStrip, MakeMask, RemoveMask, AlphaPictures, PlainPictures, MergePictures,
-    // "插入"
-    InsertLine, InsertRect, InsertPolyLine, InsertArc, InsertBezier, InsertPolygon, InsertStar, InsertText,
-    SkyRose,
-    // "编程"
-    GridEditor, Designer, Play,
-    // "工具" and the pop-up menu
-    CanvasSize, Tile, Skin, Split, MapToCells,
-    Count
-};
 
 /// Where the designer's commands show (`TCommandPlaces` bits).
 namespace MainPlace {
@@ -177,8 +154,6 @@ public:
     using TCommandRow = ::TCommandRow<TMainCommand, TMainFrm>;
     /// The window's commands, one row each, in the order of `TMainCommand`.
     static const std::vector<TCommandRow>& CommandTable();
-    /// A command's caption as its row gives it (also the title of the file dialog it opens).
-    static QString Caption(TMainCommand id);
     /// The order of the commands in each menu, the tool bar and the pop-up menu.
     static const std::vector<TCommandLayout<TMainCommand>>& CommandLayouts();
     /// The menu, tool bar or pop-up menu that shows a place.

@@ -15,6 +15,7 @@
 #include "platform/Errors.h"
 #include "platform/HostUi.h"
 #include "platform/ui/DialogKit.h"
+#include "studio/app/CommandIds.h"
 #include "studio/app/DesignDialogHost.h"
 #include "studio/vector/Design.h"
 #include "studio/vector/TilePlacement.h"
@@ -64,7 +65,7 @@ bool ReadInt(const QLineEdit* edit, int min, int max, int& value) {
 } // namespace
 
 TPingPuFrm::TPingPuFrm(IDesignDialogHost* host, QWidget* parent) : QDialog(parent), Host(host) {
-    setWindowTitle(QStringLiteral("平铺"));
+    setWindowTitle(Caption(TMainCommand::Tile));
     PageControl = new QTabWidget(this);
     // Every tab stays in sight: no scroll arrows or shortened captions, so the tab bar's full
     // width (in whatever font the dialog has) becomes the dialog's least width.

@@ -172,6 +172,10 @@ const std::vector<TProgramFrm::TCommandRow>& TProgramFrm::CommandTable() {
     return table;
 }
 
+QString Caption(TProgramCommand id) {
+    return QString::fromUtf8(TProgramFrm::CommandTable().at(size_t(id)).Caption);
+}
+
 const std::vector<TCommandLayout<TProgramCommand>>& TProgramFrm::CommandLayouts() {
     using C = TProgramCommand;
     using L = TCommandLayoutItem<TProgramCommand>;

@@ -11,6 +11,7 @@
 
 #include "platform/ui/QtHostUi.h"
 #include "studio/app/ColorLabel.h"
+#include "studio/app/CommandIds.h"
 #include "studio/app/CommandTable.h"
 #include "editors/PaletteHost.h"
 #include "editors/WiringHost.h"
@@ -35,32 +36,6 @@ class TUndo;
 class TColorFrm;
 struct TNewGrid;
 
-/// The grid editor's commands. "撤消" is the grid editor's `Undo` and "恢复" its `Redo`; "保存(&Q)" of
-/// the file menu is `SaveProgram` (Ctrl+S), the button of the same caption on the second tool bar
-/// is the beat save.
-enum class TProgramCommand {
-    // "文件(&F)"
-    NewProgramLayer, NewLayer, OpenAddLayer, DeleteProgramLayer, OpenFile, History, SaveProgram, SaveAs,
-    CellSize, Exit,
-    // "节拍编辑(&M)"
-    Undo, Redo, BeatCut, BeatCopy, BeatPaste, BeatDelete, Doubling, Repeat, ChangeColor, Text, PaletteBeats,
-    TransparentBeats, Flames, JumpAllColumns, JumpOddColumns, RandomBlocks,
-    // "区域编辑(&B)" and the pop-up menu
-    BlockSet, BlockMode, BlockCancel, BlockCut, BlockCopy, BlockPaste, BlockStagger, BlockClear,
-    // "自动花样", "工具"
-    AutoPatterns, PaletteStack, Crop, Transpose, Scale, Deform,
-    // "线路设置(&C)"
-    LineDefine, LineSet, LineBlockDefine, LineBlockCopy, LineBlockPaste, LineBlockModify, LineModify,
-    LineConfirm,
-    // "程序编译(&X)"
-    ViewCode, Chip27C64, Chip27C512, Chip29C010, Chip128Level, ChipR5M1, CodeSaveAs, LineSave, LineLoad,
-    // "动画制作(&L)", "视图(&V)", "帮助(&H)"
-    Designer, ShowQuickTools, ShowEditTools, ShowStatus, ShowPalette, ShowWiringInfo, BeatLayers, Options,
-    HelpTopics, About,
-    // keys and tool bars only
-    EffectLeft, EffectRight, EffectUp, EffectDown, Play,
-    Count
-};
 
 /// Where the grid editor's commands show (`TCommandPlaces` bits); the sub-menus are places too.
 namespace ProgramPlace {

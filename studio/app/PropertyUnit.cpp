@@ -29,6 +29,7 @@
 #include "platform/Errors.h"
 #include "platform/HostUi.h"
 #include "studio/app/ColorLabel.h"
+#include "studio/app/CommandIds.h"
 #include "studio/app/XSpinEdit.h"
 #include "studio/grid/FrameDataLayer.h"
 #include "studio/grid/Functs.h"
@@ -212,7 +213,7 @@ QString ApplyGridIncrement(const std::vector<TGraphicBase*>& shapes, const TGrid
 // ---- the sheet ----------------------------------------------------------------------------------
 
 TPropertyFrm::TPropertyFrm(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("属性"));
+    setWindowTitle(Caption(TMainCommand::Property));
     resize(486, 324);
     BuildPages();
     ChooseColor = [this](TColor& color) {
@@ -577,7 +578,7 @@ void TPropertyFrm::FillFromSelection(const std::vector<TGraphicBase*>& selection
     for (int i = pgLightStrip; i < pgCount; ++i)
         PageControl1->setTabVisible(i, false);
     GroupBoxIncrement->setVisible(true);
-    setWindowTitle(QStringLiteral("属性"));
+    setWindowTitle(Caption(TMainCommand::Property));
     if (Selection.empty()) {
         PageControl1->setCurrentIndex(pgSize);
         return;

@@ -7,11 +7,12 @@
 
 #include "platform/ui/DialogKit.h"
 #include "platform/HostUi.h"
+#include "studio/app/CommandIds.h"
 #include "studio/app/GridDialogHost.h"
 #include "studio/grid/FrameDataLayer.h"
 
 TDuijiMUFrm::TDuijiMUFrm(IGridDialogHost* host, QWidget* parent) : QDialog(parent), FHost(host) {
-    setWindowTitle(QStringLiteral("调色板堆积木"));
+    setWindowTitle(Caption(TProgramCommand::PaletteStack));
     auto* form = new QFormLayout;
     ListBox1 = new QListWidget(this);
     ListBox1->addItems({QStringLiteral("从左到右"), QStringLiteral("从右到左"), QStringLiteral("从上到下"),
