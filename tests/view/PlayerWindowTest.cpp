@@ -80,6 +80,16 @@ TEST_F(TWindow, OpensAGridProgramAndPlaysIt) {
     EXPECT_FALSE(Frm.TimerActive());
     const QImage shown = Frm.PaintBox()->grab().toImage();
     EXPECT_EQ(shown.pixel(5, 5), qRgb(255, 0, 0));
+    EXPECT_TRUE(Frm.ExportEnabled());
+    // "循环开关" plays in a loop and is off until the next stop.
+    QAction* loop = Frm.BarAction(EViewCmd::Loop);
+    loop->trigger();
+    EXPECT_TRUE(Frm.TimerActive());
+    EXPECT_FALSE(loop->isEnabled());
+    EXPECT_FALSE(Frm.PlayEnabled());
+    Frm.StopClick();
+    EXPECT_TRUE(loop->isEnabled());
+    EXPECT_TRUE(Frm.PlayEnabled());
 }
 
 TEST_F(TWindow, RefusedFilesLeaveTheShownDocumentPlaying) {
@@ -432,7 +442,8 @@ TEST_F(TWindow, OpeningAGridProgramShowsBusyCursorAndProgress) {
 }
 
 // Every command of the table has a caption and a handler and sits where its row says: in its
-// menu (below the menu-bar menu or submenu its row names) and at its slot on the tool bar.
+// menu (below the menu-bar menu or submenu its row names) and at its slot on the tool bar; at
+// start, with nothing playing, it is on or off as its enabling rule says.
 TEST(PlayerWindow, EveryCommandOfTheTableHasItsCaptionHandlerAndPlace) {
     ScriptedHostUi ui;
     TMainFrm frm(&ui);
@@ -465,6 +476,9 @@ TEST(PlayerWindow, EveryCommandOfTheTableHasItsCaptionHandlerAndPlace) {
             EXPECT_EQ(barAction->text(), caption);
             barOrder[row.BarSlot] = row.Id;
         }
+        const bool onAtStart = row.Enable != EViewEnable::Playing;
+        for (QAction* a : {menuAction, barAction})
+            if (a) EXPECT_EQ(a->isEnabled(), onAtStart) << row.Caption;
     }
     for (int n : seen)
         EXPECT_EQ(n, 1);

@@ -26,14 +26,15 @@ namespace view {
 const std::vector<TViewCmdRow>& PlayerCommands() {
     using M = EViewMenu;
     using F = TMainFrm;
+    using E = EViewEnable;
     const auto speed = [](int tag) { return [tag](F& f) { f.CustomItem18Click(tag); }; };
     // clang-format off
     static const std::vector<TViewCmdRow> rows = {
-        // id                    caption         menu        bar slot  handler
+        // id                    caption         menu        bar slot  handler, check item, checked, submenu, enabling
         {EViewCmd::OpenMovie,   "打开动画",     M::File,    1, [](F& f) { f.openClick(); }},
         {EViewCmd::Exit,        "退出",         M::File,    0, [](F& f) { f.CustomItem7Click(); }},
-        {EViewCmd::Play,        "播放",         M::Control, 3, [](F& f) { f.PlayClick(); }},
-        {EViewCmd::Stop,        "停止",         M::Control, 4, [](F& f) { f.StopClick(); }},
+        {EViewCmd::Play,        "播放",         M::Control, 3, [](F& f) { f.PlayClick(); }, false, false, M::None, E::Stopped},
+        {EViewCmd::Stop,        "停止",         M::Control, 4, [](F& f) { f.StopClick(); }, false, false, M::None, E::Playing},
         {EViewCmd::SpeedMenu,   "快放倍数",     M::Control, 0, {}, false, false, M::Speed},
         {EViewCmd::Speed1,      "1X",           M::Speed,   0, speed(1), true},
         {EViewCmd::Speed2,      "2X",           M::Speed,   0, speed(2), true, true},
@@ -45,9 +46,9 @@ const std::vector<TViewCmdRow>& PlayerCommands() {
         {EViewCmd::Speed8,      "8X",           M::Speed,   0, speed(8), true},
         {EViewCmd::Forward,     "前进",         M::Control, 0, [](F& f) { f.NextClick(); }},
         {EViewCmd::Back,        "后退",         M::Control, 0, [](F& f) { f.priorClick(); }},
-        {EViewCmd::MakeAvi,     "制作AVI文件",  M::Tools,   2, [](F& f) { f.SeSkinSpeedButton3Click(); }},
+        {EViewCmd::MakeAvi,     "制作AVI文件",  M::Tools,   2, [](F& f) { f.SeSkinSpeedButton3Click(); }, false, false, M::None, E::NotVideo},
         {EViewCmd::About,       "关于",         M::Help,    0, [](F& f) { f.CustomItem17Click(); }},
-        {EViewCmd::Loop,        "循环开关",     M::None,    5, [](F& f) { f.XunhuanClick(); }, true},
+        {EViewCmd::Loop,        "循环开关",     M::None,    5, [](F& f) { f.XunhuanClick(); }, true, false, M::None, E::NotLooping},
         {EViewCmd::First,       "开始",         M::None,    6, [](F& f) { f.FristClick(); }},
         {EViewCmd::FastForward, "快进",         M::None,    7, [](F& f) { f.NextClick(); }},
         {EViewCmd::FastBack,    "快退",         M::None,    8, [](F& f) { f.priorClick(); }},
@@ -322,8 +323,7 @@ void TMainFrm::BuildComponents() {
     connect(Box, &TPaintBox::Clicked, this, [this] { RestoreWindow(); });
     connect(AviPanel, &TAviPanel::Clicked, this, [this] { RestoreWindow(); });
     connect(LinkButton, &QPushButton::clicked, this, [this] { LinkClick(); });
-    MenuAction(EViewCmd::Stop)->setEnabled(false);
-    BarAction(EViewCmd::Stop)->setEnabled(false);
+    SwitchCommands(EViewEnable::Playing, false);
 }
 
 void TMainFrm::FormCreate(const QStringList& arguments) {
@@ -352,8 +352,7 @@ void TMainFrm::ShowDocument(std::unique_ptr<TPlayerDocument> doc) {
     Playback.SetFrameCount(Doc->FrameCount());
     if (MovieMode) Frames.PrepareMovieShapes(*Doc);
     Doc->Shapes.Clear();
-    BarAction(EViewCmd::MakeAvi)->setEnabled(true);
-    MenuAction(EViewCmd::MakeAvi)->setEnabled(true);
+    SwitchCommands(EViewEnable::NotVideo, true);
     Status1->setText(QStringLiteral("  %1帧").arg(Doc->FrameCount()) +
                      (Doc->HeaderBeats > 0 ? QStringLiteral("（文件不完整，文件头说明%1帧）").arg(Doc->HeaderBeats)
                                            : QString()));
@@ -385,8 +384,7 @@ bool TMainFrm::OpenMovieFile(const QString& name) {
             AviMode = true;
             update();
             PlayClick();
-            BarAction(EViewCmd::MakeAvi)->setEnabled(false);
-            MenuAction(EViewCmd::MakeAvi)->setEnabled(false);
+            SwitchCommands(EViewEnable::NotVideo, false);
             opened = true;
             return;
         }
@@ -484,10 +482,16 @@ void TMainFrm::CustomItem7Click() {
 }
 
 void TMainFrm::SetPlaying(bool playing) {
-    MenuAction(EViewCmd::Stop)->setEnabled(playing);
-    BarAction(EViewCmd::Stop)->setEnabled(playing);
-    MenuAction(EViewCmd::Play)->setEnabled(!playing);
-    BarAction(EViewCmd::Play)->setEnabled(!playing);
+    SwitchCommands(EViewEnable::Playing, playing);
+    SwitchCommands(EViewEnable::Stopped, !playing);
+}
+
+void TMainFrm::SwitchCommands(EViewEnable rule, bool on) {
+    for (const TViewCmdRow& row : PlayerCommands()) {
+        if (row.Enable != rule) continue;
+        for (QAction* a : {MenuAction(row.Id), BarAction(row.Id)})
+            if (a) a->setEnabled(on);
+    }
 }
 
 void TMainFrm::OpenAviFile(const QString& name) {
@@ -548,14 +552,14 @@ void TMainFrm::StopClick() {
     Timer1->stop();
     Playback.Stop();
     SetPlaying(false);
-    BarAction(EViewCmd::Loop)->setEnabled(true);
+    SwitchCommands(EViewEnable::NotLooping, true);
     BarAction(EViewCmd::Loop)->setChecked(false);
 }
 
 void TMainFrm::XunhuanClick() {
     PlayClick();
     Playback.Loop = true;
-    BarAction(EViewCmd::Loop)->setEnabled(false);
+    SwitchCommands(EViewEnable::NotLooping, false);
 }
 
 void TMainFrm::CustomItem18Click(int tag) {

@@ -190,6 +190,8 @@ private:
     QSize SmallSize() const;
     void SetSpeedControlsVisible(bool on);
     void SetPlaying(bool playing);
+    /// Switches the menu item and tool button of every command of `rule`.
+    void SwitchCommands(EViewEnable rule, bool on);
     /// Runs a command; an exception ends it without a message, as the player does with every
     /// exception that reaches it.
     template <class F> void Guard(F&& f);
