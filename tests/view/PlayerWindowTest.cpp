@@ -48,6 +48,44 @@ struct TWindow : ::testing::Test {
             cells.insert(cells.end(), {127, 0, 0, 0, 127, 0});
         return Write(name, MovieBytes::GridProgram(uint32_t(beats), 1, 2, 10, 10, cells));
     }
+
+    /// A file the player refuses, and the end of the reason it gives.
+    struct TRefusedFile {
+        const char* Name;
+        std::vector<uint8_t> Bytes; // empty: the file does not exist
+        QString Reason;             // empty: any reason
+    };
+    /// Opens a three-beat grid program, then each file through "打开动画": each says in one error
+    /// box "无法播放<kind>文件 <path>：" and why, and leaves the shown program as it was.
+    void ExpectRefusedAndNothingChanged(const std::vector<TRefusedFile>& cases, const QString& kind) {
+        Ui.FileAnswers.push_back({Grid("good.tol", 3), Grid("next.tol", 2)});
+        Frm.openClick();
+        const TPlayerDocument* before = Frm.Document();
+        ASSERT_NE(before, nullptr);
+        const QString title = Frm.windowTitle();
+        const QStringList queue = Frm.Control().Queue;
+        const QImage picture = Frm.Renderer().Frame.Bitmap().copy();
+        for (const TRefusedFile& c : cases) {
+            SCOPED_TRACE(c.Name);
+            Ui.Messages.clear();
+            const QString path = c.Bytes.empty() ? Dir.filePath(c.Name) : Write(c.Name, c.Bytes);
+            Ui.FileAnswers.push_back({path, Grid("other.tol", 2)});
+            Frm.openClick();
+            ASSERT_EQ(Ui.Messages.size(), 1u);
+            EXPECT_EQ(Ui.Messages[0].Caption, QStringLiteral("错误"));
+            EXPECT_EQ(Ui.Messages[0].Icon, TMsgIcon::Error);
+            const QString prefix = QStringLiteral("无法播放%1文件 %2：\n").arg(kind, path);
+            EXPECT_TRUE(Ui.Messages[0].Text.startsWith(prefix)) << Ui.Messages[0].Text.toStdString();
+            EXPECT_GT(Ui.Messages[0].Text.size(), prefix.size()) << "no reason given";
+            if (!c.Reason.isEmpty())
+                EXPECT_TRUE(Ui.Messages[0].Text.endsWith(c.Reason)) << Ui.Messages[0].Text.toStdString();
+            EXPECT_EQ(Frm.Document(), before);
+            EXPECT_EQ(Frm.windowTitle(), title);
+            EXPECT_EQ(Frm.Control().Queue, queue);
+            EXPECT_EQ(Frm.StatusText(1), QStringLiteral("  3帧"));
+            EXPECT_EQ(Frm.Renderer().Frame.Bitmap(), picture);
+        }
+    }
 };
 
 } // namespace
@@ -162,19 +200,7 @@ TEST_F(TWindow, UpperCaseMovieArgumentLoopAndFullScreen) {
 }
 
 TEST_F(TWindow, GridProgramsThatCannotBePlayedSayWhyAndChangeNothing) {
-    Ui.FileAnswers.push_back({Grid("good.tol", 3), Grid("next.tol", 2)});
-    Frm.openClick();
-    const TPlayerDocument* before = Frm.Document();
-    ASSERT_NE(before, nullptr);
-    const QString title = Frm.windowTitle();
-    const QStringList queue = Frm.Control().Queue;
-    const QImage picture = Frm.Renderer().Frame.Bitmap().copy();
-
-    const struct {
-        const char* Name;
-        std::vector<uint8_t> Bytes; // empty: the file does not exist
-        QString Reason;
-    } cases[] = {
+    ExpectRefusedAndNothingChanged({
         {"short.tol", {0, 0, 0, 1, 0, 1, 0, 1, 0, 10}, QStringLiteral("文件比它的文件头所说的短")},
         {"cut.cbt", {0, 0, 0, 3, 0, 1, 0, 2, 0, 10, 0, 10, 3, 0, 127, 0, 0}, // not one whole beat
          QStringLiteral("文件所说的节拍数超过它所含的数据")},
@@ -183,37 +209,10 @@ TEST_F(TWindow, GridProgramsThatCannotBePlayedSayWhyAndChangeNothing) {
         {"absurd.tol", MovieBytes::GridProgram(0xFFFFFFFF, 1000, 1000, 10, 10, {1, 2, 3}),
          QStringLiteral("文件所说的节拍数超过它所含的数据")},
         {"missing.tol", {}, QString()},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Name);
-        Ui.Messages.clear();
-        const QString path = c.Bytes.empty() ? Dir.filePath(c.Name) : Write(c.Name, c.Bytes);
-        Ui.FileAnswers.push_back({path, Grid("other.tol", 2)});
-        Frm.openClick();
-        ASSERT_EQ(Ui.Messages.size(), 1u);
-        EXPECT_EQ(Ui.Messages[0].Caption, QStringLiteral("错误"));
-        EXPECT_EQ(Ui.Messages[0].Icon, TMsgIcon::Error);
-        EXPECT_TRUE(Ui.Messages[0].Text.startsWith(QStringLiteral("无法播放网格文件 ") + path))
-            << Ui.Messages[0].Text.toStdString();
-        if (!c.Reason.isEmpty())
-            EXPECT_TRUE(Ui.Messages[0].Text.endsWith(c.Reason)) << Ui.Messages[0].Text.toStdString();
-        EXPECT_EQ(Frm.Document(), before);
-        EXPECT_EQ(Frm.windowTitle(), title);
-        EXPECT_EQ(Frm.Control().Queue, queue);
-        EXPECT_EQ(Frm.StatusText(1), QStringLiteral("  3帧"));
-        EXPECT_EQ(Frm.Renderer().Frame.Bitmap(), picture);
-    }
+    }, QStringLiteral("网格"));
 }
 
 TEST_F(TWindow, MoviesThatCannotBePlayedSayWhyAndChangeNothing) {
-    Ui.FileAnswers.push_back({Grid("good.tol", 3), Grid("next.tol", 2)});
-    Frm.openClick();
-    const TPlayerDocument* before = Frm.Document();
-    ASSERT_NE(before, nullptr);
-    const QString title = Frm.windowTitle();
-    const QStringList queue = Frm.Control().Queue;
-    const QImage picture = Frm.Renderer().Frame.Bitmap().copy();
-
     // Bodies of one frame of 1 × 1 with no shapes, each with one fault.
     auto body = [](int32_t n, int32_t rows, int32_t cols, int32_t right, int32_t bottom) {
         MovieBytes::TBytes b = MovieBytes::BodyHead(n, rows, cols, 0, 0, right, bottom);
@@ -229,11 +228,7 @@ TEST_F(TWindow, MoviesThatCannotBePlayedSayWhyAndChangeNothing) {
     std::vector<uint8_t> badZlib = MovieBytes::V1(MovieBytes::SampleBody());
     for (size_t i = 12; i < badZlib.size(); i += 7)
         badZlib[i] ^= 0x5A;
-    const struct {
-        const char* Name;
-        std::vector<uint8_t> Bytes; // empty: the file does not exist
-        QString Reason;             // empty: any reason
-    } cases[] = {
+    ExpectRefusedAndNothingChanged({
         {"cut.ctl", cut, {}},
         {"six.ctl", v6, {}},
         {"zlib.ctl", badZlib, {}},
@@ -244,28 +239,9 @@ TEST_F(TWindow, MoviesThatCannotBePlayedSayWhyAndChangeNothing) {
         {"promises.ctl", MovieBytes::V0(body(1, 1000, 1000, 10, 10)), {}},
         {"nobeats.ctl", MovieBytes::V0(body(0, 1, 1, 10, 10)), QStringLiteral("文件中没有节拍")},
         {"missing.ctl", {}, {}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Name);
-        Ui.Messages.clear();
-        const QString path = c.Bytes.empty() ? Dir.filePath(c.Name) : Write(c.Name, c.Bytes);
-        Ui.FileAnswers.push_back({path, Grid("other.tol", 2)});
-        Frm.openClick();
-        ASSERT_EQ(Ui.Messages.size(), 1u);
-        EXPECT_EQ(Ui.Messages[0].Caption, QStringLiteral("错误"));
-        EXPECT_EQ(Ui.Messages[0].Icon, TMsgIcon::Error);
-        const QString prefix = QStringLiteral("无法播放动画文件 ") + path + QStringLiteral("：\n");
-        EXPECT_TRUE(Ui.Messages[0].Text.startsWith(prefix)) << Ui.Messages[0].Text.toStdString();
-        EXPECT_GT(Ui.Messages[0].Text.size(), prefix.size()) << "no reason given";
-        if (!c.Reason.isEmpty())
-            EXPECT_TRUE(Ui.Messages[0].Text.endsWith(c.Reason)) << Ui.Messages[0].Text.toStdString();
-        EXPECT_EQ(Frm.Document(), before);
-        EXPECT_EQ(Frm.windowTitle(), title);
-        EXPECT_EQ(Frm.Control().Queue, queue);
-        EXPECT_EQ(Frm.StatusText(1), QStringLiteral("  3帧"));
-        EXPECT_EQ(Frm.Renderer().Frame.Bitmap(), picture);
-    }
+    }, QStringLiteral("动画"));
     EXPECT_EQ(Ui.BusyDepth, 0);
+    const TPlayerDocument* before = Frm.Document();
 
     // A movie appended to a player that cannot be played says so too.
     for (const auto& [name, movie] : {std::pair{"canvas", MovieBytes::V0(body(1, 1, 1, 20000, 10))},
