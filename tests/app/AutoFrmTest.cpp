@@ -321,11 +321,7 @@ TEST_F(AutoPatterns, EveryTabIsInSightAtAnyFontSize) {
         SCOPED_TRACE(pointSize);
         TAutoFrm window(std::make_unique<TProgramAutoHost>(&frm), nullptr, TAutoFrmOptions{});
         window.setAttribute(Qt::WA_DeleteOnClose, false);
-        if (pointSize) {
-            QFont font = window.font();
-            font.setPointSize(pointSize);
-            window.setFont(font);
-        }
+        WindowCheck::SetPointSize(window, pointSize);
         window.show();
         QCoreApplication::processEvents();
         ASSERT_EQ(window.PageControl->count(), 7);

@@ -244,11 +244,7 @@ TEST(PingPuTabs, EveryTabIsInSightAtAnyFontSize) {
         SCOPED_TRACE(pointSize);
         TDesignDialogTestHost host;
         TPingPuFrm frm{&host};
-        if (pointSize) {
-            QFont font = frm.font();
-            font.setPointSize(pointSize);
-            frm.setFont(font);
-        }
+        WindowCheck::SetPointSize(frm, pointSize);
         frm.show();
         QApplication::processEvents();
         ASSERT_EQ(frm.PageControl->count(), 5);

@@ -19,6 +19,7 @@
 #include "studio/vector/GraphicBitmap.h"
 #include "studio/vector/GraphicLayers.h"
 #include "studio/vector/GraphicsExt.h"
+#include "support/WindowCheck.h"
 
 namespace {
 
@@ -391,11 +392,7 @@ TEST(PlayWindowTest, TheControlRowStaysInPlaceAsTheBeatNumberGrows) {
     for (int pointSize : {0, 20}) {
         SCOPED_TRACE(pointSize);
         Scene s;
-        if (pointSize) {
-            QFont font = s.frm.font();
-            font.setPointSize(pointSize);
-            s.frm.setFont(font);
-        }
+        WindowCheck::SetPointSize(s.frm, pointSize);
         TLayer* layer = s.control.NewLayer(QString());
         layer->Add(Square(0));
         s.grid.Add(GridLayer(std::vector<TCellRGB>(120, Red)));

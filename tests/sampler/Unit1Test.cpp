@@ -340,10 +340,7 @@ TEST_F(SamplerWindow, TheSuccessBoxShowsItsWholeTitle) {
         form.Button1->click();
         form.Timer1Timer();
         EXPECT_EQ(text, QStringLiteral("采样数据成功"));
-        QFont bold = font;
-        bold.setBold(true);
-        const QFontMetrics metrics(bold);
-        EXPECT_GE(width, metrics.horizontalAdvance(title) + 3 * metrics.height()) << title.toStdString();
+        EXPECT_GE(width, WindowCheck::TitleBarWidth(title)) << title.toStdString();
     }
     QApplication::setFont(before);
 }

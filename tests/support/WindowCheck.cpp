@@ -121,4 +121,18 @@ QStringList HiddenTabs(const QWidget& window, const QTabWidget& tabs) {
     return hidden;
 }
 
+int TitleBarWidth(const QString& title) {
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    return metrics.horizontalAdvance(title) + 3 * metrics.height();
+}
+
+void SetPointSize(QWidget& widget, int points) {
+    if (points == 0) return;
+    QFont font = widget.font();
+    font.setPointSize(points);
+    widget.setFont(font);
+}
+
 } // namespace WindowCheck

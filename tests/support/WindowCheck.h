@@ -27,4 +27,11 @@ QStringList UnseenEdges(const QImage& before, const QImage& after, QPoint topLef
 /// (reached only through the bar's scroll arrows); empty when every tab is seen.
 QStringList HiddenTabs(const QWidget& window, const QTabWidget& tabs);
 
+/// The least width a window needs to show `title` whole in its title bar: the title in the
+/// application's font made bold, and room for the close button and the margins.
+int TitleBarWidth(const QString& title);
+
+/// Gives `widget` its own font at `points`; 0 leaves its font as it is.
+void SetPointSize(QWidget& widget, int points);
+
 } // namespace WindowCheck

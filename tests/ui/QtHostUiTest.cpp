@@ -12,6 +12,7 @@
 
 #include "platform/ui/QtHostUi.h"
 #include "platform/ui/Translations.h"
+#include "support/WindowCheck.h"
 
 namespace {
 
@@ -62,10 +63,7 @@ TEST(QtHostUi, AMessageBoxIsWideEnoughForItsCaption) {
                 box->accept();
             });
             ui.MessageBox(QStringLiteral("好"), caption, TMsgIcon::None);
-            QFont bold = font;
-            bold.setBold(true);
-            const QFontMetrics metrics(bold);
-            EXPECT_GE(width, metrics.horizontalAdvance(caption) + 3 * metrics.height()) << caption.toStdString();
+            EXPECT_GE(width, WindowCheck::TitleBarWidth(caption)) << caption.toStdString();
         }
     }
     QApplication::setFont(before);
