@@ -306,8 +306,12 @@ TEST_F(TAviWindow, CommandsFollowTheirRulesThroughSeededRunsOfOpensAndCommands) 
         frm.MediaPlayer().Clock = [this] { return Now; };
         TModel m;
         std::mt19937 random(seed);
-        for (int step = 0; step < 60; ++step) {
-            const int op = int(random() % 12);
+        // Each run starts with nothing loaded and every refused file, opened by its name and
+        // through the open dialog; then random steps.
+        const int fixed = 2 * int(refused.size());
+        for (int step = 0; step < fixed + 60; ++step) {
+            const int op = step < fixed ? 3 + step % 2 : int(random() % 12);
+            const QString bad = refused[step < fixed ? step / 2 : int(random() % uint32_t(refused.size()))];
             SCOPED_TRACE(::testing::Message() << "step " << step << " op " << op);
             const auto on = [&](EViewCmd id) { return expectedOn(id, m); };
             // A command is given by its tool button, or its menu item where it has none; one that
@@ -330,11 +334,10 @@ TEST_F(TAviWindow, CommandsFollowTheirRulesThroughSeededRunsOfOpensAndCommands) 
                 m = {true, true, true, false, m.Beats, m.Position};
                 break;
             case 3: // refused: nothing changes
-                frm.OpenMovieFile(refused[int(random() % uint32_t(refused.size()))]);
+                frm.OpenMovieFile(bad);
                 break;
             case 4: // the open dialog, cancelled or given a refused file: a program stops
-                if (random() % 2)
-                    Ui.FileAnswers.push_back({refused[int(random() % uint32_t(refused.size()))]});
+                if (step < fixed || random() % 2) Ui.FileAnswers.push_back({bad});
                 frm.openClick();
                 m.Playing = m.Looping = false;
                 break;
