@@ -1,4 +1,6 @@
+#include <QCoreApplication>
 #include <QDir>
+#include <QScreen>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -62,11 +64,24 @@ QRgb Pixel(const TChunk& frame, int width, int height, int x, int y) {
 
 } // namespace
 
+// Both windows of the export open centred on the player, which stands away from the screen's centre.
 TEST_F(TExport, TheRangeDialogChecksTheRangeAndStaysOpenOnAMessage) {
+    Frm.show();
+    const QRect area = Frm.screen()->availableGeometry();
+    Frm.move(area.topLeft() + QPoint(30, 20));
+    QCoreApplication::processEvents();
+    const auto expectCentredOnPlayer = [&](QWidget& w) {
+        const QPoint off = w.frameGeometry().center() - Frm.frameGeometry().center();
+        EXPECT_LE(std::abs(off.x()), 1) << w.windowTitle().toStdString();
+        EXPECT_LE(std::abs(off.y()), 1) << w.windowTitle().toStdString();
+        EXPECT_TRUE(area.contains(w.frameGeometry())) << w.windowTitle().toStdString();
+    };
     EXPECT_TRUE(Frm.TimerActive());
     Frm.SeSkinSpeedButton3Click();
     EXPECT_FALSE(Frm.TimerActive());
+    EXPECT_TRUE(Frm.PlayEnabled());
     EXPECT_TRUE(Range.isVisible());
+    expectCentredOnPlayer(Range);
     EXPECT_EQ(Range.windowTitle(), QStringLiteral("设置节拍范围"));
     EXPECT_EQ(Range.Edit1->text(), QStringLiteral("1"));
     EXPECT_EQ(Range.Edit2->text(), QStringLiteral("100"));
@@ -99,6 +114,8 @@ TEST_F(TExport, TheRangeDialogChecksTheRangeAndStaysOpenOnAMessage) {
     EXPECT_TRUE(Output.isVisible());
     EXPECT_EQ(Output.windowTitle(), QStringLiteral("AVI输出"));
     EXPECT_EQ(Output.SpinEdit1->value(), 20);
+    QCoreApplication::processEvents();
+    expectCentredOnPlayer(Output);
 }
 
 TEST_F(TExport, StartWritesTheRangeAsFramesOfThePictureWithRoomBelow) {

@@ -7,10 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "AviBytes.h"
 #include "MovieBytes.h"
 #include "platform/ScriptedHostUi.h"
 #include "support/TestFiles.h"
+#include "view/app/ExportAviSelStepRange.h"
 #include "view/app/Unit1.h"
 
 using namespace view;
@@ -258,4 +261,158 @@ TEST_F(TAviWindow, FullScreenAndRestoreKeepPlayingFromThePosition) {
     EXPECT_TRUE(Frm.MediaPlayer().Playing());
     EXPECT_EQ(Frm.MediaPlayer().Position(), 800);
     EXPECT_TRUE(Frm.TimerActive());
+}
+
+// The commands against a plain model of what they look at (loaded, playing, video, looping and
+// the position of a program), through seeded runs of opens, refused opens, cancelled open
+// dialogs, the export and the playback commands given by their own menu items and tool buttons:
+// after every step each command is on exactly when its rule holds, the timer runs exactly while
+// playing, and a program without beats shows an empty picture.
+TEST_F(TAviWindow, CommandsFollowTheirRulesThroughSeededRunsOfOpensAndCommands) {
+    struct TModel {
+        bool Loaded = false, Playing = false, Video = false, Looping = false;
+        int Beats = 0, Position = 1;
+    };
+    const auto expectedOn = [](EViewCmd id, const TModel& m) {
+        switch (id) {
+        case EViewCmd::Play:
+            return m.Loaded && !m.Playing;
+        case EViewCmd::Stop:
+            return m.Playing;
+        case EViewCmd::MakeAvi:
+            return m.Loaded && !m.Video;
+        case EViewCmd::Loop:
+            return m.Loaded && !m.Looping;
+        case EViewCmd::Forward:
+        case EViewCmd::Back:
+        case EViewCmd::First:
+        case EViewCmd::FastForward:
+        case EViewCmd::FastBack:
+        case EViewCmd::Last:
+        case EViewCmd::FullScreen:
+            return m.Loaded;
+        default:
+            return true;
+        }
+    };
+    const QString two = Grid("two.tol", 2);
+    const QString none = Grid("none.tol", 0); // the same grid size as two.tol
+    const QString clip = Avi("clip.avi");
+    const QStringList refused = {Dir.filePath("missing.tol"), Dir.filePath("missing.ctl"),
+                                 Dir.filePath("missing.avi"), Avi("xvid.avi", 0x44495658)};
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE(seed);
+        TMainFrm frm(&Ui);
+        frm.MediaPlayer().Clock = [this] { return Now; };
+        TModel m;
+        std::mt19937 random(seed);
+        // Each run starts with nothing loaded and every refused file, opened by its name and
+        // through the open dialog; then random steps.
+        const int fixed = 2 * int(refused.size());
+        for (int step = 0; step < fixed + 60; ++step) {
+            const int op = step < fixed ? 3 + step % 2 : int(random() % 12);
+            const QString bad = refused[step < fixed ? step / 2 : int(random() % uint32_t(refused.size()))];
+            SCOPED_TRACE(::testing::Message() << "step " << step << " op " << op);
+            const auto on = [&](EViewCmd id) { return expectedOn(id, m); };
+            // A command is given by its tool button, or its menu item where it has none; one that
+            // is off does nothing.
+            const auto press = [&](EViewCmd id) {
+                QAction* a = frm.BarAction(id) ? frm.BarAction(id) : frm.MenuAction(id);
+                a->trigger();
+            };
+            switch (op) {
+            case 0: // a program of two beats
+                frm.OpenMovieFile(two);
+                m = {true, true, false, false, 2, 1};
+                break;
+            case 1: // a program without beats
+                frm.OpenMovieFile(none);
+                m = {true, false, false, false, 0, 1};
+                break;
+            case 2:
+                frm.OpenMovieFile(clip);
+                m = {true, true, true, false, m.Beats, m.Position};
+                break;
+            case 3: // refused: nothing changes
+                frm.OpenMovieFile(bad);
+                break;
+            case 4: // the open dialog, cancelled or given a refused file: a program stops
+                if (step < fixed || random() % 2) Ui.FileAnswers.push_back({bad});
+                frm.openClick();
+                m.Playing = m.Looping = false;
+                break;
+            case 5:
+                if (on(EViewCmd::Play)) {
+                    m.Playing = m.Video || m.Beats > 0;
+                    m.Looping = false;
+                    m.Position = 1;
+                }
+                press(EViewCmd::Play);
+                break;
+            case 6:
+                if (on(EViewCmd::Stop)) m.Playing = m.Looping = false;
+                press(EViewCmd::Stop);
+                break;
+            case 7:
+                if (on(EViewCmd::Loop)) {
+                    m.Playing = m.Video || m.Beats > 0;
+                    m.Looping = m.Playing;
+                    m.Position = 1;
+                }
+                press(EViewCmd::Loop);
+                break;
+            case 8: { // navigation; "开始" of a video stops it
+                const EViewCmd nav[] = {EViewCmd::First, EViewCmd::FastForward, EViewCmd::FastBack,
+                                        EViewCmd::Last,  EViewCmd::Forward,     EViewCmd::Back};
+                const EViewCmd id = nav[random() % 6];
+                if (on(id) && m.Video && id == EViewCmd::First) m.Playing = m.Looping = false;
+                if (on(id) && !m.Video) {
+                    const int last = std::max(1, m.Beats);
+                    if (id == EViewCmd::First) m.Position = 1;
+                    if (id == EViewCmd::Last) m.Position = last;
+                    if (id == EViewCmd::FastForward || id == EViewCmd::Forward)
+                        m.Position = std::min(m.Position + 10, last);
+                    if (id == EViewCmd::FastBack || id == EViewCmd::Back)
+                        m.Position = std::max(m.Position - 10, 1);
+                }
+                press(id);
+                break;
+            }
+            case 9: // the export stops playback; its range dialog is cancelled
+                if (on(EViewCmd::MakeAvi)) m.Playing = m.Looping = false;
+                press(EViewCmd::MakeAvi);
+                frm.ExportRange()->reject();
+                break;
+            default: // a tick of the playback timer while it runs a program (a video's ticks are
+                     // tested above)
+                if (!frm.TimerActive() || m.Video) break;
+                frm.Timer1Timer();
+                if (m.Looping && m.Position >= m.Beats) {
+                    m.Position = 1;
+                } else {
+                    m.Position = std::min(m.Position + 1, m.Beats);
+                    if (m.Position >= m.Beats && !m.Looping) m.Playing = false;
+                }
+                break;
+            }
+            ASSERT_EQ(frm.IsAviMode(), m.Video);
+            ASSERT_EQ(frm.TimerActive(), m.Playing);
+            for (int i = 0; i < int(EViewCmd::Count); ++i) {
+                const auto id = EViewCmd(i);
+                for (QAction* a : {frm.MenuAction(id), frm.BarAction(id)})
+                    if (a) {
+                        ASSERT_EQ(a->isEnabled(), on(id)) << a->text().toStdString();
+                    }
+            }
+            ASSERT_EQ(frm.FullScreenButton()->isEnabled(), on(EViewCmd::FullScreen));
+            if (!m.Video && m.Loaded) {
+                ASSERT_EQ(frm.Control().Position, m.Position);
+                const QImage picture = frm.Renderer().Frame.Bitmap();
+                if (m.Beats == 0)
+                    ASSERT_EQ(picture.pixel(5, 5), qRgb(0, 0, 0));
+                else
+                    ASSERT_EQ(picture.pixel(15, 5), qRgb(0, 255, 0));
+            }
+        }
+    }
 }

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 
 #include <QMenu>
 
@@ -271,12 +272,23 @@ TEST_F(TWindow, ProgramsCutShortOrEmptyPlayWhatTheyHold) {
     EXPECT_EQ(Frm.Document()->FrameCount(), 1);
     EXPECT_EQ(Frm.StatusText(1), QStringLiteral("  1帧（文件不完整，文件头说明3帧）"));
     Frm.Timer1Timer();
-    // No beats: an empty list, nothing to play.
+    // No beats, on a grid of the same size while the one before still plays: an empty list,
+    // nothing to play, and an empty picture rather than the cells of the program before.
+    ASSERT_EQ(Frm.PaintBox()->grab().toImage().pixel(5, 5), qRgb(255, 0, 0));
     Frm.OpenMovieFile(Write("nobeats.tol", MovieBytes::GridProgram(0, 1, 2, 10, 10, {})));
     EXPECT_TRUE(Ui.Messages.empty());
     ASSERT_NE(Frm.Document(), nullptr);
     EXPECT_EQ(Frm.Document()->FrameCount(), 0);
     EXPECT_EQ(Frm.StatusText(1), QStringLiteral("  0帧"));
+    EXPECT_FALSE(Frm.TimerActive());
+    EXPECT_TRUE(Frm.PlayEnabled());
+    EXPECT_FALSE(Frm.StopEnabled());
+    const QImage shown = Frm.PaintBox()->grab().toImage();
+    ASSERT_EQ(shown.size(), QSize(21, 10));
+    for (QPoint p : {QPoint(5, 5), QPoint(15, 5), QPoint(0, 0), QPoint(20, 9)}) {
+        EXPECT_EQ(shown.pixel(p), qRgb(0, 0, 0)) << p.x() << "," << p.y();
+        EXPECT_EQ(Frm.Renderer().Frame.Bitmap().pixel(p), qRgb(0, 0, 0)) << p.x() << "," << p.y();
+    }
     Frm.Timer1Timer();
     Frm.StopClick();
 }
@@ -419,7 +431,7 @@ TEST_F(TWindow, OpeningAGridProgramShowsBusyCursorAndProgress) {
 
 // Every command of the table has a caption and a handler and sits where its row says: in its
 // menu (below the menu-bar menu or submenu its row names) and at its slot on the tool bar; at
-// start, with nothing playing, it is on or off as its enabling rule says.
+// start, with nothing loaded, only what needs no program, movie or video is on.
 TEST(PlayerWindow, EveryCommandOfTheTableHasItsCaptionHandlerAndPlace) {
     ScriptedHostUi ui;
     TMainFrm frm(&ui);
@@ -434,6 +446,11 @@ TEST(PlayerWindow, EveryCommandOfTheTableHasItsCaptionHandlerAndPlace) {
         if (row.Opens != EViewMenu::None) menus[row.Opens] = frm.MenuAction(row.Id)->menu();
     std::vector<int> seen(size_t(EViewCmd::Count), 0);
     std::map<int, EViewCmd> barOrder;
+    // With nothing to act on these would do nothing or export a range of no beats.
+    const std::set<EViewCmd> offAtStart = {EViewCmd::Play,  EViewCmd::Stop,        EViewCmd::Forward,
+                                           EViewCmd::Back,  EViewCmd::MakeAvi,     EViewCmd::Loop,
+                                           EViewCmd::First, EViewCmd::FastForward, EViewCmd::FastBack,
+                                           EViewCmd::Last,  EViewCmd::FullScreen};
     for (const TViewCmdRow& row : PlayerCommands()) {
         ++seen[size_t(row.Id)];
         const QString caption = QString::fromUtf8(row.Caption);
@@ -452,10 +469,14 @@ TEST(PlayerWindow, EveryCommandOfTheTableHasItsCaptionHandlerAndPlace) {
             EXPECT_EQ(barAction->text(), caption);
             barOrder[row.BarSlot] = row.Id;
         }
-        const bool onAtStart = row.Enable != EViewEnable::Playing;
+        const bool onAtStart = offAtStart.count(row.Id) == 0;
+        EXPECT_EQ(CommandOn(row.Enable, TViewState{}), onAtStart) << row.Caption;
         for (QAction* a : {menuAction, barAction})
             if (a) EXPECT_EQ(a->isEnabled(), onAtStart) << row.Caption;
     }
+    // "全屏" is the push button after the step box.
+    EXPECT_EQ(frm.FullScreenButton()->text(), QString::fromUtf8(PlayerCommand(EViewCmd::FullScreen).Caption));
+    EXPECT_FALSE(frm.FullScreenButton()->isEnabled());
     for (int n : seen)
         EXPECT_EQ(n, 1);
     // The tool bar's commands stand in slot order, before its speed controls.

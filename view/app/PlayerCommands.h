@@ -35,27 +35,55 @@ enum class EViewCmd {
     FastForward,
     FastBack,
     Last,
+    FullScreen,
     Count
 };
 
 /// The menu-bar menus ("快放倍数" is a submenu row of the control menu).
 enum class EViewMenu { None, File, Control, Speed, Tools, Help };
 
-/// When a command is on. The window switches every command of a rule together (menu item and
-/// tool button) when the state the rule names changes.
-enum class EViewEnable {
-    Always,     ///< always on
-    Stopped,    ///< off while playing ("播放")
-    Playing,    ///< on only while playing, so off at start ("停止")
-    NotVideo,   ///< off while an AVI video is shown: only movies and grid programs convert
-    NotLooping, ///< off while looped playback runs, on again after a stop
+/// When a command is on: every condition its rule names must hold (conditions combine with |).
+/// The window works each command out again (menu item and tool button together) whenever the
+/// state the rules look at changes.
+enum class EViewEnable : unsigned {
+    Always = 0,     ///< always on
+    Stopped = 1,    ///< off while playing ("播放")
+    Playing = 2,    ///< on only while playing, so off at start ("停止")
+    NotVideo = 4,   ///< off while an AVI video is shown: only movies and grid programs convert
+    NotLooping = 8, ///< off while looped playback runs, on again after a stop
+    Loaded = 16,    ///< off until a grid program, movie or video is loaded: with nothing to act on
 };
+
+constexpr EViewEnable operator|(EViewEnable a, EViewEnable b) {
+    return EViewEnable(unsigned(a) | unsigned(b));
+}
+constexpr bool Has(EViewEnable rule, EViewEnable condition) {
+    return (unsigned(rule) & unsigned(condition)) != 0;
+}
+
+/// What the enabling rules look at.
+struct TViewState {
+    bool Loaded = false;  ///< a grid program, movie or video is loaded
+    bool Playing = false; ///< the playback timer runs
+    bool Video = false;   ///< an AVI video is shown
+    bool Looping = false; ///< looped playback runs
+};
+
+/// Whether a command of `rule` is on in `state`.
+constexpr bool CommandOn(EViewEnable rule, const TViewState& state) {
+    return !(Has(rule, EViewEnable::Stopped) && state.Playing) &&
+           !(Has(rule, EViewEnable::Playing) && !state.Playing) &&
+           !(Has(rule, EViewEnable::NotVideo) && state.Video) &&
+           !(Has(rule, EViewEnable::NotLooping) && state.Looping) &&
+           !(Has(rule, EViewEnable::Loaded) && !state.Loaded);
+}
 
 struct TViewCmdRow {
     EViewCmd Id;
     const char* Caption;
     EViewMenu Menu;
-    /// Place on the tool bar, from 1 in order; 0 when the command is not on it.
+    /// Place on the tool bar, from 1 in order; 0 when the command is not on it ("全屏" is a push
+    /// button of the tool bar's speed box, after the step box).
     int BarSlot = 0;
     std::function<void(TMainFrm&)> Handler = {};
     bool Checkable = false;
@@ -70,8 +98,10 @@ struct TViewMenuRow {
     const char* Caption;
 };
 
-/// The rows in menu order, one per id (tool-bar-only commands last).
+/// The rows in menu order, one per id (tool-bar-only commands last, then "全屏").
 const std::vector<TViewCmdRow>& PlayerCommands();
+/// The row of a command.
+const TViewCmdRow& PlayerCommand(EViewCmd id);
 /// The menu-bar menus in order.
 const std::vector<TViewMenuRow>& PlayerMenus();
 

@@ -33,7 +33,7 @@ const std::vector<TViewCmdRow>& PlayerCommands() {
         // id                    caption         menu        bar slot  handler, check item, checked, submenu, enabling
         {EViewCmd::OpenMovie,   "打开动画",     M::File,    1, [](F& f) { f.openClick(); }},
         {EViewCmd::Exit,        "退出",         M::File,    0, [](F& f) { f.CustomItem7Click(); }},
-        {EViewCmd::Play,        "播放",         M::Control, 3, [](F& f) { f.PlayClick(); }, false, false, M::None, E::Stopped},
+        {EViewCmd::Play,        "播放",         M::Control, 3, [](F& f) { f.PlayClick(); }, false, false, M::None, E::Stopped | E::Loaded},
         {EViewCmd::Stop,        "停止",         M::Control, 4, [](F& f) { f.StopClick(); }, false, false, M::None, E::Playing},
         {EViewCmd::SpeedMenu,   "快放倍数",     M::Control, 0, {}, false, false, M::Speed},
         {EViewCmd::Speed1,      "1X",           M::Speed,   0, speed(1), true},
@@ -44,18 +44,29 @@ const std::vector<TViewCmdRow>& PlayerCommands() {
         {EViewCmd::Speed6,      "6X",           M::Speed,   0, speed(6), true},
         {EViewCmd::Speed7,      "7X",           M::Speed,   0, speed(7), true},
         {EViewCmd::Speed8,      "8X",           M::Speed,   0, speed(8), true},
-        {EViewCmd::Forward,     "前进",         M::Control, 0, [](F& f) { f.NextClick(); }},
-        {EViewCmd::Back,        "后退",         M::Control, 0, [](F& f) { f.priorClick(); }},
-        {EViewCmd::MakeAvi,     "制作AVI文件",  M::Tools,   2, [](F& f) { f.SeSkinSpeedButton3Click(); }, false, false, M::None, E::NotVideo},
+        {EViewCmd::Forward,     "前进",         M::Control, 0, [](F& f) { f.NextClick(); }, false, false, M::None, E::Loaded},
+        {EViewCmd::Back,        "后退",         M::Control, 0, [](F& f) { f.priorClick(); }, false, false, M::None, E::Loaded},
+        {EViewCmd::MakeAvi,     "制作AVI文件",  M::Tools,   2, [](F& f) { f.SeSkinSpeedButton3Click(); }, false, false, M::None, E::NotVideo | E::Loaded},
         {EViewCmd::About,       "关于",         M::Help,    0, [](F& f) { f.CustomItem17Click(); }},
-        {EViewCmd::Loop,        "循环开关",     M::None,    5, [](F& f) { f.XunhuanClick(); }, true, false, M::None, E::NotLooping},
-        {EViewCmd::First,       "开始",         M::None,    6, [](F& f) { f.FristClick(); }},
-        {EViewCmd::FastForward, "快进",         M::None,    7, [](F& f) { f.NextClick(); }},
-        {EViewCmd::FastBack,    "快退",         M::None,    8, [](F& f) { f.priorClick(); }},
-        {EViewCmd::Last,        "结束",         M::None,    9, [](F& f) { f.lastClick(); }},
+        {EViewCmd::Loop,        "循环开关",     M::None,    5, [](F& f) { f.XunhuanClick(); }, true, false, M::None, E::NotLooping | E::Loaded},
+        {EViewCmd::First,       "开始",         M::None,    6, [](F& f) { f.FristClick(); }, false, false, M::None, E::Loaded},
+        {EViewCmd::FastForward, "快进",         M::None,    7, [](F& f) { f.NextClick(); }, false, false, M::None, E::Loaded},
+        {EViewCmd::FastBack,    "快退",         M::None,    8, [](F& f) { f.priorClick(); }, false, false, M::None, E::Loaded},
+        {EViewCmd::Last,        "结束",         M::None,    9, [](F& f) { f.lastClick(); }, false, false, M::None, E::Loaded},
+        {EViewCmd::FullScreen,  "全屏",         M::None,    0, [](F& f) { f.SeSkinButton2Click(); }, false, false, M::None, E::Loaded},
     };
     // clang-format on
     return rows;
+}
+
+const TViewCmdRow& PlayerCommand(EViewCmd id) {
+    static const std::vector<const TViewCmdRow*> byId = [] {
+        std::vector<const TViewCmdRow*> rows(size_t(EViewCmd::Count), nullptr);
+        for (const TViewCmdRow& row : PlayerCommands())
+            rows[size_t(row.Id)] = &row;
+        return rows;
+    }();
+    return *byId.at(size_t(id));
 }
 
 const std::vector<TViewMenuRow>& PlayerMenus() {
@@ -294,7 +305,8 @@ void TMainFrm::BuildComponents() {
     speedLayout->addWidget(StepEdit);
     StepLabel = new QLabel(QStringLiteral(" 倍速   "), speedBox);
     speedLayout->addWidget(StepLabel);
-    FullButton = new QPushButton(QStringLiteral("全屏"), speedBox);
+    const TViewCmdRow& full = PlayerCommand(EViewCmd::FullScreen);
+    FullButton = new QPushButton(QString::fromUtf8(full.Caption), speedBox);
     speedLayout->addWidget(FullButton);
     Tools->addWidget(speedBox);
     // The tool bar never folds its controls behind its overflow button: the window is never
@@ -319,11 +331,11 @@ void TMainFrm::BuildComponents() {
         Timer1->setInterval(Playback.Interval);
         IntervalLabel->setText(QStringLiteral(" %1ms").arg(Playback.Interval));
     });
-    connect(FullButton, &QPushButton::clicked, this, [this] { SeSkinButton2Click(); });
+    connect(FullButton, &QPushButton::clicked, this, [this, &full] { full.Handler(*this); });
     connect(Box, &TPaintBox::Clicked, this, [this] { RestoreWindow(); });
     connect(AviPanel, &TAviPanel::Clicked, this, [this] { RestoreWindow(); });
     connect(LinkButton, &QPushButton::clicked, this, [this] { LinkClick(); });
-    SwitchCommands(EViewEnable::Playing, false);
+    UpdateCommands();
 }
 
 void TMainFrm::FormCreate(const QStringList& arguments) {
@@ -350,9 +362,12 @@ void TMainFrm::ShowDocument(std::unique_ptr<TPlayerDocument> doc) {
     Frames.ClearMovie();
     Doc = std::move(doc);
     Playback.SetFrameCount(Doc->FrameCount());
+    // The new document starts from an empty picture: a program without beats draws none, and
+    // must not go on showing the cells of the one before it in a bitmap of the same size.
+    Frames.Frame.Fill(0);
     if (MovieMode) Frames.PrepareMovieShapes(*Doc);
     Doc->Shapes.Clear();
-    SwitchCommands(EViewEnable::NotVideo, true);
+    UpdateCommands();
     Status1->setText(QStringLiteral("  %1帧").arg(Doc->FrameCount()) +
                      (Doc->HeaderBeats > 0 ? QStringLiteral("（文件不完整，文件头说明%1帧）").arg(Doc->HeaderBeats)
                                            : QString()));
@@ -384,7 +399,7 @@ bool TMainFrm::OpenMovieFile(const QString& name) {
             AviMode = true;
             update();
             PlayClick();
-            SwitchCommands(EViewEnable::NotVideo, false);
+            UpdateCommands();
             opened = true;
             return;
         }
@@ -466,7 +481,8 @@ QString TMainFrm::MovieRefusal(const std::exception& e) {
 }
 
 void TMainFrm::openClick() {
-    Timer1->stop();
+    // Playback stops here, whatever the dialog gives, and the commands say so ("播放" on).
+    StopClick();
     const QStringList names = Ui->OpenFileNames(
         QString(), kFilter, QFileInfo(QCoreApplication::applicationFilePath()).absolutePath());
     if (names.isEmpty()) return;
@@ -482,16 +498,26 @@ void TMainFrm::CustomItem7Click() {
 }
 
 void TMainFrm::SetPlaying(bool playing) {
-    SwitchCommands(EViewEnable::Playing, playing);
-    SwitchCommands(EViewEnable::Stopped, !playing);
+    Running = playing;
+    UpdateCommands();
 }
 
-void TMainFrm::SwitchCommands(EViewEnable rule, bool on) {
+TViewState TMainFrm::CommandState() const {
+    return {Doc != nullptr || AviMode, Running, AviMode, Looping};
+}
+
+bool TMainFrm::CommandEnabled(EViewCmd id) const {
+    return CommandOn(PlayerCommand(id).Enable, CommandState());
+}
+
+void TMainFrm::UpdateCommands() {
+    const TViewState state = CommandState();
     for (const TViewCmdRow& row : PlayerCommands()) {
-        if (row.Enable != rule) continue;
+        const bool on = CommandOn(row.Enable, state);
         for (QAction* a : {MenuAction(row.Id), BarAction(row.Id)})
             if (a) a->setEnabled(on);
     }
+    FullButton->setEnabled(CommandOn(PlayerCommand(EViewCmd::FullScreen).Enable, state));
 }
 
 void TMainFrm::OpenAviFile(const QString& name) {
@@ -508,6 +534,10 @@ void TMainFrm::OpenAviFile(const QString& name) {
 }
 
 void TMainFrm::PlayClick() {
+    // Play clears the loop flag: the loop switch is on and up again.
+    Looping = false;
+    BarAction(EViewCmd::Loop)->setChecked(false);
+    UpdateCommands();
     Guard([&] {
         if (AviMode) {
             Playback.Loop = false;
@@ -538,10 +568,12 @@ void TMainFrm::PlayClick() {
         FrameBar->setValue(Playback.Position);
         // The first frame is drawn even when the position was already 1.
         PositionChanged(Playback.Position);
-        if (playing) {
+        // A program without beats does not play; neither does the timer of the one before run on.
+        if (playing)
             Timer1->start(Playback.Interval);
-            SetPlaying(true);
-        }
+        else
+            Timer1->stop();
+        SetPlaying(playing);
         resize(SmallSize());
         LayoutPicture();
     });
@@ -551,15 +583,19 @@ void TMainFrm::StopClick() {
     if (AviMode) MediaPlayer1.Stop();
     Timer1->stop();
     Playback.Stop();
-    SetPlaying(false);
-    SwitchCommands(EViewEnable::NotLooping, true);
+    Looping = false;
     BarAction(EViewCmd::Loop)->setChecked(false);
+    SetPlaying(false);
 }
 
 void TMainFrm::XunhuanClick() {
     PlayClick();
     Playback.Loop = true;
-    SwitchCommands(EViewEnable::NotLooping, false);
+    // Only running playback loops: a program without beats leaves the switch on and up, where
+    // it would otherwise stay off with "停止" off too.
+    Looping = Running;
+    BarAction(EViewCmd::Loop)->setChecked(Looping);
+    UpdateCommands();
 }
 
 void TMainFrm::CustomItem18Click(int tag) {
@@ -628,7 +664,11 @@ void TMainFrm::ReplayAvi() {
 }
 
 void TMainFrm::SeSkinSpeedButton3Click() {
-    Timer1->stop();
+    // Only a loaded program or movie converts.
+    if (!CommandEnabled(EViewCmd::MakeAvi)) return;
+    // Playback stops for the export, which draws its frames into the player's frame bitmap, and
+    // the commands say so: "播放" starts it again.
+    StopClick();
     RangeDlg->ShowFor(Doc ? Doc->FrameCount() : 0);
 }
 
@@ -790,6 +830,7 @@ void TMainFrm::CentreOnScreen() {
 }
 
 void TMainFrm::SeSkinButton2Click() {
+    if (!CommandEnabled(EViewCmd::FullScreen)) return;
     TopPanel->hide();
     BottomPanel->hide();
     showFullScreen();

@@ -135,6 +135,9 @@ public:
     std::vector<QWidget*> PlaybackControls() const {
         return {FrameBar, StepEdit, StepLabel, SpeedLabel, SpeedBar, IntervalLabel, FullButton};
     }
+    QPushButton* FullScreenButton() const { return FullButton; }
+    /// Whether command `id` is on by its enabling rule in the window's present state.
+    bool CommandEnabled(EViewCmd id) const;
     bool ExportEnabled() const {
         return BarAction(EViewCmd::MakeAvi)->isEnabled() && MenuAction(EViewCmd::MakeAvi)->isEnabled();
     }
@@ -190,8 +193,10 @@ private:
     QSize SmallSize() const;
     void SetSpeedControlsVisible(bool on);
     void SetPlaying(bool playing);
-    /// Switches the menu item and tool button of every command of `rule`.
-    void SwitchCommands(EViewEnable rule, bool on);
+    /// What the commands' enabling rules look at now.
+    TViewState CommandState() const;
+    /// Switches every command (menu item, tool button, "全屏") on or off as its rule says now.
+    void UpdateCommands();
     /// Runs a command; an exception ends it without a message, as the player does with every
     /// exception that reaches it.
     template <class F> void Guard(F&& f);
@@ -209,6 +214,10 @@ private:
     int AviInterval = 30;
     bool MovieMode = false;
     bool Laying = false;
+    /// The playback timer runs a program or movie, or a video plays ("停止" on).
+    bool Running = false;
+    /// Looped playback runs (the loop switch is off).
+    bool Looping = false;
 
     QWidget* TopPanel = nullptr;
     QWidget* ClientPanel = nullptr;

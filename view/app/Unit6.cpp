@@ -58,8 +58,29 @@ TForm6::TForm6(HostUi* ui, TMainFrm& main, TExportAviSelStepRangeDlg& range, QWi
 }
 
 void TForm6::ShowOutput() {
+    // Each time it comes up it stands centred on the player, as the range dialog does; while it
+    // is up it stays where the user put it.
+    if (!isVisible()) CentreOnPlayer();
     show();
     raise();
+}
+
+void TForm6::CentreOnPlayer() {
+    // The size it will show at, which a first show would otherwise only give it then.
+    if (!testAttribute(Qt::WA_Resized)) adjustSize();
+    // A hidden window has no frame yet: it is taken to get one like the player's.
+    const QSize frame = (Main.frameGeometry().size() - Main.size()).expandedTo(QSize(0, 0));
+    QRect outer(QPoint(0, 0), size() + frame);
+    outer.moveCenter(Main.frameGeometry().center());
+    // Centred on a player near the screen's edge it would stick out: it is moved back inside.
+    if (const QScreen* screen = Main.screen()) {
+        const QRect area = screen->availableGeometry();
+        outer.moveLeft(
+            std::clamp(outer.left(), area.left(), std::max(area.left(), area.right() + 1 - outer.width())));
+        outer.moveTop(
+            std::clamp(outer.top(), area.top(), std::max(area.top(), area.bottom() + 1 - outer.height())));
+    }
+    move(outer.topLeft());
 }
 
 void TForm6::showEvent(QShowEvent*) {

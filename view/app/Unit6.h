@@ -22,7 +22,7 @@ class TForm6 : public QWidget {
 public:
     TForm6(HostUi* ui, TMainFrm& main, TExportAviSelStepRangeDlg& range, QWidget* parent = nullptr);
 
-    /// Shows the dialog (not modal), its edit's hint following the file name.
+    /// Shows the dialog (not modal) centred on the player, its edit's hint following the file name.
     void ShowOutput();
     /// "浏览": a save dialog puts the chosen name into the edit.
     void Button1Click();
@@ -44,6 +44,8 @@ protected:
 
 private:
     void UpdateHint();
+    /// Places the window centred on the player, inside the screen.
+    void CentreOnPlayer();
     /// Draws frame `index` of the shown document with the corner picture into `bitmap`.
     void DrawExportFrame(int index, QImage& bitmap);
 
