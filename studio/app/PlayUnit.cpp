@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -19,7 +20,6 @@
 #include <QWindow>
 
 #include "studio/app/ProgramUnit.h"
-#include "studio/vector/GraphicLayers.h"
 #include "studio/grid/FrameDataLayer.h"
 #include "studio/grid/FrameDesign.h"
 #include "studio/vector/GraphicLayers.h"
@@ -51,10 +51,14 @@ void FixLabelWidth(QLabel* label, const std::function<QString(int)>& text, int l
 // While a beat is drawn, only the stop button and the play window's closing get the user's input:
 // everything else acts on a drawing that is in the middle of a beat. Repaints of other windows wait
 // too (the designer paints the same shapes through the same mask bitmap); they are asked for again
-// once the events are handled.
+// once the events are handled. The closing of another window (the designer's title-bar close) waits
+// for the end of the beat: it would ask its questions in the middle of it. A modal box that opens
+// while the events are handled (work of another window reporting a failure) is nested in the beat
+// whatever is done: it gets its input, paints and closing, or it could never be answered.
 class TRenderGate : public QObject {
 public:
-    TRenderGate(QWidget* play, QWidget* stop) : Play(play), Stop(stop) {}
+    TRenderGate(QWidget* play, QWidget* stop, std::function<void(QWidget*)> holdClose)
+        : Play(play), Stop(stop), HoldClose(std::move(holdClose)) {}
     ~TRenderGate() override {
         for (const QPointer<QWidget>& w : Held)
             if (w) w->update();
@@ -74,6 +78,7 @@ public:
         case QEvent::TouchUpdate:
         case QEvent::TouchEnd:
         case QEvent::ContextMenu:
+            if (InModalBox(receiver)) return false;
             // The play window's own native window passes its input on to the button under it.
             return receiver != Stop && receiver != Play->windowHandle();
         case QEvent::Paint:
@@ -81,8 +86,18 @@ public:
             // The play window's own picture waits as well: its demo bitmap holds half a beat. Its
             // buttons paint, so that the stop button is seen pressed.
             if (auto* w = qobject_cast<QWidget*>(receiver);
-                w && (w->window() != Play || (w == Play && event->type() == QEvent::Paint))) {
+                w && !InModalBox(w) &&
+                (w->window() != Play || (w == Play && event->type() == QEvent::Paint))) {
                 Held.push_back(w);
+                return true;
+            }
+            return false;
+        case QEvent::Close:
+            // Refused for now (the native window then stays open too) and asked again after the beat.
+            if (auto* w = qobject_cast<QWidget*>(receiver);
+                w && w->isWindow() && w != Play && !InModalBox(w)) {
+                event->ignore();
+                HoldClose(w);
                 return true;
             }
             return false;
@@ -92,8 +107,17 @@ public:
     }
 
 private:
+    // Every modal window up while a beat is drawn opened during it: no events are let through
+    // while one is up before (see `TPlayFrm::RenderFrame`).
+    static bool InModalBox(QObject* receiver) {
+        if (auto* w = qobject_cast<QWidget*>(receiver)) return w->window()->isModal();
+        if (auto* native = qobject_cast<QWindow*>(receiver)) return native->modality() != Qt::NonModal;
+        return false;
+    }
+
     QWidget* Play;
     QWidget* Stop;
+    std::function<void(QWidget*)> HoldClose;
     std::vector<QPointer<QWidget>> Held;
 };
 
@@ -167,8 +191,16 @@ void TPlayFrm::BindProgramFrm(TProgramFrm& program) {
 
 void TPlayFrm::ComputeOffsets() {
     const int panelHeight = Panel->height();
-    DrawOffset.setX((width() - Frames.DemoBitmap.Width()) / 2);
-    DrawOffset.setY((height() - panelHeight - Frames.DemoBitmap.Height()) / 2 + panelHeight);
+    const QSize canvas(Frames.DemoBitmap.Width(), Frames.DemoBitmap.Height());
+    const QSize room(width(), height() - panelHeight);
+    // A canvas larger than the room below the panel is shown scaled down whole; one that fits is
+    // shown pixel for pixel.
+    QSize shown = canvas;
+    if (!canvas.isEmpty() && (canvas.width() > room.width() || canvas.height() > room.height()))
+        shown = canvas.scaled(room.expandedTo(QSize(1, 1)), Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    DrawOffset.setX((width() - shown.width()) / 2);
+    DrawOffset.setY((room.height() - shown.height()) / 2 + panelHeight);
+    ShownRect = QRect(DrawOffset, shown);
 }
 
 void TPlayFrm::StartPlayback(TControlLayer* controlLayer, TFrameDataLayers* gridLayers, QSize canvasSize) {
@@ -204,6 +236,10 @@ void TPlayFrm::StartPlayback() {
     FixLabelWidth(Label1, FrameText, count);
     FixLabelWidth(Label2, SpeedText, ScrollBar2->maximum() * 10);
     ComputeOffsets();
+    // This playback's first position stands for the beat shown until one is drawn: a stop during
+    // the first beat keeps the bar there and shows beat 0 whole, not what an earlier playback showed.
+    ShownPosition = ScrollBar1->minimum();
+    ShownStale = true;
     showMaximized();
     Timer1->start();
     // Beat 0 is rendered even when the bar already stands at its minimum.
@@ -220,7 +256,9 @@ bool TPlayFrm::RenderFrame(int n) {
     QElapsedTimer sincePump;
     sincePump.start();
     Frames.Interrupted = [this, &sincePump] {
-        if (sincePump.elapsed() >= PumpEveryMs) {
+        // While a modal box waits for an answer the stop button cannot be reached, and the box's
+        // own input must not be lost: the beat is drawn through, the events wait for its end.
+        if (sincePump.elapsed() >= PumpEveryMs && !QApplication::activeModalWidget()) {
             LetStopThrough();
             sincePump.restart();
         }
@@ -236,11 +274,20 @@ bool TPlayFrm::RenderFrame(int n) {
         FStopDeferred = false;
         StopPlayback();
     }
+    // Other windows closed while the beat was drawn close now, from the event loop: their questions
+    // are then asked outside of any beat and of the caller's tick.
+    for (const QPointer<QWidget>& w : std::exchange(FHeldCloses, {}))
+        if (w) QMetaObject::invokeMethod(w.data(), &QWidget::close, Qt::QueuedConnection);
     return drawn;
 }
 
 void TPlayFrm::LetStopThrough() {
-    TRenderGate gate(this, BitBtn1);
+    TRenderGate gate(this, BitBtn1, [this](QWidget* w) {
+        // The beat is abandoned, as by the stop button, so that the close is not kept waiting.
+        FStopAsked = true;
+        if (std::find(FHeldCloses.begin(), FHeldCloses.end(), w) == FHeldCloses.end())
+            FHeldCloses.emplace_back(w);
+    });
     qApp->installEventFilter(&gate);
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     qApp->removeEventFilter(&gate);
@@ -311,7 +358,8 @@ void TPlayFrm::closeEvent(QCloseEvent* event) {
 
 void TPlayFrm::paintEvent(QPaintEvent* event) {
     // A beat abandoned halfway left part of it in the demo bitmap: the beat shown is drawn again.
-    if (ShownStale && Frames.Playing && !FRendering && ShownPosition > 0) {
+    if (ShownStale && Frames.Playing && !FRendering && ShownPosition >= ScrollBar1->minimum() &&
+        ShownPosition <= ScrollBar1->maximum()) {
         ShownStale = false;
         Frames.RenderFrame(ShownPosition - 1);
     }
@@ -323,8 +371,16 @@ void TPlayFrm::paintEvent(QPaintEvent* event) {
     // them: a canvas of 8192 x 8192 pixels is not copied for every beat.
     const QImage image(reinterpret_cast<const uchar*>(demo.Bits()), demo.Width(), demo.Height(),
                        qsizetype(demo.Width()) * 4, QImage::Format_RGB32);
-    const QRect shown = QRect(DrawOffset, image.size()) & event->rect();
-    if (!shown.isEmpty()) painter.drawImage(shown, image, shown.translated(-DrawOffset));
+    if (ShownRect.size() == image.size()) {
+        const QRect shown = ShownRect & event->rect();
+        if (!shown.isEmpty()) painter.drawImage(shown, image, shown.translated(-ShownRect.topLeft()));
+        return;
+    }
+    // Scaled down, the painter samples the bitmap for the window's pixels in the repainted part
+    // only: the cost follows the window, not the canvas.
+    painter.setClipRect(event->rect());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(ShownRect), image, QRectF(image.rect()));
 }
 
 void TPlayFrm::resizeEvent(QResizeEvent* event) {

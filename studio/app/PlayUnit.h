@@ -2,7 +2,10 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
+#include <QPointer>
+#include <QRect>
 #include <QSize>
 #include <QWidget>
 
@@ -39,8 +42,9 @@ public:
     void StartPlayback();
     /// Renders beat n (0-based) into the demo bitmap. While it draws, a click on the stop button
     /// (or the window's closing) is let through every `PumpEveryMs` and abandons the beat: false is
-    /// returned and the window keeps showing the beat shown before. A render asked for while one
-    /// runs is refused (false).
+    /// returned and the window keeps showing the beat shown before. Another window's closing
+    /// abandons the beat too and is carried out after it. A render asked for while one runs is
+    /// refused (false).
     bool RenderFrame(int n);
     /// How often a beat being drawn lets the stop button through (ms).
     int PumpEveryMs = 30;
@@ -57,6 +61,9 @@ public:
     // ---- window state (read by tests)
     /// The drawing of the beats: its demo bitmap is what the window shows.
     TMovieFrames Frames;
+    /// Where the canvas shows in the window: centred below the panel, pixel for pixel, or scaled
+    /// down whole when it is larger than the room there.
+    QRect ShownRect;
     QPoint DrawOffset;
     QLabel* Label1 = nullptr;
     QScrollBar* ScrollBar1 = nullptr;
@@ -99,4 +106,6 @@ private:
     // (a beat was abandoned halfway).
     int ShownPosition = 0;
     bool ShownStale = false;
+    // Other windows whose closing came while a beat was drawn; they are closed after it.
+    std::vector<QPointer<QWidget>> FHeldCloses;
 };

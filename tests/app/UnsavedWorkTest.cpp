@@ -5,13 +5,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDialog>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include "platform/ScriptedHostUi.h"
 #include "editors/NewUnit.h"
@@ -204,6 +207,60 @@ TEST(UnsavedWork, TheDesignerAsksBeforeItClosesMakesNewOrOpens) {
                               change == Change::Grid ? 127 : 0);
                 }
             }
+}
+
+// The designer closed by the window system (title-bar close, Alt+F4) while the play window draws a
+// beat: the question waits for the end of the beat, so that it is not asked where no box can be
+// answered, and is then asked once and followed as ever; nothing of the document is lost.
+TEST(UnsavedWork, ClosingTheDesignerWhileABeatIsDrawnAsksAfterTheBeat) {
+    for (Answer answer : {Answer::Save, Answer::DontSave, Answer::Cancel, Answer::SaveCancelled}) {
+        SCOPED_TRACE(Name(answer));
+        Studio s;
+        // Two beats, so that a tick draws one; the drawing changed since it was saved.
+        s.Program.CurrentLayer()->CurrentSection()->Add(TFrameData::Create(2, 3));
+        s.Program.UpdateBeatRange();
+        s.Frm->MarkDocumentSaved();
+        s.AddShape();
+        s.AddShape();
+        s.Frm->PlayExecute();
+        ASSERT_TRUE(s.Play.Frames.Playing);
+        // The beats follow the ticks of the test alone; every shape drawn lets the events through.
+        s.Play.Timer1->setInterval(24 * 3600 * 1000);
+        s.Play.PumpEveryMs = 0;
+        const QString saved = s.Path("saved.ctl");
+        Script(s.Ui, answer, saved);
+
+        QCoreApplication::postEvent(s.Frm->windowHandle(), new QCloseEvent);
+        s.Play.Timer1Timer();
+        EXPECT_EQ(s.Questions(DesignerQuestion), 0) << "asked in the middle of the beat";
+        EXPECT_TRUE(s.Frm->isVisible());
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(s.Questions(DesignerQuestion), 1);
+        const bool keeps = answer == Answer::Cancel || answer == Answer::SaveCancelled;
+        EXPECT_EQ(s.Frm->isVisible(), keeps);
+        EXPECT_EQ(QFileInfo::exists(saved), answer == Answer::Save);
+        EXPECT_EQ(s.Play.Frames.Playing, keeps);
+        if (keeps) {
+            // Everything stays, the change and the playback included.
+            EXPECT_TRUE(s.Frm->DocumentModified());
+            EXPECT_EQ(s.Layer()->GetCount(), 2);
+            EXPECT_TRUE(s.Play.Timer1->isActive());
+            s.Play.Timer1Timer();
+            EXPECT_EQ(s.Play.ScrollBar1->value(), 2);
+            s.Play.StopPlayback();
+        } else {
+            // The shapes are given back their drawing for the designer.
+            for (int i = 0; i < s.Layer()->GetCount(); ++i)
+                EXPECT_TRUE(s.Layer()->GetItem(i)->ViewMapped) << i;
+        }
+        if (answer == Answer::Save) {
+            Studio check;
+            check.Ui.FileAnswers.push_back({saved});
+            check.Frm->OpenMovieClick();
+            EXPECT_EQ(check.Layer()->GetCount(), 2);
+            EXPECT_EQ(check.Program.CurrentLayer()->CurrentSection()->Count(), 2);
+        }
+    }
 }
 
 TEST(UnsavedWork, TheGridEditorAsksBeforeItOpensOrMakesANewProgram) {
