@@ -19,7 +19,9 @@ class EListError : public EVexoError {
 /// A list that owns its items. Destruction, `FreeAll` and `Delete(index)` free items; `Clear`,
 /// `Remove` and `DeleteRange` detach them and hand them back to the caller, who then owns them
 /// (keeping them alive or letting them go). A list that only shares items owned elsewhere is a
-/// view (a vector of plain pointers), never a `TCustomObjectList`.
+/// view (a vector of plain pointers), never a `TCustomObjectList`. Every member that frees or
+/// detaches items first calls `BeforeRemoval`, so that a list whose items are read elsewhere
+/// (another thread) can make that reading end first, whoever the caller is.
 template <class T> class TCustomObjectList {
 public:
     TCustomObjectList() = default;
@@ -29,6 +31,7 @@ public:
     TCustomObjectList(TCustomObjectList&&) noexcept = default;
     TCustomObjectList& operator=(TCustomObjectList&& other) noexcept {
         if (this != &other) {
+            if (!Items.empty()) BeforeRemoval();
             FreeAll();
             Items = std::move(other.Items);
             other.Items.clear();
@@ -63,6 +66,7 @@ public:
     [[nodiscard]] std::unique_ptr<T> Remove(const T* item) {
         const int i = IndexOf(item);
         if (i < 0) return nullptr;
+        BeforeRemoval();
         std::unique_ptr<T> out = std::move(Items[size_t(i)]);
         Items.erase(Items.begin() + i);
         return out;
@@ -70,6 +74,7 @@ public:
     /// Removes the item at an index and frees it.
     void Delete(int index) {
         if (index < 0 || index >= Count()) RaiseListIndexError(index, Count());
+        BeforeRemoval();
         std::unique_ptr<T> gone = std::move(Items[size_t(index)]);
         Items.erase(Items.begin() + index);
     }
@@ -79,6 +84,7 @@ public:
         std::vector<std::unique_ptr<T>> out;
         if (Items.empty() || index < 0 || index >= Count() || count < 0 || count > Count() - index)
             return out;
+        if (count > 0) BeforeRemoval();
         out.reserve(size_t(count));
         for (int i = 0; i < count; ++i)
             out.push_back(std::move(Items[size_t(index + i)]));
@@ -94,6 +100,7 @@ public:
     }
     /// Frees every item in index order, then empties the list.
     void FreeAll() {
+        if (!Items.empty()) BeforeRemoval();
         for (auto& item : Items)
             item.reset();
         Items.clear();
@@ -143,6 +150,10 @@ public:
     };
     const_iterator begin() const { return const_iterator(Items.begin()); }
     const_iterator end() const { return const_iterator(Items.end()); }
+
+protected:
+    /// Runs before any item is freed or detached (not while the list itself is destroyed).
+    virtual void BeforeRemoval() {}
 
 private:
     std::vector<std::unique_ptr<T>> Items;

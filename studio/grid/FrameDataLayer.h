@@ -183,4 +183,13 @@ public:
     void LoadFromStream(TStream& stream);
     /// Writes the movie-stream form of the layer list.
     void SaveToStream(TStream& stream) const;
+
+    /// Runs before any layer of the list is freed, detached or replaced, by whatever caller: the
+    /// grid engine waits there for its block copy, which reads the layers' beats.
+    std::function<void()> OnBeforeRemoval;
+
+protected:
+    void BeforeRemoval() override {
+        if (OnBeforeRemoval) OnBeforeRemoval();
+    }
 };

@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QObject>
-#include <QThread>
 
 #include "platform/Errors.h"
 #include "platform/HostUi.h"
@@ -518,9 +517,12 @@ TFrameDesignHelper::TFrameDesignHelper(HostUi* ui)
     UndoStore->FileName2 = WorkDir + QStringLiteral("undo002.tmp");
     RedoStore->FileName1 = WorkDir + QStringLiteral("redo001.tmp");
     RedoStore->FileName2 = WorkDir + QStringLiteral("redo002.tmp");
+    // The worker reads beats of the layers: whoever frees or replaces a layer waits for it first.
+    Layers.OnBeforeRemoval = [this] { WaitForCopy(); };
 }
 
 TFrameDesignHelper::~TFrameDesignHelper() {
+    Layers.OnBeforeRemoval = nullptr;
     if (CopyThread) {
         CopyThread->Terminate();
         CopyThread->Join();
@@ -714,9 +716,25 @@ void TFrameDesignHelper::PutBack(TCopyThread& t) {
     // A cut that could not fill the clipboard puts its beats back where they were, and its
     // record goes.
     if (!t.Cut || !t.Detached || !t.CutSection) return;
-    int at = std::min(t.CutStart, t.CutSection->Count());
-    for (auto& f : t.Detached->Clear())
-        t.CutSection->Insert(at++, std::move(f));
+    // The section must still belong to a layer of the document, and the beats must have that
+    // layer's grid; otherwise there is nowhere to put them and they go with the worker.
+    TFrameDataLayer* owner = nullptr;
+    for (TFrameDataLayer* l : Layers)
+        if (l->IndexOf(t.CutSection) >= 0) {
+            owner = l;
+            break;
+        }
+    bool fits = owner != nullptr;
+    for (const TFrameData* f : *t.Detached)
+        fits = fits && f->Rows() == owner->Rows() && f->Cols() == owner->Cols();
+    if (fits) {
+        int at = std::min(t.CutStart, t.CutSection->Count());
+        for (auto& f : t.Detached->Clear())
+            t.CutSection->Insert(at++, std::move(f));
+    } else {
+        std::fprintf(stderr, "block cut failed and its section is gone: %d beats dropped\n",
+                     t.Detached->Count());
+    }
     if (t.Recorded && UndoStore->Count > 0) {
         const TUndoRecord& r = UndoStore->GetRecord(UndoStore->Count - 1);
         if (r.Kind == ukDelete && r.Start == t.CutStart && r.Count == t.Count) --UndoStore->Count;
@@ -734,10 +752,14 @@ bool TFrameDesignHelper::TooManyBeats(int64_t beats) {
 }
 
 void TFrameDesignHelper::WaitForCopy() {
-    while (CopyThread) {
-        QCoreApplication::sendPostedEvents(MainThreadReceiver.get());
-        if (CopyThread) QThread::yieldCurrentThread();
-    }
+    if (!CopyThread) return;
+    // A long copy keeps the busy cursor up while the caller waits for it.
+    TBusyCursor busy(Ui);
+    CopyThread->Join();
+    // The worker posted its completion before it ended: it is taken over here instead, and the
+    // posted call must not reach a copy started later.
+    QCoreApplication::removePostedEvents(MainThreadReceiver.get(), QEvent::MetaCall);
+    CopyFinished();
 }
 
 // ---------------------------------------------------------------- beat edits

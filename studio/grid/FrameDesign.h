@@ -159,7 +159,8 @@ public:
     std::unique_ptr<TSection> Filled;
     QString Error;
 
-    /// Where a cut came from, so that a failed cut can put its beats back.
+    /// Where a cut came from, so that a failed cut can put its beats back (only while the
+    /// section still belongs to a layer of the engine).
     TSection* CutSection = nullptr;
     int32_t CutStart = 0;
     /// The cut's removal was recorded in the undo journal.
@@ -175,7 +176,8 @@ private:
 /// block clipboard and its pastes, beat deletion, undo and redo, and the block-copy worker.
 ///
 /// While a block copy runs (`CopyRunning`), every operation that changes beats or the
-/// clipboard is refused: it changes nothing, shows a short note and returns false.
+/// clipboard is refused: it changes nothing, shows a short note and returns false. Freeing,
+/// detaching or replacing a layer of `Layers`, by any caller, waits for the copy instead.
 class TFrameDesignHelper : public TGridDocument {
 public:
     explicit TFrameDesignHelper(HostUi* ui = nullptr);
@@ -206,7 +208,9 @@ public:
     bool StartCopyThread(int start, int count, bool cut, const TGridRect& rect);
     /// True while a copy or cut runs.
     bool CopyRunning() const { return CopyThread != nullptr; }
-    /// Runs the event loop until a running copy has been taken over (for shutdown paths and tests).
+    /// Waits, with the busy cursor, until a running copy has ended and takes it over on the
+    /// spot. Everything that frees or replaces layers of `Layers` calls it first (through the
+    /// list's `OnBeforeRemoval`), so the worker never reads a freed beat.
     void WaitForCopy();
 
     // ---- beat edits

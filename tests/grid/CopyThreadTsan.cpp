@@ -1,5 +1,6 @@
 // The block-copy worker under ThreadSanitizer: copies and cuts handed over on the main thread,
-// and engines destroyed while their worker still runs or after it has posted its completion.
+// layers freed or replaced while the worker reads them, and engines destroyed while their worker
+// still runs or after it has posted its completion.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -48,6 +49,35 @@ TEST(CopyThreadTsan, CopiesAndCutsAreHandedOverOnTheMainThread) {
         ASSERT_TRUE(e->Undo());
     }
     EXPECT_EQ(done, 10);
+}
+
+TEST(CopyThreadTsan, LayersFreedOrReplacedWhileTheWorkerReadsThem) {
+    // What a movie read from a file puts in place of the layers.
+    TMemoryStream movie;
+    MakeEngine(3)->Layers.SaveToStream(movie);
+    for (int round = 0; round < 12; ++round) {
+        auto e = MakeEngine(120);
+        const bool cut = round % 3 == 2;
+        ASSERT_TRUE(cut ? e->CutFrames(10, 100) : e->CopyFrames(10, 100));
+        switch (round % 4) {
+        case 0:
+            e->Layers.FreeAll();
+            break;
+        case 1:
+            e->Layers.Delete(0);
+            break;
+        case 2:
+            e->Layers.Reset();
+            break;
+        default: {
+            TMemoryStream in(movie.Data());
+            e->Layers.LoadFromStream(in);
+        }
+        }
+        EXPECT_FALSE(e->CopyRunning());
+        ASSERT_EQ(e->Clipboard->Count(), 100);
+        EXPECT_EQ(e->Clipboard->GetFrame(99)->GetRaw(0, 0), EncodeCell(TColor(109 * 1234567)));
+    }
 }
 
 TEST(CopyThreadTsan, DestroyingTheEngineWhileTheWorkerRuns) {

@@ -564,6 +564,107 @@ TEST_F(Engine, AFailedCopyLeavesTheClipboardEmptyAndAFailedCutPutsItsBeatsBack) 
     EXPECT_FALSE(E->UndoStore->CanUndo());
 }
 
+namespace {
+
+/// Holds the copy's worker until something shows the busy cursor, which is what waiting for the
+/// copy does; so a caller that frees beats without waiting frees them before the worker reads.
+struct TCopyGate : ScriptedHostUi {
+    std::atomic<bool> Release{false};
+    bool ReleasedByWait = false;
+    void BeginBusy() override {
+        ScriptedHostUi::BeginBusy();
+        if (!Release) ReleasedByWait = true;
+        Release = true;
+    }
+    void Hold(TFrameDesignHelper& e) {
+        Release = false;
+        ReleasedByWait = false;
+        e.CopyHoldHook = [this] {
+            // Not for ever: a caller that neither waits nor frees must not hang the test.
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!Release && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        };
+    }
+};
+
+} // namespace
+
+TEST(EngineLayers, FreeingOrReplacingLayersWaitsForARunningCopyOrCut) {
+    // Another document's layer list, as a movie read from a file brings it.
+    TMemoryStream other;
+    {
+        TFrameDataLayers layers;
+        layers.Reset();
+        layers.GetLayer(0)->SetRows(2);
+        layers.GetLayer(0)->SetCols(3);
+        layers.GetLayer(0)->CurrentSection()->Add(Beat(2, 3, 'Z'));
+        layers.SaveToStream(other);
+    }
+    const std::vector<std::pair<const char*, std::function<void(TFrameDataLayers&)>>> ops = {
+        {"free all", [](TFrameDataLayers& l) { l.FreeAll(); }},
+        {"delete", [](TFrameDataLayers& l) { l.Delete(0); }},
+        {"reset", [](TFrameDataLayers& l) { l.Reset(); }},
+        {"clear", [](TFrameDataLayers& l) { auto gone = l.Clear(); }},
+        {"remove", [](TFrameDataLayers& l) { auto gone = l.Remove(l.GetLayer(0)); }},
+        {"delete range", [](TFrameDataLayers& l) { auto gone = l.DeleteRange(0, 1); }},
+        {"read a movie's layers",
+         [&](TFrameDataLayers& l) {
+             TMemoryStream in(other.Data());
+             l.LoadFromStream(in);
+         }},
+    };
+    for (const auto& [name, op] : ops)
+        for (const bool cut : {false, true}) {
+            SCOPED_TRACE(std::string(name) + (cut ? ", cut" : ", copy"));
+            TCopyGate ui;
+            TFrameDesignHelper e(&ui);
+            e.NewLayer(2, 3);
+            TSection* s = e.CurrentLayer()->CurrentSection();
+            for (char m : std::string("ABCDEF"))
+                s->Add(Beat(2, 3, m));
+            ui.Hold(e);
+            ASSERT_TRUE(cut ? e.CutFrames(1, 4) : e.CopyBlock(1, 4, TGridRect{1, 0, 2, 1}));
+            op(e.Layers);
+            EXPECT_TRUE(ui.ReleasedByWait) << "the layers went while the worker still had to read them";
+            EXPECT_FALSE(e.CopyRunning());
+            EXPECT_EQ(ui.BusyDepth, 0);
+            ui.Release = true;
+            e.WaitForCopy();
+            ASSERT_EQ(e.Clipboard->Count(), 4);
+            for (int i = 0; i < 4; ++i) {
+                const TFrameData& f = *e.Clipboard->GetFrame(i);
+                EXPECT_EQ(f.GetRaw(0, 0), (TCellRGB{uint8_t('B' + i), 0, uint8_t(cut ? 0 : 1)})) << i;
+            }
+            EXPECT_TRUE(ui.Messages.empty());
+        }
+}
+
+TEST(EngineLayers, AFailedCutWhoseSectionIsGoneDropsItsBeatsAndItsRecord) {
+    TCopyGate ui;
+    TFrameDesignHelper e(&ui);
+    TFrameDataLayer* layer = e.NewLayer(2, 3);
+    for (char m : std::string("ABCD"))
+        layer->CurrentSection()->Add(Beat(2, 3, m));
+    // The clipboard file cannot be made: the cut fails and would put its beats back.
+    e.ClipFileName = e.ClipFileName + "/missing/FrameCopyFile.Dat";
+    ui.Hold(e);
+    ASSERT_TRUE(e.CutFrames(1, 2));
+    ASSERT_TRUE(e.UndoStore->CanUndo());
+    // The cut's section goes from its layer, and a new one takes its place.
+    layer->Delete(0);
+    layer->AddSection(std::make_unique<TSection>());
+    layer->CurrentSection()->Add(Beat(2, 3, 'X'));
+    ui.Release = true;
+    e.WaitForCopy();
+    ASSERT_EQ(layer->CurrentSection()->Count(), 1);
+    EXPECT_EQ(layer->CurrentSection()->GetFrame(0)->GetRaw(0, 0).R, 'X');
+    EXPECT_FALSE(e.UndoStore->CanUndo());
+    EXPECT_EQ(e.Clipboard->Count(), 0);
+    ASSERT_EQ(ui.Messages.size(), 1u);
+    EXPECT_EQ(ui.Messages[0].Caption, "错误");
+}
+
 TEST_F(Engine, DestroyingTheEngineDuringACopyJoinsTheWorker) {
     Make("ABCD");
     std::atomic<bool> entered{false};

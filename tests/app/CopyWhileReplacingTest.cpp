@@ -1,0 +1,257 @@
+// The grid editor's block copy against the commands that free or replace the grid layers it reads:
+// the designer's "打开动画", "打开输出动画", "新建" and close, the grid editor's "新建", "打开文件"
+// and the beat-layer window's "删除". Each either waits for the copy (with the busy cursor) or
+// leaves the layers alone, and the clipboard then holds the beats as they were when copied.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include <QAction>
+#include <QDialog>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include "editors/NewUnit.h"
+#include "platform/ScriptedHostUi.h"
+#include "studio/app/FrameLayerUnit.h"
+#include "studio/app/MainUnit.h"
+#include "studio/app/NewMovieUnit.h"
+#include "studio/app/PlayUnit.h"
+#include "studio/app/ProgramUnit.h"
+#include "studio/grid/FrameDesign.h"
+#include "studio/vector/Design.h"
+#include "studio/vector/MovieFile.h"
+#include "studio/vector/SelfPlaying.h"
+
+namespace {
+
+constexpr int Rows = 16, Cols = 16, Beats = 40;
+/// The copied block: beats 5..34, rows 3..7 and columns 2..9 of each.
+constexpr int CopyStart = 5, CopyCount = 30;
+constexpr TGridRect CopyRect{2, 3, 9, 7};
+
+/// Holds the copy's worker until the busy cursor reaches `WaitDepth`, which is where the command
+/// under test waits for the copy; a command that frees the layers without waiting has freed them
+/// before the worker reads a beat.
+struct TCopyGate : ScriptedHostUi {
+    std::atomic<bool> Release{false};
+    int WaitDepth = 0;
+    bool ReleasedByWait = false;
+    void BeginBusy() override {
+        ScriptedHostUi::BeginBusy();
+        if (WaitDepth > 0 && BusyDepth == WaitDepth && !Release) {
+            ReleasedByWait = true;
+            Release = true;
+        }
+    }
+};
+
+/// VexoStudio's three windows bound as the program binds them, the grid editor holding a program
+/// read from a .tol file (its beats in the reader's blocks), with scripted dialogs.
+struct Studio {
+    TCopyGate Ui;
+    TProgramFrm Program;
+    TPlayFrm Play;
+    std::unique_ptr<TMainFrm> Frm = std::make_unique<TMainFrm>();
+
+    explicit Studio(const QTemporaryDir& dir) {
+        Frm->OpenSettings = [&dir] {
+            return std::make_unique<QSettings>(dir.filePath("VexoShow.conf"), QSettings::IniFormat);
+        };
+        Program.SetHostUi(&Ui);
+        Frm->SetHostUi(&Ui);
+        Play.SetHostUi(&Ui);
+        Play.BindProgramFrm(Program);
+        Frm->BindProgramFrm(Program);
+        Frm->BindPlayFrm(Play);
+        Frm->DialogHook = [](QDialog& d) {
+            auto* n = qobject_cast<TNewMovieFrm*>(&d);
+            if (!n) return int(QDialog::Rejected);
+            n->WidthEdit->setText(QStringLiteral("320"));
+            n->HeightEdit->setText(QStringLiteral("200"));
+            n->BtnOKClick();
+            return int(QDialog::Accepted);
+        };
+        Program.DialogHook = [](QDialog& d) {
+            auto* n = qobject_cast<TNewFrm*>(&d);
+            if (!n) return int(QDialog::Rejected);
+            n->OkButtonClick();
+            return int(QDialog::Accepted);
+        };
+    }
+    TSection* Section() const {
+        TFrameDataLayer* l = Program.Engine->CurrentLayer();
+        return l ? l->CurrentSection() : nullptr;
+    }
+    void Trigger(TMainCommand id) { Frm->Command(id)->trigger(); }
+};
+
+/// Cell (r, c) of beat b.
+TCellRGB Cell(int b, int r, int c) {
+    return TCellRGB{uint8_t(b), uint8_t(r), uint8_t(c)};
+}
+
+/// The program of the test as a .tol file.
+void WriteProgram(const QString& path) {
+    TFrameDataLayer layer;
+    layer.SetRows(Rows);
+    layer.SetCols(Cols);
+    layer.CellHeight = layer.CellWidth = 8;
+    layer.ColorCount = 3;
+    auto section = std::make_unique<TSection>();
+    for (int b = 0; b < Beats; ++b) {
+        auto f = TFrameData::Create(Rows, Cols);
+        for (int r = 0; r < Rows; ++r)
+            for (int c = 0; c < Cols; ++c)
+                f->SetRaw(r, c, Cell(b, r, c));
+        section->Add(std::move(f));
+    }
+    layer.AddSection(std::move(section));
+    layer.ExportToFile(path);
+}
+
+/// A movie with one grid layer of 3 x 4 cells and two beats, as a .ctl file and as a self-playing
+/// file.
+void WriteMovies(const QTemporaryDir& dir, const QString& ctl, const QString& exe) {
+    Studio s(dir);
+    TFrameDataLayer* layer = s.Program.Engine->NewLayer(3, 4);
+    layer->ColorCount = 3;
+    for (int b = 0; b < 2; ++b)
+        layer->CurrentSection()->Add(TFrameData::Create(3, 4));
+    TMovieFile movie;
+    movie.GridLayers = &s.Program.Engine->Layers;
+    movie.ControlLayer = s.Frm->Design()->GetControlLayer();
+    movie.Width = 640;
+    movie.Height = 480;
+    movie.SaveToFile(ctl);
+    const QString stub = dir.filePath("stub");
+    QFile out(stub);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(QByteArray(256, '\x5A').replace(252, 4, QByteArray(4, '\0')));
+    out.close();
+    ASSERT_TRUE(SelfPlaying::Export(stub, exe, movie));
+}
+
+} // namespace
+
+TEST(CopyWhileReplacing, CommandsThatFreeTheGridLayersWaitForTheBlockCopy) {
+    QTemporaryDir dir;
+    const QString tol = dir.filePath("big.tol"), ctl = dir.filePath("small.ctl"),
+                  exe = dir.filePath("small.exe");
+    WriteProgram(tol);
+    WriteMovies(dir, ctl, exe);
+    ASSERT_FALSE(HasFatalFailure());
+
+    // What the program holds afterwards: the movie's 3 x 4 layer, one new empty layer, no
+    // layer, or the program of the test unchanged.
+    enum class After { Movie, NewLayer, NoLayer, Unchanged };
+    struct Row {
+        const char* Name;
+        /// The busy depth at which the command waits for the copy; 0 when it leaves the layers alone.
+        int WaitDepth;
+        std::function<void(Studio&)> Command;
+        After Expected;
+        /// The note the command shows (a refusal), or none.
+        const char* Note = nullptr;
+    };
+    const Row rows[] = {
+        {"打开动画", 2,
+         [&](Studio& s) {
+             s.Ui.FileAnswers.push_back({ctl});
+             s.Trigger(TMainCommand::Open);
+         },
+         After::Movie},
+        {"打开输出动画", 2,
+         [&](Studio& s) {
+             s.Ui.FileAnswers.push_back({exe});
+             s.Trigger(TMainCommand::OpenExport);
+         },
+         After::Movie},
+        {"新建 (新建动画)", 0, [](Studio& s) { s.Trigger(TMainCommand::New); }, After::Unchanged},
+        {"grid editor 新建", 1, [](Studio& s) { s.Program.N2Click(); }, After::NewLayer},
+        {"grid editor 打开文件", 0,
+         [&](Studio& s) {
+             s.Ui.FileAnswers.push_back({tol});
+             s.Program.OpenFileClick();
+         },
+         After::Unchanged, "正在复制节拍,请稍后再试"},
+        {"节拍图层 删除", 1,
+         [](Studio& s) {
+             TFrameLayerFrm dialog(&s.Program);
+             dialog.Refresh();
+             dialog.ListBox1->item(0)->setSelected(true);
+             dialog.DeleteClick();
+         },
+         After::NoLayer},
+        {"close", 0, [](Studio& s) { s.Frm->close(); }, After::Unchanged},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        Studio s(dir);
+        s.Program.ReplaceLayer = true;
+        ASSERT_TRUE(s.Program.OpenGridFiles({tol}));
+        s.Program.MarkGridSaved();
+        s.Frm->MarkDocumentSaved();
+        ASSERT_EQ(s.Section()->Count(), Beats);
+
+        s.Ui.WaitDepth = row.WaitDepth;
+        s.Program.Engine->CopyHoldHook = [&ui = s.Ui] {
+            // Not for ever: a command that waits without the busy cursor must not hang the test.
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!ui.Release && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        };
+        ASSERT_TRUE(s.Program.Engine->CopyBlock(CopyStart, CopyCount, CopyRect));
+        s.Ui.Messages.clear();
+        row.Command(s);
+        if (row.WaitDepth > 0) {
+            EXPECT_TRUE(s.Ui.ReleasedByWait) << "the command did not wait for the copy with the busy cursor";
+            EXPECT_FALSE(s.Program.Engine->CopyRunning());
+        }
+        if (row.Note) EXPECT_EQ(s.Ui.LastText(), QString::fromUtf8(row.Note));
+        s.Ui.Release = true;
+        s.Program.Engine->WaitForCopy();
+        EXPECT_EQ(s.Ui.BusyDepth, 0);
+
+        // The clipboard holds the block as it was when copied.
+        ASSERT_EQ(s.Program.Engine->Clipboard->Count(), CopyCount);
+        for (int i = 0; i < CopyCount; i += 7) {
+            const TFrameData& f = *s.Program.Engine->Clipboard->GetFrame(i);
+            ASSERT_EQ(f.Rows(), CopyRect.Height());
+            ASSERT_EQ(f.Cols(), CopyRect.Width());
+            EXPECT_EQ(f.GetRaw(0, 0), Cell(CopyStart + i, CopyRect.Top, CopyRect.Left)) << i;
+            EXPECT_EQ(f.GetRaw(4, 7), Cell(CopyStart + i, CopyRect.Bottom, CopyRect.Right)) << i;
+        }
+
+        TFrameDataLayer* layer = s.Program.Engine->CurrentLayer();
+        switch (row.Expected) {
+        case After::Movie:
+            ASSERT_NE(layer, nullptr);
+            EXPECT_EQ(layer->Rows(), 3);
+            EXPECT_EQ(s.Section()->Count(), 2);
+            break;
+        case After::NewLayer:
+            ASSERT_NE(layer, nullptr);
+            EXPECT_EQ(s.Program.Engine->LayerCount(), 1);
+            EXPECT_EQ(s.Section()->Count(), 0);
+            break;
+        case After::NoLayer:
+            EXPECT_EQ(s.Program.Engine->LayerCount(), 0);
+            break;
+        case After::Unchanged:
+            ASSERT_NE(layer, nullptr);
+            ASSERT_EQ(s.Section()->Count(), Beats);
+            EXPECT_EQ(s.Section()->GetFrame(Beats - 1)->GetRaw(Rows - 1, 0), Cell(Beats - 1, Rows - 1, 0));
+            break;
+        }
+        // A paste of the block works on whatever layer is current.
+        if (layer && s.Section()->Count() > 0 && layer->Rows() >= 5 && layer->Cols() >= 8)
+            EXPECT_TRUE(s.Program.Engine->PasteInsert(0, CopyRect, 1, nullptr));
+    }
+}
