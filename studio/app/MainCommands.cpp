@@ -803,8 +803,8 @@ void TMainFrm::OpenExportClick() {
         TBusyCursor busy(FHost);
         if (!SelfPlaying::Import(in, movie)) return;
     } catch (const EVexoError& e) {
-        // A movie that cannot be read (a damaged body, a canvas outside the bound) says why, as
-        // "打开动画" does; the drawing stays as it was.
+        // A file that holds no animation, or a movie that cannot be read (a damaged body, a canvas
+        // outside the bound), says why, as "打开动画" does; the document stays as it was.
         FHost->Error(e.Message());
         return;
     }
