@@ -434,6 +434,12 @@ void TProgramFrm::N33Click() {
 }
 
 void TProgramFrm::ChangeColorClick() {
+    // Without a grid layer there are no beats to insert into: say so rather than open a dialog
+    // whose "确定" could do nothing.
+    if (!CurrentLayer()) {
+        FHost->MessageBox(ProgramLogic::NoGridLayerText(), QStringLiteral("警告"), TMsgIcon::Warning);
+        return;
+    }
     TChangeColorFrm dialog(this, this);
     TSection* section = CurrentSectionOf(CurrentLayer());
     dialog.SpinStart->setValue(section ? section->Count() : 0);
