@@ -13,6 +13,7 @@
 #include "platform/HostUi.h"
 #include "studio/app/CommandIds.h"
 #include "studio/app/GridDialogHost.h"
+#include "studio/app/ProgramLogic.h"
 #include "studio/grid/FrameDesign.h"
 #include "studio/grid/PaletteFile.h"
 
@@ -71,7 +72,13 @@ void TChangeColorFrm::Button1Click() {
     if (ComboMode->currentIndex() == 0) {
         TFrameDesignHelper& engine = Editor->GridEngine();
         TFrameDataLayer* layer = Editor->CurrentLayer();
-        TSection* section = layer ? layer->CurrentSection() : nullptr;
+        // The layer went while the dialog was open: say why nothing can be inserted.
+        if (!layer) {
+            Editor->Ui()->MessageBox(ProgramLogic::NoGridLayerText(), QStringLiteral("警告"),
+                                     TMsgIcon::Warning);
+            return;
+        }
+        TSection* section = layer->CurrentSection();
         // An empty clipboard leaves the dialog open.
         if (!section || !engine.Clipboard || engine.Clipboard->Count() == 0) return;
         const TGridRect rect = Editor->DefinedBlockOrGrid();

@@ -714,9 +714,15 @@ bool TMainFrm::OpenMovie(const QString& file) {
         return false;
     }
     DocumentLoaded(movie);
+    MovieFileOpenedOrSaved(file);
+    return true;
+}
+
+void TMainFrm::MovieFileOpenedOrSaved(const QString& file) {
+    MovieBacked = true;
+    MovieFileName = QFileInfo(file).absoluteFilePath();
     setWindowTitle(QStringLiteral("动画设计[%1]").arg(QFileInfo(file).fileName()));
     MarkDocumentSaved();
-    return true;
 }
 
 bool TMainFrm::OpenCommandLine(const QStringList& arguments) {
@@ -742,8 +748,8 @@ bool TMainFrm::OpenCommandLine(const QStringList& arguments) {
 
 bool TMainFrm::SaveMovieClick() {
     const QString file =
-        FHost->SaveFileName(Caption(TMainCommand::Save), QStringLiteral("动画文件(*.ctl)|*.ctl"), QString(),
-                            QStringLiteral("ctl"));
+        FHost->SaveFileName(Caption(TMainCommand::Save), QStringLiteral("动画文件(*.ctl)|*.ctl"),
+                            MovieFileName, QStringLiteral("ctl"));
     if (file.isEmpty()) return false;
     if (QFileInfo::exists(file) &&
         FHost->MessageBox(QStringLiteral("文件已存在是否覆盖此文件?"), QStringLiteral("警告"),
@@ -762,7 +768,7 @@ bool TMainFrm::SaveMovieClick() {
         FHost->Error(e.Message());
         return false;
     }
-    MarkDocumentSaved();
+    MovieFileOpenedOrSaved(file);
     return true;
 }
 
@@ -800,8 +806,8 @@ void TMainFrm::OpenExportClick() {
         TBusyCursor busy(FHost);
         if (!SelfPlaying::Import(in, movie)) return;
     } catch (const EVexoError& e) {
-        // A movie that cannot be read (a damaged body, a canvas outside the bound) says why, as
-        // "打开动画" does; the drawing stays as it was.
+        // A file that holds no animation, or a movie that cannot be read (a damaged body, a canvas
+        // outside the bound), says why, as "打开动画" does; the document stays as it was.
         FHost->Error(e.Message());
         return;
     }
@@ -813,6 +819,8 @@ void TMainFrm::OpenExportClick() {
     MusicPath = movie.AttachedFile;
     RefreshLayerList();
     RedrawCanvas();
+    // The export holds the whole movie; the title and the file a save offers stay as they were.
+    MovieBacked = true;
     MarkDocumentSaved();
 }
 

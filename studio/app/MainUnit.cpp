@@ -604,7 +604,10 @@ void TMainFrm::NewCanvas(int width, int height, uint32_t colour) {
     ShowScale();
     RefreshLayerList();
     RedrawCanvas();
-    // A new drawing has nothing to save yet; the grid program stays as it was.
+    // A new drawing has nothing to save yet and no file; the grid program stays as it was.
+    MovieBacked = false;
+    MovieFileName.clear();
+    setWindowTitle(QStringLiteral("MainFrm"));
     MarkDocumentSaved(false);
 }
 
@@ -643,18 +646,19 @@ QByteArray TMainFrm::GridFingerprint() {
 
 bool TMainFrm::DocumentModified() {
     if (DrawingFingerprint() != SavedDrawing) return true;
-    // The grid editor keeps the grid program's saved state: its own saves and opens count too.
-    if (ProgramFrm) return ProgramFrm->GridModified();
-    return GridFingerprint() != SavedOwnGrid;
+    // Without a movie behind it the document is only its grid program, which the grid editor's
+    // files keep as far as they can: its own state decides.
+    if (!MovieBacked && ProgramFrm) return ProgramFrm->GridModified();
+    // A movie's grid program is saved only with the movie: a .tol holds its beats but not the
+    // wiring, sections and grid colour, and the movie file still holds the old ones.
+    return GridFingerprint() != SavedGrid;
 }
 
 void TMainFrm::MarkDocumentSaved(bool grid) {
     SavedDrawing = DrawingFingerprint();
     if (!grid) return;
-    if (ProgramFrm)
-        ProgramFrm->MarkGridSaved();
-    else
-        SavedOwnGrid = GridFingerprint();
+    SavedGrid = GridFingerprint();
+    if (ProgramFrm) ProgramFrm->MarkGridSaved();
 }
 
 bool TMainFrm::ConfirmDiscard() {
@@ -761,6 +765,8 @@ void TMainFrm::PopupAt(QMenu& menu, const QPoint& screenPoint) {
 
 void TMainFrm::BindProgramFrm(TProgramFrm& program) {
     ProgramFrm = &program;
+    // From now on the document's grid program is the grid editor's.
+    SavedGrid = GridFingerprint();
     connect(&program, &TProgramFrm::ShowDesigner, this, [this] { ShowDesigner(); });
     // Shapes mapped to a removed grid layer must not go on naming the layer that took its place.
     program.OnDataLayerDeleted = [this](int index) {

@@ -133,8 +133,13 @@ public:
     QSize CanvasSize() override;
 
     // ---- unsaved work
-    /// Whether the drawing or the grid program changed since the document was opened, saved or
-    /// made (compared by what a save would store, so an edit undone again is no change).
+    /// Whether the movie changed since it was opened, saved or made (compared by what a save would
+    /// store, so an edit undone again is no change): its drawing, or its grid program since the
+    /// movie was last opened or saved; the grid editor's .tol saves do not count, since a .tol
+    /// holds neither the drawing nor the wiring, sections and grid colour. While the document has
+    /// no movie behind it (never opened or saved since the last new) and its drawing is unchanged,
+    /// the grid program stands alone and the grid editor's own state decides, its .tol opens and
+    /// saves included.
     bool DocumentModified();
     /// Notes the present drawing, and with `grid` the grid program too, as saved.
     void MarkDocumentSaved(bool grid = true);
@@ -144,8 +149,14 @@ public:
     bool ConfirmDiscard();
     /// The drawing's fingerprint at its last open, save or new.
     QByteArray SavedDrawing;
-    /// The fingerprint of the window's own grid layers (used while no grid editor is bound).
-    QByteArray SavedOwnGrid;
+    /// The grid program's fingerprint at the movie's last open or save.
+    QByteArray SavedGrid;
+    /// The document was opened from or saved to a movie (or a self-playing export) since the last
+    /// new: its grid program belongs to that movie.
+    bool MovieBacked = false;
+    /// The movie file the document was last opened from or saved to; the title names it and the
+    /// save dialog offers it. Empty for a new document.
+    QString MovieFileName;
     /// The scale of the image view (1.0 = 100 %).
     double ViewScale() const;
     void SetViewScale(double scale);
@@ -274,6 +285,9 @@ public:
     void MapToCellsClick();
     /// Takes a loaded document's canvas size and music, scale 100 %, and refreshes both windows.
     void DocumentLoaded(const TMovieFile& movie);
+    /// The document is that movie file now: the title names it, the next save offers it, and
+    /// nothing is left to save.
+    void MovieFileOpenedOrSaved(const QString& file);
     /// Points a movie file about to be read at this window's document, layers and dialogs.
     void PrepareMovieLoad(TMovieFile& movie);
     /// Fills a movie file about to be written with this window's document and canvas size.

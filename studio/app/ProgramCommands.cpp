@@ -370,17 +370,28 @@ bool TProgramFrm::ActionSaveFrameExecute() {
     }
     layer->OnProgress = nullptr;
     ShowProgress(0);
-    // A .tol file holds one layer: the program counts as saved only when that was all of it.
-    if (saved && Engine->LayerCount() == 1) MarkGridSaved();
+    // A .tol file holds the beats of one layer: the other layers, the wiring, the sections and
+    // the grid colour stay unsaved, and so does the movie (the designer keeps its own state).
+    if (saved) MarkGridFileSaved(*layer);
     return saved;
 }
 
 bool TProgramFrm::GridModified() const {
-    return DocumentFingerprint::Grid(Engine->Layers) != SavedGrid;
+    return DocumentFingerprint::GridBeyondFiles(Engine->Layers) != SavedGridRest ||
+           DocumentFingerprint::GridFiles(Engine->Layers) != SavedGridFiles;
 }
 
 void TProgramFrm::MarkGridSaved() {
-    SavedGrid = DocumentFingerprint::Grid(Engine->Layers);
+    SavedGridFiles = DocumentFingerprint::GridFiles(Engine->Layers);
+    SavedGridRest = DocumentFingerprint::GridBeyondFiles(Engine->Layers);
+}
+
+void TProgramFrm::MarkGridFileSaved(const TFrameDataLayer& layer) {
+    const int index = Engine->Layers.IndexOf(&layer);
+    if (index < 0) return;
+    // A layer added since the last full save has no saved state yet; its file is now its own.
+    if (SavedGridFiles.size() <= size_t(index)) SavedGridFiles.resize(size_t(index) + 1);
+    SavedGridFiles[size_t(index)] = DocumentFingerprint::GridFile(layer);
 }
 
 bool TProgramFrm::ConfirmDiscardGrid() {
@@ -423,6 +434,12 @@ void TProgramFrm::N33Click() {
 }
 
 void TProgramFrm::ChangeColorClick() {
+    // Without a grid layer there are no beats to insert into: say so rather than open a dialog
+    // whose "确定" could do nothing.
+    if (!CurrentLayer()) {
+        FHost->MessageBox(ProgramLogic::NoGridLayerText(), QStringLiteral("警告"), TMsgIcon::Warning);
+        return;
+    }
     TChangeColorFrm dialog(this, this);
     TSection* section = CurrentSectionOf(CurrentLayer());
     dialog.SpinStart->setValue(section ? section->Count() : 0);

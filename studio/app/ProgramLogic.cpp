@@ -12,6 +12,10 @@ QString GridOpenFilter() {
                           "bak)|*.tol.bak|*.*|*.*");
 }
 
+QString NoGridLayerText() {
+    return QStringLiteral("请先新建网格程序或打开网格文件");
+}
+
 void ClampCellSize(TFrameDataLayer& layer) {
     const int side = std::max(layer.Rows(), layer.Cols());
     const int limit = side > 0 ? std::max(1, 4096 / side) : 4096;

@@ -12,6 +12,8 @@ namespace ProgramLogic {
 
 /// The filter of the open dialogs of grid files.
 QString GridOpenFilter();
+/// "请先新建网格程序或打开网格文件": what a command that needs a grid layer says without one.
+QString NoGridLayerText();
 /// Keeps a layer's cell size between 1 and 4096 div its larger side, so the canvas can be made.
 void ClampCellSize(TFrameDataLayer& layer);
 

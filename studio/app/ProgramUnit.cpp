@@ -450,8 +450,7 @@ void TProgramFrm::StartDemo() {
         return;
     }
     if (!CurrentLayer()) {
-        FHost->MessageBox(QStringLiteral("请先新建网格程序或打开网格文件"), QStringLiteral("警告"),
-                          TMsgIcon::Warning);
+        FHost->MessageBox(ProgramLogic::NoGridLayerText(), QStringLiteral("警告"), TMsgIcon::Warning);
         return;
     }
     emit PlayDocument();

@@ -103,16 +103,20 @@ public:
     /// Shows the window maximised and in front (F11 in the designer, "返回网格区").
     void ShowEditor();
     /// Whether the grid program changed since it was opened, saved or made (compared by what a
-    /// save would store, so an edit undone again is no change).
+    /// save would store, so an edit undone again is no change). A .tol save counts only for what
+    /// the file holds of its layer: wiring, sections and the grid colour stay changed.
     bool GridModified() const;
-    /// Notes the present grid program as saved.
+    /// Notes the present grid program as saved (a movie saved or opened, a program opened or made).
     void MarkGridSaved();
+    /// Notes what a .tol file holds of the layer as saved.
+    void MarkGridFileSaved(const TFrameDataLayer& layer);
     /// Before the grid program is replaced: when it changed, asks "程序文件已修改,是否保存文件?";
     /// yes saves the current layer (through the save dialog), no drops the changes, cancel keeps
     /// everything. True when the program may go.
     bool ConfirmDiscardGrid();
-    /// The grid program's fingerprint at its last open, save or new.
-    QByteArray SavedGrid;
+    /// At the last open, save or new: what the .tol file of each layer holds, and the rest.
+    std::vector<QByteArray> SavedGridFiles;
+    QByteArray SavedGridRest;
     /// Reads the files into the current layer (or a new one, by `ReplaceLayer`) and refreshes
     /// the window; the current document stays when the first file cannot be read.
     bool OpenGridFiles(const QStringList& files);

@@ -69,4 +69,50 @@ QByteArray Grid(const TFrameDataLayers& layers) {
     return s.Result();
 }
 
+QByteArray GridFile(const TFrameDataLayer& layer) {
+    THashStream s;
+    for (int32_t v : {layer.Rows(), layer.Cols(), layer.CellHeight, layer.CellWidth, layer.ColorCount})
+        s.WriteInt32LE(v);
+    s.WriteByte(layer.ScanType);
+    // The file runs the beats of all sections together; a beat of another size than its layer
+    // is told apart by its own size.
+    for (const TSection* section : layer)
+        for (const TFrameData* beat : *section) {
+            s.WriteInt32LE(beat->Rows());
+            s.WriteInt32LE(beat->Cols());
+            beat->WriteToStream(s);
+        }
+    return s.Result();
+}
+
+std::vector<QByteArray> GridFiles(const TFrameDataLayers& layers) {
+    std::vector<QByteArray> files;
+    files.reserve(size_t(layers.Count()));
+    for (const TFrameDataLayer* layer : layers)
+        files.push_back(GridFile(*layer));
+    return files;
+}
+
+QByteArray GridBeyondFiles(const TFrameDataLayers& layers) {
+    THashStream s;
+    s.WriteInt32LE(layers.Count());
+    for (const TFrameDataLayer* layer : layers) {
+        s.WriteByte(layer->Current ? 1 : 0);
+        s.WriteInt32LE(layer->Reserved);
+        s.WriteUInt32LE(layer->GridColor);
+        s.WriteInt32LE(layer->Count());
+        // Where each section ends; the last one ends with the beats, which the file holds.
+        int left = layer->Count();
+        for (const TSection* section : *layer) {
+            s.WriteByte(section->Current ? 1 : 0);
+            s.WriteInt32LE(section->LevelCount);
+            if (--left > 0) s.WriteInt32LE(section->Count());
+        }
+        s.WriteInt32LE(layer->Wiring.Count());
+        for (const TLineData* line : layer->Wiring)
+            line->SaveToStream(s);
+    }
+    return s.Result();
+}
+
 } // namespace DocumentFingerprint

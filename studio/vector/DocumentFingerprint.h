@@ -1,10 +1,13 @@
 #pragma once
 
+#include <vector>
+
 #include <QByteArray>
 #include <QSize>
 #include <QString>
 
 class TControlLayer;
+class TFrameDataLayer;
 class TFrameDataLayers;
 
 /// Fingerprints of the two halves of VexoStudio's document, taken over the bytes that a movie
@@ -20,5 +23,17 @@ namespace DocumentFingerprint {
 QByteArray Drawing(TControlLayer& control, QSize canvas, const QString& musicPath);
 /// The grid program's fingerprint.
 QByteArray Grid(const TFrameDataLayers& layers);
+
+/// The grid program split by what a grid-program file (.tol) can keep of it: `GridFile` covers
+/// what the file of one layer holds (grid and cell size, base-colour count, scan type and every
+/// beat in order), `GridBeyondFiles` everything else a movie keeps (the layer count and, per layer,
+/// the grid colour, the current flags, where sections begin and end with their level counts, and
+/// the wiring). Together they change exactly when `Grid` does, so a .tol save can settle the
+/// first of its layer and leave the rest counted as changed.
+QByteArray GridFile(const TFrameDataLayer& layer);
+/// `GridFile` of every layer, in order.
+std::vector<QByteArray> GridFiles(const TFrameDataLayers& layers);
+/// What no grid-program file holds; see `GridFile`.
+QByteArray GridBeyondFiles(const TFrameDataLayers& layers);
 
 } // namespace DocumentFingerprint

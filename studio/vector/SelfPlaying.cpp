@@ -158,13 +158,26 @@ bool Export(const QString& stubPath, const QString& outputPath, TMovieFile& movi
     return true;
 }
 
+QString NoAnimationText(const QString& path) {
+    return QStringLiteral("文件%1中没有动画").arg(QFileInfo(path).fileName());
+}
+
 bool Import(const QString& path, TMovieFile& movie) {
-    TMemoryStream file;
-    file.LoadFromFile(path);
-    const int64_t at = FindMovieOffset(file.Data());
-    if (at < 0) return false;
-    file.SetPosition(at + 4);
-    return movie.LoadFromStream(file, true);
+    // Only a regular file can be an export: a device or a pipe is never read.
+    if (!QFileInfo(path).isFile()) throw EFormatError(NoAnimationText(path));
+    // Opened first as a file stream: it says why a file cannot be read, and keeps writers away.
+    TFileStream guard(path, fmOpenRead | fmShareDenyWrite);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) throw EFormatError(NoAnimationText(path));
+    const int64_t size = file.size();
+    // The file is mapped, not read: whatever was chosen, only its headers are looked at until an
+    // appended movie is found, and only the movie is then read into memory.
+    const uchar* bytes = size > 0 ? file.map(0, size) : nullptr;
+    const int64_t at = bytes ? FindMovieOffset(bytes, size) : -1;
+    if (at < 0) throw EFormatError(NoAnimationText(path));
+    TMemoryStream body(std::vector<uint8_t>(bytes + at + 4, bytes + size));
+    file.unmap(const_cast<uchar*>(bytes));
+    return movie.LoadFromStream(body, true);
 }
 
 } // namespace SelfPlaying

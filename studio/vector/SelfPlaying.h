@@ -43,12 +43,14 @@ QString DefaultStubPath();
 bool Export(const QString& stubPath, const QString& outputPath, TMovieFile& movie);
 
 /// Reads a self-playing animation into the movie's bound document (with its music, extracted to
-/// the work folder). False, leaving the document as it was, when the file is no self-playing
-/// animation (a plain player, a length that does not match the file) or when the movie reader
-/// refused the signature (it showed "文件格式错误" then). True when the document was replaced:
-/// the caller takes `Width` × `Height` and `AttachedFile`. A damaged body raises, leaving the
-/// document as it was.
+/// the work folder). True when the document was replaced: the caller takes `Width` × `Height` and
+/// `AttachedFile`. False, leaving the document as it was, when the movie reader refused the
+/// signature (it showed "文件格式错误" then). A file that holds no animation (any other file, a
+/// plain player, an export cut short or lengthened) raises `EFormatError` with
+/// `NoAnimationText`, and a damaged body raises its reader's error; the document stays as it was.
 bool Import(const QString& path, TMovieFile& movie);
+/// "文件…中没有动画": the refusal of a file that is no self-playing animation.
+QString NoAnimationText(const QString& path);
 
 /// The offset of the length field L in a self-playing file's bytes, or -1 when there is none.
 int64_t FindMovieOffset(const std::vector<uint8_t>& file);

@@ -314,6 +314,32 @@ TEST_F(GridDialogs, ColourChangeChecksAndPastesTheChannel) {
     EXPECT_EQ(frm.Engine->UndoStore->Count, records);
 }
 
+TEST(GridDialogsWithoutALayer, ColourChangeSaysWhyItCannotInsert) {
+    ScriptedHostUi ui;
+    TProgramFrm frm;
+    frm.SetHostUi(&ui);
+    int shown = 0;
+    frm.DialogHook = [&shown](QDialog& d) {
+        ++shown;
+        return d.result();
+    };
+    ASSERT_EQ(frm.CurrentLayer(), nullptr);
+    // The command: the reason, and no dialog whose "确定" could do nothing.
+    frm.Command(TProgramCommand::ChangeColor)->trigger();
+    EXPECT_EQ(shown, 0);
+    ASSERT_EQ(ui.Messages.size(), 1u);
+    EXPECT_EQ(ui.LastText(), "请先新建网格程序或打开网格文件");
+    EXPECT_EQ(ui.Messages.back().Caption, "警告");
+    // The dialog's "确定" with no layer (it went while the dialog was open) says the same and
+    // stays open.
+    TChangeColorFrm dialog(&frm);
+    dialog.Button1Click();
+    EXPECT_EQ(ui.Messages.size(), 2u);
+    EXPECT_EQ(ui.LastText(), "请先新建网格程序或打开网格文件");
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(frm.Engine->LayerCount(), 0);
+}
+
 TEST_F(GridDialogs, BeatLayerListAndDeletingTheOnlyLayer) {
     frm.N41Click();
     ASSERT_NE(frm.FrameLayerFrm, nullptr);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -31,6 +33,9 @@
 #include "studio/vector/GraphicBitmap.h"
 #include "studio/vector/GraphicLayers.h"
 #include "studio/vector/GraphicsExt.h"
+#include "studio/vector/MovieFile.h"
+#include "studio/vector/SelfPlaying.h"
+#include "support/TestFiles.h"
 
 namespace {
 
@@ -511,6 +516,67 @@ TEST(MainFrmTest, AFileTheReaderRefusesLeavesDrawingAndUndoAlone) {
         EXPECT_EQ(w.Layer()->GetCount(), 1);
         EXPECT_TRUE(f.ActionUndo->isEnabled());
         EXPECT_EQ(f.windowTitle(), "MainFrm");
+    }
+}
+
+TEST(MainFrmTest, OpenExportOfAFileWithoutAnAnimationSaysSoAndKeepsTheDocument) {
+    QTemporaryDir dir;
+    // A player stub of 300 bytes (nothing at 252..255) and a real export of two shapes through it.
+    std::vector<uint8_t> stub(300);
+    for (size_t i = 0; i < stub.size(); ++i)
+        stub[i] = i >= 252 && i < 256 ? 0 : uint8_t(i * 7 + 1);
+    const QString stubPath = dir.filePath("player");
+    TestFiles::WriteAll(stubPath, stub);
+    const QString exported = dir.filePath("show.exe");
+    {
+        Window src;
+        src.Frm->NewCanvas(320, 200, clBlack32);
+        src.AddRect(10, 10);
+        src.AddRect(60, 10);
+        TMovieFile movie;
+        src.Frm->PrepareMovieSave(movie);
+        ASSERT_TRUE(SelfPlaying::Export(stubPath, exported, movie));
+    }
+    std::vector<uint8_t> cut = TestFiles::ReadAll(exported);
+    cut.pop_back();
+    std::mt19937 random(7);
+    std::vector<uint8_t> noise(5000);
+    for (uint8_t& b : noise)
+        b = uint8_t(random());
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        bool holdsAnimation;
+    } cases[] = {
+        {"random bytes", noise, false},
+        {"a plain player", stub, false},
+        {"an export cut short", cut, false},
+        {"an empty file", {}, false},
+        {"the export itself", TestFiles::ReadAll(exported), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Window w;
+        TMainFrm& f = *w.Frm;
+        w.AddRect(100, 100);
+        f.MarkDocumentSaved();
+        const QString path = dir.filePath("in.exe");
+        TestFiles::WriteAll(path, c.bytes);
+        w.Ui.FileAnswers.push_back({path});
+        f.Command(TMainCommand::OpenExport)->trigger();
+        if (c.holdsAnimation) {
+            EXPECT_TRUE(w.Ui.Messages.empty()) << w.Ui.LastText().toStdString();
+            EXPECT_EQ(f.CanvasSize(), QSize(320, 200));
+            EXPECT_EQ(w.Layer()->GetCount(), 2);
+            continue;
+        }
+        ASSERT_EQ(w.Ui.Messages.size(), 1u);
+        EXPECT_EQ(w.Ui.LastText(), QStringLiteral("文件in.exe中没有动画"));
+        // The document is as it was, with nothing to save.
+        EXPECT_EQ(f.CanvasSize(), QSize(800, 600));
+        EXPECT_EQ(w.Layer()->GetCount(), 1);
+        EXPECT_EQ(f.windowTitle(), "MainFrm");
+        EXPECT_FALSE(f.DocumentModified());
     }
 }
 

@@ -1,6 +1,7 @@
 // No unsaved work goes without a question: the designer's close, "新建" and "打开动画" and the grid
 // editor's open and new ask whether to save a drawing or grid program changed since it was opened,
-// saved or made; yes saves, no drops the changes, cancel keeps everything.
+// saved or made; yes saves, no drops the changes, cancel keeps everything. A .tol save keeps only
+// the beats of one layer: a movie stays changed until the movie itself is saved.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -46,7 +47,9 @@ struct Studio {
     int NewDialogs = 0;
     int NewGridDialogs = 0;
 
-    Studio() {
+    // With `movie`, the document is a movie saved once ("start.ctl"), as if just opened; without,
+    // a new document that never was a movie.
+    explicit Studio(bool movie = true) {
         Frm->OpenSettings = [this] {
             return std::make_unique<QSettings>(Dir.filePath("VexoShow.conf"), QSettings::IniFormat);
         };
@@ -76,7 +79,12 @@ struct Studio {
         layer->CurrentSection()->Add(TFrameData::Create(2, 3));
         Program.LayerGeometryChanged();
         Program.UpdateBeatRange();
-        Frm->MarkDocumentSaved();
+        if (movie) {
+            Ui.FileAnswers.push_back({Path("start.ctl")});
+            EXPECT_TRUE(Frm->SaveMovieClick());
+        } else {
+            Frm->MarkDocumentSaved();
+        }
     }
 
     QString Path(const char* name) const { return Dir.filePath(QString::fromUtf8(name)); }
@@ -90,6 +98,25 @@ struct Studio {
     void PaintGridCell() {
         Program.CurrentLayer()->CurrentSection()->GetFrame(0)->SetRaw(1, 2, TCellRGB{127, 0, 0});
     }
+    // One wiring record, for cell (1, 2): what a .tol cannot hold.
+    void AddWiring() {
+        auto line = std::make_unique<TLineData>();
+        line->Row = 1;
+        line->Col = 2;
+        line->ColorCount = 3;
+        line->RedFirst = line->RedLast = 5;
+        line->RedCount = 1;
+        line->Flags = 1;
+        Program.CurrentLayer()->Wiring.Add(std::move(line));
+    }
+    // "保存(&Q)" of the grid editor (Ctrl+S): the current layer as a .tol file.
+    void SaveGridFile(const char* name) {
+        Ui.FileAnswers.push_back({Path(name)});
+        Program.Command(TProgramCommand::SaveProgram)->trigger();
+        EXPECT_TRUE(QFileInfo::exists(Path(name)));
+    }
+    int Painted() const { return Program.CurrentLayer()->CurrentSection()->GetFrame(0)->GetRaw(1, 2).R; }
+    int Wires() const { return Program.CurrentLayer()->Wiring.Count(); }
     int Questions(const QString& text) const {
         int n = 0;
         for (const auto& m : Ui.Messages)
@@ -98,11 +125,18 @@ struct Studio {
     }
 };
 
-enum class Change { None, Drawing, Grid };
+// What changed since the movie was saved; the last two were then saved as a .tol by the grid
+// editor, which holds the painted cell but not the wiring and settles neither for the movie.
+enum class Change { None, Drawing, Grid, GridFileSaved, WiringFileSaved };
 enum class Answer { Save, DontSave, Cancel, SaveCancelled };
 
 const char* Name(Change c) {
-    return c == Change::None ? "unchanged" : c == Change::Drawing ? "drawing changed" : "grid changed";
+    const char* names[] = {"unchanged", "drawing changed", "grid changed", "cell painted, .tol saved",
+                           "wiring added, .tol saved"};
+    return names[int(c)];
+}
+bool Paints(Change c) {
+    return c == Change::Grid || c == Change::GridFileSaved;
 }
 const char* Name(Answer a) {
     switch (a) {
@@ -153,14 +187,18 @@ TEST(UnsavedWork, TheDesignerAsksBeforeItClosesMakesNewOrOpens) {
         ASSERT_TRUE(s.Frm->SaveMovieClick());
     }
     for (Command command : {Command::Close, Command::New, Command::Open})
-        for (Change change : {Change::None, Change::Drawing, Change::Grid})
+        for (Change change :
+             {Change::None, Change::Drawing, Change::Grid, Change::GridFileSaved, Change::WiringFileSaved})
             for (Answer answer : {Answer::Save, Answer::DontSave, Answer::Cancel, Answer::SaveCancelled}) {
                 if (change == Change::None && answer != Answer::Save) continue;
                 const char* commands[] = {"close", "new", "open"};
                 SCOPED_TRACE(std::string(commands[int(command)]) + ", " + Name(change) + ", " + Name(answer));
                 Studio s;
                 if (change == Change::Drawing) s.AddShape();
-                if (change == Change::Grid) s.PaintGridCell();
+                if (Paints(change)) s.PaintGridCell();
+                if (change == Change::WiringFileSaved) s.AddWiring();
+                if (change == Change::GridFileSaved || change == Change::WiringFileSaved)
+                    s.SaveGridFile("g1.tol");
                 EXPECT_EQ(s.Frm->DocumentModified(), change != Change::None);
                 const QString saved = s.Path("saved.ctl");
                 if (change != Change::None) Script(s.Ui, answer, saved);
@@ -194,8 +232,8 @@ TEST(UnsavedWork, TheDesignerAsksBeforeItClosesMakesNewOrOpens) {
                     // Everything stays as it was, changes included.
                     EXPECT_TRUE(s.Frm->DocumentModified());
                     EXPECT_EQ(s.Layer()->GetCount(), change == Change::Drawing ? 1 : 0);
-                    EXPECT_EQ(s.Program.CurrentLayer()->CurrentSection()->GetFrame(0)->GetRaw(1, 2).R,
-                              change == Change::Grid ? 127 : 0);
+                    EXPECT_EQ(s.Painted(), Paints(change) ? 127 : 0);
+                    EXPECT_EQ(s.Wires(), change == Change::WiringFileSaved ? 1 : 0);
                 }
                 if (asked && answer == Answer::Save && command == Command::Close) {
                     // The saved movie holds the change.
@@ -203,8 +241,8 @@ TEST(UnsavedWork, TheDesignerAsksBeforeItClosesMakesNewOrOpens) {
                     check.Ui.FileAnswers.push_back({saved});
                     check.Frm->OpenMovieClick();
                     EXPECT_EQ(check.Layer()->GetCount(), change == Change::Drawing ? 1 : 0);
-                    EXPECT_EQ(check.Program.CurrentLayer()->CurrentSection()->GetFrame(0)->GetRaw(1, 2).R,
-                              change == Change::Grid ? 127 : 0);
+                    EXPECT_EQ(check.Painted(), Paints(change) ? 127 : 0);
+                    EXPECT_EQ(check.Wires(), change == Change::WiringFileSaved ? 1 : 0);
                 }
             }
 }
@@ -309,6 +347,136 @@ TEST(UnsavedWork, TheGridEditorAsksBeforeItOpensOrMakesANewProgram) {
             }
 }
 
+TEST(UnsavedWork, AGridFileSettlesOnlyWhatItHoldsAndNeverTheMovie) {
+    enum class Edit { None, Cell, Beat, Wiring, CellInOtherLayer };
+    enum class Then { Nothing, SaveTol, OpenTol, YesToGridQuestion };
+    QTemporaryDir fixtures;
+    const QString other = fixtures.filePath("other.tol");
+    {
+        // A program of two beats, told from the document's one.
+        Studio s(false);
+        s.Program.CurrentLayer()->CurrentSection()->Add(TFrameData::Create(2, 3));
+        s.Ui.FileAnswers.push_back({other});
+        ASSERT_TRUE(s.Program.ActionSaveFrameExecute());
+    }
+    const struct {
+        const char* what;
+        bool movie;
+        Edit edit;
+        Then then;
+        bool closeAsks;    // the designer's close asks "动画文件已修改,是否保存文件?"
+        bool gridModified; // the grid editor's open or new would ask "程序文件已修改,是否保存文件?"
+    } rows[] = {
+        {"movie, nothing", true, Edit::None, Then::Nothing, false, false},
+        {"movie, cell painted, .tol saved", true, Edit::Cell, Then::SaveTol, true, false},
+        {"movie, wiring added, .tol saved", true, Edit::Wiring, Then::SaveTol, true, true},
+        {"movie, cell painted, yes to the grid editor's question", true, Edit::Cell, Then::YesToGridQuestion,
+         true, false},
+        {"movie, a .tol opened in the grid editor", true, Edit::None, Then::OpenTol, true, false},
+        {"new document, cell painted", false, Edit::Cell, Then::Nothing, true, true},
+        {"new document, cell painted, .tol saved", false, Edit::Cell, Then::SaveTol, false, false},
+        {"new document, beat added, .tol saved", false, Edit::Beat, Then::SaveTol, false, false},
+        {"movie, beat added, .tol saved", true, Edit::Beat, Then::SaveTol, true, false},
+        {"new document, wiring added, .tol saved", false, Edit::Wiring, Then::SaveTol, true, true},
+        {"new document, a .tol opened in the grid editor", false, Edit::None, Then::OpenTol, false, false},
+        {"new document, cell painted, yes to the grid editor's question", false, Edit::Cell,
+         Then::YesToGridQuestion, false, false},
+        {"new document, other layer painted, this layer saved", false, Edit::CellInOtherLayer, Then::SaveTol,
+         true, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Studio s(row.movie);
+        if (row.edit == Edit::CellInOtherLayer) {
+            // A second layer becomes current; the first one is painted.
+            TFrameData* firstBeat = s.Program.CurrentLayer()->CurrentSection()->GetFrame(0);
+            s.Program.Engine->DeselectLayers();
+            s.Program.Engine->NewLayer(2, 3)->ColorCount = 3;
+            s.Program.MarkGridSaved();
+            if (row.movie) s.Frm->MarkDocumentSaved();
+            firstBeat->SetRaw(0, 0, TCellRGB{10, 0, 0});
+        }
+        if (row.edit == Edit::Cell) s.PaintGridCell();
+        if (row.edit == Edit::Beat) s.Program.CurrentLayer()->CurrentSection()->Add(TFrameData::Create(2, 3));
+        if (row.edit == Edit::Wiring) s.AddWiring();
+        switch (row.then) {
+        case Then::Nothing:
+            break;
+        case Then::SaveTol:
+            s.SaveGridFile("g1.tol");
+            break;
+        case Then::OpenTol:
+            s.Ui.FileAnswers.push_back({other});
+            s.Program.Command(TProgramCommand::OpenFile)->trigger();
+            ASSERT_EQ(s.Program.CurrentLayer()->CurrentSection()->Count(), 2);
+            break;
+        case Then::YesToGridQuestion:
+            s.Ui.Answers.push_back(TMsgResult::Yes);
+            s.Ui.FileAnswers.push_back({s.Path("g1.tol")});
+            s.Ui.FileAnswers.push_back({other});
+            s.Program.Command(TProgramCommand::OpenFile)->trigger();
+            EXPECT_EQ(s.Questions(GridQuestion), 1);
+            EXPECT_TRUE(QFileInfo::exists(s.Path("g1.tol")));
+            ASSERT_EQ(s.Program.CurrentLayer()->CurrentSection()->Count(), 2);
+            break;
+        }
+        EXPECT_EQ(s.Program.GridModified(), row.gridModified);
+        EXPECT_EQ(s.Frm->DocumentModified(), row.closeAsks);
+        // F12, then the close: asked exactly when the movie (or a grid program standing alone) is
+        // changed; cancelled, everything stays.
+        s.Program.Command(TProgramCommand::Designer)->trigger();
+        s.Ui.Answers.push_back(TMsgResult::Cancel);
+        EXPECT_EQ(s.Frm->close(), !row.closeAsks);
+        EXPECT_EQ(s.Questions(DesignerQuestion), row.closeAsks ? 1 : 0);
+        if (row.edit == Edit::Wiring) EXPECT_EQ(s.Wires(), 1);
+    }
+}
+
+TEST(UnsavedWork, TheDesignersTitleAndSaveDialogFollowTheFileSavedOrOpened) {
+    Studio s(false);
+    TMainFrm& f = *s.Frm;
+    EXPECT_EQ(f.windowTitle(), "MainFrm");
+    const struct {
+        const char* what;
+        TMainCommand command;
+        const char* file; // the file chosen in the dialog
+        QString offered;  // the file the dialog offered
+        const char* title;
+    } steps[] = {
+        {"first save of a new document", TMainCommand::Save, "first.ctl", QString(), "动画设计[first.ctl]"},
+        {"the next save offers it", TMainCommand::Save, "first.ctl", s.Path("first.ctl"),
+         "动画设计[first.ctl]"},
+        {"save as another file", TMainCommand::SaveAs, "second.ctl", s.Path("first.ctl"),
+         "动画设计[second.ctl]"},
+        {"after save as", TMainCommand::Save, "second.ctl", s.Path("second.ctl"), "动画设计[second.ctl]"},
+        {"open", TMainCommand::Open, "first.ctl", QString(), "动画设计[first.ctl]"},
+        {"after open", TMainCommand::SaveAs, "third.ctl", s.Path("first.ctl"), "动画设计[third.ctl]"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        s.AddShape();
+        s.Ui.Places.clear();
+        s.Ui.FileAnswers.push_back({s.Path(step.file)});
+        s.Ui.Answers.push_back(step.command == TMainCommand::Open ? TMsgResult::No : TMsgResult::Yes);
+        f.Command(step.command)->trigger();
+        s.Ui.Answers.clear();
+        if (step.command != TMainCommand::Open) {
+            ASSERT_FALSE(s.Ui.Places.isEmpty());
+            EXPECT_EQ(s.Ui.Places.front(), step.offered);
+        }
+        EXPECT_EQ(f.windowTitle(), QString::fromUtf8(step.title));
+        EXPECT_FALSE(f.DocumentModified());
+    }
+    // A new document has no file: the title and the save dialog forget the last one.
+    f.NewCanvas(400, 300, clBlack32);
+    EXPECT_EQ(f.windowTitle(), "MainFrm");
+    s.Ui.Places.clear();
+    s.Ui.FileAnswers.push_back({});
+    f.Command(TMainCommand::Save)->trigger();
+    ASSERT_FALSE(s.Ui.Places.isEmpty());
+    EXPECT_EQ(s.Ui.Places.front(), QString());
+}
+
 TEST(UnsavedWork, TheChangedFlagFollowsEditsUndoRedoAndSavesButNotTheView) {
     Studio s;
     TMainFrm& f = *s.Frm;
@@ -392,18 +560,33 @@ TEST(UnsavedWork, ASaveThatFailsKeepsTheDocumentOpen) {
 // ---- the changed flag over seeded random sequences of real edits, checked after every step
 // against a plain model: the document's content read through its shapes and cells (positions,
 // sizes, colours, shape count, every cell of every beat), compared with that content at the last
-// save. The flag must say "changed" exactly when that content differs.
+// movie save. The flag must say "changed" exactly when that content differs; the grid editor's
+// .tol saves in between change nothing of it.
 namespace {
 
 using SequenceCheck::TFailure;
 using SequenceCheck::TStep;
 
-enum { opAddShape, opMoveApply, opKeyMove, opDelete, opUndo, opRedo, opPaintCell, opGridUndo, opGridRedo,
-       opSave, opZoom, opSelect, opCount };
-const std::vector<const char*> FlagOpNames = {"opAddShape", "opMoveApply", "opKeyMove", "opDelete",
-                                              "opUndo",     "opRedo",      "opPaintCell", "opGridUndo",
-                                              "opGridRedo", "opSave",      "opZoom",      "opSelect"};
-const std::vector<int> FlagOpWeights = {4, 3, 3, 2, 4, 3, 4, 3, 2, 1, 1, 2};
+enum {
+    opAddShape,
+    opMoveApply,
+    opKeyMove,
+    opDelete,
+    opUndo,
+    opRedo,
+    opPaintCell,
+    opGridUndo,
+    opGridRedo,
+    opSave,
+    opZoom,
+    opSelect,
+    opTolSave,
+    opCount
+};
+const std::vector<const char*> FlagOpNames = {
+    "opAddShape", "opMoveApply", "opKeyMove", "opDelete", "opUndo",   "opRedo",   "opPaintCell",
+    "opGridUndo", "opGridRedo",  "opSave",    "opZoom",   "opSelect", "opTolSave"};
+const std::vector<int> FlagOpWeights = {4, 3, 3, 2, 4, 3, 4, 3, 2, 1, 1, 2, 2};
 
 struct TFlagRun {
     Studio S;
@@ -495,6 +678,12 @@ struct TFlagRun {
                 f.ActionSelectAll->trigger();
             else
                 d.ClearSelection();
+            break;
+        case opTolSave:
+            S.Ui.Answers.push_back(TMsgResult::Yes); // overwrite, should it be asked
+            S.Ui.FileAnswers.push_back({S.Path("flag.tol")});
+            S.Program.ActionSaveFrameExecute();
+            S.Ui.Answers.clear();
             break;
         }
     }

@@ -152,10 +152,20 @@ TEST(SelfPlaying, ImportRefusesFilesWithoutAMatchingLengthAndKeepsTheDocument) {
         doc.FillSentinel();
         TMovieFile movie;
         doc.Bind(movie);
-        EXPECT_FALSE(SelfPlaying::Import(path, movie)) << what;
+        try {
+            SelfPlaying::Import(path, movie);
+            ADD_FAILURE() << what << ": read as an animation";
+        } catch (const EFormatError& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("文件in.exe中没有动画")) << what;
+        }
         EXPECT_TRUE(doc.IsSentinel()) << what;
         EXPECT_TRUE(doc.Ui.Messages.empty()) << what;
     }
+    // A folder is no file at all: refused the same way, never read.
+    TDoc doc;
+    TMovieFile movie;
+    doc.Bind(movie);
+    EXPECT_THROW(SelfPlaying::Import(f.Dir.path(), movie), EFormatError);
 }
 
 TEST(SelfPlaying, ImportOfAWrongSignatureGivesTheReadersMessage) {
