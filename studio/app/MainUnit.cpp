@@ -662,6 +662,9 @@ void TMainFrm::MarkDocumentSaved(bool grid) {
 }
 
 bool TMainFrm::ConfirmDiscard() {
+    // A running block cut paints its block black when it ends: the question and the save see the
+    // program as it will be, not as it was before the cut.
+    if (ProgramFrm) ProgramFrm->Engine->WaitForCopy();
     return !DocumentModified() ||
            FHost->ConfirmSave(QStringLiteral("动画文件已修改,是否保存文件?"), [this] { return SaveMovieClick(); });
 }

@@ -1,7 +1,8 @@
 // The grid editor's block copy against the commands that free or replace the grid layers it reads:
 // the designer's "打开动画", "打开输出动画", "新建" and close, the grid editor's "新建", "打开文件"
-// and the beat-layer window's "删除". Each either waits for the copy (with the busy cursor) or
-// leaves the layers alone, and the clipboard then holds the beats as they were when copied.
+// and the beat-layer window's "删除". Each either waits for the copy (with the busy cursor; the
+// designer's commands before they ask whether to save) or leaves the layers alone, and the
+// clipboard then holds the beats as they were when copied.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -161,19 +162,19 @@ TEST(CopyWhileReplacing, CommandsThatFreeTheGridLayersWaitForTheBlockCopy) {
         const char* Note = nullptr;
     };
     const Row rows[] = {
-        {"打开动画", 2,
+        {"打开动画", 1,
          [&](Studio& s) {
              s.Ui.FileAnswers.push_back({ctl});
              s.Trigger(TMainCommand::Open);
          },
          After::Movie},
-        {"打开输出动画", 2,
+        {"打开输出动画", 1,
          [&](Studio& s) {
              s.Ui.FileAnswers.push_back({exe});
              s.Trigger(TMainCommand::OpenExport);
          },
          After::Movie},
-        {"新建 (新建动画)", 0, [](Studio& s) { s.Trigger(TMainCommand::New); }, After::Unchanged},
+        {"新建 (新建动画)", 1, [](Studio& s) { s.Trigger(TMainCommand::New); }, After::Unchanged},
         {"grid editor 新建", 1, [](Studio& s) { s.Program.N2Click(); }, After::NewLayer},
         {"grid editor 打开文件", 0,
          [&](Studio& s) {
@@ -189,7 +190,7 @@ TEST(CopyWhileReplacing, CommandsThatFreeTheGridLayersWaitForTheBlockCopy) {
              dialog.DeleteClick();
          },
          After::NoLayer},
-        {"close", 0, [](Studio& s) { s.Frm->close(); }, After::Unchanged},
+        {"close", 1, [](Studio& s) { s.Frm->close(); }, After::Unchanged},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.Name);
@@ -254,4 +255,43 @@ TEST(CopyWhileReplacing, CommandsThatFreeTheGridLayersWaitForTheBlockCopy) {
         if (layer && s.Section()->Count() > 0 && layer->Rows() >= 5 && layer->Cols() >= 8)
             EXPECT_TRUE(s.Program.Engine->PasteInsert(0, CopyRect, 1, nullptr));
     }
+}
+
+TEST(CopyWhileReplacing, ClosingDuringABlockCutAsksAboutAndSavesTheCutProgram) {
+    QTemporaryDir dir;
+    const QString tol = dir.filePath("big.tol"), saved = dir.filePath("cut.ctl");
+    WriteProgram(tol);
+    Studio s(dir);
+    s.Program.ReplaceLayer = true;
+    ASSERT_TRUE(s.Program.OpenGridFiles({tol}));
+    s.Program.MarkGridSaved();
+    s.Frm->MarkDocumentSaved();
+
+    // The cut paints its block black only when it ends; the close waits for it (busy depth 1),
+    // so the program counts as changed, the question comes and the save writes the cut.
+    s.Ui.WaitDepth = 1;
+    s.Program.Engine->CopyHoldHook = [&ui = s.Ui] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!ui.Release && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    ASSERT_TRUE(s.Program.Engine->CutBlock(CopyStart, CopyCount, CopyRect));
+    s.Ui.Answers.push_back(TMsgResult::Yes);
+    s.Ui.FileAnswers.push_back({saved});
+    s.Frm->close();
+    EXPECT_TRUE(s.Ui.ReleasedByWait) << "the close did not wait for the cut";
+    ASSERT_EQ(s.Ui.Messages.size(), 1u);
+    EXPECT_EQ(s.Ui.Messages[0].Text, "动画文件已修改,是否保存文件?");
+
+    TFrameDataLayers layers;
+    TMovieFile movie;
+    movie.GridLayers = &layers;
+    movie.ControlLayer = s.Frm->Design()->GetControlLayer();
+    ASSERT_TRUE(movie.LoadFromFile(saved, false));
+    ASSERT_EQ(layers.Count(), 1);
+    const TSection& section = *layers.GetLayer(0)->CurrentSection();
+    ASSERT_EQ(section.Count(), Beats);
+    EXPECT_EQ(section.GetFrame(CopyStart)->GetRaw(CopyRect.Top, CopyRect.Left), TCellRGB{});
+    EXPECT_EQ(section.GetFrame(CopyStart + CopyCount - 1)->GetRaw(CopyRect.Bottom, CopyRect.Right), TCellRGB{});
+    EXPECT_EQ(section.GetFrame(0)->GetRaw(CopyRect.Top, CopyRect.Left), Cell(0, CopyRect.Top, CopyRect.Left));
 }
