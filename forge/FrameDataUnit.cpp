@@ -592,13 +592,18 @@ void TOldLayerStream::ReadLayers(TStream& reader) {
     TLayer& layer = *Layers->SelectedLayer();
     uint8_t h[14];
     reader.ReadBuffer(h, sizeof h);
+    const uint32_t promised = ByteOrder::LoadBE32(h);
     const int rows = ByteOrder::LoadBE16(h + 4);
     const int cols = ByteOrder::LoadBE16(h + 6);
     // The beat count divides by the geometry.
     if (rows < 1 || cols < 1) throw EFormatError(QStringLiteral("文件格式错误"));
     const int64_t n = std::max<int64_t>(Size - 14, 0) / 3 / rows / cols;
+    // A file cut short gives the whole beats it holds; one whose header promises beats but that
+    // holds not a single one is no program of that grid (a text file, a damaged header), and its
+    // blank beat alone could take gigabytes.
+    if (promised != 0 && n == 0) throw EFormatError(QStringLiteral("文件所说的节拍数超过它所含的数据"));
     // Any grid the header's 16 bits hold is read when its beats fit in memory; that is checked
-    // before the first beat is made.
+    // before the first beat is made, counting the blank beat a program without beats gets.
     const uint64_t budget = MemoryBudget ? MemoryBudget : SystemMemory::AvailableMemory();
     const uint64_t needed = ProgramMemory(n, rows, cols);
     if (budget && needed > budget) throw ERefused(ProgramMemoryMessage(n, rows, cols, needed, budget));
@@ -632,7 +637,8 @@ void TOldLayerStream::ReadLayers(TStream& reader) {
                     rows, cols, TCellBuffer(block, size_t(offset + k * beatBytes), size_t(beatBytes))));
             if (OnProgress) OnProgress(int((first + items) * 100 / n));
         });
-    if (got < n) throw EReadError("Stream read error");
+    // The file ended before the size it had when opened.
+    if (got < n) throw EReadError(ReadErrorText());
 }
 
 void TOldLayerStream::WriteLayers(TStream& writer) {

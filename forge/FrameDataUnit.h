@@ -304,8 +304,10 @@ protected:
 class TOldLayerStream : public TCustomLayerStream {
 public:
     using TCustomLayerStream::TCustomLayerStream;
-    /// Raises `EFormatError` "文件格式错误" for 0 rows or columns, and `ERefused` with the memory
-    /// message, before any beat is made, when the file's beats need more memory than the budget.
+    /// Raises `EFormatError` for 0 rows or columns and for a header that promises beats when the
+    /// file holds not one whole beat, and `ERefused` with the memory message, before any beat is
+    /// made, when the file's beats (or the blank beat of a program without any) need more memory
+    /// than the budget.
     void ReadLayers(TStream& reader) override;
     /// Raises `ERefused` (the grid file's size message) before writing anything when a layer's
     /// rows, columns or cell sizes do not fit the header's 16 bits.

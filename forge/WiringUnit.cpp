@@ -83,6 +83,7 @@ void TWiring::Enter(int rows, int cols) {
     Clipboard.clear();
     BlockStart = BlockEnd = 0;
     BlockStartLine = BlockEndLine = 0;
+    OfShownProgram = true;
 }
 
 void TWiring::Confirm() {
@@ -314,6 +315,7 @@ void TWiring::TakeLoaded(TLineList&& list, int rows, int cols) {
     ShowWiredCells();
     NextLine = Lines.empty() ? 1 : Saturate(int64_t(LastLine(Lines.back())) + 1);
     Steps.clear();
+    OfShownProgram = true;
 }
 
 } // namespace forge

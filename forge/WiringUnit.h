@@ -80,6 +80,11 @@ public:
     bool Continue = false;
     /// The lines of the wiring information of the cell last shown.
     QStringList InfoLines;
+    /// Set while the wiring was defined, loaded or imported for the program shown; another
+    /// program shown keeps the list but clears this, so the old wiring no longer answers the mouse.
+    bool OfShownProgram = false;
+    /// Whether mouse moves over the grid show this wiring's information.
+    bool AnswersMouse() const { return OfShownProgram && !Lines.empty(); }
 
     /// The cells of the rectangle (inclusive) in the order 0-11, as (column, row) points; empty
     /// for an empty rectangle or an unknown order.

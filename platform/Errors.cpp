@@ -4,6 +4,10 @@
 #include <cstdio>
 #include <new>
 
+QString ReadErrorText() {
+    return QStringLiteral("文件已损坏或被截断");
+}
+
 QString SystemErrorText(int error) {
     switch (error) {
     case EACCES:

@@ -45,6 +45,10 @@ class ERefused : public EVexoError {
     using EVexoError::EVexoError;
 };
 
+/// The text of `EReadError` for a stream that ends before the bytes its format promises: to the
+/// user, a damaged or cut-short file. Every reader raises it for a short read.
+QString ReadErrorText();
+
 /// The reason of a failed system call (an `errno` value) in the user's words, in Chinese:
 /// "没有权限", "文件或文件夹不存在", "磁盘已满" and so on.
 QString SystemErrorText(int error);

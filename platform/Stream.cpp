@@ -21,11 +21,6 @@
 
 namespace {
 
-// A stream that ends before the bytes its format promises: to the user, a damaged file.
-QString TruncatedText() {
-    return QStringLiteral("文件已损坏或被截断");
-}
-
 QString WriteFailedText() {
     return QStringLiteral("无法写入数据：磁盘可能已满或没有权限");
 }
@@ -48,12 +43,12 @@ int64_t TStream::Remaining() {
 }
 
 void TStream::ReadBuffer(void* buffer, int64_t count) {
-    if (count < 0) throw EReadError(TruncatedText());
+    if (count < 0) throw EReadError(ReadErrorText());
     auto* p = static_cast<uint8_t*>(buffer);
     int64_t done = 0;
     while (done < count) {
         const int64_t n = Read(p + done, count - done);
-        if (n <= 0) throw EReadError(TruncatedText());
+        if (n <= 0) throw EReadError(ReadErrorText());
         done += n;
     }
 }
@@ -190,7 +185,7 @@ int64_t TMemoryStream::Seek(int64_t offset, TSeekOrigin origin) {
     if (origin == TSeekOrigin::soCurrent) base = Pos;
     if (origin == TSeekOrigin::soEnd) base = int64_t(Bytes.size());
     const int64_t target = base + offset;
-    if (target < 0) throw EIOError(TruncatedText());
+    if (target < 0) throw EIOError(ReadErrorText());
     Pos = target;
     return Pos;
 }

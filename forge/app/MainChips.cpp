@@ -293,6 +293,8 @@ void TMainFrm::ImportChipFiles(const QString& wiringName, const QStringList& chi
     WiringRecords() = std::move(result.Records);
     Wiring.NextLine = 0;
     ShowProgram();
+    // That wiring is the imported program's own.
+    Wiring.OfShownProgram = true;
     // The imported program has no file yet: the title no longer names the previous one, and a
     // save asks for a name instead of writing over that file.
     ForgetProgramFile();

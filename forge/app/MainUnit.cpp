@@ -268,6 +268,10 @@ void TMainFrm::BuildCentre() {
     nav->addWidget(CurrentBeatBox);
     BeatScroll = new QScrollBar(Qt::Horizontal);
     BeatScroll->setRange(0, 0);
+    // One beat a page: the thumb stands for one beat of the program and moves the whole groove
+    // from the first beat to the last. A larger page would make the thumb of a program of few
+    // beats fill most of the groove, so that only the gap beside it seemed to move.
+    BeatScroll->setPageStep(1);
     connect(BeatScroll, &QScrollBar::valueChanged, this, [this](int v) {
         CurrentBeatBox->setText(QString::number(v + 1));
         RunCommand([this, v] { ShowBeat(v); });
@@ -485,9 +489,9 @@ void TMainFrm::ShowProgram() {
     SetStatus(0, QStringLiteral("网格规格%1行X%2列").arg(layer.Rows()).arg(layer.Cols()));
     // The cell, colour and wiring panels spoke of the program before; they fill again as the
     // mouse moves over this one.
-    for (int panel : {1, 2, 6})
+    for (int panel : {1, 2})
         SetStatus(panel, {});
-    Wiring.InfoLines.clear();
+    ForgetWiringInfo();
     ColourBox->show();
 }
 
@@ -1010,7 +1014,7 @@ void TMainFrm::CanvasMouseMove(QMouseEvent* event) {
         DragEnd = p;
         DrawRubberBand();
     }
-    if (hit.OnCell && Wiring.Count() > 0) ShowWiringInfo(hit.Row, hit.Col);
+    if (hit.OnCell && Wiring.AnswersMouse()) ShowWiringInfo(hit.Row, hit.Col);
     if (!QRect(0, 0, Geometry.DrawnWidth(), Geometry.DrawnHeight()).contains(p)) SetStatus(6, {});
 }
 

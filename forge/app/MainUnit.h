@@ -182,6 +182,9 @@ public:
     void ShowWiredCells();
     /// Status panel 6 and, while "线路信息" is ticked, the floating window: the wiring of a cell.
     void ShowWiringInfo(int row, int col);
+    /// Another program is shown: a wiring kept from the one before stays for the outputs, but
+    /// its information no longer answers the mouse, and the panel and floating window empty.
+    void ForgetWiringInfo();
     /// "查看代码(&V)", "编译并输出(&O)", "渐变扫描", "普通扫描(&N)" and "编码另存为" disabled.
     void DisableCompileMenus();
     /// Enters wiring mode with a list read from wiring files (the end of "线路加载").

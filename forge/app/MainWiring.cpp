@@ -184,6 +184,13 @@ void TMainFrm::ShowWiringInfo(int row, int col) {
     info->show();
 }
 
+void TMainFrm::ForgetWiringInfo() {
+    Wiring.OfShownProgram = false;
+    Wiring.InfoLines.clear();
+    SetStatus(6, {});
+    if (auto* info = static_cast<::TForm2*>(Form2)) info->ShowList({});
+}
+
 // ---------------------------------------------------------------- blocks and moves
 
 void TMainFrm::BeginLineBlockCommand() {

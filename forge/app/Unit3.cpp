@@ -1,11 +1,15 @@
 #include "forge/app/Unit3.h"
 
+#include <algorithm>
+
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QVBoxLayout>
 
 #include "forge/app/ForgeDialogHost.h"
@@ -13,13 +17,49 @@
 
 namespace forge {
 
+namespace {
+
+/// A line edit never narrower than its placeholder text, in whatever font and style it has: the
+/// layout asks it for at least the width at which the whole hint shows.
+class TPlaceholderEdit : public QLineEdit {
+public:
+    QSize minimumSizeHint() const override {
+        QSize size = QLineEdit::minimumSizeHint();
+        size.setWidth(std::max(size.width(), PlaceholderWidth()));
+        return size;
+    }
+    QSize sizeHint() const override {
+        QSize size = QLineEdit::sizeHint();
+        size.setWidth(std::max(size.width(), PlaceholderWidth()));
+        return size;
+    }
+
+private:
+    /// The edit's width whose text area holds the placeholder: the text area is what the style
+    /// leaves of the edit's contents, less the text margins and two pixels each side.
+    int PlaceholderWidth() const {
+        if (placeholderText().isEmpty()) return 0;
+        QStyleOptionFrame option;
+        initStyleOption(&option);
+        const int probe = 1000;
+        option.rect = QRect(0, 0, probe, QLineEdit::sizeHint().height());
+        const QMargins m = textMargins();
+        const int area = style()->subElementRect(QStyle::SE_LineEditContents, &option, this).width() -
+                         m.left() - m.right() - 4;
+        const QMargins c = contentsMargins();
+        return fontMetrics().horizontalAdvance(placeholderText()) + (probe - area) + c.left() + c.right();
+    }
+};
+
+} // namespace
+
 TForm3::TForm3(IChipImportHost* host, QWidget* parent) : QDialog(parent), Host(host) {
     setWindowTitle(QStringLiteral("芯片文件转成程序"));
     auto* grid = new QGridLayout;
     Edit1 = new QLineEdit;
     // The chip files are chosen with "浏览" only: their order decides which channels each holds,
     // so the box lists them, in that order, and takes no typing.
-    Edit2 = new QLineEdit;
+    Edit2 = new TPlaceholderEdit;
     Edit2->setReadOnly(true);
     Edit2->setPlaceholderText(QStringLiteral("用“浏览”选择芯片文件"));
     auto* browse1 = new QPushButton(QStringLiteral("浏览"));

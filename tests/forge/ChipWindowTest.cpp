@@ -19,6 +19,7 @@
 #include "platform/Stream.h"
 #include "editors/ChangeUnit.h"
 #include "support/TestFiles.h"
+#include "support/WindowCheck.h"
 #include "tests/forge/ChipTestUtil.h"
 
 using namespace forge;
@@ -60,6 +61,19 @@ struct Window {
 };
 
 } // namespace
+
+// "芯片文件转成程序" shows its hint to the chip files whole, and every control, at any font size.
+TEST(ChipWindow, TheChipImportShowsItsHintWholeAtAnyFontSize) {
+    Window w;
+    auto* form = static_cast<TForm3*>(w.Frm.ChipImportForm());
+    ASSERT_EQ(form->Edit2->placeholderText(), QStringLiteral("用“浏览”选择芯片文件"));
+    for (int points : {0, 8, 12, 20}) {
+        WindowCheck::SetPointSize(*form, points);
+        form->adjustSize();
+        EXPECT_EQ(WindowCheck::CutControls(*form), "") << points;
+        form->hide();
+    }
+}
 
 TEST(ChipWindow, OutputCommandsWriteTheirImages) {
     Window w;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "forge/FrameDataUnit.h"
@@ -37,6 +39,56 @@ inline TBeats Dump(const forge::TLayer& layer) {
     for (int i = 0; i < layer.FrameCount(); ++i)
         out.push_back(layer.GetFrame(i).Data());
     return out;
+}
+
+/// A program file's header: beat count (big-endian 32-bit), rows and columns (big-endian
+/// 16-bit), cells of 10 x 10, 3 base colours, normal scan.
+inline std::vector<uint8_t> ProgramHeader(uint32_t beats, uint16_t rows, uint16_t cols) {
+    std::vector<uint8_t> h;
+    for (int shift : {24, 16, 8, 0})
+        h.push_back(uint8_t(beats >> shift));
+    for (uint16_t v : {rows, cols, uint16_t(10), uint16_t(10)}) {
+        h.push_back(uint8_t(v >> 8));
+        h.push_back(uint8_t(v));
+    }
+    h.push_back(3);
+    h.push_back(0);
+    return h;
+}
+
+/// A file that opening must refuse, keeping the program that is open.
+struct THostileProgram {
+    const char* What;
+    std::vector<uint8_t> Bytes;
+    /// Refused for the memory its blank beat needs under `HostileMemoryBudget`; otherwise with
+    /// "文件格式错误".
+    bool Memory = false;
+};
+
+/// The memory budget the hostile programs are opened under.
+inline constexpr uint64_t HostileMemoryBudget = uint64_t(64) << 20;
+
+/// Files whose header promises beats they do not hold, and a header-only file whose blank beat
+/// alone exceeds the memory budget.
+inline std::vector<THostileProgram> HostilePrograms() {
+    auto padded = [](std::vector<uint8_t> bytes, size_t size, uint8_t fill) {
+        bytes.resize(size, fill);
+        return bytes;
+    };
+    // A text file: "Go t" is read as a beat count, "o " and "th" as 28448 rows and 29800 columns.
+    std::string text;
+    while (text.size() < 660)
+        text += "Go to the shop and buy rice, tea and eggs.\n";
+    text.resize(660);
+    return {
+        {"1 KB promising 100000 beats of 65535 x 65535",
+         padded(ProgramHeader(100000, 65535, 65535), 1024, 0x55)},
+        {"660-byte text", std::vector<uint8_t>(text.begin(), text.end())},
+        {"2 beats of 2 x 2 promised, a byte short of one", padded(ProgramHeader(2, 2, 2), 14 + 11, 1)},
+        {"1 beat promised, header only", ProgramHeader(1, 1, 2)},
+        {"a count that reads negative, header only", ProgramHeader(0xFFFFFFFFu, 3, 3)},
+        {"0 beats of 65535 x 65535, header only", ProgramHeader(0, 65535, 65535), true},
+    };
 }
 
 } // namespace ForgeTestUtil

@@ -8,7 +8,9 @@
 #include "forge/FrameDataUnit.h"
 #include "forge/ProgramFiles.h"
 #include "forge/UndoUnit.h"
+#include "platform/Errors.h"
 #include "platform/ScriptedHostUi.h"
+#include "platform/Stream.h"
 #include "support/TestFiles.h"
 
 using namespace forge;
@@ -47,6 +49,11 @@ TEST(ForgeLayerStream, ReadsGeometryFromTheFirstHeaderAndBeatsFromTheSize) {
          Concat({Header(1, 1, 2), {0, 1, 64, 127, 0, 1}, {5, 5}}),
          1,
          {{RGB(0, 3, 128), RGB(255, 0, 3)}}},
+        // A file cut short opens with the whole beats it holds.
+        {"five promised, one whole beat held",
+         Concat({Header(5, 1, 2), {0, 1, 64, 127, 0, 1}, {5, 5, 5, 5, 5}}),
+         1,
+         {{RGB(0, 3, 128), RGB(255, 0, 3)}}},
         // Two blocks of 2 x 2 with one beat each: the second header is read as cell bytes.
         {"two blocks",
          Concat({Header(1, 2, 2), TBytes(12, 127), Header(1, 2, 2), TBytes(12, 1)}),
@@ -70,6 +77,35 @@ TEST(ForgeLayerStream, ReadsGeometryFromTheFirstHeaderAndBeatsFromTheSize) {
         for (size_t i = 0; i < c.Cells.size(); ++i)
             EXPECT_EQ(layer.GetFrame(int(i)).Data(), c.Cells[i]) << c.Name;
         EXPECT_EQ(layer.Placeholder(), c.Beats == 1 && c.File.size() < 20) << c.Name;
+    }
+}
+
+// A file that ends before the size it had when opened (another program cut it meanwhile): the
+// read fails with the words every reader gives a short read.
+TEST(ForgeLayerStream, AFileEndingBeforeItsSizeGivesTheSharedShortReadText) {
+    struct TShrunk : TOldLayerStream {
+        using TOldLayerStream::TOldLayerStream;
+        void Read(TStream& stream, int64_t size) {
+            Size = size;
+            ReadLayers(stream);
+        }
+    };
+    QString shared;
+    try {
+        TMemoryStream().ReadByte();
+    } catch (const EReadError& e) {
+        shared = e.Message();
+    }
+    ASSERT_FALSE(shared.isEmpty());
+    TLayers layers;
+    TShrunk stream(&layers);
+    // Two beats of 1 x 2 by the size, one in the stream.
+    TMemoryStream memory(Concat({Header(2, 1, 2), TBytes(6, 1)}));
+    try {
+        stream.Read(memory, 14 + 12);
+        ADD_FAILURE() << "a short read was taken";
+    } catch (const EReadError& e) {
+        EXPECT_EQ(e.Message(), shared);
     }
 }
 
@@ -147,26 +183,34 @@ TEST(ForgeProgramFiles, BadFilesAreRefusedAndLeaveTheProgramAsItWas) {
     const QString good = dir.filePath("good.tol");
     TestFiles::WriteAll(good, Concat({Header(1, 1, 2), {1, 2, 3, 4, 5, 6}}));
     const QString bad = dir.filePath("bad.tol");
-    const std::pair<const char*, TBytes> badFiles[] = {
+    std::vector<THostileProgram> badFiles = {
         {"empty", {}},
         {"short header", TBytes(10, 0)},
         {"no rows", Header(1, 0, 2)},
         {"no columns", Header(1, 2, 0)},
     };
+    for (THostileProgram& p : HostilePrograms())
+        badFiles.push_back(std::move(p));
     ScriptedHostUi ui;
     TLayers layers;
     TJournals journals;
     TProgramFiles files(layers, &ui, &journals);
+    files.MemoryBudget = HostileMemoryBudget;
     ASSERT_TRUE(files.OpenProgram(good));
     TLayer* layer = layers.SelectedLayer();
     EXPECT_EQ(journals.Undo->Layer, layer);
     journals.Undo->Push(0, 1, TUndo::ukOverwriting);
-    for (const auto& [what, bytes] : badFiles) {
+    for (const auto& [what, bytes, memory] : badFiles) {
         TestFiles::WriteAll(bad, bytes);
         ui.Messages.clear();
         EXPECT_FALSE(files.OpenProgram(bad)) << what;
         ASSERT_EQ(ui.Messages.size(), 1u) << what;
-        EXPECT_EQ(ui.LastText(), QStringLiteral("文件格式错误"));
+        if (memory)
+            EXPECT_EQ(ui.LastText(), ProgramMemoryMessage(0, 65535, 65535, ProgramMemory(0, 65535, 65535),
+                                                          HostileMemoryBudget))
+                << what;
+        else
+            EXPECT_EQ(ui.LastText(), QStringLiteral("文件格式错误")) << what;
         EXPECT_EQ(ui.Messages[0].Caption, QStringLiteral("警告"));
         EXPECT_EQ(files.FileName, good) << what;
         EXPECT_EQ(layers.SelectedLayer(), layer) << what;

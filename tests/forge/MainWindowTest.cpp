@@ -16,6 +16,8 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -72,6 +74,22 @@ std::vector<uint8_t> SmallProgram(int beats) {
         b.push_back(uint8_t(i % 6 == 5 ? 127 : 0));
     }
     return b;
+}
+
+/// Where the style draws the thumb of a scroll bar: in its own coordinates.
+QRect ThumbRect(const QScrollBar& bar) {
+    QStyleOptionSlider o;
+    o.initFrom(&bar);
+    o.subControls = QStyle::SC_All;
+    o.orientation = bar.orientation();
+    o.minimum = bar.minimum();
+    o.maximum = bar.maximum();
+    o.sliderPosition = bar.sliderPosition();
+    o.sliderValue = bar.value();
+    o.singleStep = bar.singleStep();
+    o.pageStep = bar.pageStep();
+    o.upsideDown = bar.invertedAppearance();
+    return bar.style()->subControlRect(QStyle::CC_ScrollBar, &o, QStyle::SC_ScrollBarSlider, &bar);
 }
 
 } // namespace
@@ -912,4 +930,89 @@ TEST(MainWindow, FileDialogsStartWhereThatKindOfFileWasLastOpenedOrSaved) {
     saved.remove();
     again.Action(ECmd::OpenFile)->trigger();
     EXPECT_EQ(ui.Places.last(), QDir::homePath());
+}
+
+// The beat scroll bar of a program of few beats: its thumb follows the beat, each beat's thumb in
+// a stretch of the groove of its own, from the left end at the first beat to the right end at
+// "末拍", whatever the grid (here 1 x 6000, wider than the window).
+TEST(MainWindow, TheBeatThumbFollowsTheBeat) {
+    QTemporaryDir dir;
+    const QString a = dir.filePath("wide.tol");
+    std::vector<uint8_t> bytes = {0, 0, 0, 4, 0, 1, 0x17, 0x70, 0, 10, 0, 10, 3, 1};
+    bytes.resize(14 + 4 * 6000 * 3, 0);
+    TestFiles::WriteAll(a, bytes);
+    Window w;
+    w.Ui.FileAnswers = {{a}};
+    w.Frm.Action(ECmd::OpenFile)->trigger();
+    ASSERT_EQ(w.Frm.CurrentLayer()->FrameCount(), 4);
+    QApplication::processEvents();
+    const QScrollBar& bar = *w.Frm.BeatBar();
+    std::vector<QRect> thumbs;
+    const auto note = [&] {
+        QApplication::processEvents();
+        thumbs.push_back(ThumbRect(bar));
+    };
+    w.Frm.Action(ECmd::FirstBeat)->trigger();
+    note();
+    for (int i = 1; i < 4; ++i) {
+        w.Frm.Action(ECmd::Forward)->trigger();
+        note();
+    }
+    ASSERT_EQ(w.Frm.Position(), 3);
+    for (size_t i = 1; i < thumbs.size(); ++i)
+        EXPECT_GE(thumbs[i].left(), thumbs[i - 1].right()) << "beat " << i + 1;
+    // "末拍" and "首拍" put the thumb back where those beats had it.
+    w.Frm.Action(ECmd::FirstBeat)->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(ThumbRect(bar), thumbs.front());
+    w.Frm.Action(ECmd::LastBeat)->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(ThumbRect(bar), thumbs.back());
+    EXPECT_GT(thumbs.back().left(), bar.width() / 2);
+    EXPECT_LT(thumbs.front().right(), bar.width() / 2);
+}
+
+// Files that hold no beat of the grid their header names, and a header-only file whose blank beat
+// needs more memory than there is: "打开文件" and the history list refuse each with its message;
+// the open program, its name and title and the history list stay.
+TEST(MainWindow, FilesHoldingNoBeatAreRefusedAndTheProgramAndHistoryStay) {
+    QTemporaryDir dir;
+    QFile::remove(TMainFrm::HistoryFileName());
+    const QString a = dir.filePath("a.tol");
+    TestFiles::WriteAll(a, SmallProgram(2));
+    Window w;
+    w.Frm.Files.MemoryBudget = ForgeTestUtil::HostileMemoryBudget;
+    w.Ui.FileAnswers = {{a}};
+    w.Frm.Action(ECmd::OpenFile)->trigger();
+    ASSERT_EQ(w.Frm.Files.FileName, a);
+    const QStringList history = TRecentFiles::Load(TMainFrm::HistoryFileName());
+    ASSERT_EQ(history, QStringList{a});
+    const QString bad = dir.filePath("bad.tol");
+    for (const ForgeTestUtil::THostileProgram& p : ForgeTestUtil::HostilePrograms()) {
+        TestFiles::WriteAll(bad, p.Bytes);
+        for (bool fromHistory : {false, true}) {
+            const std::string what = std::string(p.What) + (fromHistory ? " (history)" : " (open)");
+            w.Ui.Messages.clear();
+            if (fromHistory) {
+                w.Frm.OpenRecentFile(bad);
+            } else {
+                w.Ui.FileAnswers = {{bad}};
+                w.Frm.Action(ECmd::OpenFile)->trigger();
+            }
+            ASSERT_EQ(w.Ui.Messages.size(), 1u) << what;
+            if (p.Memory)
+                EXPECT_TRUE(w.Ui.LastText().startsWith("内存不足")) << what;
+            else
+                EXPECT_EQ(w.Ui.LastText(), "文件格式错误") << what;
+            EXPECT_EQ(w.Frm.Files.FileName, a) << what;
+            EXPECT_EQ(w.Frm.windowTitle(), a) << what;
+            const TLayer& layer = *w.Frm.CurrentLayer();
+            EXPECT_EQ(layer.Rows(), 2) << what;
+            EXPECT_EQ(layer.Cols(), 3) << what;
+            EXPECT_EQ(layer.FrameCount(), 2) << what;
+            EXPECT_EQ(w.Frm.StatusPanel(0)->text(), "网格规格2行X3列") << what;
+            EXPECT_EQ(TRecentFiles::Load(TMainFrm::HistoryFileName()), history) << what;
+            EXPECT_EQ(w.Frm.HistoryMenu()->actions().size(), 1) << what;
+        }
+    }
 }

@@ -8,6 +8,8 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QWidget>
@@ -36,6 +38,23 @@ bool IsControl(const QWidget* w) {
 bool ShowsText(const QWidget* w) {
     auto* b = qobject_cast<const QAbstractButton*>(w);
     return !b || !b->text().isEmpty();
+}
+
+// Width of the area a line edit draws its text and placeholder in, as the edit paints it: the
+// style's contents rectangle of its contents, less the text margins and two pixels each side.
+int TextAreaWidth(const QLineEdit& edit) {
+    QStyleOptionFrame option;
+    option.initFrom(&edit);
+    option.rect = edit.contentsRect();
+    option.lineWidth =
+        edit.hasFrame() ? edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &edit) : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    if (edit.isReadOnly()) option.state |= QStyle::State_ReadOnly;
+    option.features = QStyleOptionFrame::None;
+    const QMargins m = edit.textMargins();
+    return edit.style()->subElementRect(QStyle::SE_LineEditContents, &option, &edit).width() - m.left() -
+           m.right() - 4;
 }
 
 QString Name(const QWidget* w) {
@@ -83,6 +102,18 @@ std::string CutControls(QWidget& window) {
                        .arg(w->height())
                        .arg(least.width())
                        .arg(least.height());
+        // An empty line edit shows its placeholder, which it cuts when its text area is narrower.
+        if (auto* edit = qobject_cast<const QLineEdit*>(w);
+            edit && control && edit->text().isEmpty() && !edit->placeholderText().isEmpty()) {
+            const int area = TextAreaWidth(*edit);
+            const int needed = edit->fontMetrics().horizontalAdvance(edit->placeholderText());
+            if (area < needed)
+                cut << QStringLiteral("%1 shows %2 of the %3 pixels of its placeholder \"%4\"")
+                           .arg(Name(w))
+                           .arg(area)
+                           .arg(needed)
+                           .arg(edit->placeholderText());
+        }
     }
     return cut.join(QLatin1Char('\n')).toStdString();
 }

@@ -1,9 +1,10 @@
 // libFuzzer target for VexoForge's program files (.tol): the bytes are opened as a program over a
 // layer list that already holds one. A refused file leaves the program, its file name and layers
 // as they were and says "文件格式错误", or the memory message when its beats need more than the
-// memory budget; an accepted one holds one layer of the first header's
-// geometry with (size - 14) / 3 / rows / columns beats (at least one), each channel b read as
-// (b << 1) | (b & 1). Saving it and opening the saved file gives the same program.
+// memory budget (counting the blank beat of a file without beats); a file whose header promises
+// beats but that holds not one whole beat is refused. An accepted one holds one layer of the
+// first header's geometry with (size - 14) / 3 / rows / columns beats (at least one), each channel
+// b read as (b << 1) | (b & 1). Saving it and opening the saved file gives the same program.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -88,6 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(layer.CellHeight == ByteOrder::LoadBE16(data + 8) && layer.CellWidth == ByteOrder::LoadBE16(data + 10));
     FUZZ_CHECK(layer.BaseColors == data[12] && layer.ScanType == data[13]);
     const int64_t beats = int64_t(size - 14) / 3 / rows / cols;
+    FUZZ_CHECK(beats > 0 || ByteOrder::LoadBE32(data) == 0);
     FUZZ_CHECK(layer.FrameCount() == std::max<int64_t>(beats, 1));
     const uint8_t* p = data + 14;
     for (int64_t f = 0; f < beats; ++f)

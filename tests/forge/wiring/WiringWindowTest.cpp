@@ -319,36 +319,72 @@ TEST(ForgeWiringWindow, InformationUnderTheMouse) {
     EXPECT_EQ(w.Frm.Form2, info);
 }
 
-TEST(ForgeWiringWindow, TheStatusBarForgetsThePreviousProgramsCellAndWiring) {
+// Opening or creating another program: the cell, colour and wiring panels empty, and the wiring
+// kept from the program before (16 x 24 cells, 1152 lines) no longer answers the mouse over the
+// new 8 x 8 one, in the panel or the floating window; a wiring defined on the new one does.
+TEST(ForgeWiringWindow, TheStatusBarAndWiringInformationFollowTheProgramShown) {
     QTemporaryDir dir;
     const QString a = dir.filePath("a.tol");
     {
         QFile f(a);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray("\0\0\0\1\0\2\0\3\0\x0c\0\x0c\3\1", 14) + QByteArray(18, '\x7f'));
+        f.write(QByteArray("\0\0\0\1\0\x08\0\x08\0\x0c\0\x0c\3\1", 14) + QByteArray(8 * 8 * 3, '\x7f'));
     }
-    Window w;
-    w.Trigger(ECmd::LineDefine);
-    w.Drag(0, 0, 0, 1);
-    w.Step();
-    w.Trigger(ECmd::LineConfirm);
+    Window w(16, 24);
+    auto* info = static_cast<TForm2*>(w.Frm.Form2);
+    const auto shownLines = [&] {
+        int n = 0;
+        for (QLabel* l : info->Labels)
+            n += l->isVisibleTo(info) ? 1 : 0;
+        return n;
+    };
+    w.Frm.Action(ECmd::WiringInfo)->trigger();
     for (ECmd command : {ECmd::OpenFile, ECmd::NewFile}) {
+        // The whole grid of the program shown wired, three lines a cell.
+        const int rows = w.Frm.CurrentLayer()->Rows(), cols = w.Frm.CurrentLayer()->Cols();
+        w.Trigger(ECmd::LineDefine);
+        w.Drag(0, 0, rows - 1, cols - 1);
+        w.Step();
+        w.Trigger(ECmd::LineConfirm);
         w.Move(0, 1);
+        const QString total =
+            QStringLiteral("共%1路 最后网格行:%2,列:%3").arg(rows * cols * 3).arg(rows).arg(cols);
         ASSERT_FALSE(w.Frm.StatusPanel(1)->text().isEmpty()) << command;
         ASSERT_FALSE(w.Frm.StatusPanel(2)->text().isEmpty()) << command;
-        ASSERT_TRUE(w.Frm.StatusPanel(6)->text().contains("共6路")) << command;
+        ASSERT_TRUE(w.Frm.StatusPanel(6)->text().endsWith(total)) << command;
+        ASSERT_EQ(shownLines(), 1) << command;
+        const int records = w.Frm.Wiring.Count();
+
         w.Frm.Files.Modified = false;
         if (command == ECmd::NewFile) {
+            w.Frm.NewForm()->RowSpinEdit->setValue(8);
+            w.Frm.NewForm()->ColSpinEdit->setValue(8);
             w.Frm.NewForm()->OkButtonClick(); // the dialog's "确定"
         } else {
             w.Ui.FileAnswers = {{a}};
             w.Trigger(command);
             ASSERT_EQ(w.Frm.Files.FileName, a);
         }
+        ASSERT_EQ(w.Frm.CurrentLayer()->Rows(), 8) << command;
         for (int panel : {1, 2, 6})
             EXPECT_EQ(w.Frm.StatusPanel(panel)->text(), QString()) << command << " panel " << panel;
         EXPECT_FALSE(w.Frm.StatusPanel(0)->text().isEmpty()) << command;
+        EXPECT_EQ(shownLines(), 0) << command;
+        for (const auto& [row, col] : {std::pair{0, 1}, {7, 7}}) {
+            w.Move(row, col);
+            EXPECT_EQ(w.Frm.StatusPanel(6)->text(), QString()) << command << " " << row << "," << col;
+            EXPECT_EQ(shownLines(), 0) << command;
+        }
+        // The wiring itself stays for the outputs.
+        EXPECT_EQ(w.Frm.Wiring.Count(), records) << command;
     }
+    // A wiring of the program shown answers again.
+    w.Trigger(ECmd::LineDefine);
+    w.Drag(0, 0, 7, 7);
+    w.Step();
+    w.Move(7, 7);
+    EXPECT_TRUE(w.Frm.StatusPanel(6)->text().endsWith("共192路 最后网格行:8,列:8"));
+    EXPECT_EQ(shownLines(), 1);
 }
 
 TEST(ForgeWiringWindow, MoveDialogShiftsTheWiring) {
