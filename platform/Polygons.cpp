@@ -1,6 +1,7 @@
 #include "platform/Polygons.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -29,6 +30,47 @@ struct TCrossing {
     int Dir;
 };
 
+// An edge crossing the sample lines, with where it crossed the last one it was asked about: the
+// next line's crossing follows from it by one addition, without a division.
+struct TActiveEdge {
+    const TEdge* E;
+    int64_t Sy = INT64_MIN;       // the sample line of X, R
+    int64_t X = 0;                // crossing: E->X0 + (Sy - Y0) × dx / dy, truncated toward zero
+    int64_t Q = 0, R = 0;         // (Sy - Y0) × |dx| = Q × dy + R, 0 <= R < dy
+    int64_t StepQ = 0, StepR = 0; // SampleSize × |dx| = StepQ × dy + StepR
+
+    explicit TActiveEdge(const TEdge* e) : E(e) {
+        const int64_t dy = e->Y1 - e->Y0;
+        const __int128 step = __int128(SampleSize) * Abs(e->X1 - e->X0);
+        StepQ = int64_t(step / dy);
+        StepR = int64_t(step % dy);
+    }
+
+    static int64_t Abs(int64_t v) { return v < 0 ? -v : v; }
+
+    /// The crossing with sample line sy (Y0 <= sy < Y1).
+    int64_t At(int64_t sy) {
+        const int64_t dy = E->Y1 - E->Y0;
+        if (sy == Sy + SampleSize) {
+            Q += StepQ;
+            R += StepR;
+            if (R >= dy) {
+                ++Q;
+                R -= dy;
+            }
+        } else {
+            // The product may pass 64 bits for edges spanning the whole fixed range (shapes read
+            // from files); the quotient is at most the edge's width.
+            const __int128 n = __int128(sy - E->Y0) * Abs(E->X1 - E->X0);
+            Q = int64_t(n / dy);
+            R = int64_t(n % dy);
+        }
+        Sy = sy;
+        X = E->X0 + (E->X1 >= E->X0 ? Q : -Q);
+        return X;
+    }
+};
+
 } // namespace
 
 void RasterizeCoverage(const TArrayOfArrayOfFixedPoint& contours, TPolyFillMode mode, const QRect& clip,
@@ -49,6 +91,8 @@ void RasterizeCoverage(const TArrayOfArrayOfFixedPoint& contours, TPolyFillMode 
         }
     }
     if (edges.empty()) return;
+    // Edges enter the sweep by their upper ends.
+    std::sort(edges.begin(), edges.end(), [](const TEdge& a, const TEdge& b) { return a.Y0 < b.Y0; });
     int64_t minY = edges[0].Y0, maxY = edges[0].Y1;
     for (const auto& e : edges) {
         minY = std::min(minY, e.Y0);
@@ -62,26 +106,31 @@ void RasterizeCoverage(const TArrayOfArrayOfFixedPoint& contours, TPolyFillMode 
     std::vector<int> counts(size_t(clip.width()) + 1, 0);
     std::vector<int> running(size_t(clip.width()) + 1, 0);
     std::vector<TCrossing> crossings;
-    std::vector<const TEdge*> active;
+    // The edges that reach into the current pixel row, kept in the order of their last crossings:
+    // from one sample line to the next that order changes only where edges cross each other, so
+    // sorting by insertion costs a pass plus one step per crossing of two edges.
+    std::vector<TActiveEdge> active;
+    size_t entering = 0;
     for (int y = top; y <= bottom; ++y) {
-        // Edges that reach into this pixel row.
         const int64_t rowTop = int64_t(y) * FixedOne, rowBottom = rowTop + FixedOne;
-        active.clear();
-        for (const auto& e : edges)
-            if (e.Y0 < rowBottom && e.Y1 > rowTop) active.push_back(&e);
+        active.erase(std::remove_if(active.begin(), active.end(),
+                                    [rowTop](const TActiveEdge& a) { return a.E->Y1 <= rowTop; }),
+                     active.end());
+        for (; entering < edges.size() && edges[entering].Y0 < rowBottom; ++entering)
+            if (edges[entering].Y1 > rowTop) active.emplace_back(&edges[entering]);
         int64_t firstCol = sampleEnd, lastCol = sampleLeft - 1;
         for (int s = 0; s < Samples; ++s) {
             const int64_t sy = rowTop + s * SampleSize + SampleCentre;
             crossings.clear();
-            for (const TEdge* e : active) {
-                if (sy < e->Y0 || sy >= e->Y1) continue;
-                // The product may pass 64 bits for edges spanning the whole fixed range (shapes
-                // read from files); the quotient is at most the edge's width.
-                const int64_t x = e->X0 + int64_t(__int128(sy - e->Y0) * (e->X1 - e->X0) / (e->Y1 - e->Y0));
-                crossings.push_back({x, e->Dir});
-            }
-            std::sort(crossings.begin(), crossings.end(),
-                      [](const TCrossing& l, const TCrossing& r) { return l.X < r.X; });
+            for (TActiveEdge& a : active)
+                if (sy >= a.E->Y0 && sy < a.E->Y1) a.At(sy);
+            // Edges the line misses keep their last crossing for the order; only those it meets
+            // are counted.
+            for (size_t i = 1; i < active.size(); ++i)
+                for (size_t j = i; j > 0 && active[j].X < active[j - 1].X; --j)
+                    std::swap(active[j], active[j - 1]);
+            for (const TActiveEdge& a : active)
+                if (sy >= a.E->Y0 && sy < a.E->Y1) crossings.push_back({a.X, a.E->Dir});
             int winding = 0;
             for (size_t k = 0; k + 1 < crossings.size(); ++k) {
                 winding += mode == TPolyFillMode::Winding ? crossings[k].Dir : 1;

@@ -6,6 +6,7 @@
 #include <QImageReader>
 #include <QPainter>
 
+#include "platform/BitmapFile.h"
 #include "studio/grid/Functs.h"
 
 namespace {
@@ -30,6 +31,21 @@ void DrawPiece(QImage& into, const TFontPicture::TPiece& piece) {
         }
     }
 }
+
+// The image readers' allocation limit (megabytes, for the whole process) for the scope's life,
+// then the limit it had.
+class TAllocationLimitScope {
+public:
+    explicit TAllocationLimitScope(int megabytes) : Before(QImageReader::allocationLimit()) {
+        QImageReader::setAllocationLimit(megabytes);
+    }
+    ~TAllocationLimitScope() { QImageReader::setAllocationLimit(Before); }
+    TAllocationLimitScope(const TAllocationLimitScope&) = delete;
+    TAllocationLimitScope& operator=(const TAllocationLimitScope&) = delete;
+
+private:
+    int Before;
+};
 
 } // namespace
 
@@ -208,15 +224,21 @@ QSize TFontPicture::FitPictureSize(int w, int h) {
 }
 
 QImage TFontPicture::LoadPicture(const QString& file, QString* error) {
-    QImageReader reader(file);
-    // A picture file may claim any size: refuse what no grid could use before decoding it.
-    const QSize claimed = reader.size();
-    if (claimed.isValid() && (int64_t(claimed.width()) * claimed.height() > int64_t(64) * 1024 * 1024)) {
+    // A picture file may claim any size: refuse what no grid could use before decoding it (a
+    // bitmap by its stored sides, whichever way its rows run).
+    const TClaimedSize claimed = ClaimedPictureSize(file);
+    if (claimed.Known() && claimed.Pixels() > MaxLoadedPixels) {
         if (error) *error = QStringLiteral("图片太大");
         return {};
     }
-    reader.setAllocationLimit(512);
-    QImage image = reader.read();
+    QImageReader reader(file);
+    QImage image;
+    {
+        // The decoder may hold a picture of that many pixels at 8 bytes each; the limit is the
+        // process's, so it is raised for this read only.
+        const TAllocationLimitScope limit(int(MaxLoadedPixels * 8 >> 20));
+        image = reader.read();
+    }
     if (image.isNull()) {
         if (error) *error = reader.errorString();
         return {};

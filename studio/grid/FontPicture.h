@@ -81,6 +81,8 @@ public:
     /// Reads a picture file, shrunk by the 800 x 640 rule and opaque; null (with a reason) when it
     /// cannot be read or is absurdly large.
     static QImage LoadPicture(const QString& file, QString* error = nullptr);
+    /// Most pixels a loaded picture may announce before it is fitted.
+    static constexpr int64_t MaxLoadedPixels = int64_t(64) << 20;
 
 private:
     QImage FPicture;

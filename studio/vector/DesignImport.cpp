@@ -7,6 +7,7 @@
 #include <QFontMetricsF>
 #include <QImageReader>
 
+#include "platform/BitmapFile.h"
 #include "platform/Errors.h"
 #include "studio/grid/Functs.h"
 #include "studio/vector/Design.h"
@@ -46,20 +47,18 @@ QImage DecodePicture(const QString& file) {
     reader.setAutoTransform(false);
     if (!reader.canRead())
         throw EFormatError(PictureUnreadable(file));
-    const QSize size = reader.size();
-    auto tooLarge = [&](QSize s) {
-        return s.width() > MaxPictureSide || s.height() > MaxPictureSide ||
-               int64_t(s.width()) * int64_t(s.height()) > MaxPicturePixels;
+    // A bitmap by its stored sides, whichever way its rows run.
+    const TClaimedSize size = ClaimedPictureSize(file);
+    auto tooLarge = [](int64_t w, int64_t h) {
+        return w > MaxPictureSide || h > MaxPictureSide || w * h > MaxPicturePixels;
     };
-    if (size.isValid() && tooLarge(size))
-        throw EFormatError(QStringLiteral("图片“%1”太大（%2×%3像素）")
-                               .arg(file)
-                               .arg(size.width())
-                               .arg(size.height()));
+    if (size.Known() && tooLarge(size.Width, size.Height))
+        throw EFormatError(
+            QStringLiteral("图片“%1”太大（%2×%3像素）").arg(file).arg(size.Width).arg(size.Height));
     const QImage image = reader.read();
     if (image.isNull())
         throw EFormatError(PictureUnreadable(file));
-    if (tooLarge(image.size()))
+    if (tooLarge(image.width(), image.height()))
         throw EFormatError(QStringLiteral("图片“%1”太大（%2×%3像素）")
                                .arg(file)
                                .arg(image.width())

@@ -118,16 +118,22 @@ private:
     }
 };
 
-// Scan lines beyond which an outline's box is its polygon's box: no text comes near it.
-constexpr int64_t MaxFillRows = int64_t(1) << 25;
+// The budget of the file being read on this thread, if any.
+thread_local TFontGraphic::TReadBudget* ReadBudget = nullptr;
 
-// The box of the pixels an outline fills (alternate rule); empty for no area.
+// The box of the pixels an outline fills (alternate rule); empty for no area. Outlines whose
+// scan lines would cost more than one outline or the file being read may take (no text comes
+// near either) count as their polygon's box.
 QRect FilledBox(const QPainterPath& path) {
     const QPolygon polygon = path.toFillPolygon().toPolygon();
     const QRect box = polygon.boundingRect();
     if (Oversized(box)) return box;
     const TAlternateFill fill(polygon);
-    if (fill.Rows > MaxFillRows) return box;
+    if (fill.Rows > TFontGraphic::MaxFillRows) return box;
+    if (ReadBudget) {
+        if (fill.Rows > ReadBudget->Left) return box;
+        ReadBudget->Left -= fill.Rows;
+    }
     return fill.Box();
 }
 
@@ -188,6 +194,14 @@ std::vector<uint8_t> RegionData(const QRegion& region) {
         at += 16;
     }
     return data;
+}
+
+TFontGraphic::TReadBudget::TReadBudget() : Outer(ReadBudget) {
+    ReadBudget = this;
+}
+
+TFontGraphic::TReadBudget::~TReadBudget() {
+    ReadBudget = Outer;
 }
 
 TFontGraphic::TFontGraphic(TLayerCollection* lc) : TGraphicBase(lc), Points(this) {

@@ -56,6 +56,27 @@ public:
     static QRect PathRegionBox(const TArrayOfPoint& points, const std::vector<uint8_t>& types);
     /// Whether that area holds the pixel (what a hit test asks).
     static bool PathRegionContains(const TArrayOfPoint& points, const std::vector<uint8_t>& types, QPoint p);
+    /// While one lives, the legacy outlines read on this thread share one budget of scan-line work
+    /// for finding their areas (one file's read): an outline beyond what is left, like one beyond
+    /// `MaxFillRows` alone, counts as its polygon's box. Only the shape's frame (position, size,
+    /// pivot) comes from that box, so an untransformed outline draws the same pixels either way.
+    class TReadBudget {
+    public:
+        TReadBudget();
+        ~TReadBudget();
+        TReadBudget(const TReadBudget&) = delete;
+        TReadBudget& operator=(const TReadBudget&) = delete;
+        /// Scan-line work one file's outlines may take, about a quarter of a second.
+        static constexpr int64_t MaxFileRows = int64_t(1) << 24;
+        /// What is left.
+        int64_t Left = MaxFileRows;
+
+    private:
+        TReadBudget* Outer;
+    };
+    /// Scan-line work (lines crossed, counted once per edge) one outline's area may take.
+    static constexpr int64_t MaxFillRows = int64_t(1) << 22;
+
     /// The outlines of a text in a font as integer points and path point types, the baseline of the
     /// first line at y = 0 and the text starting at x = 0.
     static void TextOutline(const QString& text, const QFont& font, TArrayOfPoint& points,

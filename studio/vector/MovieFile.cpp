@@ -12,6 +12,7 @@
 #include "platform/Gbk.h"
 #include "platform/WorkFolder.h"
 #include "studio/grid/FrameDataLayer.h"
+#include "studio/vector/FontGraphic.h"
 #include "studio/vector/GraphicBaseFactory.h"
 #include "studio/vector/GraphicGroup.h"
 #include "studio/vector/GraphicLayers.h"
@@ -186,6 +187,8 @@ void TMovieFile::ReadBodyV1(TStream& stream, bool noLength) {
 }
 
 void TMovieFile::ReadLegacy(TMemoryStream& body, TReadResult& out) {
+    // However many text outlines the file holds, finding their areas takes one file's budget.
+    TFontGraphic::TReadBudget outlines;
     const int32_t n = body.ReadInt32LE();
     const int32_t rows = body.ReadInt32LE();
     const int32_t cols = body.ReadInt32LE();

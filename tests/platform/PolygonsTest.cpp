@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <climits>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -14,7 +16,85 @@ TArrayOfFixedPoint Square(double l, double t, double r, double b) {
     return {Px(l, t), Px(r, t), Px(r, b), Px(l, b)};
 }
 
+// The coverage of a pixel sample by sample, straight from the rule: a sample counts when the edges
+// crossing its line (upper end included, lower end not) at or left of its centre wind around it
+// (Winding: their directions sum to non-zero; Alternate: their count is odd).
+int ModelCoverage(const TArrayOfArrayOfFixedPoint& contours, TPolyFillMode mode, int px, int py) {
+    int samples = 0;
+    for (int j = 0; j < 8; ++j) {
+        const int64_t sy = int64_t(py) * 65536 + j * 8192 + 4096;
+        for (int i = 0; i < 8; ++i) {
+            const int64_t sx = int64_t(px) * 65536 + i * 8192 + 4096;
+            int winding = 0, count = 0;
+            for (const auto& c : contours) {
+                if (c.size() < 3) continue;
+                for (size_t k = 0; k < c.size(); ++k) {
+                    TFixedPoint a = c[k], b = c[(k + 1) % c.size()];
+                    if (a.Y == b.Y) continue;
+                    const int dir = a.Y < b.Y ? 1 : -1;
+                    if (a.Y > b.Y) std::swap(a, b);
+                    if (sy < a.Y || sy >= b.Y) continue;
+                    const int64_t x =
+                        a.X + int64_t(__int128(sy - a.Y) * (int64_t(b.X) - a.X) / (int64_t(b.Y) - a.Y));
+                    if (x <= sx) {
+                        winding += dir;
+                        ++count;
+                    }
+                }
+            }
+            if (mode == TPolyFillMode::Winding ? winding != 0 : count % 2 != 0) ++samples;
+        }
+    }
+    return (samples * 255 + 32) / 64;
+}
+
 } // namespace
+
+// Seeded random contours (self-crossing stars, many edges crossing each row, sub-pixel and
+// repeated points, horizontal edges, points far outside the clip) against the model, pixel by
+// pixel over the clip and its surroundings, in both fill rules.
+TEST(PolygonsTest, CoverageIsTheModelsForRandomContours) {
+    std::mt19937 random(20261215);
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        auto coordinate = [&](int span) {
+            if (random() % 23 == 0) return TFixed(int32_t(random()));
+            return TFixed(int64_t(random() % uint32_t(span * 65536)) - span * 65536 / 4);
+        };
+        TArrayOfArrayOfFixedPoint contours(1 + random() % 3);
+        for (auto& c : contours) {
+            const int span = round % 2 ? 24 : 6;
+            const size_t n = 2 + random() % (round % 3 == 0 ? 40 : 8);
+            for (size_t k = 0; k < n; ++k) {
+                if (!c.empty() && random() % 7 == 0)
+                    c.push_back(random() % 2 ? c.back() : TFixedPoint{coordinate(span), c.back().Y});
+                else
+                    c.push_back({coordinate(span), coordinate(span)});
+            }
+        }
+        const QRect clip(int(random() % 6) - 3, int(random() % 6) - 3, 4 + int(random() % 20),
+                         4 + int(random() % 20));
+        for (const TPolyFillMode mode : {TPolyFillMode::Winding, TPolyFillMode::Alternate}) {
+            TCoverageRows cov;
+            RasterizeCoverage(contours, mode, clip, cov);
+            std::vector<int> got(size_t(clip.width() * clip.height()), 0);
+            for (size_t k = 0; k < cov.Rows.size(); ++k) {
+                ASSERT_TRUE(clip.contains(cov.Rows[k]));
+                for (size_t i = 0; i < cov.Coverage[k].size(); ++i) {
+                    const QPoint p = cov.Rows[k] + QPoint(int(i), 0);
+                    ASSERT_TRUE(clip.contains(p));
+                    got[size_t((p.y() - clip.top()) * clip.width() + p.x() - clip.left())] =
+                        cov.Coverage[k][i];
+                }
+            }
+            for (int y = clip.top(); y <= clip.bottom(); ++y)
+                for (int x = clip.left(); x <= clip.right(); ++x)
+                    ASSERT_EQ(got[size_t((y - clip.top()) * clip.width() + x - clip.left())],
+                              ModelCoverage(contours, mode, x, y))
+                        << int(mode) << " " << x << "," << y;
+        }
+    }
+}
 
 TEST(PolygonsTest, CoverageOfWholeAndHalfPixelSquares) {
     TCoverageRows cov;

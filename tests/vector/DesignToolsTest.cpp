@@ -6,11 +6,13 @@
 
 #include <QDir>
 #include <QImage>
+#include <QImageReader>
 #include <QTemporaryDir>
 #include <zlib.h>
 
 #include "FakeDesignView.h"
 #include "platform/Errors.h"
+#include "studio/grid/FontPicture.h"
 #include "studio/vector/Design.h"
 #include "studio/vector/DesignGestures.h"
 #include "studio/vector/DesignImport.h"
@@ -19,6 +21,7 @@
 #include "studio/vector/GraphicBitmap.h"
 #include "studio/vector/GraphicGroup.h"
 #include "studio/vector/LEDGraphic.h"
+#include "support/AllocationPeak.h"
 #include "support/TestFiles.h"
 
 namespace {
@@ -907,6 +910,91 @@ TEST_F(PictureTest, UnreadableOrHugePicturesRaiseAndAddNothing) {
         EXPECT_THROW(Design.ImportSkyRose(c.file), EVexoError);
         EXPECT_EQ(Layer()->GetCount(), 0);
     }
+}
+
+// A bitmap file of w x h (a negative height stores the rows top down) at the given bits per
+// pixel, its pixel rows given (none for a header alone): file header, 40-byte header, and a
+// palette of black and white below 24 bits.
+std::vector<uint8_t> MakeBmp(int32_t w, int32_t h, uint16_t bits, const std::vector<uint8_t>& rows = {}) {
+    const uint32_t palette = bits < 24 ? 8 : 0;
+    std::vector<uint8_t> b = {'B', 'M'};
+    auto le = [&b](uint32_t v, int n) {
+        for (int i = 0; i < n; ++i)
+            b.push_back(uint8_t(v >> (8 * i)));
+    };
+    le(uint32_t(54 + palette + rows.size()), 4);
+    le(0, 4);
+    le(54 + palette, 4);
+    le(40, 4);
+    le(uint32_t(w), 4);
+    le(uint32_t(h), 4);
+    le(1, 2);
+    le(bits, 2);
+    le(0, 4);
+    le(uint32_t(rows.size()), 4);
+    le(2835, 4);
+    le(2835, 4);
+    le(0, 4);
+    le(0, 4);
+    if (palette) b.insert(b.end(), {0, 0, 0, 0, 255, 255, 255, 0});
+    b.insert(b.end(), rows.begin(), rows.end());
+    return b;
+}
+
+// Picture files of a few bytes announcing more than the text-to-beats window (64 M pixels) and
+// the designer (48 M pixels, 16384 a side) take. Each is refused before it is decoded, by the
+// text window first (which once raised the image readers' allocation limit for the whole
+// program and left it raised) and then by the designer, neither holding more than a few MB; the
+// allocation limit is what it was. A small bitmap stored top down still reads the right way up.
+TEST_F(PictureTest, PicturesAnnouncingTooManyPixelsAreRefusedBeforeDecoding) {
+    std::vector<uint8_t> os2 = {'B', 'M', 26, 0, 0, 0, 0, 0, 0, 0, 26, 0, 0, 0, 12, 0, 0, 0};
+    os2.insert(os2.end(), {0xFF, 0xFF, 0xFF, 0xFF, 1, 0, 24, 0}); // 65535 x 65535, 24 bits
+    const struct {
+        const char* Name;
+        std::vector<uint8_t> File;
+    } cases[] = {
+        {"2 x -44302334, 1 bit, 62 bytes", MakeBmp(2, -44302334, 1)},
+        {"16384 x -4097, 24 bits", MakeBmp(16384, -4097, 24)},
+        {"2 x 44302334 stored bottom up", MakeBmp(2, 44302334, 1)},
+        {"-3 x -33554432, 32 bits", MakeBmp(-3, -33554432, 32)},
+        {"the 12-byte header's 65535 x 65535", os2},
+    };
+    const int limit = QImageReader::allocationLimit();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString file = Write(QStringLiteral("hostile.bmp"), c.File);
+        {
+            const TAllocationPeak peak;
+            QString error;
+            EXPECT_TRUE(TFontPicture::LoadPicture(file, &error).isNull());
+            EXPECT_EQ(error, QStringLiteral("图片太大"));
+            EXPECT_EQ(QImageReader::allocationLimit(), limit);
+            if (TAllocationPeak::Measured()) EXPECT_LT(peak.Bytes(), int64_t(16) << 20);
+        }
+        const TAllocationPeak peak;
+        TBitmap32 bitmap;
+        try {
+            Design.LoadPictureInto(file, bitmap);
+            ADD_FAILURE() << "decoded";
+        } catch (const EFormatError& e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("太大"))) << e.Message().toStdString();
+        }
+        if (TAllocationPeak::Measured()) EXPECT_LT(peak.Bytes(), int64_t(16) << 20);
+    }
+
+    // 2 x 2 at 24 bits, top down: red, green over blue, white.
+    const QString small = Write(QStringLiteral("small.bmp"), MakeBmp(2, -2, 24,
+                                                                     {0, 0, 255, 0, 255, 0, 0, 0, //
+                                                                      255, 0, 0, 255, 255, 255, 0, 0}));
+    const QImage forText = TFontPicture::LoadPicture(small);
+    ASSERT_EQ(forText.size(), QSize(2, 2));
+    EXPECT_EQ(forText.pixel(0, 0), qRgb(255, 0, 0));
+    EXPECT_EQ(forText.pixel(1, 1), qRgb(255, 255, 255));
+    TBitmap32 bitmap;
+    Design.LoadPictureInto(small, bitmap);
+    ASSERT_EQ(bitmap.Width(), 2);
+    EXPECT_EQ(bitmap.Pixel(1, 0) & 0xFFFFFF, 0x00FF00u);
+    EXPECT_EQ(bitmap.Pixel(0, 1) & 0xFFFFFF, 0x0000FFu);
 }
 
 // ---- Light strips

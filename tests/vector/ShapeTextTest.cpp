@@ -319,3 +319,79 @@ TEST(ShapeTextTest, LargeSelfCrossingOutlineIsMeasuredByScanLines) {
     EXPECT_FALSE(box.isEmpty());
     EXPECT_TRUE(QRect(0, 0, w + 1, w + 1).contains(box));
 }
+
+// One legacy file's outlines share a budget for finding their areas. An outline beyond it counts
+// as its polygon's box, which only places the shape's frame: filled or outlined, it draws the same
+// pixels as the outline measured line by line. The outlines: the square "O", a triangle whose apex
+// row holds no pixel, self-crossing curves, and an outline partly in negative coordinates.
+TEST(ShapeTextTest, OutlinesBeyondTheFileBudgetDrawTheSamePixels) {
+    const struct {
+        const char* Name;
+        std::vector<std::pair<int, int>> Points;
+        std::vector<uint8_t> Types;
+    } outlines[] = {
+        {"square O",
+         {{10, 10}, {30, 10}, {30, 30}, {10, 30}, {15, 15}, {15, 25}, {25, 25}, {25, 15}},
+         {6, 2, 2, 3, 6, 2, 2, 3}},
+        {"triangle", {{20, 3}, {41, 40}, {2, 33}}, {6, 2, 3}},
+        {"crossing curves",
+         {{5, 5}, {60, 50}, {0, 60}, {55, 8}, {30, 58}, {9, 2}, {50, 40}},
+         {6, 4, 4, 4, 4, 4, 5}},
+        {"partly off the canvas", {{-20, -7}, {40, 12}, {18, 44}, {-3, 30}}, {6, 2, 2, 3}},
+    };
+    for (const auto& o : outlines) {
+        SCOPED_TRACE(o.Name);
+        Bytes record = Header(10, 65536, 1);
+        record.i32(int32_t(o.Points.size()));
+        for (auto [x, y] : o.Points)
+            record.i32(x * 100).i32(y * 100);
+        record.i32(int32_t(o.Types.size()));
+        for (uint8_t t : o.Types)
+            record.u8(t);
+        record.i32(0);
+        TArrayOfPoint canvasPoints;
+        for (auto [x, y] : o.Points)
+            canvasPoints.push_back(QPoint(x, y));
+        QPainterPath path;
+        TGraphicBase::DrawTypedPath(path, canvasPoints, o.Types);
+        const QPolygon polygon = path.toFillPolygon().toPolygon();
+
+        auto measured = ReadRecord(record, false);
+        std::unique_ptr<TGraphicBase> boxed;
+        {
+            TFontGraphic::TReadBudget budget;
+            budget.Left = 0;
+            boxed = ReadRecord(record, false);
+        }
+        const QRect exact = QRegion(polygon, Qt::OddEvenFill).boundingRect();
+        EXPECT_EQ(measured->Position, (TSinglePoint{float(exact.left()), float(exact.top())}));
+        EXPECT_EQ(measured->Width, float(exact.width()));
+        EXPECT_EQ(boxed->Position,
+                  (TSinglePoint{float(polygon.boundingRect().left()), float(polygon.boundingRect().top())}));
+        for (const bool filled : {true, false}) {
+            TBitmap32 a(64, 64, clBlack32), b(64, 64, clBlack32);
+            for (auto [shape, canvas] : {std::pair{measured.get(), &a}, {boxed.get(), &b}}) {
+                shape->SetViewMapped(false);
+                shape->SetFilled(filled);
+                shape->Draw(canvas, 0x00FF00);
+            }
+            for (int y = 0; y < 64; ++y)
+                for (int x = 0; x < 64; ++x)
+                    ASSERT_EQ(a.Pixel(x, y), b.Pixel(x, y)) << filled << " " << x << "," << y;
+        }
+    }
+
+    // The budget is one file's: the triangle (edges of 37, 7 and 30 lines) takes its share, the
+    // next does not fit what is left and counts as its polygon's box.
+    Bytes triangle = Header(10, 65536, 1);
+    triangle.i32(3).i32(2000).i32(300).i32(4100).i32(4000).i32(200).i32(3300).i32(3).raw({6, 2, 3}).i32(0);
+    const QRect exact =
+        QRegion(QPolygon({QPoint(20, 3), QPoint(41, 40), QPoint(2, 33)}), Qt::OddEvenFill).boundingRect();
+    ASSERT_NE(exact.top(), 3);
+    TFontGraphic::TReadBudget budget;
+    budget.Left = 80;
+    EXPECT_EQ(ReadRecord(triangle, false)->Position.Y, float(exact.top()));
+    EXPECT_EQ(budget.Left, 80 - 74);
+    EXPECT_EQ(ReadRecord(triangle, false)->Position.Y, 3.0f);
+    EXPECT_EQ(budget.Left, 80 - 74);
+}

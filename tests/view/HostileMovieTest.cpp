@@ -17,6 +17,7 @@
 #include "studio/vector/MovieCanvas.h"
 #include "studio/vector/MovieFile.h"
 #include "studio/vector/MovieFrames.h"
+#include "support/AllocationPeak.h"
 #include "tests/vector/MovieFixtures.h"
 #include "view/PlayerFiles.h"
 #include "view/PlayerRenderer.h"
@@ -115,6 +116,20 @@ Bytes CrossingText() {
     return b.i32(0);
 }
 
+// A legacy filled text whose one outline zigzags through 1024 straight edges, each 32000 rows
+// high, the outline 31713 pixels wide: every scan line of its box crosses every edge.
+Bytes ZigzagText() {
+    constexpr int corners = 1024, step = 31, high = 32000;
+    Bytes b = shapetest::Header(10, 65536, 1);
+    b.i32(corners);
+    for (int i = 0; i < corners; ++i)
+        b.i32(i * step * 100).i32((i % 2) * high * 100);
+    b.i32(corners).u8(6);
+    for (int i = 1; i < corners; ++i)
+        b.u8(i + 1 < corners ? 2 : 3);
+    return b.i32(0);
+}
+
 Bytes V3File(const Bytes& body) {
     Bytes f = movietest::Signature(3);
     const auto z = movietest::Deflate(body.v);
@@ -164,10 +179,14 @@ std::vector<THostile> HostileMovies() {
          {},
          65536},
         {"an LED panel at row 2147483647",
-         [] { return movietest::V6File(V6Body({Led(0, 2147483647, 0, 2147483647, 1, 1, 0, 0)}, {OneBeat()})); },
+         [] {
+             return movietest::V6File(V6Body({Led(0, 2147483647, 0, 2147483647, 1, 1, 0, 0)}, {OneBeat()}));
+         },
          QStringLiteral("文件已损坏：点阵屏的行列超出网格范围")},
         {"an LED panel whose cell and gap overflow 32 bits",
-         [] { return movietest::V6File(V6Body({Led(0, 0, 0, 0, 2147483647, 1, 2147483647, 0)}, {OneBeat()})); },
+         [] {
+             return movietest::V6File(V6Body({Led(0, 0, 0, 0, 2147483647, 1, 2147483647, 0)}, {OneBeat()}));
+         },
          QStringLiteral("文件已损坏：点阵屏太大")},
         {"an LED panel of 40000 columns",
          [] { return movietest::V6File(V6Body({Led(0, 0, 39999, 0, 1, 1, 0, 0)}, {OneBeat()})); },
@@ -180,14 +199,26 @@ std::vector<THostile> HostileMovies() {
          [] { return V3File(LegacyBody({CrossingText()})); },
          {},
          1},
-        {"twenty such texts", [] { return V3File(LegacyBody(std::vector<Bytes>(20, CrossingText()))); }, {}, 1},
+        {"twenty such texts",
+         [] { return V3File(LegacyBody(std::vector<Bytes>(20, CrossingText()))); },
+         {},
+         1},
+        {"20 zigzag texts of 1024 edges",
+         [] { return V3File(LegacyBody(std::vector<Bytes>(20, ZigzagText()))); },
+         {},
+         1},
+        {"100 zigzag texts of 1024 edges",
+         [] { return V3File(LegacyBody(std::vector<Bytes>(100, ZigzagText()))); },
+         {},
+         1},
         {"a canvas of 8193 x 8", [] { return movietest::V6File(V6Body({Line()}, {OneBeat()}, 8193, 8)); },
          MovieCanvas::Refusal(8193, 8)},
         {"a canvas of 8 x 8193", [] { return movietest::V6File(V6Body({Line()}, {OneBeat()}, 8, 8193)); },
          MovieCanvas::Refusal(8, 8193)},
         {"a canvas of 0 x 8", [] { return movietest::V6File(V6Body({Line()}, {OneBeat()}, 0, 8)); },
          MovieCanvas::Refusal(0, 8)},
-        {"a legacy canvas of -1 x 8", [] { return V3File(LegacyBody({}, -1, 8)); }, MovieCanvas::Refusal(-1, 8)},
+        {"a legacy canvas of -1 x 8", [] { return V3File(LegacyBody({}, -1, 8)); },
+         MovieCanvas::Refusal(-1, 8)},
         {"a canvas of 40000 x 1", [] { return movietest::V6File(V6Body({Line()}, {OneBeat()}, 40000, 1)); },
          MovieCanvas::Refusal(40000, 1)},
     };
@@ -213,6 +244,8 @@ TEST(HostileMovie, BothReadersRefuseWithAMessageOrPlayAtOrdinaryCost) {
     for (const THostile& c : HostileMovies()) {
         SCOPED_TRACE(c.Name);
         const Bytes file = c.File();
+        // Neither reader holds more than this at once for a file of a few KB.
+        const TAllocationPeak peak;
         // VexoStudio's reader: a refusal leaves the document as it was; an opened movie plays
         // through the play window's frames.
         {
@@ -262,6 +295,7 @@ TEST(HostileMovie, BothReadersRefuseWithAMessageOrPlayAtOrdinaryCost) {
                     renderer.RenderMovieFrame(*doc, beat);
             }
         }
+        if (TAllocationPeak::Measured()) EXPECT_LT(peak.Bytes(), int64_t(256) << 20);
     }
 }
 

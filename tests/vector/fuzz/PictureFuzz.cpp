@@ -13,9 +13,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include <QImageReader>
 #include <QTemporaryDir>
 
+#include "platform/BitmapFile.h"
 #include "platform/Errors.h"
 #include "platform/Stream.h"
 #include "sampler/SampleRecorder.h"
@@ -51,8 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Pictures of millions of pixels are within every reader's limits, but decoding one takes
     // seconds under the sanitizers: they are left out. Claims above the limits are still read,
     // since the readers must refuse them before decoding.
-    const QSize claimed = QImageReader(name).size();
-    const int64_t claimedPixels = claimed.isValid() ? int64_t(claimed.width()) * claimed.height() : 0;
+    const TClaimedSize claimed = ClaimedPictureSize(name);
+    const int64_t claimedPixels = claimed.Known() ? claimed.Pixels() : 0;
     if (claimedPixels > MaxFuzzPixels && claimedPixels <= int64_t(64) << 20) return 0;
 
     TPictureBitmap fitted;
