@@ -1,11 +1,25 @@
 #include "platform/ui/WhenShown.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QWindow>
 
 namespace {
+
+// Runs the work from the event loop when no modal dialog or pop-up menu is open: a command the
+// user started at once (a dialog, a menu) finishes before the work begins.
+void RunWhenFree(QPointer<QWidget> window, std::function<void()> then, int delay) {
+    if (!window) return; // gone: nothing to run for
+    QTimer::singleShot(delay, window, [window, then = std::move(then)]() mutable {
+        if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
+            RunWhenFree(window, std::move(then), 50);
+            return;
+        }
+        then();
+    });
+}
 
 // Watches the window's surface for its first exposure, then hands the work to the event loop.
 class TExposureWatch : public QObject {
@@ -25,7 +39,7 @@ public:
         if (Fired) return;
         Fired = true;
         // Queued behind what the window system has sent already; not run once the window is gone.
-        QTimer::singleShot(0, Window, std::move(Then));
+        RunWhenFree(Window, std::move(Then), 0);
         deleteLater();
     }
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QEventLoop>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -12,6 +15,13 @@ namespace {
 void Settle() {
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// Lets the event loop run for a while, timers included.
+void Wait(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 } // namespace
@@ -41,6 +51,25 @@ TEST(WhenShown, TheWorkWaitsForTheWindowAndRunsOnceFromTheEventLoop) {
         RunWhenShown(&window, [&runs] { ++runs; });
         EXPECT_EQ(runs, 0);
         Settle();
+        EXPECT_EQ(runs, 1);
+    }
+    // A dialog the user opened first is finished before the work begins.
+    {
+        QWidget window;
+        window.show();
+        Settle();
+        int runs = 0, runsWhileOpen = -1;
+        QDialog dialog(&window);
+        QTimer::singleShot(0, &dialog, [&] {
+            RunWhenShown(&window, [&runs] { ++runs; });
+            Settle();
+            runsWhileOpen = runs;
+            dialog.accept();
+        });
+        dialog.exec();
+        EXPECT_EQ(runsWhileOpen, 0);
+        for (int i = 0; i < 100 && runs == 0; ++i)
+            Wait(10);
         EXPECT_EQ(runs, 1);
     }
     // A window closed for good before it was shown, or just after: the work never runs.
