@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <new>
 
+#include <QFileInfo>
+
 QString ReadErrorText() {
     return QStringLiteral("文件已损坏或被截断");
 }
@@ -36,4 +38,12 @@ QString UserMessage(const std::exception& e) {
     std::fprintf(stderr, "unexpected exception: %s\n", e.what());
     if (dynamic_cast<const std::bad_alloc*>(&e)) return QStringLiteral("内存不足，操作未能完成");
     return QStringLiteral("程序内部出错，操作未能完成");
+}
+
+QString CommandLineFileProblem(const QString& name) {
+    const QFileInfo info(name);
+    if (!info.exists()) return QStringLiteral("文件%1不存在").arg(name);
+    if (info.isDir()) return QStringLiteral("无法打开文件“%1”：%2").arg(name, SystemErrorText(EISDIR));
+    if (!info.isFile() || !info.isReadable()) return QStringLiteral("文件%1无法读取").arg(name);
+    return {};
 }

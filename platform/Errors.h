@@ -57,3 +57,8 @@ QString SystemErrorText(int error);
 /// own message; for anything else (out of memory, a fault of the program) a Chinese sentence,
 /// and the exception's own text goes to stderr for whoever reads the log.
 QString UserMessage(const std::exception& e);
+
+/// Why a file named on a program's command line cannot be opened, in the user's words: it does
+/// not exist ("文件%1不存在"), it is a folder ("无法打开文件“%1”：这是一个文件夹，不是文件") or it
+/// cannot be read ("文件%1无法读取"); an empty text when it can be tried.
+QString CommandLineFileProblem(const QString& name);

@@ -1,5 +1,7 @@
 #include "platform/HostUi.h"
 
+#include <QFileInfo>
+
 QString QtFilterFromSystem(const QString& filter) {
     const QStringList parts = filter.split(QLatin1Char('|'));
     QStringList out;
@@ -9,4 +11,20 @@ QString QtFilterFromSystem(const QString& filter) {
         out << QStringLiteral("%1 (%2)").arg(parts[i], patterns);
     }
     return out.join(QStringLiteral(";;"));
+}
+
+QString HostUi::SaveFileName(const QString& title, const QString& filter, const QString& fileName,
+                             const QString& defaultExt, int* chosenFilter, TReplaceQuestion question) {
+    QString offered = fileName;
+    for (;;) {
+        const QString name = ChooseSaveFileName(title, filter, offered, defaultExt, chosenFilter);
+        // A folder is not replaced by a file: the save itself says why it cannot write there.
+        const QFileInfo chosen(name);
+        if (name.isEmpty() || question == TReplaceQuestion::Caller || !chosen.exists() || chosen.isDir())
+            return name;
+        if (MessageBox(QStringLiteral("文件已存在是否覆盖此文件?"), QStringLiteral("警告"), TMsgIcon::Warning,
+                       TMsgButtons::YesNo) == TMsgResult::Yes)
+            return name;
+        offered = name;
+    }
 }

@@ -14,6 +14,11 @@ enum class TMsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
 /// The button the user chose.
 enum class TMsgResult { Ok, Cancel, Yes, No };
 
+/// Who asks before a save replaces a file that exists: the host ("文件已存在是否覆盖此文件?"), or
+/// the caller, which asks its own question or does not write the chosen name itself (a chip
+/// output writes its images into a folder named after it).
+enum class TReplaceQuestion { Host, Caller };
+
 /// What engine code asks of the user interface: message boxes, file names and the busy cursor.
 /// Windows pass a Qt implementation; tests pass `ScriptedHostUi`.
 ///
@@ -32,9 +37,16 @@ public:
                                       const QString& folder = {}) = 0;
     /// The chosen file, or an empty string when the user cancelled. `defaultExt` (without the dot)
     /// is added to a name the user typed without one. `chosenFilter`, when given, receives the
-    /// index (from 0) of the filter pair the dialog ended on.
-    virtual QString SaveFileName(const QString& title, const QString& filter, const QString& fileName = {},
-                                 const QString& defaultExt = {}, int* chosenFilter = nullptr) = 0;
+    /// index (from 0) of the filter pair the dialog ended on. A chosen file that exists is
+    /// replaced only after one question: the host's, unless `question` leaves it to the caller.
+    /// "否" to the host's question shows the dialog again with that name.
+    QString SaveFileName(const QString& title, const QString& filter, const QString& fileName = {},
+                         const QString& defaultExt = {}, int* chosenFilter = nullptr,
+                         TReplaceQuestion question = TReplaceQuestion::Host);
+    /// The save dialog alone: the chosen file, or an empty string when the user cancelled. It
+    /// asks nothing about a file that exists; `SaveFileName` does.
+    virtual QString ChooseSaveFileName(const QString& title, const QString& filter, const QString& fileName,
+                                       const QString& defaultExt, int* chosenFilter) = 0;
     virtual void BeginBusy() = 0;
     virtual void EndBusy() = 0;
     /// Shows how far a long operation has come (0 to 100); a value below 0 takes the display away.

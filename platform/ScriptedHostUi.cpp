@@ -25,8 +25,8 @@ QStringList ScriptedHostUi::OpenFileNames(const QString&, const QString& filter,
     return r;
 }
 
-QString ScriptedHostUi::SaveFileName(const QString&, const QString& filter, const QString& fileName,
-                                     const QString&, int* chosenFilter) {
+QString ScriptedHostUi::ChooseSaveFileName(const QString&, const QString& filter, const QString& fileName,
+                                           const QString&, int* chosenFilter) {
     int chosen = 0;
     if (!FilterAnswers.empty()) {
         chosen = FilterAnswers.front();

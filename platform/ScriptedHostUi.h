@@ -20,8 +20,8 @@ public:
                           TMsgButtons buttons = TMsgButtons::Ok) override;
     QString OpenFileName(const QString& title, const QString& filter, const QString& folder = {}) override;
     QStringList OpenFileNames(const QString& title, const QString& filter, const QString& folder = {}) override;
-    QString SaveFileName(const QString& title, const QString& filter, const QString& fileName = {},
-                         const QString& defaultExt = {}, int* chosenFilter = nullptr) override;
+    QString ChooseSaveFileName(const QString& title, const QString& filter, const QString& fileName,
+                               const QString& defaultExt, int* chosenFilter) override;
     void BeginBusy() override { ++BusyDepth, ++BusyCount; }
     void EndBusy() override { --BusyDepth; }
     /// Records every percentage shown; -1 ends the display.

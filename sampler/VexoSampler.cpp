@@ -11,6 +11,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VexoSampler"));
     InstallQtChineseTexts();
+    UseChineseLocale();
     QtHostUi ui;
     sampler::TQtScreenGrabber grabber;
     TForm1 form(ui, grabber);

@@ -34,7 +34,8 @@ public:
     }
     QString OpenFileName(const QString&, const QString&, const QString&) override { return {}; }
     QStringList OpenFileNames(const QString&, const QString&, const QString&) override { return {}; }
-    QString SaveFileName(const QString&, const QString&, const QString&, const QString&, int*) override {
+    QString ChooseSaveFileName(const QString&, const QString&, const QString&, const QString&,
+                               int*) override {
         return {};
     }
     void BeginBusy() override {}

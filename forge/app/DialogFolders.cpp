@@ -51,15 +51,16 @@ QStringList TDialogFolders::OpenFileNames(const QString& title, const QString& f
     return names;
 }
 
-QString TDialogFolders::SaveFileName(const QString& title, const QString& filter, const QString& fileName,
-                                     const QString& defaultExt, int* chosenFilter) {
+QString TDialogFolders::ChooseSaveFileName(const QString& title, const QString& filter,
+                                           const QString& fileName, const QString& defaultExt,
+                                           int* chosenFilter) {
     const QString kind = Kind(filter);
     QString offered = fileName;
     if (offered.isEmpty())
         offered = Folder(kind) + u'/';
     else if (QFileInfo(offered).isRelative())
         offered = Folder(kind) + u'/' + offered;
-    const QString name = Inner->SaveFileName(title, filter, offered, defaultExt, chosenFilter);
+    const QString name = Inner->ChooseSaveFileName(title, filter, offered, defaultExt, chosenFilter);
     Remember(kind, name);
     return name;
 }

@@ -37,8 +37,8 @@ public:
     QStringList OpenFileNames(const QString& title, const QString& filter, const QString& folder = {}) override;
     /// A name without a folder (or none) is offered in the kind's folder; the dialog is given
     /// that folder with a trailing separator when there is no name.
-    QString SaveFileName(const QString& title, const QString& filter, const QString& fileName = {},
-                         const QString& defaultExt = {}, int* chosenFilter = nullptr) override;
+    QString ChooseSaveFileName(const QString& title, const QString& filter, const QString& fileName,
+                               const QString& defaultExt, int* chosenFilter) override;
     void BeginBusy() override;
     void EndBusy() override;
     void Progress(int percent) override;

@@ -32,12 +32,7 @@ bool OpenCommandLine(TMainFrm& frm, const QStringList& arguments) {
     const QFileInfo info(name);
     // What is wrong with the file is said in its own words; a program that cannot be read says
     // "文件格式错误" through the open itself.
-    QString problem;
-    if (!info.exists())
-        problem = QStringLiteral("文件%1不存在").arg(name);
-    else if (!info.isFile() || !info.isReadable())
-        problem = QStringLiteral("文件%1无法读取").arg(name);
-    if (!problem.isEmpty()) {
+    if (const QString problem = CommandLineFileProblem(name); !problem.isEmpty()) {
         frm.DialogUi()->MessageBox(problem, QStringLiteral("警告"), TMsgIcon::Warning);
         return false;
     }

@@ -112,8 +112,9 @@ int RunChipOutput(HostUi* ui, TMainFrm& frm, TChipKind kind, const QString& titl
         return 0;
     }
     int filter = 0;
+    // The chosen name is not written itself: it names the folder the images go to.
     const QString name = ui->SaveFileName(title, twoEntryFilter ? TwoEntryFilter : OneEntryFilter, QString(),
-                                          QStringLiteral("obj"), &filter);
+                                          QStringLiteral("obj"), &filter, TReplaceQuestion::Caller);
     if (name.isEmpty()) return 0;
     names = ChipNames(name, twoEntryFilter && filter == 1);
     TLevelMaps maps;

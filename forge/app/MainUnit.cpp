@@ -33,6 +33,7 @@
 #include "platform/WorkFolder.h"
 #include "platform/ui/DialogKit.h"
 #include "platform/ui/ImgView.h"
+#include "platform/ui/CommandMenu.h"
 #include "platform/ui/QtHostUi.h"
 
 namespace forge {
@@ -110,7 +111,7 @@ void TMainFrm::BuildActions() {
     // so that their keys work wherever it has the focus; a trigger runs the row's handler.
     std::map<EMenu, QMenu*> menus;
     for (const TMenuRow& m : ForgeMenus())
-        menus[m.Id] = menuBar()->addMenu(QString::fromUtf8(m.Caption));
+        menus[m.Id] = AddCommandMenu(menuBar(), QString::fromUtf8(m.Caption));
     for (const TCmdRow& row : CommandTable()) {
         const QString caption = QString::fromUtf8(row.Caption);
         QMenu* menu = row.Menu == EMenu::None ? nullptr : menus.at(row.Menu);
@@ -118,7 +119,7 @@ void TMainFrm::BuildActions() {
         if (row.Kind == ECmdKind::Widget) continue;
         QAction* action = nullptr;
         if (row.Kind == ECmdKind::Submenu) {
-            QMenu* sub = menu->addMenu(caption);
+            QMenu* sub = AddCommandMenu(menu, caption);
             menus[row.Opens] = sub;
             action = sub->menuAction();
         } else {
@@ -146,7 +147,7 @@ void TMainFrm::BuildActions() {
     for (ECmd id : {ECmd::InsertBeats, ECmd::OverwriteBeats})
         InsertGroup->addAction(Action(id));
 
-    Popup = new QMenu(this);
+    Popup = new TCommandMenu(this);
     for (ECmd id : PopupCommands()) {
         if (id == ECmd::LineSet) Popup->addSeparator();
         Popup->addAction(Action(id));
@@ -607,8 +608,8 @@ bool TMainFrm::SaveCommand() {
     } else {
         bool renamed = false;
         for (;;) {
-            const QString name =
-                Ui->SaveFileName(QStringLiteral("保存文件"), SaveFilter, prefill, QStringLiteral("tol"));
+            const QString name = Ui->SaveFileName(QStringLiteral("保存文件"), SaveFilter, prefill,
+                                                  QStringLiteral("tol"), nullptr, TReplaceQuestion::Caller);
             // Cancelled: nothing saved and the name stays as it was, so a declined name is never
             // written without a question.
             if (name.isEmpty()) break;
@@ -650,8 +651,8 @@ bool TMainFrm::SaveAsCommand() {
     if (Files.Saving || !HasProgram()) return false;
     QString prefill;
     for (;;) {
-        const QString name =
-            Ui->SaveFileName(QStringLiteral("文件另存为"), SaveFilter, prefill, QStringLiteral("tol"));
+        const QString name = Ui->SaveFileName(QStringLiteral("文件另存为"), SaveFilter, prefill,
+                                              QStringLiteral("tol"), nullptr, TReplaceQuestion::Caller);
         if (name.isEmpty()) return false;
         bool cancelled = false;
         if (AskOverwrite(name, cancelled)) {

@@ -4,11 +4,15 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QFileSystemModel>
 #include <QGridLayout>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 
 #include <algorithm>
+#include <iterator>
 
 TMsgResult QtHostUi::MessageBox(const QString& text, const QString& caption, TMsgIcon icon,
                                 TMsgButtons buttons) {
@@ -71,25 +75,97 @@ namespace {
 void LetDialogGo() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
+
+// The columns of the file system model's detail view.
+constexpr int SizeColumn = 1;
+constexpr int DateColumn = 3;
+
+// The detail view of a file dialog in the programs' language: the file system model writes sizes
+// and dates in the session's own locale (often C: "10 bytes", "15 Dec 2026"), so they are written
+// again from the model's figures in the default locale. Types are already in the default locale.
+class TFileDetailsModel : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        QVariant shown = QIdentityProxyModel::data(index, role);
+        if (role != Qt::DisplayRole || (index.column() != SizeColumn && index.column() != DateColumn))
+            return shown;
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        // Folders show no size; an entry not yet read shows nothing either.
+        if (!files || shown.toString().isEmpty()) return shown;
+        const QModelIndex source = mapToSource(index);
+        if (index.column() == SizeColumn) return FileSizeText(files->size(source));
+        return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
+    }
+};
+
+// Qt's dialog shows each filter's description only ("动画文件(*.ctl)"): the descriptions of the
+// programs' filters carry their patterns already, and the pattern list Qt matches is added by
+// `QtFilterFromSystem` behind them.
+void PrepareDialog(QFileDialog& dialog) {
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setProxyModel(new TFileDetailsModel(&dialog));
+}
+
+// The index of the filter a dialog ended on; with its details hidden Qt names it by its description.
+int FilterIndex(const QStringList& filters, const QString& selected) {
+    for (int i = 0; i < filters.size(); ++i)
+        if (filters[i] == selected || FilterLabel(filters[i]) == selected) return i;
+    return 0;
+}
+
 } // namespace
 
+QString FileSizeText(qint64 bytes) {
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    if (bytes < 1024) return QStringLiteral("%1 字节").arg(locale.toString(std::max<qint64>(bytes, 0)));
+    static const char* const units[] = {"KB", "MB", "GB", "TB", "PB", "EB"};
+    double value = double(bytes);
+    int unit = -1;
+    while (value >= 1024 && unit + 1 < int(std::size(units))) {
+        value /= 1024;
+        ++unit;
+    }
+    return QStringLiteral("%1 %2").arg(locale.toString(value, 'f', 2), QLatin1String(units[unit]));
+}
+
+QString FilterLabel(const QString& qtFilter) {
+    const int open = qtFilter.lastIndexOf(QLatin1Char('('));
+    if (open < 0 || !qtFilter.endsWith(QLatin1Char(')'))) return qtFilter.simplified();
+    return qtFilter.left(open).simplified();
+}
+
 QString QtHostUi::OpenFileName(const QString& title, const QString& filter, const QString& folder) {
-    const QString name = QFileDialog::getOpenFileName(Parent, title, folder, QtFilterFromSystem(filter));
-    LetDialogGo();
-    return name;
+    const QStringList names = ChooseFiles(title, filter, folder, QFileDialog::ExistingFile);
+    return names.isEmpty() ? QString() : names.front();
 }
 
 QStringList QtHostUi::OpenFileNames(const QString& title, const QString& filter, const QString& folder) {
-    const QStringList names = QFileDialog::getOpenFileNames(Parent, title, folder, QtFilterFromSystem(filter));
+    return ChooseFiles(title, filter, folder, QFileDialog::ExistingFiles);
+}
+
+QStringList QtHostUi::ChooseFiles(const QString& title, const QString& filter, const QString& folder,
+                                  int fileMode) {
+    QFileDialog dialog(Parent, title, folder, QtFilterFromSystem(filter));
+    PrepareDialog(dialog);
+    dialog.setFileMode(QFileDialog::FileMode(fileMode));
+    const bool chosen = dialog.exec() == QDialog::Accepted;
+    const QStringList names = chosen ? dialog.selectedFiles() : QStringList();
     LetDialogGo();
     return names;
 }
 
-QString QtHostUi::SaveFileName(const QString& title, const QString& filter, const QString& fileName,
-                               const QString& defaultExt, int* chosenFilter) {
+QString QtHostUi::ChooseSaveFileName(const QString& title, const QString& filter, const QString& fileName,
+                                     const QString& defaultExt, int* chosenFilter) {
     const QString qtFilters = QtFilterFromSystem(filter);
     QFileDialog dialog(Parent, title, QString(), qtFilters);
+    PrepareDialog(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // One question before a file is replaced, asked by `SaveFileName` or by the caller in the
+    // program's words, never a second one by the dialog.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (!defaultExt.isEmpty()) dialog.setDefaultSuffix(defaultExt);
     // An absolute name opens its folder; a name ending in a separator names the folder alone.
     const QFileInfo offered(fileName);
@@ -97,8 +173,7 @@ QString QtHostUi::SaveFileName(const QString& title, const QString& filter, cons
     if (!offered.fileName().isEmpty()) dialog.selectFile(offered.isAbsolute() ? offered.fileName() : fileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     if (chosenFilter)
-        *chosenFilter =
-            std::max<int>(0, int(qtFilters.split(QStringLiteral(";;")).indexOf(dialog.selectedNameFilter())));
+        *chosenFilter = FilterIndex(qtFilters.split(QStringLiteral(";;")), dialog.selectedNameFilter());
     return dialog.selectedFiles().front();
 }
 

@@ -10,6 +10,8 @@
 #include <QToolBar>
 #include <QWidget>
 
+#include "platform/ui/CommandMenu.h"
+
 /// Where a command shows: one bit per menu, tool bar or pop-up menu of its window (each window
 /// names its own bits). A command shows at most once in each place.
 using TCommandPlaces = uint32_t;
@@ -88,7 +90,8 @@ public:
     }
 
     /// Adds the entries of a place's layout to a menu or tool bar, which becomes that place;
-    /// sub-menus take their entries from their own place's layout.
+    /// sub-menus take their entries from their own place's layout. Menus are `TCommandMenu`s, so
+    /// a caption that carries its key shows it once.
     void Fill(QWidget* menu, TCommandPlaces place, const std::vector<TCommandLayout<Id>>& layouts) {
         AddPlace(place, menu);
         for (const TCommandLayout<Id>& layout : layouts) {
@@ -101,7 +104,8 @@ public:
                     else if (auto* bar = qobject_cast<QToolBar*>(menu))
                         bar->addSeparator();
                 } else if (item.What == TCommandLayoutItem<Id>::SubMenu) {
-                    if (asMenu) Fill(asMenu->addMenu(QString::fromUtf8(item.Title)), item.Place, layouts);
+                    if (asMenu)
+                        Fill(AddCommandMenu(asMenu, QString::fromUtf8(item.Title)), item.Place, layouts);
                 } else {
                     menu->addAction(Actions.at(size_t(item.Which)));
                 }

@@ -21,6 +21,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include "platform/Errors.h"
 #include "platform/ui/ImgView.h"
 #include "studio/app/ImgDesignView.h"
 #include "studio/app/MainUnit.h"
@@ -730,10 +731,8 @@ bool TMainFrm::OpenCommandLine(const QStringList& arguments) {
     const QString name = arguments[1];
     const QFileInfo info(name);
     // What is wrong with the file is said in its own words; its format is judged by its reader.
-    if (!info.exists() || !info.isFile() || !info.isReadable()) {
-        FHost->MessageBox(info.exists() ? QStringLiteral("文件%1无法读取").arg(name)
-                                        : QStringLiteral("文件%1不存在").arg(name),
-                          QStringLiteral("警告"), TMsgIcon::Warning);
+    if (const QString problem = CommandLineFileProblem(name); !problem.isEmpty()) {
+        FHost->MessageBox(problem, QStringLiteral("警告"), TMsgIcon::Warning);
         return false;
     }
     if (name.endsWith(QStringLiteral(".ctl"), Qt::CaseInsensitive)) return OpenMovie(name);
@@ -749,7 +748,7 @@ bool TMainFrm::OpenCommandLine(const QStringList& arguments) {
 bool TMainFrm::SaveMovieClick() {
     const QString file =
         FHost->SaveFileName(Caption(TMainCommand::Save), QStringLiteral("动画文件(*.ctl)|*.ctl"),
-                            MovieFileName, QStringLiteral("ctl"));
+                            MovieFileName, QStringLiteral("ctl"), nullptr, TReplaceQuestion::Caller);
     if (file.isEmpty()) return false;
     if (QFileInfo::exists(file) &&
         FHost->MessageBox(QStringLiteral("文件已存在是否覆盖此文件?"), QStringLiteral("警告"),

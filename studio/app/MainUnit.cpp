@@ -69,9 +69,9 @@ public:
     QStringList OpenFileNames(const QString& title, const QString& filter, const QString& folder) override {
         return (*Host)->OpenFileNames(title, filter, folder);
     }
-    QString SaveFileName(const QString& title, const QString& filter, const QString& fileName,
-                         const QString& defaultExt, int* chosenFilter) override {
-        return (*Host)->SaveFileName(title, filter, fileName, defaultExt, chosenFilter);
+    QString ChooseSaveFileName(const QString& title, const QString& filter, const QString& fileName,
+                               const QString& defaultExt, int* chosenFilter) override {
+        return (*Host)->ChooseSaveFileName(title, filter, fileName, defaultExt, chosenFilter);
     }
     void BeginBusy() override { (*Host)->BeginBusy(); }
     void EndBusy() override { (*Host)->EndBusy(); }
@@ -278,8 +278,8 @@ void TMainFrm::CreateMenus() {
         {"效果", MainPlace::EffectsMenu},    {"插入", MainPlace::InsertMenu},
         {"编程", MainPlace::ProgramMenu},    {"工具", MainPlace::ToolsMenu}};
     for (const auto& [title, place] : menus)
-        Commands.Fill(menuBar()->addMenu(QString::fromUtf8(title)), place, layouts);
-    PopupMenu1 = new QMenu(this);
+        Commands.Fill(AddCommandMenu(menuBar(), QString::fromUtf8(title)), place, layouts);
+    PopupMenu1 = new TCommandMenu(this);
     Commands.Fill(PopupMenu1, MainPlace::Popup, layouts);
 }
 

@@ -150,8 +150,8 @@ void TProgramFrm::CreateMenus() {
         {"程序编译(&X)", P::CompileMenu}, {"动画制作(&L)", P::AnimMenu},    {"视图(&V)", P::ViewMenu},
         {"帮助(&H)", P::HelpMenu}};
     for (const auto& [title, place] : menus)
-        Commands.Fill(menuBar()->addMenu(QString::fromUtf8(title)), place, layouts);
-    PopupMenu1 = new QMenu(this);
+        Commands.Fill(AddCommandMenu(menuBar(), QString::fromUtf8(title)), place, layouts);
+    PopupMenu1 = new TCommandMenu(this);
     Commands.Fill(PopupMenu1, P::Popup, layouts);
 }
 

@@ -4,6 +4,7 @@
 #include <QApplication>
 
 #include "platform/ui/Translations.h"
+#include "platform/ui/WhenShown.h"
 #include "studio/app/MainUnit.h"
 #include "studio/app/PlayUnit.h"
 #include "studio/app/ProgramUnit.h"
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("VexoStudio"));
     QApplication::setOrganizationName(QStringLiteral("VexoShow"));
     InstallQtChineseTexts();
+    UseChineseLocale();
     // Every program cursor exists before the first window.
     InitProgramCursors();
 
@@ -32,6 +34,8 @@ int main(int argc, char** argv) {
     mainFrm.BindPropertyFrm(property);
     mainFrm.showMaximized();
 
-    mainFrm.OpenCommandLine(QApplication::arguments());
+    // The file is opened once the window is up, so that a box saying why it cannot be is centred
+    // on the window.
+    RunWhenShown(&mainFrm, [&mainFrm] { mainFrm.OpenCommandLine(QApplication::arguments()); });
     return QApplication::exec();
 }

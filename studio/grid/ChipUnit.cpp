@@ -516,8 +516,9 @@ void TChipHelper::Export() {
         Warn(refusal);
         return;
     }
+    // The chosen name is not written itself: it names the folder the images go to.
     const QString name = Ui->SaveFileName(QString(), QStringLiteral("芯片文件(*.obj)|*.obj"), QString(),
-                                          QStringLiteral("obj"));
+                                          QStringLiteral("obj"), nullptr, TReplaceQuestion::Caller);
     if (name.isEmpty()) return;
     try {
         const int files = WriteImages(name);

@@ -10,8 +10,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QDir>
 #include <QFileInfo>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -20,6 +22,7 @@
 
 #include "platform/ScriptedHostUi.h"
 #include "platform/ui/ImgView.h"
+#include "platform/ui/WhenShown.h"
 #include "studio/app/FrameLayerUnit.h"
 #include "studio/app/ImgDesignView.h"
 #include "studio/app/MainUnit.h"
@@ -289,7 +292,7 @@ TEST(MainFrmTest, AFileNamedOnTheCommandLineOpensInItsWindowOrSaysWhyNot) {
     } cases[] = {
         {fixtures + "two_beats_1x2.tol", {}},
         {dir.filePath("missing.tol"), QStringLiteral("文件%1不存在").arg(dir.filePath("missing.tol"))},
-        {dir.path(), QStringLiteral("文件%1无法读取").arg(dir.path())},
+        {dir.path(), QStringLiteral("无法打开文件“%1”：这是一个文件夹，不是文件").arg(dir.path())},
         {dir.filePath("missing.ctl"), QStringLiteral("文件%1不存在").arg(dir.filePath("missing.ctl"))},
     };
     for (const auto& c : cases) {
@@ -312,6 +315,43 @@ TEST(MainFrmTest, AFileNamedOnTheCommandLineOpensInItsWindowOrSaysWhyNot) {
         EXPECT_EQ(w.Ui.LastText(), c.message);
         EXPECT_FALSE(program.isVisible());
     }
+}
+
+TEST(MainFrmTest, AFolderOnTheCommandLineIsSaidToBeOneInABoxOverTheWindow) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("dir.ctl");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    TMainFrm frm; // its own host: Qt's message boxes over the window
+    frm.resize(600, 400);
+    QString text;
+    QWidget* parent = nullptr;
+    QPoint boxCentre;
+    QTimer answer;
+    answer.setInterval(0);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            text = box->text();
+            parent = box->parentWidget();
+            boxCentre = box->geometry().center();
+            box->accept();
+        }
+    });
+    answer.start();
+    bool ran = false, opened = true;
+    RunWhenShown(&frm, [&] {
+        ran = true;
+        opened = frm.OpenCommandLine({QStringLiteral("VexoStudio"), folder});
+    });
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ran) << "the file waits for the window";
+    frm.show();
+    for (int i = 0; i < 200 && !ran; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(ran);
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(text, QStringLiteral("无法打开文件“%1”：这是一个文件夹，不是文件").arg(folder));
+    EXPECT_EQ(parent, &frm);
+    EXPECT_LE((boxCentre - frm.geometry().center()).manhattanLength(), 4);
 }
 
 TEST(MainFrmTest, LetterKeysChooseToolsAndWheelZooms) {

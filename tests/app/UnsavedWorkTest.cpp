@@ -30,6 +30,7 @@
 #include "studio/vector/GraphicLayers.h"
 #include "studio/vector/GraphicsExt.h"
 #include "support/SequenceCheck.h"
+#include "support/TestFiles.h"
 
 namespace {
 
@@ -532,6 +533,34 @@ TEST(UnsavedWork, TheChangedFlagFollowsEditsUndoRedoAndSavesButNotTheView) {
     s.Ui.FileAnswers.push_back({s.Path("b.ctl")});
     ASSERT_TRUE(f.SaveMovieClick());
     EXPECT_FALSE(s.Program.GridModified());
+}
+
+TEST(UnsavedWork, ASaveOverAnExistingFileAsksOnce) {
+    // The designer's movie save asks its own question; the grid editor's "保存" has none, and the
+    // host asks the same words. "否" to the host shows the dialog again (here cancelled).
+    const QString question = QStringLiteral("文件已存在是否覆盖此文件?");
+    enum class Save { Movie, Grid };
+    for (Save save : {Save::Movie, Save::Grid})
+        for (TMsgResult answer : {TMsgResult::Yes, TMsgResult::No}) {
+            SCOPED_TRACE(std::string(save == Save::Movie ? "movie" : "grid") +
+                         (answer == TMsgResult::Yes ? ", yes" : ", no"));
+            Studio s;
+            const QString name = s.Path(save == Save::Movie ? "old.ctl" : "old.tol");
+            TestFiles::WriteAll(name, {'o', 'l', 'd'});
+            s.Ui.FileAnswers = {{name}};
+            s.Ui.Answers = {answer};
+            const bool saved =
+                save == Save::Movie ? s.Frm->SaveMovieClick() : s.Program.ActionSaveFrameExecute();
+            EXPECT_EQ(saved, answer == TMsgResult::Yes);
+            ASSERT_EQ(s.Ui.Messages.size(), 1u);
+            EXPECT_EQ(s.Ui.Messages[0].Text, question);
+            EXPECT_EQ(s.Ui.Messages[0].Buttons, TMsgButtons::YesNo);
+            EXPECT_EQ(TestFiles::ReadAll(name).size() > 3, answer == TMsgResult::Yes);
+            // The movie's own question ends the save; the host's shows the dialog again.
+            const int dialogs = save == Save::Grid && answer == TMsgResult::No ? 2 : 1;
+            EXPECT_EQ(s.Ui.Places.size(), dialogs);
+            if (dialogs == 2) EXPECT_EQ(s.Ui.Places.last(), name);
+        }
 }
 
 TEST(UnsavedWork, ASaveThatFailsKeepsTheDocumentOpen) {

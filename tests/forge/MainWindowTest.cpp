@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QSettings>
@@ -19,6 +20,7 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -31,7 +33,9 @@
 #include "platform/Errors.h"
 #include "platform/ScriptedHostUi.h"
 #include "platform/WorkFolder.h"
+#include "platform/ui/CommandMenu.h"
 #include "platform/ui/ImgView.h"
+#include "platform/ui/WhenShown.h"
 #include "support/TestFiles.h"
 #include "support/WindowCheck.h"
 
@@ -207,7 +211,8 @@ TEST(MainWindow, AProgramNamedOnTheCommandLineOpensOrSaysWhyNot) {
     } cases[] = {
         {fixtures + "two_beats_1x2.tol", {}},
         {dir.filePath("missing.tol"), QStringLiteral("文件%1不存在").arg(dir.filePath("missing.tol"))},
-        {dir.filePath("folder.tol"), QStringLiteral("文件%1无法读取").arg(dir.filePath("folder.tol"))},
+        {dir.filePath("folder.tol"),
+         QStringLiteral("无法打开文件“%1”：这是一个文件夹，不是文件").arg(dir.filePath("folder.tol"))},
         {fixtures + "short_header.tol", QStringLiteral("文件格式错误")},
     };
     for (const auto& c : cases) {
@@ -234,6 +239,62 @@ TEST(MainWindow, AProgramNamedOnTheCommandLineOpensOrSaysWhyNot) {
     TMainFrm frm(&ui);
     EXPECT_FALSE(OpenCommandLine(frm, {QStringLiteral("VexoForge")}));
     EXPECT_TRUE(ui.Messages.empty());
+}
+
+TEST(MainWindow, AFolderOnTheCommandLineIsSaidToBeOneInABoxOverTheWindow) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("dir.tol");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    TMainFrm frm; // its own host: Qt's message boxes over the window
+    frm.resize(700, 500);
+    QString text;
+    QWidget* parent = nullptr;
+    QPoint boxCentre;
+    QTimer answer;
+    answer.setInterval(0);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            text = box->text();
+            parent = box->parentWidget();
+            boxCentre = box->geometry().center();
+            box->accept();
+        }
+    });
+    answer.start();
+    bool ran = false, opened = true;
+    RunWhenShown(&frm, [&] {
+        ran = true;
+        opened = OpenCommandLine(frm, {QStringLiteral("VexoForge"), folder});
+    });
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ran) << "the program waits for the window";
+    frm.show();
+    for (int i = 0; i < 200 && !ran; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(ran);
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(text, QStringLiteral("无法打开文件“%1”：这是一个文件夹，不是文件").arg(folder));
+    EXPECT_EQ(parent, &frm);
+    EXPECT_LE((boxCentre - frm.geometry().center()).manhattanLength(), 4);
+}
+
+TEST(MainWindow, EveryMenuShowsAKeyOnceInItsKeyColumn) {
+    // No caption of VexoForge carries its key: each keyed command in a menu shows it beside.
+    TMainFrm frm;
+    int keyed = 0;
+    for (const TCmdRow& row : TMainFrm::CommandTable()) {
+        if (row.Keys.isEmpty() || row.Menu == EMenu::None || row.Kind != ECmdKind::Command) continue;
+        SCOPED_TRACE(row.Caption);
+        QAction* a = frm.Action(row.Id);
+        TCommandMenu* menu = nullptr;
+        for (QObject* o : a->associatedObjects())
+            if (auto* m = dynamic_cast<TCommandMenu*>(o)) menu = m;
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->ItemText(a), QString::fromUtf8(row.Caption) + u'\t' +
+                                         row.Keys.front().toString(QKeySequence::NativeText));
+        ++keyed;
+    }
+    EXPECT_GE(keyed, 4); // "撤消", "恢复", "节拍删除", "演示", ...
 }
 
 TEST(MainWindow, DragAfterBlockDefinitionGivesANormalisedBlock) {

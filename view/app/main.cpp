@@ -8,6 +8,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VexoView"));
     InstallQtChineseTexts();
+    UseChineseLocale();
     view::TMainFrm frm;
     frm.show();
     frm.FormCreate(QApplication::arguments().mid(1));
