@@ -547,6 +547,8 @@ TEST(UnsavedWork, ASaveOverAnExistingFileAsksOnce) {
             Studio s;
             const QString name = s.Path(save == Save::Movie ? "old.ctl" : "old.tol");
             TestFiles::WriteAll(name, {'o', 'l', 'd'});
+            s.Ui.Places.clear();
+            s.Ui.Messages.clear();
             s.Ui.FileAnswers = {{name}};
             s.Ui.Answers = {answer};
             const bool saved =
@@ -559,7 +561,9 @@ TEST(UnsavedWork, ASaveOverAnExistingFileAsksOnce) {
             // The movie's own question ends the save; the host's shows the dialog again.
             const int dialogs = save == Save::Grid && answer == TMsgResult::No ? 2 : 1;
             EXPECT_EQ(s.Ui.Places.size(), dialogs);
-            if (dialogs == 2) EXPECT_EQ(s.Ui.Places.last(), name);
+            if (dialogs == 2) {
+                EXPECT_EQ(s.Ui.Places.last(), name);
+            }
         }
 }
 
