@@ -215,7 +215,9 @@ TEST(CopyWhileReplacing, CommandsThatFreeTheGridLayersWaitForTheBlockCopy) {
             EXPECT_TRUE(s.Ui.ReleasedByWait) << "the command did not wait for the copy with the busy cursor";
             EXPECT_FALSE(s.Program.Engine->CopyRunning());
         }
-        if (row.Note) EXPECT_EQ(s.Ui.LastText(), QString::fromUtf8(row.Note));
+        if (row.Note) {
+            EXPECT_EQ(s.Ui.LastText(), QString::fromUtf8(row.Note));
+        }
         s.Ui.Release = true;
         s.Program.Engine->WaitForCopy();
         EXPECT_EQ(s.Ui.BusyDepth, 0);
@@ -252,8 +254,9 @@ TEST(CopyWhileReplacing, CommandsThatFreeTheGridLayersWaitForTheBlockCopy) {
             break;
         }
         // A paste of the block works on whatever layer is current.
-        if (layer && s.Section()->Count() > 0 && layer->Rows() >= 5 && layer->Cols() >= 8)
+        if (layer && s.Section()->Count() > 0 && layer->Rows() >= 5 && layer->Cols() >= 8) {
             EXPECT_TRUE(s.Program.Engine->PasteInsert(0, CopyRect, 1, nullptr));
+        }
     }
 }
 

@@ -429,7 +429,9 @@ TEST(UnsavedWork, AGridFileSettlesOnlyWhatItHoldsAndNeverTheMovie) {
         s.Ui.Answers.push_back(TMsgResult::Cancel);
         EXPECT_EQ(s.Frm->close(), !row.closeAsks);
         EXPECT_EQ(s.Questions(DesignerQuestion), row.closeAsks ? 1 : 0);
-        if (row.edit == Edit::Wiring) EXPECT_EQ(s.Wires(), 1);
+        if (row.edit == Edit::Wiring) {
+            EXPECT_EQ(s.Wires(), 1);
+        }
     }
 }
 

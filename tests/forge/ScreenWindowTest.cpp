@@ -105,7 +105,7 @@ struct TXClient {
 
     xcb_atom_t Atom(const char* name) {
         xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(C, xcb_intern_atom(C, 0, uint16_t(strlen(name)), name), nullptr);
-        const xcb_atom_t atom = r ? r->atom : XCB_ATOM_NONE;
+        const xcb_atom_t atom = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
         free(r);
         return atom;
     }

@@ -969,7 +969,9 @@ TEST_F(PictureTest, PicturesAnnouncingTooManyPixelsAreRefusedBeforeDecoding) {
             EXPECT_TRUE(TFontPicture::LoadPicture(file, &error).isNull());
             EXPECT_EQ(error, QStringLiteral("图片太大"));
             EXPECT_EQ(QImageReader::allocationLimit(), limit);
-            if (TAllocationPeak::Measured()) EXPECT_LT(peak.Bytes(), int64_t(16) << 20);
+            if (TAllocationPeak::Measured()) {
+                EXPECT_LT(peak.Bytes(), int64_t(16) << 20);
+            }
         }
         const TAllocationPeak peak;
         TBitmap32 bitmap;
@@ -979,7 +981,9 @@ TEST_F(PictureTest, PicturesAnnouncingTooManyPixelsAreRefusedBeforeDecoding) {
         } catch (const EFormatError& e) {
             EXPECT_TRUE(e.Message().contains(QStringLiteral("太大"))) << e.Message().toStdString();
         }
-        if (TAllocationPeak::Measured()) EXPECT_LT(peak.Bytes(), int64_t(16) << 20);
+        if (TAllocationPeak::Measured()) {
+            EXPECT_LT(peak.Bytes(), int64_t(16) << 20);
+        }
     }
 
     // 2 x 2 at 24 bits, top down: red, green over blue, white.

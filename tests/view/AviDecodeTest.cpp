@@ -103,9 +103,10 @@ void ExpectFrame(const TClip& clip, const QImage& shown, int n) {
     else
         EXPECT_GT(psnr, 40) << "frame " << n;
     for (int m : {n - 1, n + 1})
-        if (m >= 0 && size_t(m) < clip.Frames.size() && clip.Frames[size_t(m)] != clip.Frames[size_t(n)])
+        if (m >= 0 && size_t(m) < clip.Frames.size() && clip.Frames[size_t(m)] != clip.Frames[size_t(n)]) {
             EXPECT_LT(FfmpegTool::Psnr(shown, clip.Frames[size_t(m)]), psnr)
                 << "frame " << n << " near " << m;
+        }
 }
 
 /// A sound device under the test's control: it pulls on request and reports the time it is told.
@@ -140,7 +141,9 @@ TEST_F(TAviDecode, EveryFrameIsTheFrameFfmpegDecodes) {
         const int decoded = int(clip.Frames.size());
         EXPECT_EQ(f->Info().Length, decoded);
         // The cut file keeps only the frames before the cut.
-        if (std::string(name) == "damaged") EXPECT_TRUE(decoded > 30 && decoded < 75) << decoded;
+        if (std::string(name) == "damaged") {
+            EXPECT_TRUE(decoded > 30 && decoded < 75) << decoded;
+        }
         EXPECT_THROW(f->DecodeFrame(decoded), EAviError);
         // In order, as playing does, then backwards, which seeks for every frame.
         for (int n = 0; n < decoded; ++n)

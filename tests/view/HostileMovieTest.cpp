@@ -295,7 +295,9 @@ TEST(HostileMovie, BothReadersRefuseWithAMessageOrPlayAtOrdinaryCost) {
                     renderer.RenderMovieFrame(*doc, beat);
             }
         }
-        if (TAllocationPeak::Measured()) EXPECT_LT(peak.Bytes(), int64_t(256) << 20);
+        if (TAllocationPeak::Measured()) {
+            EXPECT_LT(peak.Bytes(), int64_t(256) << 20);
+        }
     }
 }
 

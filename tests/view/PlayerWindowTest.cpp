@@ -78,8 +78,9 @@ struct TWindow : ::testing::Test {
             const QString prefix = QStringLiteral("无法播放%1文件 %2：\n").arg(kind, path);
             EXPECT_TRUE(Ui.Messages[0].Text.startsWith(prefix)) << Ui.Messages[0].Text.toStdString();
             EXPECT_GT(Ui.Messages[0].Text.size(), prefix.size()) << "no reason given";
-            if (!c.Reason.isEmpty())
+            if (!c.Reason.isEmpty()) {
                 EXPECT_TRUE(Ui.Messages[0].Text.endsWith(c.Reason)) << Ui.Messages[0].Text.toStdString();
+            }
             EXPECT_EQ(Frm.Document(), before);
             EXPECT_EQ(Frm.windowTitle(), title);
             EXPECT_EQ(Frm.Control().Queue, queue);
@@ -472,7 +473,9 @@ TEST(PlayerWindow, EveryCommandOfTheTableHasItsCaptionHandlerAndPlace) {
         const bool onAtStart = offAtStart.count(row.Id) == 0;
         EXPECT_EQ(CommandOn(row.Enable, TViewState{}), onAtStart) << row.Caption;
         for (QAction* a : {menuAction, barAction})
-            if (a) EXPECT_EQ(a->isEnabled(), onAtStart) << row.Caption;
+            if (a) {
+                EXPECT_EQ(a->isEnabled(), onAtStart) << row.Caption;
+            }
     }
     // "全屏" is the push button after the step box.
     EXPECT_EQ(frm.FullScreenButton()->text(), QString::fromUtf8(PlayerCommand(EViewCmd::FullScreen).Caption));
