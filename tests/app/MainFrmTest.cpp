@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QDir>
@@ -22,7 +21,6 @@
 
 #include "platform/ScriptedHostUi.h"
 #include "platform/ui/ImgView.h"
-#include "platform/ui/WhenShown.h"
 #include "studio/app/FrameLayerUnit.h"
 #include "studio/app/ImgDesignView.h"
 #include "studio/app/MainUnit.h"
@@ -39,6 +37,7 @@
 #include "studio/vector/MovieFile.h"
 #include "studio/vector/SelfPlaying.h"
 #include "support/TestFiles.h"
+#include "support/WindowCheck.h"
 
 namespace {
 
@@ -323,35 +322,8 @@ TEST(MainFrmTest, AFolderOnTheCommandLineIsSaidToBeOneInABoxOverTheWindow) {
     ASSERT_TRUE(QDir().mkpath(folder));
     TMainFrm frm; // its own host: Qt's message boxes over the window
     frm.resize(600, 400);
-    QString text;
-    QWidget* parent = nullptr;
-    QPoint boxCentre;
-    QTimer answer;
-    answer.setInterval(0);
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            text = box->text();
-            parent = box->parentWidget();
-            boxCentre = box->geometry().center();
-            box->accept();
-        }
-    });
-    answer.start();
-    bool ran = false, opened = true;
-    RunWhenShown(&frm, [&] {
-        ran = true;
-        opened = frm.OpenCommandLine({QStringLiteral("VexoStudio"), folder});
-    });
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(ran) << "the file waits for the window";
-    frm.show();
-    for (int i = 0; i < 200 && !ran; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    ASSERT_TRUE(ran);
-    EXPECT_FALSE(opened);
-    EXPECT_EQ(text, QStringLiteral("无法打开文件“%1”：这是一个文件夹，不是文件").arg(folder));
-    EXPECT_EQ(parent, &frm);
-    EXPECT_LE((boxCentre - frm.geometry().center()).manhattanLength(), 4);
+    WindowCheck::ExpectFolderRefusedOverWindow(frm, folder,
+                                               [&] { return frm.OpenCommandLine({QStringLiteral("VexoStudio"), folder}); });
 }
 
 TEST(MainFrmTest, LetterKeysChooseToolsAndWheelZooms) {

@@ -12,7 +12,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QSettings>
@@ -20,7 +19,6 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -35,7 +33,6 @@
 #include "platform/WorkFolder.h"
 #include "platform/ui/CommandMenu.h"
 #include "platform/ui/ImgView.h"
-#include "platform/ui/WhenShown.h"
 #include "support/TestFiles.h"
 #include "support/WindowCheck.h"
 
@@ -247,35 +244,8 @@ TEST(MainWindow, AFolderOnTheCommandLineIsSaidToBeOneInABoxOverTheWindow) {
     ASSERT_TRUE(QDir().mkpath(folder));
     TMainFrm frm; // its own host: Qt's message boxes over the window
     frm.resize(700, 500);
-    QString text;
-    QWidget* parent = nullptr;
-    QPoint boxCentre;
-    QTimer answer;
-    answer.setInterval(0);
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            text = box->text();
-            parent = box->parentWidget();
-            boxCentre = box->geometry().center();
-            box->accept();
-        }
-    });
-    answer.start();
-    bool ran = false, opened = true;
-    RunWhenShown(&frm, [&] {
-        ran = true;
-        opened = OpenCommandLine(frm, {QStringLiteral("VexoForge"), folder});
-    });
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(ran) << "the program waits for the window";
-    frm.show();
-    for (int i = 0; i < 200 && !ran; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    ASSERT_TRUE(ran);
-    EXPECT_FALSE(opened);
-    EXPECT_EQ(text, QStringLiteral("无法打开文件“%1”：这是一个文件夹，不是文件").arg(folder));
-    EXPECT_EQ(parent, &frm);
-    EXPECT_LE((boxCentre - frm.geometry().center()).manhattanLength(), 4);
+    WindowCheck::ExpectFolderRefusedOverWindow(frm, folder,
+                                               [&] { return OpenCommandLine(frm, {QStringLiteral("VexoForge"), folder}); });
 }
 
 TEST(MainWindow, EveryMenuShowsAKeyOnceInItsKeyColumn) {

@@ -8,14 +8,20 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
 #include <cstdlib>
+
+#include <gtest/gtest.h>
+
+#include "platform/ui/WhenShown.h"
 
 namespace WindowCheck {
 
@@ -164,6 +170,38 @@ void SetPointSize(QWidget& widget, int points) {
     QFont font = widget.font();
     font.setPointSize(points);
     widget.setFont(font);
+}
+
+void ExpectFolderRefusedOverWindow(QWidget& window, const QString& folder, const std::function<bool()>& open) {
+    QString text;
+    QWidget* parent = nullptr;
+    QPoint boxCentre;
+    QTimer answer;
+    answer.setInterval(0);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            text = box->text();
+            parent = box->parentWidget();
+            boxCentre = box->geometry().center();
+            box->accept();
+        }
+    });
+    answer.start();
+    bool ran = false, opened = true;
+    RunWhenShown(&window, [&] {
+        ran = true;
+        opened = open();
+    });
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ran) << "the file waits for the window";
+    window.show();
+    for (int i = 0; i < 200 && !ran; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(ran);
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(text, QStringLiteral("无法打开文件“%1”：这是一个文件夹，不是文件").arg(folder));
+    EXPECT_EQ(parent, &window);
+    EXPECT_LE((boxCentre - window.geometry().center()).manhattanLength(), 4);
 }
 
 } // namespace WindowCheck

@@ -3,6 +3,7 @@
 #include <QPoint>
 #include <QStringList>
 
+#include <functional>
 #include <string>
 
 class QImage;
@@ -33,5 +34,10 @@ int TitleBarWidth(const QString& title);
 
 /// Gives `widget` its own font at `points`; 0 leaves its font as it is.
 void SetPointSize(QWidget& widget, int points);
+
+/// Checks a program's answer to a folder named on its command line: `open` (the program's
+/// command-line open of `folder`) waits until `window` is shown, returns false, and the message box
+/// it raises says the name is a folder and stands centred over the window.
+void ExpectFolderRefusedOverWindow(QWidget& window, const QString& folder, const std::function<bool()>& open);
 
 } // namespace WindowCheck
