@@ -293,7 +293,7 @@ void TMainFrm::BuildComponents() {
     for (const auto& [place, row] : barRows) {
         QAction* a = Tools->addAction(QString::fromUtf8(row->Caption));
         a->setCheckable(row->Checkable);
-        connect(a, &QAction::triggered, this, [this, row] { row->Handler(*this); });
+        connect(a, &QAction::triggered, this, [this, r = row] { r->Handler(*this); });
         BarActions[size_t(row->Id)] = a;
     }
     auto* speedBox = new QWidget(Tools);
