@@ -678,9 +678,6 @@ void TMainFrm::PrepareMovieLoad(TMovieFile& movie) {
     // Only a file read whole replaces the document: then the undo records, the selection, the
     // frame and the cut contour, which all point at the shapes about to go, are dropped.
     movie.OnBeforeReplace = [this] {
-        // A block copy of the grid editor reads the grid layers about to go: it ends first,
-        // before anything of the document changes.
-        if (ProgramFrm) ProgramFrm->Engine->WaitForCopy();
         FDesign->ClearUndo();
         FDesign->ClearSelection();
         FDesign->BindSelectionFrame(nullptr);

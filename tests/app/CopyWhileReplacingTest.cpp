@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QSettings>
 #include <QTemporaryDir>
 
 #include "editors/NewUnit.h"
@@ -29,6 +28,7 @@
 #include "studio/vector/Design.h"
 #include "studio/vector/MovieFile.h"
 #include "studio/vector/SelfPlaying.h"
+#include "tests/app/StudioWindows.h"
 
 namespace {
 
@@ -55,22 +55,8 @@ struct TCopyGate : ScriptedHostUi {
 
 /// VexoStudio's three windows bound as the program binds them, the grid editor holding a program
 /// read from a .tol file (its beats in the reader's blocks), with scripted dialogs.
-struct Studio {
-    TCopyGate Ui;
-    TProgramFrm Program;
-    TPlayFrm Play;
-    std::unique_ptr<TMainFrm> Frm = std::make_unique<TMainFrm>();
-
-    explicit Studio(const QTemporaryDir& dir) {
-        Frm->OpenSettings = [&dir] {
-            return std::make_unique<QSettings>(dir.filePath("VexoShow.conf"), QSettings::IniFormat);
-        };
-        Program.SetHostUi(&Ui);
-        Frm->SetHostUi(&Ui);
-        Play.SetHostUi(&Ui);
-        Play.BindProgramFrm(Program);
-        Frm->BindProgramFrm(Program);
-        Frm->BindPlayFrm(Play);
+struct Studio : TStudioWindows<TCopyGate> {
+    Studio() {
         Frm->DialogHook = [](QDialog& d) {
             auto* n = qobject_cast<TNewMovieFrm*>(&d);
             if (!n) return int(QDialog::Rejected);
@@ -120,7 +106,7 @@ void WriteProgram(const QString& path) {
 /// A movie with one grid layer of 3 x 4 cells and two beats, as a .ctl file and as a self-playing
 /// file.
 void WriteMovies(const QTemporaryDir& dir, const QString& ctl, const QString& exe) {
-    Studio s(dir);
+    Studio s;
     TFrameDataLayer* layer = s.Program.Engine->NewLayer(3, 4);
     layer->ColorCount = 3;
     for (int b = 0; b < 2; ++b)
@@ -194,7 +180,7 @@ TEST(CopyWhileReplacing, CommandsThatFreeTheGridLayersWaitForTheBlockCopy) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.Name);
-        Studio s(dir);
+        Studio s;
         s.Program.ReplaceLayer = true;
         ASSERT_TRUE(s.Program.OpenGridFiles({tol}));
         s.Program.MarkGridSaved();
@@ -264,7 +250,7 @@ TEST(CopyWhileReplacing, ClosingDuringABlockCutAsksAboutAndSavesTheCutProgram) {
     QTemporaryDir dir;
     const QString tol = dir.filePath("big.tol"), saved = dir.filePath("cut.ctl");
     WriteProgram(tol);
-    Studio s(dir);
+    Studio s;
     s.Program.ReplaceLayer = true;
     ASSERT_TRUE(s.Program.OpenGridFiles({tol}));
     s.Program.MarkGridSaved();

@@ -31,6 +31,7 @@
 #include "studio/vector/GraphicsExt.h"
 #include "support/SequenceCheck.h"
 #include "support/TestFiles.h"
+#include "tests/app/StudioWindows.h"
 
 namespace {
 
@@ -39,27 +40,13 @@ const QString DesignerQuestion = QStringLiteral("动画文件已修改,是否保
 const QString GridQuestion = QStringLiteral("程序文件已修改,是否保存文件?");
 
 // The designer and the grid editor bound as VexoStudio binds them, with scripted dialogs.
-struct Studio {
-    QTemporaryDir Dir;
-    ScriptedHostUi Ui;
-    TProgramFrm Program;
-    TPlayFrm Play;
-    std::unique_ptr<TMainFrm> Frm = std::make_unique<TMainFrm>();
+struct Studio : TStudioWindows<> {
     int NewDialogs = 0;
     int NewGridDialogs = 0;
 
     // With `movie`, the document is a movie saved once ("start.ctl"), as if just opened; without,
     // a new document that never was a movie.
     explicit Studio(bool movie = true) {
-        Frm->OpenSettings = [this] {
-            return std::make_unique<QSettings>(Dir.filePath("VexoShow.conf"), QSettings::IniFormat);
-        };
-        Program.SetHostUi(&Ui);
-        Frm->SetHostUi(&Ui);
-        Play.SetHostUi(&Ui);
-        Play.BindProgramFrm(Program);
-        Frm->BindProgramFrm(Program);
-        Frm->BindPlayFrm(Play);
         Frm->DialogHook = [this](QDialog& d) {
             if (qobject_cast<TNewMovieFrm*>(&d)) ++NewDialogs;
             return int(QDialog::Rejected);
