@@ -2,14 +2,21 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
-#include <QFontMetrics>
 #include <QFileSystemModel>
+#include <QFontMetrics>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTreeView>
 
 #include <algorithm>
 #include <iterator>
@@ -77,12 +84,14 @@ void LetDialogGo() {
 }
 
 // The columns of the file system model's detail view.
+constexpr int NameColumn = 0;
 constexpr int SizeColumn = 1;
+constexpr int TypeColumn = 2;
 constexpr int DateColumn = 3;
 
 // The detail view of a file dialog in the programs' language: the file system model writes sizes
 // and dates in the session's own locale (often C: "10 bytes", "15 Dec 2026"), so they are written
-// again from the model's figures in the default locale. Types are already in the default locale.
+// again from the model's figures in the default locale. Types come from `TFileTypes`.
 class TFileDetailsModel : public QIdentityProxyModel {
 public:
     using QIdentityProxyModel::QIdentityProxyModel;
@@ -100,13 +109,145 @@ public:
     }
 };
 
-// Qt's dialog shows each filter's description only ("动画文件(*.ctl)"): the descriptions of the
-// programs' filters carry their patterns already, and the pattern list Qt matches is added by
-// `QtFilterFromSystem` behind them.
-void PrepareDialog(QFileDialog& dialog) {
-    dialog.setOption(QFileDialog::HideNameFilterDetails);
-    dialog.setProxyModel(new TFileDetailsModel(&dialog));
+// The type column in Chinese: Qt's own provider names folders in English ("Folder") and files by
+// the desktop's description of their type, English for many and unrelated to the programs' own
+// files (a chip image .pps as a slide show). The file model asks it on the window's thread only;
+// the icons stay Qt's.
+class TFileTypes : public QFileIconProvider {
+public:
+    QString type(const QFileInfo& info) const override { return FileTypeText(info); }
+};
+
+// One provider serves every dialog and lives as long as the program, so no dialog's model outlives it.
+TFileTypes& FileTypes() {
+    static auto* types = new TFileTypes;
+    return *types;
 }
+
+// The widest of `texts` in `metrics`.
+int Widest(const QFontMetrics& metrics, const QStringList& texts) {
+    int widest = 0;
+    for (const QString& text : texts)
+        widest = std::max(widest, metrics.horizontalAdvance(text));
+    return widest;
+}
+
+// Every shape a size of the detail view takes: four digits before "字节", or four and two decimals
+// before a unit; each digit is tried, since a font's digits may differ in width.
+QStringList SizeSamples() {
+    const QString point = QLocale().decimalPoint();
+    QStringList samples;
+    for (char d = '0'; d <= '9'; ++d) {
+        const QString digits(4, QLatin1Char(d));
+        samples << FileSizeText(0).replace(QLatin1Char('0'), digits);
+        for (const char* unit : {"KB", "MB", "GB", "TB", "PB", "EB"})
+            samples << QStringLiteral("%1%2%3 %4")
+                           .arg(digits, point, QString(2, QLatin1Char(d)), QLatin1String(unit));
+    }
+    return samples;
+}
+
+// Dates of the detail view with two-digit months, days and hours, in the morning and afternoon
+// (for a locale that writes them).
+QStringList DateSamples() {
+    const QLocale locale;
+    const int year = QDate::currentDate().year();
+    QStringList samples;
+    for (int month = 1; month <= 12; ++month)
+        for (int hour : {0, 10, 12, 22})
+            samples << locale.toString(QDateTime(QDate(year, month, 28), QTime(hour, 58)),
+                                       QLocale::ShortFormat);
+    return samples;
+}
+
+// Qt's own file dialog in the programs' words: each filter shown by its description (the
+// descriptions of the programs' filters carry their patterns already, and the pattern list Qt
+// matches is added by `QtFilterFromSystem` behind them), types, sizes and dates in Chinese; it
+// opens wide enough to show every column of its detail view whole.
+class TFileDialog : public QFileDialog {
+public:
+    TFileDialog(QWidget* parent, const QString& title, const QString& folder, const QString& filters)
+        : QFileDialog(parent, title, folder, filters) {
+        // What follows shapes Qt's dialog; a desktop's own dialog would show its own texts.
+        setOption(QFileDialog::DontUseNativeDialog);
+        setOption(QFileDialog::HideNameFilterDetails);
+        setIconProvider(&FileTypes());
+        // The folders the model made on its creation (the path to the first folder) are named again.
+        if (auto* files = findChild<QFileSystemModel*>()) {
+            QEvent retranslate(QEvent::LanguageChange);
+            QCoreApplication::sendEvent(files, &retranslate);
+        }
+        setProxyModel(new TFileDetailsModel(this));
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        if (!Fitted) {
+            Fitted = true;
+            FitToColumns();
+        }
+        QFileDialog::showEvent(event);
+    }
+
+private:
+    // Sizes the columns to the widest text each shows in the view's font (the name column to a
+    // long name) and the side bar to its places, then the dialog to both within the screen; on a
+    // screen too narrow the name column gives way. Runs once the dialog is laid out, before it is
+    // on the screen.
+    void FitToColumns() {
+        auto* tree = findChild<QTreeView*>(QStringLiteral("treeView"));
+        auto* splitter = findChild<QSplitter*>(QStringLiteral("splitter"));
+        auto* places = findChild<QAbstractItemView*>(QStringLiteral("sidebar"));
+        if (!tree || !splitter || splitter->count() != 2 || splitter->widget(0) != places) return;
+        QHeaderView* header = tree->header();
+        const QFontMetrics metrics(tree->font());
+        QStyle* style = tree->style();
+        // Room a cell leaves around its text, and a space each side to spare.
+        const int margin = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1) +
+                           2 * metrics.horizontalAdvance(QLatin1Char(' '));
+        const int icon = tree->iconSize().isValid()
+                             ? tree->iconSize().width()
+                             : style->pixelMetric(QStyle::PM_SmallIconSize, nullptr, tree);
+        const int texts[] = {
+            metrics.horizontalAdvance(QStringLiteral("文").repeated(20)) + icon + 4, // a long Chinese name
+            Widest(metrics, SizeSamples()),
+            // the longest type names, a suffix of four letters the longest of files'
+            Widest(metrics, {QStringLiteral("快捷方式"), QStringLiteral("WWWW 文件")}),
+            Widest(metrics, DateSamples()),
+        };
+        for (int column : {NameColumn, SizeColumn, TypeColumn, DateColumn})
+            header->resizeSection(column, std::max(texts[column] + margin, header->sectionSizeHint(column)));
+
+        // The view fills its page of the stack of views (detail and list; a dialog last left in list
+        // view shows that one), less its frame and the vertical scroll bar, which comes as soon as
+        // the folder fills the view.
+        const auto* views = qobject_cast<const QStackedWidget*>(tree->parentWidget()->parentWidget());
+        int scrollBar = style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, tree);
+        if (style->styleHint(QStyle::SH_ScrollView_FrameOnlyAroundContents, nullptr, tree))
+            scrollBar += style->pixelMetric(QStyle::PM_ScrollView_ScrollBarSpacing, nullptr, tree);
+        const int room =
+            (views ? views->contentsRect().width() : tree->width()) - 2 * tree->frameWidth() - scrollBar;
+        const QList<int> parts = splitter->sizes();
+        const int side = std::max(parts[0], places->sizeHintForColumn(0) + 2 * places->frameWidth() +
+                                                2 * metrics.horizontalAdvance(QLatin1Char(' ')));
+        const int wanted = width() + header->length() - room + side - parts[0];
+        const QRect area = screen()->availableGeometry();
+        const QSize frame = frameGeometry().size() - size();
+        const int newWidth = std::min(std::max(width(), wanted), area.width() - frame.width());
+        // At least twenty-eight lines of the font high, so that a larger font shows as many files.
+        const int newHeight =
+            std::min(std::max(height(), 28 * metrics.height()), area.height() - frame.height());
+        if (wanted > newWidth)
+            header->resizeSection(NameColumn, std::max(header->sectionSize(NameColumn) - (wanted - newWidth),
+                                                       header->sectionSizeHint(NameColumn)));
+        resize(newWidth, newHeight);
+        const QList<int> resized = splitter->sizes();
+        splitter->setSizes({side, resized[0] + resized[1] - side});
+        adjustPosition(parentWidget());
+    }
+
+    bool Fitted = false;
+};
 
 // The index of the filter a dialog ended on; with its details hidden Qt names it by its description.
 int FilterIndex(const QStringList& filters, const QString& selected) {
@@ -131,6 +272,18 @@ QString FileSizeText(qint64 bytes) {
     return QStringLiteral("%1 %2").arg(locale.toString(value, 'f', 2), QLatin1String(units[unit]));
 }
 
+QString FileTypeText(const QFileInfo& info) {
+    if (info.isRoot()) return QStringLiteral("驱动器");
+    if (info.isDir()) return QStringLiteral("文件夹");
+    if (info.isFile()) {
+        const QString suffix = info.suffix();
+        return suffix.isEmpty() ? QStringLiteral("文件") : suffix.toUpper() + QStringLiteral(" 文件");
+    }
+    // A link whose target is gone.
+    if (info.isSymLink()) return QStringLiteral("快捷方式");
+    return QStringLiteral("未知");
+}
+
 QString FilterLabel(const QString& qtFilter) {
     const int open = qtFilter.lastIndexOf(QLatin1Char('('));
     if (open < 0 || !qtFilter.endsWith(QLatin1Char(')'))) return qtFilter.simplified();
@@ -148,8 +301,7 @@ QStringList QtHostUi::OpenFileNames(const QString& title, const QString& filter,
 
 QStringList QtHostUi::ChooseFiles(const QString& title, const QString& filter, const QString& folder,
                                   int fileMode) {
-    QFileDialog dialog(Parent, title, folder, QtFilterFromSystem(filter));
-    PrepareDialog(dialog);
+    TFileDialog dialog(Parent, title, folder, QtFilterFromSystem(filter));
     dialog.setFileMode(QFileDialog::FileMode(fileMode));
     const bool chosen = dialog.exec() == QDialog::Accepted;
     const QStringList names = chosen ? dialog.selectedFiles() : QStringList();
@@ -160,8 +312,7 @@ QStringList QtHostUi::ChooseFiles(const QString& title, const QString& filter, c
 QString QtHostUi::ChooseSaveFileName(const QString& title, const QString& filter, const QString& fileName,
                                      const QString& defaultExt, int* chosenFilter) {
     const QString qtFilters = QtFilterFromSystem(filter);
-    QFileDialog dialog(Parent, title, QString(), qtFilters);
-    PrepareDialog(dialog);
+    TFileDialog dialog(Parent, title, QString(), qtFilters);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     // One question before a file is replaced, asked by `SaveFileName` or by the caller in the
     // program's words, never a second one by the dialog.

@@ -6,6 +6,8 @@
 
 #include "platform/HostUi.h"
 
+class QFileInfo;
+
 /// `HostUi` over Qt's message boxes, file dialogs and override cursor, parented to a window.
 class QtHostUi : public HostUi {
 public:
@@ -34,6 +36,10 @@ private:
 /// A file's size as the file dialogs show it: "10 字节" below 1024 bytes, else "4.50 KB", "1.20 MB", ...
 /// in the default locale's digits.
 QString FileSizeText(qint64 bytes);
+
+/// A file's type as the file dialogs show it: "文件夹", "驱动器", "BMP 文件" (its suffix in capitals),
+/// "文件" without a suffix, "快捷方式" for a link whose target is gone.
+QString FileTypeText(const QFileInfo& info);
 
 /// What Qt's file dialog shows of a filter of its own form when its details are hidden: the text
 /// before the pattern list Qt matches ("动画文件(*.ctl) (*.ctl)" shows "动画文件(*.ctl)").

@@ -2,18 +2,24 @@
 
 #include <QAbstractButton>
 #include <QAbstractProxyModel>
+#include <QAction>
+#include <QDir>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTimer>
+#include <QTreeView>
 
 #include <deque>
 #include <functional>
@@ -73,6 +79,12 @@ QString WrittenFile(const QString& name, const QByteArray& bytes) {
     f.write(bytes);
     return name;
 }
+
+// Rejects a dialog when it goes, also when a check on it fails.
+struct CloseWhenDone {
+    QFileDialog& Dialog;
+    ~CloseWhenDone() { Dialog.reject(); }
+};
 
 // Lets the file dialog's model read the folder until `ready` holds (the model reads in a thread).
 bool WaitFor(const std::function<bool()>& ready) {
@@ -201,45 +213,143 @@ TEST(QtHostUi, FileSizesAreWrittenInChinese) {
 
 TEST(QtHostUi, TheDetailViewShowsSizesTypesAndDatesInChinese) {
     QTemporaryDir dir;
-    const QString text = WrittenFile(dir.filePath("b.tol"), "0123456789");
-    const QString movie = WrittenFile(dir.filePath("c.ctl"), QByteArray(4608, '\x01'));
+    const struct {
+        const char* name;
+        qint64 bytes; // -1: a folder
+        const char* size;
+        const char* type;
+    } entries[] = {
+        {"子文件夹", -1, "", "文件夹"},         {"b.tol", 10, "10 字节", "TOL 文件"},
+        {"c.ctl", 4608, "4.50 KB", "CTL 文件"}, {"d.tol.bak", 1, "1 字节", "BAK 文件"},
+        {"README", 0, "0 字节", "文件"},
+    };
+    for (const auto& e : entries)
+        if (e.bytes < 0)
+            QDir(dir.path()).mkdir(e.name);
+        else
+            WrittenFile(dir.filePath(e.name), QByteArray(e.bytes, '\x01'));
     const QLocale before;
     UseChineseLocale();
-    const QRegularExpression han(QStringLiteral("\\p{Han}")), latin(QStringLiteral("[A-Za-z]"));
-    QMap<QString, QStringList> rows; // file → size, type, date as the view shows them
+    QMap<QString, QStringList> rows; // entry → size, type, date as the view shows them
+    QString ownFolder;               // the type of the dialog's folder, as its parent lists it
     QtHostUi ui;
     ModalAnswerer answerer;
     answerer.OnFileDialog = [&](QFileDialog& dialog) {
-        // Closed also when a check below fails.
-        const std::unique_ptr<QFileDialog, void (*)(QFileDialog*)> closing(
-            &dialog, [](QFileDialog* d) { d->reject(); });
+        const CloseWhenDone closing(dialog);
         auto* view = dialog.proxyModel();
         auto* files = view ? qobject_cast<QFileSystemModel*>(view->sourceModel()) : nullptr;
         ASSERT_NE(files, nullptr) << "the detail view shows the file system through a proxy";
-        for (const QString& name : {text, movie}) {
-            const QModelIndex file = files->index(name);
-            ASSERT_TRUE(WaitFor(
-                [&] { return !view->mapFromSource(file.siblingAtColumn(3)).data().toString().isEmpty(); }));
+        for (const auto& e : entries) {
+            const QModelIndex entry = view->mapFromSource(files->index(dir.filePath(e.name)));
+            ASSERT_TRUE(WaitFor([&] { return !entry.siblingAtColumn(3).data().toString().isEmpty(); }))
+                << e.name;
             QStringList shown;
             for (int column : {1, 2, 3})
-                shown << view->mapFromSource(file.siblingAtColumn(column)).data().toString();
-            rows[QFileInfo(name).fileName()] = shown;
+                shown << entry.siblingAtColumn(column).data().toString();
+            rows[e.name] = shown;
         }
+        ownFolder = view->mapFromSource(files->index(dir.path())).siblingAtColumn(2).data().toString();
     };
-    ui.OpenFileName(QString(), QStringLiteral("所有文件(*.*)|*.*"), dir.path());
+    ui.OpenFileName(QString(), QStringLiteral("所有文件(*)|*"), dir.path());
     QLocale::setDefault(before);
-    ASSERT_EQ(rows.size(), 2);
-    EXPECT_EQ(rows["b.tol"][0], QStringLiteral("10 字节"));
-    EXPECT_EQ(rows["c.ctl"][0], QStringLiteral("4.50 KB"));
-    for (const auto& [file, shown] : rows.asKeyValueRange()) {
-        SCOPED_TRACE(file.toStdString());
-        // The type is the file type database's name in Chinese; the date has no English word.
-        EXPECT_TRUE(shown[1].contains(han)) << shown[1].toStdString();
-        EXPECT_FALSE(shown[2].contains(latin)) << shown[2].toStdString();
-        EXPECT_EQ(shown[2],
-                  QLocale(QLocale::Chinese, QLocale::China)
-                      .toString(QFileInfo(dir.filePath(file)).lastModified(), QLocale::ShortFormat));
+    for (const auto& e : entries) {
+        SCOPED_TRACE(e.name);
+        const QString date =
+            QLocale(QLocale::Chinese, QLocale::China)
+                .toString(QFileInfo(dir.filePath(e.name)).lastModified(), QLocale::ShortFormat);
+        EXPECT_EQ(rows.value(e.name).join(" | ").toStdString(),
+                  QStringList({QString::fromUtf8(e.size), QString::fromUtf8(e.type), date})
+                      .join(" | ")
+                      .toStdString());
     }
+    EXPECT_EQ(ownFolder, QStringLiteral("文件夹"));
+    // What the dialog lists only on request: the root and a link whose target is gone.
+    EXPECT_EQ(FileTypeText(QFileInfo(QStringLiteral("/"))), QStringLiteral("驱动器"));
+    ASSERT_TRUE(QFile::link(dir.filePath("gone"), dir.filePath("link")));
+    EXPECT_EQ(FileTypeText(QFileInfo(dir.filePath("link"))), QStringLiteral("快捷方式"));
+}
+
+TEST(QtHostUi, TheFileDialogOpensWithEveryColumnWhole) {
+    // The widest texts each column shows: a long Chinese name, "1023.99 MB", "JPEG 文件" and a
+    // date with two-digit month, day and hour; more files than the view shows at once.
+    QTemporaryDir dir;
+    QDir(dir.path()).mkdir(QStringLiteral("子文件夹"));
+    const QDateTime wide(QDate(2026, 12, 28), QTime(22, 58));
+    QList<std::pair<QString, qint64>> files = {
+        {QStringLiteral("春节灯光秀_第10段最终版.tol"), 1023},
+        {QStringLiteral("big.bmp"), qint64(1024) * 1024 * 1024 - 10 * 1024},
+        {QStringLiteral("图片.jpeg"), 10}};
+    for (int i = 1; i <= 30; ++i)
+        files.append({QStringLiteral("灯光_%1.tol").arg(i), 100});
+    for (const auto& [name, bytes] : files) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(bytes)); // sparse
+        ASSERT_TRUE(f.setFileTime(wide, QFileDevice::FileModificationTime));
+    }
+    const QString filter = QStringLiteral("所有文件(*)|*");
+    const QLocale locale;
+    UseChineseLocale();
+    const QFont font = QApplication::font();
+    const struct {
+        int points; // 0: the desktop's
+        bool save;
+        bool listView; // the dialog was last left in list view, then shows its details
+    } cases[] = {{0, false, false}, {0, true, true}, {14, false, true}, {14, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.points << " points, " << (c.save ? "save" : "open")
+                                        << (c.listView ? ", from list view" : ""));
+        QFont shown = font;
+        if (c.points) shown.setPointSize(c.points);
+        QApplication::setFont(shown);
+        QtHostUi ui;
+        ModalAnswerer answerer;
+        if (c.listView) { // Qt's dialogs remember their view for the next one
+            answerer.OnFileDialog = [](QFileDialog& dialog) {
+                dialog.setViewMode(QFileDialog::List);
+                dialog.reject();
+            };
+            ui.OpenFileName(QString(), filter, dir.path());
+        }
+        bool checked = false;
+        answerer.OnFileDialog = [&](QFileDialog& dialog) {
+            const CloseWhenDone closing(dialog);
+            EXPECT_EQ(dialog.viewMode(), c.listView ? QFileDialog::List : QFileDialog::Detail);
+            dialog.setViewMode(QFileDialog::Detail);
+            auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+            ASSERT_NE(tree, nullptr);
+            ASSERT_TRUE(WaitFor([&] {
+                const QModelIndex root = tree->rootIndex();
+                for (int row = 0; row < tree->model()->rowCount(root); ++row)
+                    if (tree->model()->index(row, 3, root).data().toString().isEmpty()) return false;
+                // The folder fills the view: its scroll bar is shown.
+                return tree->model()->rowCount(root) == files.size() + 1 &&
+                       tree->verticalScrollBar()->isVisible();
+            }));
+            QHeaderView* header = tree->header();
+            const QAbstractItemView& view = *tree; // what the view finds its cells need
+            const QRect screen = dialog.screen()->availableGeometry();
+            EXPECT_TRUE(screen.contains(dialog.frameGeometry()));
+            // Only a dialog as wide as the screen shortens its names.
+            const bool roomy = dialog.frameGeometry().width() < screen.width();
+            for (int column = roomy ? 0 : 1; column < 4; ++column)
+                EXPECT_LE(view.sizeHintForColumn(column), header->sectionSize(column)) << "column " << column;
+            for (int column = 0; column < 4; ++column)
+                EXPECT_LE(header->sectionSizeHint(column), header->sectionSize(column))
+                    << "column " << column;
+            EXPECT_LE(header->length(), tree->viewport()->width()) << "every column inside the view";
+            auto* places = dialog.findChild<QAbstractItemView*>(QStringLiteral("sidebar"));
+            ASSERT_NE(places, nullptr);
+            EXPECT_LE(places->sizeHintForColumn(0), places->viewport()->width()) << "the places beside";
+            EXPECT_EQ(WindowCheck::CutControls(dialog), "");
+            checked = true;
+        };
+        c.save ? ui.SaveFileName(QString(), filter, dir.path() + QLatin1Char('/'))
+               : ui.OpenFileName(QString(), filter, dir.path());
+        EXPECT_TRUE(checked);
+    }
+    QApplication::setFont(font);
+    QLocale::setDefault(locale);
 }
 
 TEST(QtHostUi, TheSaveDialogReportsTheFilterItEndedOn) {
@@ -295,9 +405,31 @@ TEST(QtHostUi, QtsOwnDialogsSpeakChineseWhenItsTranslationsAreInstalled) {
         EXPECT_NE(shown, QString::fromLatin1(text)) << text;
         EXPECT_TRUE(shown.contains(QRegularExpression(QStringLiteral("\\p{Han}")))) << text << " → " << shown.toStdString();
     }
-    QFileDialog dialog(nullptr, QString(), QString());
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    const auto* lookIn = dialog.findChild<QLabel*>(QStringLiteral("lookInLabel"));
-    ASSERT_NE(lookIn, nullptr);
-    EXPECT_TRUE(lookIn->text().contains(QRegularExpression(QStringLiteral("\\p{Han}")))) << lookIn->text().toStdString();
+    // Every text of the programs' file dialogs a user reads: labels, buttons, tool tips, the items
+    // of the context menus and of the header's menu, the column titles.
+    const QRegularExpression han(QStringLiteral("\\p{Han}"));
+    for (bool save : {false, true}) {
+        QStringList texts;
+        QtHostUi ui;
+        ModalAnswerer answerer;
+        answerer.OnFileDialog = [&](QFileDialog& dialog) {
+            for (const QWidget* w : dialog.findChildren<QWidget*>()) {
+                if (auto* label = qobject_cast<const QLabel*>(w)) texts << label->text();
+                if (auto* button = qobject_cast<const QAbstractButton*>(w)) texts << button->text();
+                texts << w->toolTip();
+            }
+            for (const QAction* action : dialog.findChildren<QAction*>())
+                texts << action->text() << action->toolTip();
+            if (const auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("treeView")))
+                for (int column = 0; column < tree->model()->columnCount(tree->rootIndex()); ++column)
+                    texts << tree->model()->headerData(column, Qt::Horizontal).toString();
+            dialog.reject();
+        };
+        const QString filter = QStringLiteral("动画文件(*.ctl)|*.ctl");
+        save ? ui.SaveFileName(QString(), filter) : ui.OpenFileName(QString(), filter);
+        texts.removeAll(QString());
+        EXPECT_GE(texts.size(), 20) << (save ? "save" : "open");
+        for (const QString& text : texts)
+            EXPECT_TRUE(text.contains(han)) << (save ? "save: " : "open: ") << text.toStdString();
+    }
 }
