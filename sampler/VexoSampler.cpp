@@ -1,14 +1,14 @@
 // Program entry of VexoSampler: the application, the sampler window as its only form, and the
-// message loop.
-#include <QApplication>
-
+// message loop. An error that escapes any event is shown in a box over the window, and the
+// program goes on.
 #include "platform/ui/QtHostUi.h"
 #include "platform/ui/Translations.h"
+#include "platform/ui/VexoApplication.h"
 #include "sampler/ScreenGrabber.h"
 #include "sampler/Unit1.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    TVexoApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VexoSampler"));
     InstallQtChineseTexts();
     UseChineseLocale();
@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
     sampler::TQtScreenGrabber grabber;
     TForm1 form(ui, grabber);
     ui.SetParent(&form);
+    app.SetErrorHandler(ErrorBoxHandler(form, ui));
     form.show();
     return app.exec();
 }

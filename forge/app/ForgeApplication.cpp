@@ -1,8 +1,7 @@
 #include "forge/app/ForgeApplication.h"
 
-#include <cstdio>
-
 #include <QFileInfo>
+#include <QPointer>
 
 #include "forge/app/MainUnit.h"
 #include "platform/Errors.h"
@@ -10,20 +9,10 @@
 
 namespace forge {
 
-TForgeApplication::TForgeApplication(int& argc, char** argv) : QApplication(argc, argv) {}
-
-bool TForgeApplication::notify(QObject* receiver, QEvent* event) {
-    try {
-        return QApplication::notify(receiver, event);
-    } catch (const std::exception& e) {
-        if (MainForm)
-            MainForm->HandleException(UserMessage(e));
-        else
-            std::fprintf(stderr, "VexoForge: %s\n", e.what());
-    } catch (...) {
-        if (MainForm) MainForm->HandleException(QStringLiteral("未知错误"));
-    }
-    return false;
+TEscapedErrorHandler EmergencySaveHandler(TMainFrm& frm) {
+    return [window = QPointer<TMainFrm>(&frm)](const QString& message) {
+        if (window) window->HandleException(message);
+    };
 }
 
 bool OpenCommandLine(TMainFrm& frm, const QStringList& arguments) {

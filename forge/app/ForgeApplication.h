@@ -1,22 +1,16 @@
 #pragma once
 
-#include <QApplication>
-#include <QPointer>
 #include <QStringList>
+
+#include "platform/ui/VexoApplication.h"
 
 namespace forge {
 
 class TMainFrm;
 
-/// VexoForge's application object: an exception that escapes any event handler ends in the main
-/// window's emergency save instead of ending the program.
-class TForgeApplication : public QApplication {
-public:
-    TForgeApplication(int& argc, char** argv);
-    QPointer<TMainFrm> MainForm;
-
-    bool notify(QObject* receiver, QEvent* event) override;
-};
+/// VexoForge's handler of errors that escape an event (`TVexoApplication`): the main window's
+/// emergency save and its box (`TMainFrm::HandleException`), as long as the window exists.
+TEscapedErrorHandler EmergencySaveHandler(TMainFrm& frm);
 
 /// Opens the program named by the first argument after the program's own name, as "打开文件(&O)"
 /// does. A file that is missing, cannot be read or is no program is reported and the window

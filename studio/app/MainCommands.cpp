@@ -60,6 +60,17 @@ bool SaveImage(const QImage& image, const QString& file, const char* format) {
     return out.commit();
 }
 
+// Brings a picture file into the drawing through `import`, with the busy cursor while it is read.
+// The engine refuses a picture before it changes anything, so a refusal only says why.
+template <class F> void ImportPictureFile(HostUi* host, F&& import) {
+    try {
+        TBusyCursor busy(host);
+        import();
+    } catch (const std::exception& e) {
+        host->Error(UserMessage(e));
+    }
+}
+
 // A command that runs one engine operation and repaints.
 template <void (TDesign::*Op)()>
 void Redrawn(TMainFrm& f) {
@@ -174,9 +185,7 @@ const std::vector<TMainFrm::TCommandRow>& TMainFrm::CommandTable() {
         {C::SkyRose, "加载空中玫瑰", {}, P::InsertMenu,
          [](TMainFrm& f) {
              const QString file = f.FHost->OpenFileName(Caption(C::SkyRose), PictureFilter);
-             if (file.isEmpty()) return;
-             TBusyCursor busy(f.FHost);
-             f.FDesign->ImportSkyRose(file);
+             if (!file.isEmpty()) ImportPictureFile(f.FHost, [&f, &file] { f.FDesign->ImportSkyRose(file); });
              f.RedrawCanvas();
          }},
         {C::GridEditor, "网格设计区", QKeySequence(Qt::Key_F11), P::ProgramMenu | P::ToolBar,
@@ -361,10 +370,7 @@ void TMainFrm::SBImageClick() {
     SelectTool(SBImage);
     FDesign->SetEditMode(emPointer);
     const QString file = FHost->OpenFileName(QStringLiteral("输入图片"), PictureFilter);
-    if (!file.isEmpty()) {
-        TBusyCursor busy(FHost);
-        FDesign->ImportPicture(file);
-    }
+    if (!file.isEmpty()) ImportPictureFile(FHost, [this, &file] { FDesign->ImportPicture(file); });
     SelectTool(SBPointer);
     RedrawCanvas();
 }

@@ -1,9 +1,9 @@
 // VexoStudio: the designer window (the main form), the grid-program editor and the play window,
 // made in that order before the message loop; closing the designer ends the program. A movie
-// (.ctl) named on the command line opens in the designer, any other file in the grid editor.
-#include <QApplication>
-
+// (.ctl) named on the command line opens in the designer, any other file in the grid editor. An
+// error that escapes any event is shown in a box over the designer, and the program goes on.
 #include "platform/ui/Translations.h"
+#include "platform/ui/VexoApplication.h"
 #include "platform/ui/WhenShown.h"
 #include "studio/app/MainUnit.h"
 #include "studio/app/PlayUnit.h"
@@ -12,7 +12,7 @@
 #include "studio/vector/ProgramCursors.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    TVexoApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VexoStudio"));
     QApplication::setOrganizationName(QStringLiteral("VexoShow"));
     InstallQtChineseTexts();
@@ -32,6 +32,7 @@ int main(int argc, char** argv) {
     // The property sheet, made once and filled anew for every showing.
     TPropertyFrm property(&mainFrm);
     mainFrm.BindPropertyFrm(property);
+    app.SetErrorHandler(ErrorBoxHandler(mainFrm, *mainFrm.Ui()));
     mainFrm.showMaximized();
 
     // The file is opened once the window is up, so that a box saying why it cannot be is centred

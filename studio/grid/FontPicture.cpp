@@ -240,7 +240,9 @@ QImage TFontPicture::LoadPicture(const QString& file, QString* error) {
         image = reader.read();
     }
     if (image.isNull()) {
-        if (error) *error = reader.errorString();
+        // The reader's own reason is an English text of the image library, which the user does
+        // not read; what it comes to is said in the user's words.
+        if (error) *error = QStringLiteral("文件已损坏或格式不支持");
         return {};
     }
     const QSize size = FitPictureSize(image.width(), image.height());

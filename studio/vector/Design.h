@@ -180,7 +180,12 @@ public:
     void SyncPerspectiveCorners(bool fromGroup);
     /// A text shape of `text` in `TextFont` at (x, 50); nothing when the text has no outline.
     void AddText(int x, const QString& text, bool filled, uint32_t colour);
+    /// The picture file as a picture shape centred on the canvas, the only selection, one undo
+    /// step. A file that cannot be read or is refused raises (`EFOpenError`, `EFormatError`) and
+    /// changes nothing, the undo stacks included.
     void ImportPicture(const QString& file);
+    /// The picture file as a light turning about its left middle, centred, the only selection,
+    /// with no undo step; a refused file raises as `ImportPicture` does and changes nothing.
     void ImportSkyRose(const QString& file);
     void LoadPictureInto(const QString& file, TBitmap32& bitmap);
     std::unique_ptr<TBitmap32> LoadPicture(const QString& file);

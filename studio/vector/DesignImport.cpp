@@ -180,9 +180,10 @@ std::unique_ptr<TBitmap32> TDesign::LoadPicture(const QString& file) {
 }
 
 void TDesign::ImportPicture(const QString& file) {
-    SaveUndo();
     auto shape = std::make_unique<TGraphicBitmap>(Collection());
     LoadPictureInto(file, shape->Picture);
+    // The undo record is taken once the picture is read: a refused file leaves no step behind.
+    SaveUndo();
     shape->Picture.DrawMode = dmBlend;
     shape->PictureChanged();
     const int w = shape->Picture.Width(), h = shape->Picture.Height();

@@ -18,6 +18,7 @@
 #include "studio/app/ProgramUnit.h"
 #include "studio/grid/FrameDataLayer.h"
 #include "studio/grid/FrameDesign.h"
+#include "support/MessageCheck.h"
 
 namespace {
 
@@ -242,6 +243,7 @@ TEST_F(FrameFont, ALoadedPictureIsShrunkFittedAndCentred) {
     window->Button4Click();
     ASSERT_EQ(ui.Messages.size(), 1u);
     EXPECT_TRUE(ui.LastText().startsWith(QStringLiteral("图片加载失败")));
+    EXPECT_TRUE(EnglishWords(ui.LastText()).isEmpty()) << ui.LastText().toStdString();
     window->Button4Click();
     EXPECT_EQ(ui.Messages.size(), 1u);
     EXPECT_TRUE(window->Picture.Piece());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 #include <QAction>
@@ -528,6 +529,80 @@ TEST(MainFrmTest, AFileTheReaderRefusesLeavesDrawingAndUndoAlone) {
         EXPECT_EQ(w.Layer()->GetCount(), 1);
         EXPECT_TRUE(f.ActionUndo->isEnabled());
         EXPECT_EQ(f.windowTitle(), "MainFrm");
+    }
+}
+
+// Pictures the designer refuses, through the picture tool (key I) and "加载空中玫瑰": the refusal
+// is shown; the drawing, its undo and redo steps and its saved state are as they were.
+TEST(MainFrmTest, APictureTheDesignerRefusesIsReportedAndLeavesDrawingAndUndoAlone) {
+    QTemporaryDir dir;
+    std::mt19937 random(11);
+    std::vector<uint8_t> noise(5000);
+    for (uint8_t& b : noise)
+        b = uint8_t(random());
+    // The headers of a bitmap of 9000 x 9000 at 24 bits, no pixels.
+    std::vector<uint8_t> huge = {
+        'B',  'M',  54, 0, 0,    0,    0, 0, 0, 0, 54, 0, 0, 0, // file header: size, pixels at 54
+        40,   0,    0,  0,                                      // 40-byte header
+        0x28, 0x23, 0,  0, 0x28, 0x23, 0, 0,                    // 9000 x 9000
+        1,    0,    24, 0,                                      // one plane, 24 bits
+    };
+    huge.resize(54);
+    // The picture fuzz target's seed of 2 x 44302334 at 1 bit stored top down: 62 bytes after
+    // the byte that chooses the extension.
+    std::vector<uint8_t> tall =
+        TestFiles::ReadAll(TestFiles::Fixture("vector/picture-seeds/top-down-tall.bmp"));
+    tall.erase(tall.begin());
+    ASSERT_EQ(tall.size(), 62u);
+    const struct {
+        const char* What;
+        const char* Name;
+        std::vector<uint8_t> Bytes;
+        const char* Says;
+    } pictures[] = {
+        {"5000 random bytes", "noise.png", noise, "无法读取图片"},
+        {"a header of 9000 x 9000", "huge.bmp", huge, "太大"},
+        {"62 bytes of 2 x 44302334 stored top down", "tall.bmp", tall, "太大"},
+    };
+    const struct {
+        const char* What;
+        std::function<void(Window&)> Run;
+    } commands[] = {
+        {"the picture tool's key I", [](Window& w) { w.Press(Qt::Key_I); }},
+        {"加载空中玫瑰", [](Window& w) { w.Frm->Command(TMainCommand::SkyRose)->trigger(); }},
+    };
+    // One drawing with an undo and a redo step meets every refusal in turn.
+    Window w;
+    TMainFrm& f = *w.Frm;
+    TDesign& design = *f.Design();
+    w.AddRect(10, 10);
+    design.SaveUndo();
+    design.SaveUndo();
+    design.Undo();
+    const TGraphicBase* shape = w.Layer()->GetItem(0);
+    f.MarkDocumentSaved();
+    for (const auto& picture : pictures) {
+        const QString path = dir.filePath(QString::fromLatin1(picture.Name));
+        TestFiles::WriteAll(path, picture.Bytes);
+        for (const auto& command : commands) {
+            SCOPED_TRACE(std::string(picture.What) + " through " + command.What);
+            w.Ui.Messages.clear();
+            w.Ui.FileAnswers.push_back({path});
+            command.Run(w);
+            ASSERT_EQ(w.Ui.Messages.size(), 1u);
+            EXPECT_TRUE(w.Ui.LastText().contains(QString::fromUtf8(picture.Says)))
+                << w.Ui.LastText().toStdString();
+            EXPECT_EQ(w.Ui.Messages[0].Caption, QStringLiteral("错误"));
+            EXPECT_EQ(w.Ui.BusyDepth, 0);
+            ASSERT_EQ(w.Layer()->GetCount(), 1);
+            EXPECT_EQ(w.Layer()->GetItem(0), shape);
+            EXPECT_EQ(design.GetUndoStack().GetCount(), 1);
+            EXPECT_EQ(design.GetRedoStack().GetCount(), 1);
+            EXPECT_TRUE(f.ActionUndo->isEnabled());
+            EXPECT_TRUE(f.ActionRedo->isEnabled());
+            EXPECT_FALSE(f.DocumentModified());
+            EXPECT_TRUE(f.isVisible());
+        }
     }
 }
 

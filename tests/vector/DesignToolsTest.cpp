@@ -901,6 +901,10 @@ TEST_F(PictureTest, UnreadableOrHugePicturesRaiseAndAddNothing) {
          Write(QStringLiteral("cut.png"), std::vector<uint8_t>(valid.begin(), valid.begin() + 40)), false},
         {"huge", Write(QStringLiteral("huge.png"), huge), false},
     };
+    // An undo and a redo step to keep: a refused picture adds no step and drops none.
+    Design.SaveUndo();
+    Design.SaveUndo();
+    Design.Undo();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.openError)
@@ -909,6 +913,8 @@ TEST_F(PictureTest, UnreadableOrHugePicturesRaiseAndAddNothing) {
             EXPECT_THROW(Design.ImportPicture(c.file), EFormatError);
         EXPECT_THROW(Design.ImportSkyRose(c.file), EVexoError);
         EXPECT_EQ(Layer()->GetCount(), 0);
+        EXPECT_EQ(Design.GetUndoStack().GetCount(), 1);
+        EXPECT_EQ(Design.GetRedoStack().GetCount(), 1);
     }
 }
 
