@@ -18,6 +18,7 @@
 #include "studio/app/CommandIds.h"
 #include "studio/app/DesignDialogHost.h"
 #include "studio/vector/Design.h"
+#include "studio/vector/LEDGraphic.h"
 #include "studio/vector/TilePlacement.h"
 
 namespace {
@@ -218,15 +219,19 @@ void TPingPuFrm::BlockClick(bool horizontal) {
                 QString::fromUtf8(fit == TileLayout::TFit::HorizontalOverflow ? kTooWide : kTooHigh));
             return;
         }
-        design->SaveUndo();
-        design->ClearSelection();
+        // The panel is made first: one it refuses leaves the drawing, the selection and the undo
+        // stack as they were.
+        std::unique_ptr<TLEDGraphic> made;
         try {
-            place.LedPanel(panel, FSelection, p);
+            made = place.LedPanel(panel, FSelection, p);
         } catch (const EVexoError&) {
             // More dots than a panel picture may hold.
             Host->DialogUi()->Warning(QString::fromUtf8(kTooWide));
             return;
         }
+        design->SaveUndo();
+        design->ClearSelection();
+        place.AddLedPanel(std::move(made));
     } else {
         std::vector<TTilePiece> pieces;
         const TileLayout::TFit fit = horizontal ? TileLayout::Horizontal(p, FSelection, canvas, pieces)
@@ -261,7 +266,7 @@ void TPingPuFrm::Button3Click() {
         bool ok = false;
         *value = edit->text().trimmed().toInt(&ok);
         if (!ok) {
-            Host->DialogUi()->Error(QStringLiteral("'%1' is not a valid integer value").arg(edit->text()));
+            Host->DialogUi()->Error(QStringLiteral("“%1”不是有效的整数").arg(edit->text()));
             return;
         }
         if (*value < 1 || *value > kMaxSize) {

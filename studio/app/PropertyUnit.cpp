@@ -887,7 +887,7 @@ void TPropertyFrm::Button12Click() {
     const double end = locale.toDouble(Edit2->text().trimmed(), &okEnd);
     if (!okStart || !okEnd || !std::isfinite(start) || !std::isfinite(end)) {
         const QString bad = !okStart || !std::isfinite(start) ? Edit1->text() : Edit2->text();
-        if (Ui) Ui->Error(QStringLiteral("'%1' is not a valid floating point value").arg(bad));
+        if (Ui) Ui->Error(QStringLiteral("“%1”不是有效的数值").arg(bad));
         return;
     }
     const int point = std::max(RadioGroup1->checkedId(), 0);

@@ -70,10 +70,8 @@ void TTilePlacement::FanLine(int row, int col, TFloatPoint start, TFloatPoint en
                         FixedPoint(end.X, end.Y));
 }
 
-void TTilePlacement::LedPanel(const TTilePiece& piece, const TGridRect& cells,
-                              const TileLayout::TBlockParams& p) {
-    TLayer* layer = Design.GetCurrentLayer();
-    if (!layer) return;
+std::unique_ptr<TLEDGraphic> TTilePlacement::LedPanel(const TTilePiece& piece, const TGridRect& cells,
+                                                      const TileLayout::TBlockParams& p) {
     auto panel = std::make_unique<TLEDGraphic>(Collection(Design));
     panel->FirstCol = cells.Left;
     panel->FirstRow = cells.Top;
@@ -90,7 +88,11 @@ void TTilePlacement::LedPanel(const TTilePiece& piece, const TGridRect& cells,
     panel->SetDataLayer(DataLayer);
     panel->SetPivot(TSinglePoint{panel->Width / 2, panel->Height / 2});
     panel->UpdateTransformation();
-    layer->Add(std::move(panel));
+    return panel;
+}
+
+void TTilePlacement::AddLedPanel(std::unique_ptr<TLEDGraphic> panel) {
+    if (TLayer* layer = Design.GetCurrentLayer()) layer->Add(std::move(panel));
 }
 
 void TTilePlacement::Place(const std::vector<TTilePiece>& pieces) {

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "studio/vector/TileLayout.h"
 
 class TDesign;
+class TLEDGraphic;
 
 /// Makes the LED tiling's shapes in the designer's current drawing layer. Every shape is mapped
 /// to its grid cell of grid layer `DataLayer` and added to the selection.
@@ -22,8 +24,11 @@ public:
     /// A red line with fractional end points.
     void FanLine(int row, int col, TFloatPoint start, TFloatPoint end);
     /// The LED-dot panel of the cells: w × h cells with the gaps, its picture cleared to opaque red
-    /// at the piece's place; added to the layer. Raises `EFormatError` for a panel too large.
-    void LedPanel(const TTilePiece& piece, const TGridRect& cells, const TileLayout::TBlockParams& p);
+    /// at the piece's place. Raises `EFormatError` for a panel too large, before anything changes.
+    std::unique_ptr<TLEDGraphic> LedPanel(const TTilePiece& piece, const TGridRect& cells,
+                                          const TileLayout::TBlockParams& p);
+    /// Adds a panel made by `LedPanel` to the current drawing layer.
+    void AddLedPanel(std::unique_ptr<TLEDGraphic> panel);
     /// Every piece but LED panels, by kind.
     void Place(const std::vector<TTilePiece>& pieces);
 

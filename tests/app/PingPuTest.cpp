@@ -100,6 +100,19 @@ TEST_F(PingPuTest, FieldsAndOverflowKeepTheDialogOpen) {
         EXPECT_EQ(h.Layer().GetCount(), 0);
         EXPECT_EQ(h.UndoCount(), 0);
     }
+
+    // An LED panel whose picture would be too large is refused before the undo step is taken.
+    TDesignDialogTestHost h;
+    TPingPuFrm dlg(&h);
+    dlg.SetSelection(TGridRect{2, 1, 5, 3}, 0);
+    dlg.HLed->setChecked(true);
+    dlg.HWidth->setText("5000");
+    dlg.HHeight->setText("5000");
+    dlg.Button1Click();
+    EXPECT_EQ(h.Messages(), QStringList{QStringLiteral("水平范围越界，无法平铺粘贴")});
+    EXPECT_EQ(dlg.result(), QDialog::Rejected);
+    EXPECT_EQ(h.Layer().GetCount(), 0);
+    EXPECT_EQ(h.UndoCount(), 0);
 }
 
 TEST_F(PingPuTest, KindsOfTheBlockPages) {
@@ -173,7 +186,7 @@ TEST_F(PingPuTest, CrossFanAndTriangleMakeLines) {
          0},
         {"cross, no number",
          [](TPingPuFrm& d) { d.CHeight->setText("x"), d.Button3Click(); },
-         {"'x' is not a valid integer value"},
+         {"“x”不是有效的整数"},
          0},
         {"cross, no room",
          [](TPingPuFrm& d) {
