@@ -316,8 +316,20 @@ void TFrameFontFrm::Button4Click() {
         Editor->Ui()->MessageBox(QStringLiteral("图片加载失败:%1").arg(error), kWarning, TMsgIcon::Warning);
         return;
     }
+    // With nothing drawn yet there is no picture to fit it into: one of the grid's size is made,
+    // in the background colour.
+    if (Picture.Width() == 0 || Picture.Height() == 0) {
+        const TFrameDataLayer* layer = Editor->CurrentLayer();
+        if (!layer || layer->Rows() < 1 || layer->Cols() < 1) return;
+        if (!Picture.NewPicture(layer->Cols(), layer->Rows(), BackColour.rgb())) {
+            Warn(kTooLarge);
+            return;
+        }
+    }
     Picture.PlaceLoadedPicture(loaded);
     RefreshPicture();
+    // The loaded picture can run through the grid as a rendered text can.
+    Button1->setEnabled(true);
 }
 
 void TFrameFontFrm::N2Click() {

@@ -38,7 +38,8 @@ public:
     /// "确定": the picture becomes beats and the window closes with OK; a refused size leaves it
     /// open.
     void Button1Click();
-    /// "加载图片": a chosen picture becomes the floating piece, fitted and centred.
+    /// "加载图片": a chosen picture becomes the floating piece, fitted and centred; with nothing
+    /// drawn yet, into a picture of the grid's size. "确定" is enabled afterwards.
     void Button4Click();
     /// "图像" > "属性": the picture-size dialog.
     void N2Click();

@@ -656,6 +656,8 @@ void TMainFrm::DocumentLoaded(const TMovieFile& movie) {
     if (ProgramFrm) {
         // The grid editor's own playback stops with the program it played, back at its first beat.
         ProgramFrm->ToolButton7Click();
+        // The movie's program is held by no grid file.
+        ProgramFrm->ShowGridFileName({});
         ProgramFrm->RefreshLayerList();
         ProgramFrm->LayerGeometryChanged();
     }
@@ -742,7 +744,7 @@ bool TMainFrm::OpenCommandLine(const QStringList& arguments) {
     if (!ProgramFrm) return false;
     ProgramFrm->ReplaceLayer = true;
     if (!ProgramFrm->OpenGridFiles({info.absoluteFilePath()})) return false;
-    ProgramFrm->setWindowTitle(QStringLiteral("网格编程[%1]").arg(info.fileName()));
+    ProgramFrm->ShowGridFileName(info.fileName());
     ProgramFrm->MarkGridSaved();
     ActionWanggeExecute();
     return true;
@@ -816,13 +818,17 @@ void TMainFrm::OpenExportClick() {
     if (ProgramFrm) {
         ProgramFrm->RefreshLayerList();
         ProgramFrm->LayerGeometryChanged();
+        ProgramFrm->ShowGridFileName({});
     }
     SizeCanvas(movie.Width, movie.Height, clBlack32);
     MusicPath = movie.AttachedFile;
     RefreshLayerList();
     RedrawCanvas();
-    // The export holds the whole movie; the title and the file a save offers stay as they were.
+    // The export holds the whole movie, but no movie file holds it: the title and the save dialog
+    // forget the last movie file, so that a save cannot replace it with the imported movie unasked.
     MovieBacked = true;
+    MovieFileName.clear();
+    setWindowTitle(QStringLiteral("MainFrm"));
     MarkDocumentSaved();
 }
 

@@ -155,7 +155,8 @@ public:
     /// new: its grid program belongs to that movie.
     bool MovieBacked = false;
     /// The movie file the document was last opened from or saved to; the title names it and the
-    /// save dialog offers it. Empty for a new document.
+    /// save dialog offers it. Empty for a new document and for one imported from a self-playing
+    /// export.
     QString MovieFileName;
     /// The scale of the image view (1.0 = 100 %).
     double ViewScale() const;

@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "studio/app/ProgramLogic.h"
 #include "studio/app/ProgramUnit.h"
 #include "studio/grid/FrameDataLayer.h"
 #include "studio/grid/FrameDesign.h"
@@ -242,6 +243,8 @@ void TPlayFrm::StartPlayback() {
     ShownStale = true;
     showMaximized();
     Timer1->start();
+    // A playback stopped by the button before the window was left plays again: the button says so.
+    ShowPlayButton();
     // Beat 0 is rendered even when the bar already stands at its minimum.
     if (ScrollBar1->value() == ScrollBar1->minimum())
         ScrollBar1Change();
@@ -320,24 +323,28 @@ void TPlayFrm::ScrollBar2Change() {
 void TPlayFrm::Timer1Timer() {
     // A tick that comes while a beat is drawn (its events are handled then) is skipped.
     if (FRendering) return;
-    if (ScrollBar1->value() >= ScrollBar1->maximum()) ScrollBar1->setValue(ScrollBar1->minimum());
-    // Stopped while beat 0 was drawn: no further beat.
-    if (!Timer1->isActive()) return;
-    if (ScrollBar1->value() + 1 <= ScrollBar1->maximum()) ScrollBar1->setValue(ScrollBar1->value() + 1);
+    // Each tick shows one beat: the next one, and the first after the last, so that every beat is
+    // seen on every pass (a program of one beat stays on it).
+    const int first = ScrollBar1->minimum();
+    ScrollBar1->setValue(first + ProgramLogic::NextPlaybackPosition(ScrollBar1->value() - first,
+                                                                    ScrollBar1->maximum() - first));
 }
 
 void TPlayFrm::BitBtn1Click() {
     if (Timer1->isActive()) {
         // Stops at once: a beat being drawn is abandoned.
         FStopAsked = FRendering;
-        BitBtn1->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
-        BitBtn1->setText(QStringLiteral("播放"));
         Timer1->stop();
     } else {
-        BitBtn1->setIcon(style()->standardIcon(QStyle::SP_MediaStop));
-        BitBtn1->setText(QStringLiteral("停止"));
         Timer1->start();
     }
+    ShowPlayButton();
+}
+
+void TPlayFrm::ShowPlayButton() {
+    const bool running = Timer1->isActive();
+    BitBtn1->setIcon(style()->standardIcon(running ? QStyle::SP_MediaStop : QStyle::SP_MediaPlay));
+    BitBtn1->setText(running ? QStringLiteral("停止") : QStringLiteral("播放"));
 }
 
 void TPlayFrm::StopPlayback() {

@@ -92,6 +92,8 @@ protected:
 
 private:
     void ComputeOffsets();
+    // The play button shows what a click does to the timer: "停止" while it runs, "播放" otherwise.
+    void ShowPlayButton();
     // Handles the events that came while a beat is drawn, holding back all but the stop button's.
     void LetStopThrough();
 

@@ -312,7 +312,7 @@ void TProgramFrm::NewGridLayer(const TNewGrid& grid) {
     engine.UndoStore->Reset();
     if (ReplaceLayer) {
         // A new program has no file yet and nothing to save.
-        setWindowTitle(QStringLiteral("网格程序"));
+        ShowGridFileName({});
         MarkGridSaved();
     }
     show();
@@ -341,7 +341,7 @@ void TProgramFrm::OpenFileClick() {
     BlockSetAction->setEnabled(true);
     // A file that cannot be read leaves the document as it was (with the reason shown).
     if (!OpenGridFiles(files)) return;
-    setWindowTitle(QStringLiteral("网格编程[%1]").arg(QFileInfo(files.front()).fileName()));
+    ShowGridFileName(files.front());
     Engine->UndoStore->Reset();
     if (TFrameDataLayer* layer = CurrentLayer()) layer->ResetBlankFrame();
     MarkGridSaved();
@@ -372,8 +372,15 @@ bool TProgramFrm::ActionSaveFrameExecute() {
     ShowProgress(0);
     // A .tol file holds the beats of one layer: the other layers, the wiring, the sections and
     // the grid colour stay unsaved, and so does the movie (the designer keeps its own state).
-    if (saved) MarkGridFileSaved(*layer);
-    return saved;
+    if (!saved) return false;
+    MarkGridFileSaved(*layer);
+    ShowGridFileName(name);
+    return true;
+}
+
+void TProgramFrm::ShowGridFileName(const QString& file) {
+    setWindowTitle(file.isEmpty() ? QStringLiteral("网格程序")
+                                  : QStringLiteral("网格编程[%1]").arg(QFileInfo(file).fileName()));
 }
 
 bool TProgramFrm::GridModified() const {

@@ -117,6 +117,9 @@ public:
     /// At the last open, save or new: what the .tol file of each layer holds, and the rest.
     std::vector<QByteArray> SavedGridFiles;
     QByteArray SavedGridRest;
+    /// The title names the grid file last opened or saved ("网格编程[name]"), or none
+    /// ("网格程序") when an empty name is given: a new program, or one that a movie brought.
+    void ShowGridFileName(const QString& file);
     /// Reads the files into the current layer (or a new one, by `ReplaceLayer`) and refreshes
     /// the window; the current document stays when the first file cannot be read.
     bool OpenGridFiles(const QStringList& files);

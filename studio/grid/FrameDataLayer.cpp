@@ -257,8 +257,16 @@ std::unique_ptr<TFrameDataLayer> TFrameDataLayer::ReadLayer(TStream& stream, int
         // the wiring frame waits black for the next definition.
         layer->ShowWiringFrame = false;
         layer->WiringFrame = TFrameData::Create(layer->FRows, layer->FCols);
+        layer->NextLineAfterWiring();
     }
     return layer;
+}
+
+void TFrameDataLayer::NextLineAfterWiring() {
+    int64_t last = 0;
+    for (const TLineData* d : Wiring)
+        last = std::max<int64_t>(last, d->LastWiredLine());
+    NextLine = int32_t(std::min<int64_t>(last + 1, std::numeric_limits<int32_t>::max()));
 }
 
 void TFrameDataLayer::TakeFrom(TFrameDataLayer& read) {
@@ -276,6 +284,7 @@ void TFrameDataLayer::TakeFrom(TFrameDataLayer& read) {
         std::move(static_cast<TCustomObjectList<TSection>&>(read));
     if (read.WiringFrame) {
         Wiring = std::move(read.Wiring);
+        NextLine = read.NextLine;
         ShowWiringFrame = false;
         WiringFrame = std::move(read.WiringFrame);
     }

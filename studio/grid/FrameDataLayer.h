@@ -50,6 +50,9 @@ public:
     TCustomObjectList<TLineData> Wiring;
     /// Next output line number the wiring window assigns.
     int32_t NextLine = 0;
+    /// `NextLine` for wiring that was read (neither a movie nor a wiring file stores it): the line
+    /// after the highest wired line of the records, 1 when none is wired.
+    void NextLineAfterWiring();
     /// Cells last selected in the wiring window.
     TGridRect WiringRect{0, 0, 0, 0};
     /// 0 normal, 1 gradient.

@@ -548,6 +548,14 @@ void TLineData::MoveCell(int dRow, int dCol) {
     if (Flags & 7) Row += dRow, Col += dCol;
 }
 
+int32_t TLineData::LastWiredLine() const {
+    int32_t last = 0;
+    if (Flags & 1) last = std::max({last, RedFirst, RedLast});
+    if (Flags & 2) last = std::max({last, GreenFirst, GreenLast});
+    if (Flags & 4) last = std::max({last, BlueFirst, BlueLast});
+    return last;
+}
+
 namespace {
 // Stream order of the twelve integer fields; the flags byte follows at offset 52.
 int32_t TLineData::*const kLineStreamOrder[] = {

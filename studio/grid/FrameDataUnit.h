@@ -300,6 +300,8 @@ public:
     void ShiftChannels(int offset);
     /// Moves the cell by (dRow, dCol) when any channel is wired.
     void MoveCell(int dRow, int dCol);
+    /// The highest line number of its wired channels, first or last; 0 when none is above 0.
+    int32_t LastWiredLine() const;
     /// Reads the 53-byte stream form (all of it or nothing).
     void LoadFromStream(TStream& stream);
     /// Writes the 53-byte stream form: counts red, green, blue; the colour order after the row.

@@ -232,6 +232,8 @@ QString ReadLnf(TFrameDataLayer& layer, TStream& stream) {
         read.Add(std::move(d));
     }
     layer.Wiring = std::move(read);
+    // Lines added or pasted after a loaded wiring follow its last line.
+    layer.NextLineAfterWiring();
     return {};
 }
 

@@ -258,3 +258,28 @@ TEST_F(FrameFont, ALoadedPictureIsShrunkFittedAndCentred) {
     EXPECT_EQ(after.height(), before.height());
     EXPECT_EQ(after.center(), before.center());
 }
+
+TEST_F(FrameFont, APictureLoadedBeforeAnythingIsDrawnFillsAPictureOfTheGridsSize) {
+    QTemporaryDir dir;
+    const QString wide = dir.filePath("wide.png");
+    // Green on a black corner: a loaded piece is keyed on its top-left colour.
+    QImage image(80, 30, QImage::Format_RGB32);
+    image.fill(qRgb(0, 200, 0));
+    image.setPixel(0, 0, qRgb(0, 0, 0));
+    ASSERT_TRUE(image.save(wide));
+    ASSERT_EQ(window->Picture.Picture().size(), QSize(0, 0));
+    ASSERT_FALSE(window->Button1->isEnabled());
+
+    // The 32 x 24 grid's picture: 80 x 30 fits as 32 x 12, centred.
+    ui.FileAnswers = {{wide}};
+    window->Button4Click();
+    EXPECT_TRUE(ui.Messages.empty()) << ui.LastText().toStdString();
+    EXPECT_EQ(window->Picture.Picture().size(), QSize(32, 24));
+    ASSERT_TRUE(window->Picture.Piece());
+    EXPECT_EQ(window->Picture.Piece()->Location, QRect(0, 6, 32, 12));
+    // "确定" runs it through the grid: 32 + 32 beats, lit on the picture's rows.
+    ASSERT_TRUE(window->Button1->isEnabled());
+    window->Button1->click();
+    EXPECT_EQ(Beats(), 64);
+    EXPECT_EQ(LitRows(31), (std::vector<int>{6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17}));
+}

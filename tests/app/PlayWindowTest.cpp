@@ -99,8 +99,8 @@ TEST(PlayWindowTest, PlaysTheBeatsInTheirColoursAndLoops) {
     EXPECT_EQ(s.At(50), '0');
     EXPECT_EQ(s.frm.windowTitle(), QStringLiteral("演示窗口"));
 
-    // Positions run 1, 2, 3, then 1 and 2 within one tick.
-    const std::vector<std::pair<int, char>> ticks{{2, 'g'}, {3, 'b'}, {2, 'g'}, {3, 'b'}};
+    // One beat a tick: 1, 2, 3, then 1 again.
+    const std::vector<std::pair<int, char>> ticks{{2, 'g'}, {3, 'b'}, {1, 'r'}, {2, 'g'}};
     for (const auto& [position, colour] : ticks) {
         s.frm.Timer1Timer();
         EXPECT_EQ(s.frm.ScrollBar1->value(), position);
@@ -151,6 +151,46 @@ TEST(PlayWindowTest, OneBeatStaysOnIt) {
         EXPECT_EQ(s.At(), 'g');
     }
     s.frm.StopPlayback();
+}
+
+TEST(PlayWindowTest, EveryTickShowsOneBeatTheFirstIncluded) {
+    const struct {
+        std::vector<TCellRGB> beats;
+        std::vector<int> positions; // after each tick; playback starts on 1
+        std::vector<char> colours;
+    } rows[] = {
+        {{Red, Green}, {2, 1, 2, 1, 2}, {'g', 'r', 'g', 'r', 'g'}},
+        {{Red, Green, Blue}, {2, 3, 1, 2, 3, 1}, {'g', 'b', 'r', 'g', 'b', 'r'}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.beats.size());
+        Scene s;
+        s.control.NewLayer(QString())->Add(Square(0));
+        s.grid.Add(GridLayer(row.beats));
+        s.Start();
+        std::vector<int> positions;
+        std::vector<char> colours;
+        for (size_t i = 0; i < row.positions.size(); ++i) {
+            s.frm.Timer1Timer();
+            positions.push_back(s.frm.ScrollBar1->value());
+            colours.push_back(s.At());
+        }
+        EXPECT_EQ(positions, row.positions);
+        EXPECT_EQ(colours, row.colours);
+
+        // Stopped by the button, left for the designer and played again: the beats run and the
+        // button offers to stop them; its first click does.
+        s.frm.BitBtn1Click();
+        EXPECT_EQ(s.frm.BitBtn1->text(), QStringLiteral("播放"));
+        s.frm.BackToDesign->click();
+        s.Start();
+        EXPECT_TRUE(s.frm.Timer1->isActive());
+        EXPECT_EQ(s.frm.BitBtn1->text(), QStringLiteral("停止"));
+        s.frm.BitBtn1Click();
+        EXPECT_FALSE(s.frm.Timer1->isActive());
+        EXPECT_EQ(s.frm.BitBtn1->text(), QStringLiteral("播放"));
+        s.frm.StopPlayback();
+    }
 }
 
 TEST(PlayWindowTest, ShorterGridLayersRepeatToTheLongest) {

@@ -6,19 +6,23 @@
 #include <functional>
 
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include "platform/ScriptedHostUi.h"
+#include "platform/Stream.h"
 #include "platform/ui/ImgView.h"
 #include "editors/ChangeUnit.h"
 #include "editors/LineBlockpaste.h"
@@ -246,6 +250,20 @@ TEST_F(ProgramWiring, WiringDialogRangeAndColoursByBaseColourCount) {
     EXPECT_EQ(dialog.SpinEdit2->value(), 68);
     dialog.CheckGreen->setChecked(false); // recomputed on the change
     EXPECT_EQ(dialog.SpinEdit2->value(), 36);
+    // The range is shown, not chosen: typing, the arrow keys and the wheel change nothing.
+    for (QSpinBox* range : {dialog.SpinEdit1, dialog.SpinEdit2}) {
+        const int shown = range->value();
+        for (auto [key, text] : {std::pair{Qt::Key_9, QStringLiteral("9")}, std::pair{Qt::Key_Up, QString()},
+                                 std::pair{Qt::Key_PageUp, QString()}, std::pair{Qt::Key_Enter, QString()}}) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+            QApplication::sendEvent(range, &press);
+        }
+        QWheelEvent wheel(QPointF(5, 5), range->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(range, &wheel);
+        EXPECT_EQ(range->value(), shown);
+        EXPECT_EQ(range->text(), QString::number(shown));
+    }
 
     Layer()->ColorCount = 2;
     dialog.FormShow();
@@ -295,6 +313,35 @@ TEST_F(ProgramWiring, LnfSavedOnlyWhenConfirmedAndLoadedWithChecks) {
     EXPECT_EQ(Layer()->Wiring.GetItem(1)->BlueLast, 6);
     EXPECT_FALSE(Enabled(TProgramCommand::LineDefine));
     EXPECT_TRUE(Enabled(TProgramCommand::LineModify));
+}
+
+TEST_F(ProgramWiring, TheWiringTotalAndNextLineFollowTheWiringRead) {
+    // Seven lines; the highest, 7, is the last record's red line (its blue line is 4).
+    OpenFixture();
+    WireFixture();
+    const QString lnf = dir.filePath("w.lnf");
+    ui.FileAnswers.push_back({lnf});
+    frm.RunCommand(TProgramCommand::LineSave);
+    TMemoryStream movie;
+    frm.Engine->Layers.SaveToStream(movie);
+    enum class Read { Movie, WiringFile };
+    for (Read read : {Read::Movie, Read::WiringFile}) {
+        SCOPED_TRACE(read == Read::Movie ? "the grid layers of a movie" : "a wiring file");
+        // Neither stores the next line. The wiring file goes into a new layer never wired.
+        OpenFixture();
+        ASSERT_EQ(Layer()->NextLine, 0);
+        if (read == Read::Movie) {
+            TMemoryStream in(movie.Data());
+            frm.Engine->Layers.LoadFromStream(in);
+        } else {
+            ui.FileAnswers.push_back({lnf});
+            frm.RunCommand(TProgramCommand::LineLoad);
+        }
+        ASSERT_EQ(Layer()->Wiring.Count(), 2);
+        EXPECT_EQ(Layer()->NextLine, 8);
+        frm.ShowCellWiring(0, 1);
+        EXPECT_TRUE(frm.PanelText(6).contains(QStringLiteral("  共7路 "))) << frm.PanelText(6).toStdString();
+    }
 }
 
 TEST_F(ProgramWiring, LevelTableDialogBarsAndDefaultsAtEveryOpening) {

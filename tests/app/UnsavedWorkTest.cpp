@@ -29,6 +29,8 @@
 #include "studio/vector/Design.h"
 #include "studio/vector/GraphicLayers.h"
 #include "studio/vector/GraphicsExt.h"
+#include "studio/vector/MovieFile.h"
+#include "studio/vector/SelfPlaying.h"
 #include "support/SequenceCheck.h"
 #include "support/TestFiles.h"
 #include "tests/app/StudioWindows.h"
@@ -465,6 +467,79 @@ TEST(UnsavedWork, TheDesignersTitleAndSaveDialogFollowTheFileSavedOrOpened) {
     f.Command(TMainCommand::Save)->trigger();
     ASSERT_FALSE(s.Ui.Places.isEmpty());
     EXPECT_EQ(s.Ui.Places.front(), QString());
+}
+
+// The two titles name only a file that holds the document: the designer's the movie file, which
+// its save offers too, and the grid editor's the grid file last opened or saved. A self-playing
+// import is held by no movie file, and a movie's program by no grid file: a save after it never
+// offers to replace a file with what that file does not hold.
+TEST(UnsavedWork, TheTitlesNameOnlyAFileThatHoldsTheDocument) {
+    Studio s(false);
+    s.AddShape();
+    // A self-playing export of the document, through a player stub with no movie of its own.
+    const QString stub = s.Path("player"), exe = s.Path("show.exe");
+    std::vector<uint8_t> player(256, 0x5A);
+    std::fill(player.begin() + 252, player.end(), 0);
+    TestFiles::WriteAll(stub, player);
+    {
+        TMovieFile movie;
+        s.Frm->PrepareMovieSave(movie);
+        ASSERT_TRUE(SelfPlaying::Export(stub, exe, movie));
+    }
+    enum class Step { SaveMovie, OpenMovie, OpenExport, SaveGrid, OpenGrid, NewGrid };
+    const struct {
+        const char* what;
+        Step step;
+        const char* file;     // the file chosen in the dialog
+        const char* designer; // the designer's title; its save offers the file named there
+        const char* grid;     // the grid editor's title
+    } steps[] = {
+        {"grid saved", Step::SaveGrid, "a.tol", "MainFrm", "网格编程[a.tol]"},
+        {"movie saved", Step::SaveMovie, "m.ctl", "动画设计[m.ctl]", "网格编程[a.tol]"},
+        {"grid saved under another name", Step::SaveGrid, "b.tol", "动画设计[m.ctl]", "网格编程[b.tol]"},
+        {"movie opened", Step::OpenMovie, "m.ctl", "动画设计[m.ctl]", "网格程序"},
+        {"grid opened", Step::OpenGrid, "a.tol", "动画设计[m.ctl]", "网格编程[a.tol]"},
+        {"export opened", Step::OpenExport, "show.exe", "MainFrm", "网格程序"},
+        {"grid opened again", Step::OpenGrid, "b.tol", "MainFrm", "网格编程[b.tol]"},
+        {"new grid program", Step::NewGrid, "", "MainFrm", "网格程序"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        // A question about unsaved work is answered "否"; the file dialog picks the step's file.
+        s.Ui.Answers = {TMsgResult::No};
+        s.Ui.FileAnswers.clear();
+        if (*step.file) s.Ui.FileAnswers.push_back({s.Path(step.file)});
+        switch (step.step) {
+        case Step::SaveMovie:
+            s.Frm->Command(TMainCommand::Save)->trigger();
+            break;
+        case Step::OpenMovie:
+            s.Frm->Command(TMainCommand::Open)->trigger();
+            break;
+        case Step::OpenExport:
+            s.Frm->Command(TMainCommand::OpenExport)->trigger();
+            break;
+        case Step::SaveGrid:
+            s.Program.Command(TProgramCommand::SaveProgram)->trigger();
+            break;
+        case Step::OpenGrid:
+            s.Program.Command(TProgramCommand::OpenFile)->trigger();
+            break;
+        case Step::NewGrid:
+            s.Program.Command(TProgramCommand::NewProgramLayer)->trigger();
+            break;
+        }
+        EXPECT_TRUE(s.Ui.FileAnswers.empty()) << "the step's dialog was shown";
+        EXPECT_EQ(s.Frm->windowTitle(), QString::fromUtf8(step.designer));
+        EXPECT_EQ(s.Program.windowTitle(), QString::fromUtf8(step.grid));
+        // The designer's save offers the movie file its title names, or none.
+        s.Ui.Answers.clear();
+        s.Ui.Places.clear();
+        s.Ui.FileAnswers = {{}};
+        s.Frm->Command(TMainCommand::Save)->trigger();
+        ASSERT_EQ(s.Ui.Places.size(), 1);
+        EXPECT_EQ(s.Ui.Places.front(), s.Frm->windowTitle() == "MainFrm" ? QString() : s.Path("m.ctl"));
+    }
 }
 
 TEST(UnsavedWork, TheChangedFlagFollowsEditsUndoRedoAndSavesButNotTheView) {

@@ -44,12 +44,16 @@ void WiringFile(const std::vector<uint8_t>& file) {
     TMemoryStream in(file);
     const QString message = LineWiring::ReadLnf(layer, in);
     if (!message.isEmpty()) {
-        FUZZ_CHECK(RecordBytes(layer.Wiring) == before);
+        FUZZ_CHECK(RecordBytes(layer.Wiring) == before && layer.NextLine == 1);
         return;
     }
     FUZZ_CHECK(file.size() >= size_t(LineWiring::LnfHeaderSize));
     const int64_t n = int32_t(ByteOrder::LoadLE32(file.data() + 15));
     FUZZ_CHECK(layer.Wiring.Count() == n);
+    // Lines numbered after the loaded wiring come after every wired line of it.
+    FUZZ_CHECK(layer.NextLine >= 1);
+    for (const TLineData* d : layer.Wiring)
+        FUZZ_CHECK(d->LastWiredLine() < layer.NextLine || layer.NextLine == INT32_MAX);
     const size_t used = size_t(LineWiring::LnfHeaderSize + n * TLineData::StreamSize);
     FUZZ_CHECK(used <= file.size());
     TMemoryStream saved;
