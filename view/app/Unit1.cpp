@@ -351,7 +351,13 @@ void TMainFrm::FormCreate(const QStringList& arguments) {
     if (!Doc && !AviMode) CentreOnScreen();
 }
 
+void TMainFrm::CloseExport() {
+    if (RangeDlg->isVisible()) RangeDlg->reject();
+    OutputDlg->close();
+}
+
 void TMainFrm::ShowDocument(std::unique_ptr<TPlayerDocument> doc) {
+    CloseExport();
     // An AVI open in the media player is closed.
     MediaPlayer1.Close();
     AviPanel->hide();
@@ -395,6 +401,7 @@ bool TMainFrm::OpenMovieFile(const QString& name) {
                 return;
             }
             Timer1->stop();
+            CloseExport();
             SetSpeedControlsVisible(false);
             AviMode = true;
             update();
