@@ -396,8 +396,10 @@ bool TMainFrm::OpenMovieFile(const QString& name) {
                 MediaPlayer1.FileName = name;
                 MediaPlayer1.Open();
             } catch (const EAviOpenError& e) {
-                Ui->MessageBox(e.Message() + QStringLiteral("\n") + e.Detail(), QStringLiteral("错误"),
-                               TMsgIcon::Error);
+                // Said as the other files that cannot be played are; the reader's own text goes to the log.
+                LogDropped("AVI video not opened", qPrintable(name + QStringLiteral(": ") + e.Message()));
+                Ui->MessageBox(QStringLiteral("无法播放视频文件 %1：\n%2").arg(name, e.Detail()),
+                               QStringLiteral("错误"), TMsgIcon::Error);
                 return;
             }
             Timer1->stop();
