@@ -11,6 +11,7 @@
 #include "AviChunks.h"
 #include "MovieBytes.h"
 #include "platform/ScriptedHostUi.h"
+#include "support/MessageCheck.h"
 #include "support/TestFiles.h"
 #include "view/app/ExportAviSelStepRange.h"
 #include "view/app/Unit1.h"
@@ -194,15 +195,27 @@ TEST_F(TExport, SplittingSmallFramesKeepsOneFileAndSlowSpeedsRoundDown) {
     EXPECT_EQ(Find(chunks, "/RIFF:AVI /LIST:hdrl/LIST:strl/strf").Data[14], 8);
 }
 
-TEST_F(TExport, AFailedFileShowsTheWritersTextAndNoSuccess) {
+// A file that cannot be written says so in the user's words, naming the file, and nothing else:
+// the writer's own text goes to the log.
+TEST_F(TExport, AFailedFileSaysWhyInChineseAndNoSuccess) {
     Frm.SeSkinSpeedButton3Click();
     Choose("1", "10");
-    Output.LabeledEdit1->setText(Dir.filePath("missing/out.avi"));
-    Output.Button2Click();
-    EXPECT_EQ(Ui.LastText(), QStringLiteral("Failed to create AVI video work file"));
-    EXPECT_EQ(Ui.Messages.back().Icon, TMsgIcon::Error);
-    for (const auto& m : Ui.Messages)
-        EXPECT_NE(m.Text, QStringLiteral("AVI文件制作完成"));
+    QDir(Dir.path()).mkdir("folder.avi");
+    for (const char* name : {"missing/out.avi", "folder.avi"}) {
+        SCOPED_TRACE(name);
+        const QString path = Dir.filePath(name);
+        Ui.Messages.clear();
+        Output.LabeledEdit1->setText(path);
+        Output.Button2Click();
+        ASSERT_EQ(Ui.Messages.size(), 1u);
+        const QString prefix = QStringLiteral("无法制作AVI文件 %1：\n").arg(path);
+        EXPECT_TRUE(Ui.LastText().startsWith(prefix)) << Ui.LastText().toStdString();
+        EXPECT_GT(Ui.LastText().size(), prefix.size()) << "no reason given";
+        EXPECT_EQ(EnglishWords(Ui.LastText(), {path, QStringLiteral("AVI")}), QStringList())
+            << Ui.LastText().toStdString();
+        EXPECT_EQ(Ui.Messages.back().Icon, TMsgIcon::Error);
+    }
+    EXPECT_TRUE(AviFiles().isEmpty());
 }
 
 TEST_F(TExport, AGridProgramExportsItsGridFrames) {

@@ -1,6 +1,7 @@
 #include "view/app/Unit6.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include <QCursor>
 #include <QEvent>
@@ -192,6 +193,7 @@ void TForm6::Button2Click() {
     }
     End = end;
     Quality = Range.Quality();
+    QString written = fileName;
     try {
         const QScreen* screen = QGuiApplication::primaryScreen();
         TAviWriter writer(screen ? screen->geometry().width() : 640,
@@ -207,21 +209,25 @@ void TForm6::Button2Click() {
         const int height = picture.height() + corner.height() + 15;
         if (width < 1 || picture.height() < 1 || width > TAviWriter::MaxSide ||
             height > TAviWriter::MaxSide || int64_t(width) * picture.height() > TPlayerLimits::MaxBitmapArea)
-            throw EAviError("Failed to set AVI stream format");
+            throw EAviError("Failed to set AVI stream format", TAviWriter::SizeRefusal(width, height));
         QImage bitmap(width, height, QImage::Format_RGB32);
-        if (bitmap.isNull()) throw EAviError("Failed to set AVI stream format");
+        if (bitmap.isNull()) throw EAviError("Failed to set AVI stream format", QStringLiteral("内存不足"));
         writer.Width = width;
         writer.Height = height;
 
         const int64_t saved = SavedBitmapSize(width, height, Quality == 1 ? 24 : 8);
         TBusyCursor busy(Ui);
         for (const TAviFilePart& part : PlanAviFiles(fileName, start, end, Range.Split(), saved)) {
-            writer.FileName = part.FileName;
+            writer.FileName = written = part.FileName;
             WriteAviFrames(writer, part.First, bitmap, part.Count);
         }
     } catch (const EVexoError& e) {
         Main.RedrawPosition();
-        Say(e.Message(), QStringLiteral("错误"), TMsgIcon::Error);
+        // The user reads why in words of their own; the writer's text goes to the log.
+        const auto* avi = dynamic_cast<const EAviError*>(&e);
+        std::fprintf(stderr, "VexoView: AVI export failed: %s: %s\n", qPrintable(written), e.what());
+        Say(QStringLiteral("无法制作AVI文件 %1：\n%2").arg(written, avi ? avi->Reason() : e.Message()),
+            QStringLiteral("错误"), TMsgIcon::Error);
         return;
     }
     Main.RedrawPosition();
