@@ -339,7 +339,6 @@ TEST(ExportWindow, ItsBoxesStandOverItAndItStaysInFront) {
     TForm6& output = *frm.ExportOutput();
     range.OKBtnClick();
     ASSERT_TRUE(output.isVisible());
-    EXPECT_NE(output.OutputUi(), nullptr);
 
     for (const QString& name : {QString(), dir.filePath("out.avi")}) {
         SCOPED_TRACE(name.toStdString());

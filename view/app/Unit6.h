@@ -26,8 +26,6 @@ public:
 
     /// Shows the dialog (not modal) centred on the player, its edit's hint following the file name.
     void ShowOutput();
-    /// The host its boxes and save dialog go through: over Qt's own, one parented to this window.
-    HostUi* OutputUi() const { return Ui; }
     /// "浏览": a save dialog puts the chosen name into the edit.
     void Button1Click();
     /// "开始": writes the chosen frames into one file, or several when splitting.
