@@ -62,6 +62,7 @@ void TSampleRecorder::Start(int framesPerSecond, int frameTotal, QSize captureSi
     ResizeFrameList(frameTotal);
     CaptureBitmap = capture;
     Counter = 0;
+    Unsaved = false;
     Total = frameTotal;
     Interval = 1000 / framesPerSecond;
 }
@@ -81,6 +82,7 @@ bool TSampleRecorder::Tick(QPoint screenTopLeft) {
     CaptureBitmap = GrabChecked(QRect(screenTopLeft, CaptureBitmap.size()));
     ++Counter;
     Frames[size_t(Counter - 1)] = CaptureBitmap;
+    Unsaved = true;
     return Counter >= Total;
 }
 
@@ -90,22 +92,27 @@ const QImage& TSampleRecorder::Grab(const QRect& screenRect) {
 }
 
 void TSampleRecorder::LoadPictures(const QStringList& names, const TProgressEvent& progress) {
-    Frames.clear();
-    Counter = 0;
+    // The pictures are read aside: a first picture that cannot be read leaves the frames held.
+    std::vector<QImage> pictures;
+    const auto take = [&] {
+        Frames = std::move(pictures);
+        Counter = int(Frames.size());
+        Unsaved = true;
+    };
     if (progress) progress(0);
     for (int i = 0; i < names.size(); ++i) {
         QImageReader reader(names[i]);
         QImage picture;
         if (!reader.read(&picture) || picture.isNull()) {
-            // The frames loaded so far stay, and the counter says how many there are.
-            Counter = int(Frames.size());
+            // The pictures loaded so far replace the frames, and the counter says how many there are.
+            if (!pictures.empty()) take();
             throw EFormatError(
                 QStringLiteral("无法读取图片“%1”：%2").arg(names[i], PictureErrorText(reader.error())));
         }
-        Frames.push_back(std::move(picture));
-        Counter = int(Frames.size());
+        pictures.push_back(std::move(picture));
         if (progress) progress(int(int64_t(i) * 100 / names.size()));
     }
+    if (!pictures.empty()) take();
 }
 
 void TSampleRecorder::ConvertAndSave(const QString& fileName, int rows, int cols,
@@ -127,6 +134,7 @@ void TSampleRecorder::ConvertAndSave(const QString& fileName, int rows, int cols
     auto layers = ConvertPictures(Frames, count, rows, cols, progress);
     TOldLayerStream stream(*layers);
     stream.SaveToFile(fileName);
+    Unsaved = false;
     if (progress) progress(100);
 }
 

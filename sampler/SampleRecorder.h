@@ -25,8 +25,9 @@ public:
     void ResizeFrameList(int count);
 
     /// Prepares a recording of `frameTotal` frames of `captureSize` at `framesPerSecond`: the
-    /// frame list, counter 0, the total and the interval (1000 div fps). Raises `ERefused` when
-    /// the frames would not fit in memory; nothing changes then.
+    /// frame list, counter 0 (the frames held before are dropped), the total and the interval
+    /// (1000 div fps). Raises `ERefused` when the frames would not fit in memory; nothing changes
+    /// then.
     void Start(int framesPerSecond, int frameTotal, QSize captureSize);
 
     /// One capture tick: grabs the capture bitmap's size at `screenTopLeft` into the next frame.
@@ -39,15 +40,20 @@ public:
     const QImage& Grab(const QRect& screenRect);
 
     /// Replaces the frames with the pictures of `names`, in order. A picture that cannot be read
-    /// ends the load with `EFormatError`; the pictures before it stay and are counted.
+    /// ends the load with `EFormatError`: the pictures before it replace the frames and are
+    /// counted; when it is the first, the frames held stay as they were.
     void LoadPictures(const QStringList& names, const TProgressEvent& progress = {});
 
     /// Converts the counted frames to a grid of rows × cols and saves them as a grid program.
     /// Raises `ERefused` for a grid outside 1..65535 or one that would not fit in memory.
+    /// A save settles the frames: they are no longer unsaved.
     void ConvertAndSave(const QString& fileName, int rows, int cols, const TProgressEvent& progress = {});
 
     /// The part of `screenRect` that lies on no screen: a grab records it black.
     QRegion OffScreenPart(const QRect& screenRect) const { return QRegion(screenRect) - Grabber.ScreenArea(); }
+
+    /// Whether frames were recorded or loaded since the last save: dropping them loses work.
+    bool HasUnsavedFrames() const { return Unsaved && Counter > 0; }
 
     /// Percent of the recording done.
     int Progress() const { return Total > 0 ? int(int64_t(Counter) * 100 / Total) : 0; }
@@ -66,6 +72,7 @@ private:
     QImage GrabChecked(const QRect& screenRect);
 
     TScreenGrabber& Grabber;
+    bool Unsaved = false;
 };
 
 } // namespace sampler

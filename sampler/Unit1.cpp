@@ -1,5 +1,6 @@
 #include "sampler/Unit1.h"
 
+#include <QCloseEvent>
 #include <QCursor>
 #include <QGroupBox>
 #include <QLabel>
@@ -43,6 +44,10 @@ QString TForm1::OffScreenQuestion() {
     return QStringLiteral("采集区域有一部分在屏幕之外，这部分会录成黑色。\n"
                           "可以先移动窗口，让采集区域完全在屏幕之内。\n"
                           "仍然开始采集吗？");
+}
+
+QString TForm1::UnsavedQuestion() {
+    return QStringLiteral("采集数据还没有保存,是否保存文件?");
 }
 
 TForm1::TForm1(HostUi& ui, sampler::TScreenGrabber& grabber, QWidget* parent)
@@ -142,6 +147,12 @@ void TForm1::ShowException(const std::exception& e) {
     Ui.MessageBox(UserMessage(e), kProgramName, TMsgIcon::Error);
 }
 
+bool TForm1::MayDropFrames() {
+    // The frames asked about hold still while the user answers.
+    SetRecording(false);
+    return !Recorder.HasUnsavedFrames() || Ui.ConfirmSave(UnsavedQuestion(), [this] { return SaveFrames(); });
+}
+
 void TForm1::Button1Click() {
     SetRecording(false);
     const int scale = SpinEdit3->value();
@@ -152,6 +163,8 @@ void TForm1::Button1Click() {
         Ui.MessageBox(OffScreenQuestion(), QStringLiteral("警告"), TMsgIcon::Warning, TMsgButtons::YesNo) !=
             TMsgResult::Yes)
         return;
+    // A new recording starts from the first frame: the frames held go.
+    if (!MayDropFrames()) return;
     try {
         Recorder.Start(SpinEdit1->value(), SpinEdit2->value(), capture);
     } catch (const std::exception& e) {
@@ -182,20 +195,26 @@ void TForm1::Button2Click() {
 }
 
 void TForm1::Button3Click() {
+    SaveFrames();
+}
+
+bool TForm1::SaveFrames() {
     if (Recorder.Counter == 0) {
         Ui.MessageBox(QStringLiteral("没有采集数据"), QStringLiteral("警告"), TMsgIcon::Warning);
-        return;
+        return false;
     }
     const QString fileName =
         Ui.SaveFileName({}, QStringLiteral("程序文件(*.tol)|*.tol"), {}, QStringLiteral("tol"));
-    if (fileName.isEmpty()) return;
+    if (fileName.isEmpty()) return false;
     try {
         TBusyCursor busy(&Ui);
         Recorder.ConvertAndSave(fileName, SpinEditRows->value(), SpinEditCols->value(),
                                 [this](int percent) { Gauge1->setValue(percent); });
     } catch (const std::exception& e) {
         ShowException(e);
+        return false;
     }
+    return true;
 }
 
 void TForm1::Button4Click() {
@@ -211,6 +230,8 @@ void TForm1::Button4Click() {
 }
 
 void TForm1::Button5Click() {
+    // The pictures replace the frames held.
+    if (!MayDropFrames()) return;
     const QStringList names = Ui.OpenFileNames({}, {});
     if (names.isEmpty()) return;
     try {
@@ -262,4 +283,12 @@ void TForm1::mouseMoveEvent(QMouseEvent* event) {
     const QPoint c = QCursor::pos();
     setWindowTitle(QString::asprintf("x1:%d,y1:%d,x2:%d,x2:%d", p.x(), p.y(), c.x(), c.y()));
     QWidget::mouseMoveEvent(event);
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    if (!MayDropFrames()) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }

@@ -69,18 +69,27 @@ public:
 
     /// The question asked before a recording whose hole reaches past the screen's edge.
     static QString OffScreenQuestion();
+    /// The question asked before frames not yet saved are dropped (a new recording, loaded
+    /// pictures, closing the window): "是" converts and saves them first, "取消" keeps them.
+    static QString UnsavedQuestion();
 
     /// Top-left corner of the hole in window coordinates.
     static constexpr QPoint CapturePoint{32, 230};
 
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     /// Screen position of the hole's top-left corner.
     QPoint CaptureScreenPoint() const;
     /// Starts or stops the capture timer.
     void SetRecording(bool on);
+    /// "转换并保存": true when the frames were saved.
+    bool SaveFrames();
+    /// Before the frames are dropped: ends a running recording (the frames so far stay, as after
+    /// "停止") and, when they were not saved, asks `UnsavedQuestion`. True when they may go.
+    bool MayDropFrames();
     /// Shows an error that no command expects, in the program's error box.
     void ShowException(const std::exception& e);
 

@@ -17,11 +17,8 @@ namespace view {
 class EAviOpenError : public EAviError {
 public:
     explicit EAviOpenError(const QString& detail)
-        : EAviError(QStringLiteral("Failed to create AVI video work file")), DetailText(detail) {}
-    const QString& Detail() const { return DetailText; }
-
-private:
-    QString DetailText;
+        : EAviError(QStringLiteral("Failed to create AVI video work file"), detail) {}
+    QString Detail() const { return Reason(); }
 };
 
 /// What the player takes from an AVI file's headers.

@@ -74,15 +74,19 @@ const std::vector<uint32_t>& TAviWriter::Palette8() {
 }
 
 TBitmapInfoHeader TAviWriter::InitBitmapHeader(const QImage& bitmap, int pixelFormat) {
-    if (bitmap.isNull()) throw EAviError("Invalid bitmap");
+    if (bitmap.isNull()) throw EAviError("Invalid bitmap", QStringLiteral("画面是空的"));
     if (pixelFormat != 1 && pixelFormat != 4 && pixelFormat != 8 && pixelFormat != 24)
-        throw EAviError("Invalid pixel foramt");
+        throw EAviError("Invalid pixel foramt", QStringLiteral("不支持%1位的颜色").arg(pixelFormat));
     TBitmapInfoHeader h;
     h.Width = bitmap.width();
     h.Height = bitmap.height();
     h.BitCount = uint16_t(pixelFormat);
     h.SizeImage = uint32_t(h.RowBytes() * std::abs(int64_t(h.Height)));
     return h;
+}
+
+QString TAviWriter::SizeRefusal(int width, int height) {
+    return QStringLiteral("画面大小%1×%2超出AVI文件所能保存的范围").arg(width).arg(height);
 }
 
 QRect TAviWriter::FitRect(int frameW, int frameH, int roomW, int roomH) {
@@ -100,16 +104,22 @@ QRect TAviWriter::FitRect(int frameW, int frameH, int roomW, int roomH) {
     return QRect((roomW - w) / 2, (roomH - h) / 2, w, h);
 }
 
-void TAviWriter::RaiseFrame(uint32_t code) {
+void TAviWriter::RaiseFrame(uint32_t code, const QString& reason) {
     Failed = true;
+    QString why = reason;
+    if (why.isEmpty())
+        why = code == kErrTooLarge ? QStringLiteral("文件将超过4GB，可以选择“AVI大于640M分割”")
+              : code == kErrOrder ? QStringLiteral("画面的顺序不对")
+                                  : QStringLiteral("画面无法写入文件");
     throw EAviError(QStringLiteral("Failed to add frame to AVI. Err=") +
-                    QString::number(code, 16).toUpper().rightJustified(8, QChar('0')));
+                        QString::number(code, 16).toUpper().rightJustified(8, QChar('0')),
+                    why);
 }
 
 std::vector<uint8_t> TAviWriter::FramePixels(const QImage& frame) {
     if (frame.isNull()) {
         Failed = true;
-        throw EAviError("Invalid bitmap");
+        throw EAviError("Invalid bitmap", QStringLiteral("画面是空的"));
     }
     {
         QPainter p(&Work);
@@ -237,29 +247,30 @@ void TAviWriter::OpenStream(const QImage& frame, int bits) {
     Offsets.clear();
     if (Width < 1 || Height < 1 || Width > MaxSide || Height > MaxSide || FrameTime < 1) {
         Failed = true;
-        throw EAviError("Failed to set AVI stream format");
+        throw EAviError("Failed to set AVI stream format",
+                        FrameTime < 1 ? QStringLiteral("每帧的时间不足1毫秒") : SizeRefusal(Width, Height));
     }
     try {
         File = std::make_unique<TSafeFileStream>(FileName);
-    } catch (const EIOError&) {
+    } catch (const EIOError& e) {
         Failed = true;
-        throw EAviError("Failed to create AVI video work file");
+        throw EAviError("Failed to create AVI video work file", e.Message());
     }
     Work = QImage(Width, Height, QImage::Format_RGB32);
     if (Work.isNull()) {
         Failed = true;
-        throw EAviError("Failed to create AVI video stream");
+        throw EAviError("Failed to create AVI video stream", QStringLiteral("内存不足"));
     }
     Info = InitBitmapHeader(Work, bits);
     if (Info.Size == 0) {
         Failed = true;
-        throw EAviError("Failed to retrieve bitmap info");
+        throw EAviError("Failed to retrieve bitmap info", QStringLiteral("画面格式无法识别"));
     }
     try {
         WriteHeaders();
-    } catch (const EIOError&) {
+    } catch (const EIOError& e) {
         Failed = true;
-        throw EAviError("Failed to create AVI video stream");
+        throw EAviError("Failed to create AVI video stream", e.Message());
     }
     MoviStart = File->Position() - 4;
     if (OnProcess) OnProcess(*this, 0);
@@ -282,8 +293,8 @@ void TAviWriter::AddFrame(const QImage& frame, int index, int bits) {
         if (size & 1) File->WriteByte(0);
         Offsets.push_back(offset);
         Sizes.push_back(uint32_t(size));
-    } catch (const EIOError&) {
-        RaiseFrame(kErrWrite);
+    } catch (const EIOError& e) {
+        RaiseFrame(kErrWrite, e.Message());
     }
 }
 

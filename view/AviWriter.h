@@ -34,9 +34,17 @@ struct TBitmapInfoHeader {
     int64_t InfoSize() const { return 40 + (BitCount <= 8 ? 4 * (int64_t(1) << BitCount) : 0); }
 };
 
-/// A writer error; its text is the writer's message.
+/// A writer or reader error. Its text is the writer's message, which goes to the log; `Reason`
+/// says in the user's words what went wrong.
 class EAviError : public EIOError {
-    using EIOError::EIOError;
+public:
+    explicit EAviError(const QString& text, const QString& reason = {})
+        : EIOError(text), ReasonText(reason) {}
+    /// What went wrong, in the user's words: the reason given, else the text itself.
+    QString Reason() const { return ReasonText.isEmpty() ? Message() : ReasonText; }
+
+private:
+    QString ReasonText;
 };
 
 /// Writes uncompressed AVI video: one video stream of key frames, as 8-bit frames with a
@@ -73,6 +81,8 @@ public:
     /// Where a frame goes in a `roomW` × `roomH` picture when stretched: a larger frame scaled
     /// down keeping its aspect ratio, a smaller one at its size, centred.
     static QRect FitRect(int frameW, int frameH, int roomW, int roomH);
+    /// Why a video of `width` × `height` cannot be written, in the user's words.
+    static QString SizeRefusal(int width, int height);
     /// The fixed colour table of 8-bit frames: a 6 × 6 × 6 colour cube, then grey levels.
     static const std::vector<uint32_t>& Palette8();
     /// Largest width or height of the video.
@@ -84,7 +94,7 @@ private:
     /// The work bitmap with `frame` drawn in, as the rows of a DIB of `Bits` bits, bottom-up.
     std::vector<uint8_t> FramePixels(const QImage& frame);
     void WriteHeaders();
-    [[noreturn]] void RaiseFrame(uint32_t code);
+    [[noreturn]] void RaiseFrame(uint32_t code, const QString& reason = {});
 
     std::unique_ptr<TSafeFileStream> File;
     QImage Work;

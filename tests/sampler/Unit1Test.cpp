@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 #include "FakeGrabber.h"
@@ -120,6 +122,8 @@ TEST_F(SamplerWindow, RecordsTheTotalAtTheChosenRate) {
     ASSERT_EQ(Screen.Rects.size(), 500u);
     EXPECT_EQ(Screen.Rects.back(), QRect(Form->mapToGlobal(QPoint(32, 230)), QSize(50, 30)));
 
+    // The 500 frames are dropped, as the answer says.
+    Ui.Answers.push_back(TMsgResult::No);
     Form->SpinEdit1->setValue(60);
     Form->Button1->click();
     EXPECT_EQ(Form->Timer1->interval(), 16);
@@ -198,6 +202,7 @@ TEST_F(SamplerWindow, RecordingAgainFollowsTheFrameCount) {
     Record(3);
     EXPECT_EQ(Form->Recorder.Frames.size(), 500u);
     Form->SpinEdit2->setValue(100);
+    Ui.Answers.push_back(TMsgResult::No);
     Record(2);
     EXPECT_EQ(Form->Recorder.Frames.size(), 100u);
     EXPECT_EQ(Form->Recorder.Counter, 2);
@@ -245,10 +250,12 @@ TEST_F(SamplerWindow, LoadsPicturesAndCountsOnlyThoseLoaded) {
     TestFiles::WriteAll(broken, {'n', 'o', 't'});
 
     Record(5);
+    Ui.Answers.push_back(TMsgResult::No);
     Ui.FileAnswers.push_back({a, b, broken, a});
     Form->Button5->click();
-    ASSERT_EQ(Ui.Messages.size(), 1u);
-    EXPECT_EQ(Ui.Messages[0].Icon, TMsgIcon::Error);
+    ASSERT_EQ(Ui.Messages.size(), 2u);
+    EXPECT_EQ(Ui.Messages[0].Text, TForm1::UnsavedQuestion());
+    EXPECT_EQ(Ui.Messages[1].Icon, TMsgIcon::Error);
     EXPECT_TRUE(Ui.LastText().contains(QStringLiteral("c.bmp")));
     EXPECT_EQ(Form->Recorder.Counter, 2);
 
@@ -340,6 +347,8 @@ TEST_F(SamplerWindow, TheSuccessBoxShowsItsWholeTitle) {
         form.Button1->click();
         form.Timer1Timer();
         EXPECT_EQ(text, QStringLiteral("采样数据成功"));
+        // Saved, the frame goes without a question at the next recording.
+        form.Recorder.ConvertAndSave(Target(QStringLiteral("title.tol")), 1, 1);
         EXPECT_GE(width, WindowCheck::TitleBarWidth(title)) << title.toStdString();
     }
     QApplication::setFont(before);
@@ -369,12 +378,129 @@ TEST_F(SamplerWindow, FileErrorsAreToldInChinese) {
         // Permissions do not stop the superuser.
         if (c.path.contains(QStringLiteral("locked/")) && ::geteuid() == 0) continue;
         Ui.Messages.clear();
+        // A load first asks about the two frames not yet saved.
+        if (!c.save) Ui.Answers.push_back(TMsgResult::No);
         Ui.FileAnswers.push_back({c.path});
         (c.save ? Form->Button3 : Form->Button5)->click();
-        ASSERT_EQ(Ui.Messages.size(), 1u);
+        ASSERT_EQ(Ui.Messages.size(), c.save ? 1u : 2u);
         EXPECT_EQ(EnglishWords(Ui.LastText(), {c.path}), QStringList()) << Ui.LastText().toStdString();
         // The caption is the program's name.
-        EXPECT_EQ(EnglishWords(Ui.Messages[0].Caption, {QStringLiteral("VexoSampler")}), QStringList());
+        EXPECT_EQ(EnglishWords(Ui.Messages.back().Caption, {QStringLiteral("VexoSampler")}), QStringList());
+        EXPECT_EQ(Form->Recorder.Counter, 2) << "a refused file keeps the frames";
     }
     QFile::setPermissions(Target(QStringLiteral("locked")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// Frames recorded or loaded and not yet saved go only after one question, the same for "开始",
+// "打开文件" and closing the window: "是" converts and saves them first, "否" drops them, "取消"
+// or a cancelled save keeps them. A picture refused by the load keeps them too. A running
+// recording stops while the user is asked.
+TEST_F(SamplerWindow, UnsavedFramesGoOnlyAfterAQuestion) {
+    enum class Held { Recording, Recorded, Loaded, Saved };
+    enum class Command { Record, Load, LoadRefused, Close };
+    enum class Answer { Save, DontSave, Cancel, SaveCancelled };
+    const char* held[] = {"recording under way", "recorded", "pictures loaded", "saved"};
+    const char* commands[] = {"开始", "打开文件", "打开文件, refused file", "close"};
+    const char* answers[] = {"save", "don't save", "cancel", "save, dialog cancelled"};
+
+    const auto picture = [&](const char* name, QRgb colour) {
+        QImage image(4, 2, QImage::Format_RGB32);
+        image.fill(colour);
+        const QString path = Target(QString::fromUtf8(name));
+        EXPECT_TRUE(image.save(path, "BMP"));
+        return path;
+    };
+    const QString blue = picture("blue.bmp", qRgb(0, 0, 255));
+    const QString red = picture("red.bmp", qRgb(255, 0, 0));
+    // A grid program: no picture, so the load refuses it.
+    const QString program = Target(QStringLiteral("program.tol"));
+    TestFiles::WriteAll(program, {0, 0, 0, 1, 0, 1, 0, 1, 0, 10, 0, 10, 3, 1, 127, 127, 127});
+    const QRgb recorded = Screen.Colour.rgb();
+
+    int row = 0;
+    for (Held h : {Held::Recording, Held::Recorded, Held::Loaded, Held::Saved})
+        for (Command c : {Command::Record, Command::Load, Command::LoadRefused, Command::Close})
+            for (Answer a : {Answer::Save, Answer::DontSave, Answer::Cancel, Answer::SaveCancelled}) {
+                const bool asked = h != Held::Saved;
+                if (!asked && a != Answer::Save) continue;
+                SCOPED_TRACE(std::string(held[int(h)]) + ", " + commands[int(c)] + ", " + answers[int(a)]);
+                ScriptedHostUi ui;
+                TForm1 form(ui, Screen);
+                form.move(100, 50);
+                if (c == Command::Close) form.show();
+                form.SpinEdit2->setValue(5);
+                if (h == Held::Loaded) {
+                    ui.FileAnswers.push_back({blue, blue, blue});
+                    form.Button5->click();
+                } else {
+                    form.Button1->click();
+                    for (int i = 0; i < (h == Held::Recording ? 3 : 5); ++i)
+                        form.Timer1Timer();
+                }
+                if (h == Held::Saved) {
+                    ui.FileAnswers.push_back({Target(QStringLiteral("before.tol"))});
+                    form.Button3->click();
+                }
+                const int count = form.Recorder.Counter;
+                const QRgb colour = h == Held::Loaded ? qRgb(0, 0, 255) : recorded;
+                ASSERT_EQ(count, h == Held::Recorded || h == Held::Saved ? 5 : 3);
+                ASSERT_EQ(form.Timer1->isActive(), h == Held::Recording);
+                ui.Messages.clear();
+
+                const QString saved = Target(QStringLiteral("saved%1.tol").arg(++row));
+                if (asked) {
+                    const TMsgResult reply[] = {TMsgResult::Yes, TMsgResult::No, TMsgResult::Cancel,
+                                                TMsgResult::Yes};
+                    ui.Answers.push_back(reply[int(a)]);
+                    if (a == Answer::Save) ui.FileAnswers.push_back({saved});
+                    if (a == Answer::SaveCancelled) ui.FileAnswers.push_back({});
+                }
+                if (c == Command::Load) ui.FileAnswers.push_back({red});
+                if (c == Command::LoadRefused) ui.FileAnswers.push_back({program});
+                bool closed = false;
+                if (c == Command::Record) form.Button1->click();
+                if (c == Command::Load || c == Command::LoadRefused) form.Button5->click();
+                if (c == Command::Close) closed = form.close();
+
+                const int questions =
+                    int(std::count_if(ui.Messages.begin(), ui.Messages.end(),
+                                      [](const auto& m) { return m.Text == TForm1::UnsavedQuestion(); }));
+                ASSERT_EQ(questions, asked ? 1 : 0);
+                if (asked) {
+                    EXPECT_EQ(ui.Messages[0].Text, TForm1::UnsavedQuestion());
+                    EXPECT_EQ(ui.Messages[0].Buttons, TMsgButtons::YesNoCancel);
+                }
+                // "是" wrote the frames held, all of them.
+                EXPECT_EQ(QFile::exists(saved), asked && a == Answer::Save);
+                if (QFile::exists(saved)) {
+                    EXPECT_EQ(ReadHeader(TestFiles::ReadAll(saved)).Beats, uint32_t(count));
+                }
+                const bool went = !asked || a == Answer::Save || a == Answer::DontSave;
+                if (went && c == Command::Record) {
+                    EXPECT_TRUE(form.Timer1->isActive()) << "a new recording runs";
+                    EXPECT_EQ(form.Recorder.Counter, 0);
+                } else if (went && c == Command::Load) {
+                    EXPECT_EQ(form.Recorder.Counter, 1);
+                    EXPECT_EQ(form.Recorder.Frames[0].pixel(0, 0), qRgb(255, 0, 0));
+                } else {
+                    // Kept: the refused file (which says why), a cancelled question, a closed window.
+                    EXPECT_FALSE(form.Timer1->isActive()) << "the recording stopped for the question";
+                    EXPECT_EQ(form.Recorder.Counter, count);
+                    EXPECT_EQ(form.Recorder.Frames[0].pixel(0, 0), colour);
+                    if (went && c == Command::LoadRefused) {
+                        EXPECT_TRUE(ui.LastText().contains(QStringLiteral("program.tol")))
+                            << ui.LastText().toStdString();
+                    }
+                }
+                EXPECT_EQ(closed, went && c == Command::Close);
+                if (c == Command::Close) {
+                    EXPECT_EQ(form.isVisible(), !closed);
+                }
+                // Whatever is held still converts.
+                ui.Messages.clear();
+                ui.FileAnswers = {{Target(QStringLiteral("after%1.tol").arg(row))}};
+                if (form.Timer1->isActive()) form.Timer1Timer();
+                form.Button3->click();
+                EXPECT_EQ(ui.LastText(), QString()) << ui.LastText().toStdString();
+            }
 }

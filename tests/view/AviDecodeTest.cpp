@@ -324,7 +324,7 @@ TEST_F(TAviDecode, ADamagedVideoKeepsWhatThePlayerShowedWithFfmpegsReason) {
     out.close();
     frm.OpenMovieFile(wiped);
     ASSERT_EQ(ui.Messages.size(), 1u);
-    EXPECT_TRUE(ui.Messages[0].Text.startsWith(QStringLiteral("Failed to create AVI video work file\n")));
+    EXPECT_TRUE(ui.Messages[0].Text.startsWith(QStringLiteral("无法播放视频文件 %1：\n").arg(wiped)));
     EXPECT_TRUE(ui.Messages[0].Text.contains(QStringLiteral("视频的画面无法解码：")))
         << ui.Messages[0].Text.toStdString();
     EXPECT_EQ(frm.MediaPlayer().FileName, Clip("mjpeg").File);

@@ -1,13 +1,17 @@
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include "AviChunks.h"
 #include "MovieBytes.h"
 #include "platform/ScriptedHostUi.h"
+#include "support/MessageCheck.h"
 #include "support/TestFiles.h"
 #include "view/app/ExportAviSelStepRange.h"
 #include "view/app/Unit1.h"
@@ -191,15 +195,27 @@ TEST_F(TExport, SplittingSmallFramesKeepsOneFileAndSlowSpeedsRoundDown) {
     EXPECT_EQ(Find(chunks, "/RIFF:AVI /LIST:hdrl/LIST:strl/strf").Data[14], 8);
 }
 
-TEST_F(TExport, AFailedFileShowsTheWritersTextAndNoSuccess) {
+// A file that cannot be written says so in the user's words, naming the file, and nothing else:
+// the writer's own text goes to the log.
+TEST_F(TExport, AFailedFileSaysWhyInChineseAndNoSuccess) {
     Frm.SeSkinSpeedButton3Click();
     Choose("1", "10");
-    Output.LabeledEdit1->setText(Dir.filePath("missing/out.avi"));
-    Output.Button2Click();
-    EXPECT_EQ(Ui.LastText(), QStringLiteral("Failed to create AVI video work file"));
-    EXPECT_EQ(Ui.Messages.back().Icon, TMsgIcon::Error);
-    for (const auto& m : Ui.Messages)
-        EXPECT_NE(m.Text, QStringLiteral("AVI文件制作完成"));
+    QDir(Dir.path()).mkdir("folder.avi");
+    for (const char* name : {"missing/out.avi", "folder.avi"}) {
+        SCOPED_TRACE(name);
+        const QString path = Dir.filePath(name);
+        Ui.Messages.clear();
+        Output.LabeledEdit1->setText(path);
+        Output.Button2Click();
+        ASSERT_EQ(Ui.Messages.size(), 1u);
+        const QString prefix = QStringLiteral("无法制作AVI文件 %1：\n").arg(path);
+        EXPECT_TRUE(Ui.LastText().startsWith(prefix)) << Ui.LastText().toStdString();
+        EXPECT_GT(Ui.LastText().size(), prefix.size()) << "no reason given";
+        EXPECT_EQ(EnglishWords(Ui.LastText(), {path, QStringLiteral("AVI")}), QStringList())
+            << Ui.LastText().toStdString();
+        EXPECT_EQ(Ui.Messages.back().Icon, TMsgIcon::Error);
+    }
+    EXPECT_TRUE(AviFiles().isEmpty());
 }
 
 TEST_F(TExport, AGridProgramExportsItsGridFrames) {
@@ -251,5 +267,102 @@ TEST_F(TExport, TheExportPlaysBackInThePlayer) {
         const QImage shown = Frm.AviPanelWidget()->grab().toImage();
         EXPECT_GT(qRed(shown.pixel(40, 35)), 200); // the first frame's lit rectangle
         EXPECT_EQ(shown.pixel(100, 120), qRgb(0, 0, 0));
+    }
+}
+
+// The output window, left open, writes only what it was opened for: loading another file closes
+// it (and the range dialog), so that "开始" cannot write the program before an AVI or another
+// program. A file the player refuses changes nothing, the window included.
+TEST_F(TExport, LoadingAnotherFileClosesTheExportsWindows) {
+    const QString first = Dir.filePath("out1.avi");
+    Frm.SeSkinSpeedButton3Click();
+    Choose("1", "10");
+    Output.LabeledEdit1->setText(first);
+    Output.Button2Click();
+    ASSERT_EQ(Ui.LastText(), QStringLiteral("AVI文件制作完成"));
+    std::vector<uint8_t> cells;
+    for (int i = 0; i < 3; ++i)
+        cells.insert(cells.end(), {127, 0, 0, 0, 127, 0});
+    const QString grid = Dir.filePath("g.tol");
+    TestFiles::WriteAll(grid, MovieBytes::GridProgram(3, 1, 2, 10, 10, cells));
+
+    const struct {
+        const char* name;
+        QString file;
+        bool loaded;
+    } cases[] = {
+        {"a file the player refuses", Dir.filePath("missing.tol"), false},
+        {"the AVI just written", first, true},
+        {"another program", grid, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Frm.OpenMovieFile(Dir.filePath("m.ctl"));
+        Frm.SeSkinSpeedButton3Click();
+        ASSERT_TRUE(Range.isVisible());
+        // The range dialog, still open when the file is loaded, follows too.
+        EXPECT_EQ(Frm.OpenMovieFile(c.file), c.loaded);
+        EXPECT_EQ(Range.isVisible(), !c.loaded);
+        if (Range.isVisible()) Choose("1", "10");
+        Frm.OpenMovieFile(Dir.filePath("m.ctl"));
+        Frm.SeSkinSpeedButton3Click();
+        Choose("1", "10");
+        ASSERT_TRUE(Output.isVisible());
+
+        EXPECT_EQ(Frm.OpenMovieFile(c.file), c.loaded);
+        EXPECT_EQ(Output.isVisible(), !c.loaded);
+        EXPECT_EQ(Frm.IsAviMode(), c.file == first);
+        // "开始" pressed all the same writes nothing of the program before.
+        const QString second = Dir.filePath("out2.avi");
+        Output.LabeledEdit1->setText(second);
+        Ui.Messages.clear();
+        Output.Button2Click();
+        if (Frm.IsAviMode()) {
+            EXPECT_FALSE(QFile::exists(second));
+            EXPECT_TRUE(Ui.Messages.empty());
+        }
+        QFile::remove(second);
+    }
+}
+
+// Its boxes stand over the output window, which is in front of the player again once each is
+// answered: the real boxes, over a player with Qt's own host.
+TEST(ExportWindow, ItsBoxesStandOverItAndItStaysInFront) {
+    QTemporaryDir dir;
+    const QString movie = dir.filePath("m.ctl");
+    TestFiles::WriteAll(movie, BlinkingMovie(4));
+    TMainFrm frm;
+    frm.show();
+    ASSERT_TRUE(frm.OpenMovieFile(movie));
+    frm.SeSkinSpeedButton3Click();
+    TExportAviSelStepRangeDlg& range = *frm.ExportRange();
+    TForm6& output = *frm.ExportOutput();
+    range.OKBtnClick();
+    ASSERT_TRUE(output.isVisible());
+
+    for (const QString& name : {QString(), dir.filePath("out.avi")}) {
+        SCOPED_TRACE(name.toStdString());
+        output.LabeledEdit1->setText(name);
+        // The player comes in front, as a click on it would bring it.
+        frm.activateWindow();
+        for (int i = 0; i < 100 && QApplication::activeWindow() != &frm; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        output.activateWindow();
+        QString text;
+        QWidget* over = nullptr;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            text = box->text();
+            over = box->parentWidget();
+            box->accept();
+        });
+        output.Button2Click();
+        EXPECT_EQ(text,
+                  name.isEmpty() ? QStringLiteral("你没有选择AVI文件") : QStringLiteral("AVI文件制作完成"));
+        EXPECT_EQ(over, &output);
+        for (int i = 0; i < 100 && QApplication::activeWindow() != &output; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_EQ(QApplication::activeWindow(), &output);
     }
 }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/MessageCheck.h"
 #include "support/TestFiles.h"
 #include "AviChunks.h"
 #include "view/AviWriter.h"
@@ -180,6 +181,18 @@ TEST(AviWriter, StretchFitsFramesIntoTheVideo) {
               (std::vector<uint8_t>{0, 0, 0, 255, 255, 255, 255, 255, 255, 0, 0, 0}));
 }
 
+namespace {
+
+// The writer's texts go to the log; what the user reads is the reason, in Chinese.
+void ExpectChineseReason(const EAviError& e, const QString& fileName = {}) {
+    EXPECT_FALSE(e.Reason().isEmpty());
+    EXPECT_EQ(EnglishWords(e.Reason(), {fileName, QStringLiteral("AVI"), QStringLiteral("GB")}),
+              QStringList())
+        << e.Reason().toStdString();
+}
+
+} // namespace
+
 TEST(AviWriter, ErrorsCarryTheWritersTextsAndKeepTheTarget) {
     EXPECT_THROW(
         {
@@ -187,6 +200,7 @@ TEST(AviWriter, ErrorsCarryTheWritersTextsAndKeepTheTarget) {
                 TAviWriter::InitBitmapHeader(QImage(), 24);
             } catch (const EAviError& e) {
                 EXPECT_EQ(e.Message(), QStringLiteral("Invalid bitmap"));
+                ExpectChineseReason(e);
                 throw;
             }
         },
@@ -197,6 +211,7 @@ TEST(AviWriter, ErrorsCarryTheWritersTextsAndKeepTheTarget) {
             ADD_FAILURE() << bits;
         } catch (const EAviError& e) {
             EXPECT_EQ(e.Message(), QStringLiteral("Invalid pixel foramt"));
+            ExpectChineseReason(e);
         }
     }
     for (int bits : {1, 4, 8, 24}) {
@@ -214,6 +229,7 @@ TEST(AviWriter, ErrorsCarryTheWritersTextsAndKeepTheTarget) {
         ADD_FAILURE();
     } catch (const EAviError& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Failed to create AVI video work file"));
+        ExpectChineseReason(e, w.FileName);
     }
     w.CloseStream();
 
@@ -224,6 +240,7 @@ TEST(AviWriter, ErrorsCarryTheWritersTextsAndKeepTheTarget) {
         ADD_FAILURE();
     } catch (const EAviError& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Failed to set AVI stream format"));
+        ExpectChineseReason(e);
     }
 
     // A frame that cannot be written ends the file; the earlier file at the target stays.
@@ -235,6 +252,7 @@ TEST(AviWriter, ErrorsCarryTheWritersTextsAndKeepTheTarget) {
         ADD_FAILURE();
     } catch (const EAviError& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Failed to add frame to AVI. Err=00000003"));
+        ExpectChineseReason(e);
     }
     EXPECT_THROW(w.AddFrame24(QImage(), 1), EAviError);
     w.CloseStream();

@@ -214,7 +214,9 @@ TEST_F(TAviWindow, RefusedAviKeepsTheShownProgramAndOtherFilesCloseTheVideo) {
     const TPlayerDocument* before = Frm.Document();
     Frm.OpenMovieFile(Avi("xvid.avi", 0x44495658));
     ASSERT_EQ(Ui.Messages.size(), 1u);
-    EXPECT_TRUE(Ui.Messages[0].Text.startsWith(QStringLiteral("Failed to create AVI video work file")));
+    EXPECT_TRUE(Ui.Messages[0].Text.startsWith(
+        QStringLiteral("无法播放视频文件 %1：\n").arg(Dir.filePath("xvid.avi"))))
+        << Ui.Messages[0].Text.toStdString();
     // The decoder's own reason follows the message.
     EXPECT_TRUE(Ui.Messages[0].Text.contains(QStringLiteral("视频数据已损坏")))
         << Ui.Messages[0].Text.toStdString();

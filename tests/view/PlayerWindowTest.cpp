@@ -17,6 +17,7 @@
 
 #include "MovieBytes.h"
 #include "platform/ScriptedHostUi.h"
+#include "support/MessageCheck.h"
 #include "support/TestFiles.h"
 #include "support/WindowCheck.h"
 #include "view/app/ExportAviSelStepRange.h"
@@ -57,7 +58,7 @@ struct TWindow : ::testing::Test {
         QString Reason;             // empty: any reason
     };
     /// Opens a three-beat grid program, then each file through "打开动画": each says in one error
-    /// box "无法播放<kind>文件 <path>：" and why, and leaves the shown program as it was.
+    /// box "无法播放<kind>文件 <path>：" and why, in Chinese, and leaves the shown program as it was.
     void ExpectRefusedAndNothingChanged(const std::vector<TRefusedFile>& cases, const QString& kind) {
         Ui.FileAnswers.push_back({Grid("good.tol", 3), Grid("next.tol", 2)});
         Frm.openClick();
@@ -81,6 +82,9 @@ struct TWindow : ::testing::Test {
             if (!c.Reason.isEmpty()) {
                 EXPECT_TRUE(Ui.Messages[0].Text.endsWith(c.Reason)) << Ui.Messages[0].Text.toStdString();
             }
+            // In the user's language: only the file's name and the format's may be in Latin letters.
+            EXPECT_EQ(EnglishWords(Ui.Messages[0].Text, {path, QStringLiteral("AVI")}), QStringList())
+                << Ui.Messages[0].Text.toStdString();
             EXPECT_EQ(Frm.Document(), before);
             EXPECT_EQ(Frm.windowTitle(), title);
             EXPECT_EQ(Frm.Control().Queue, queue);
@@ -263,6 +267,17 @@ TEST_F(TWindow, MoviesThatCannotBePlayedSayWhyAndChangeNothing) {
         EXPECT_TRUE(Ui.Messages[0].Text.contains(path)) << Ui.Messages[0].Text.toStdString();
         EXPECT_EQ(Frm.Document(), before);
     }
+}
+
+TEST_F(TWindow, VideosThatCannotBePlayedSayWhyAndChangeNothing) {
+    const std::vector<uint8_t> wave = {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'};
+    ExpectRefusedAndNothingChanged(
+        {
+            {"wave.avi", wave, QStringLiteral("这个文件不是AVI视频")},
+            {"short.avi", {'R', 'I', 'F', 'F'}, QStringLiteral("文件太短，不是完整的AVI视频")},
+            {"missing.avi", {}, QString()},
+        },
+        QStringLiteral("视频"));
 }
 
 TEST_F(TWindow, ProgramsCutShortOrEmptyPlayWhatTheyHold) {

@@ -351,7 +351,13 @@ void TMainFrm::FormCreate(const QStringList& arguments) {
     if (!Doc && !AviMode) CentreOnScreen();
 }
 
+void TMainFrm::CloseExport() {
+    if (RangeDlg->isVisible()) RangeDlg->reject();
+    OutputDlg->close();
+}
+
 void TMainFrm::ShowDocument(std::unique_ptr<TPlayerDocument> doc) {
+    CloseExport();
     // An AVI open in the media player is closed.
     MediaPlayer1.Close();
     AviPanel->hide();
@@ -390,11 +396,14 @@ bool TMainFrm::OpenMovieFile(const QString& name) {
                 MediaPlayer1.FileName = name;
                 MediaPlayer1.Open();
             } catch (const EAviOpenError& e) {
-                Ui->MessageBox(e.Message() + QStringLiteral("\n") + e.Detail(), QStringLiteral("错误"),
-                               TMsgIcon::Error);
+                // Said as the other files that cannot be played are; the reader's own text goes to the log.
+                LogDropped("AVI video not opened", qPrintable(name + QStringLiteral(": ") + e.Message()));
+                Ui->MessageBox(QStringLiteral("无法播放视频文件 %1：\n%2").arg(name, e.Detail()),
+                               QStringLiteral("错误"), TMsgIcon::Error);
                 return;
             }
             Timer1->stop();
+            CloseExport();
             SetSpeedControlsVisible(false);
             AviMode = true;
             update();

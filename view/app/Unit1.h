@@ -166,6 +166,8 @@ private:
     void BuildComponents();
     /// Makes a loaded document the shown one and starts playing it.
     void ShowDocument(std::unique_ptr<TPlayerDocument> doc);
+    /// Another file is shown: the export's windows, which were opened for the one before, close.
+    void CloseExport();
     void PositionChanged(int position);
     void LayoutPicture();
     void LayoutAviPanel();

@@ -1,6 +1,7 @@
 #include "view/app/Unit6.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include <QCursor>
 #include <QEvent>
@@ -12,6 +13,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include "platform/ui/QtHostUi.h"
 #include "view/app/ExportAviSelStepRange.h"
 #include "view/app/Unit1.h"
 
@@ -19,6 +21,12 @@ namespace view {
 
 TForm6::TForm6(HostUi* ui, TMainFrm& main, TExportAviSelStepRangeDlg& range, QWidget* parent)
     : QWidget(parent, Qt::Window), Ui(ui), Main(main), Range(range) {
+    // Its boxes and its save dialog stand over this window: over the player they would bring the
+    // player in front of it when they close. Over Qt's own boxes it has a host of its own.
+    if (dynamic_cast<QtHostUi*>(ui)) {
+        OwnUi = std::make_unique<QtHostUi>(this);
+        Ui = OwnUi.get();
+    }
     setObjectName(QStringLiteral("Form6"));
     setWindowTitle(QStringLiteral("AVI输出"));
     LabeledEdit1 = new QLineEdit(this);
@@ -101,10 +109,22 @@ void TForm6::UpdateHint() {
     LabeledEdit1->setToolTip(LabeledEdit1->text());
 }
 
+void TForm6::Say(const QString& text, const QString& caption, TMsgIcon icon) {
+    Ui->MessageBox(text, caption, icon);
+    KeepInFront();
+}
+
+void TForm6::KeepInFront() {
+    if (!isVisible()) return;
+    raise();
+    activateWindow();
+}
+
 void TForm6::Button1Click() {
     const QString name =
         Ui->SaveFileName(QStringLiteral("保存为AVI文件"), QStringLiteral("AVI文件(*.avi)|*.avi"),
                          LabeledEdit1->text(), QStringLiteral("avi"));
+    KeepInFront();
     if (!name.isEmpty()) {
         LabeledEdit1->setText(name);
         UpdateHint();
@@ -154,9 +174,11 @@ void TForm6::WriteAviFrames(TAviWriter& writer, int first, QImage& bitmap, int c
 }
 
 void TForm6::Button2Click() {
+    // Only the program or movie shown is written, never one an AVI video has replaced.
+    if (!Main.CommandEnabled(EViewCmd::MakeAvi)) return;
     const QString fileName = LabeledEdit1->text();
     if (fileName.isEmpty()) {
-        Ui->MessageBox(QStringLiteral("你没有选择AVI文件"), QStringLiteral("警告"), TMsgIcon::Warning);
+        Say(QStringLiteral("你没有选择AVI文件"), QStringLiteral("警告"), TMsgIcon::Warning);
         return;
     }
     int start = 0, end = 0;
@@ -166,11 +188,12 @@ void TForm6::Button2Click() {
     // The movie may have changed since the range was checked.
     const QString message = TExportAviSelStepRangeDlg::RangeMessage(start, end, doc->FrameCount());
     if (!message.isEmpty()) {
-        Ui->MessageBox(message, QStringLiteral("警告"), TMsgIcon::Warning);
+        Say(message, QStringLiteral("警告"), TMsgIcon::Warning);
         return;
     }
     End = end;
     Quality = Range.Quality();
+    QString written = fileName;
     try {
         const QScreen* screen = QGuiApplication::primaryScreen();
         TAviWriter writer(screen ? screen->geometry().width() : 640,
@@ -186,26 +209,30 @@ void TForm6::Button2Click() {
         const int height = picture.height() + corner.height() + 15;
         if (width < 1 || picture.height() < 1 || width > TAviWriter::MaxSide ||
             height > TAviWriter::MaxSide || int64_t(width) * picture.height() > TPlayerLimits::MaxBitmapArea)
-            throw EAviError("Failed to set AVI stream format");
+            throw EAviError("Failed to set AVI stream format", TAviWriter::SizeRefusal(width, height));
         QImage bitmap(width, height, QImage::Format_RGB32);
-        if (bitmap.isNull()) throw EAviError("Failed to set AVI stream format");
+        if (bitmap.isNull()) throw EAviError("Failed to set AVI stream format", QStringLiteral("内存不足"));
         writer.Width = width;
         writer.Height = height;
 
         const int64_t saved = SavedBitmapSize(width, height, Quality == 1 ? 24 : 8);
         TBusyCursor busy(Ui);
         for (const TAviFilePart& part : PlanAviFiles(fileName, start, end, Range.Split(), saved)) {
-            writer.FileName = part.FileName;
+            writer.FileName = written = part.FileName;
             WriteAviFrames(writer, part.First, bitmap, part.Count);
         }
     } catch (const EVexoError& e) {
         Main.RedrawPosition();
-        Ui->MessageBox(e.Message(), QStringLiteral("错误"), TMsgIcon::Error);
+        // The user reads why in words of their own; the writer's text goes to the log.
+        const auto* avi = dynamic_cast<const EAviError*>(&e);
+        std::fprintf(stderr, "VexoView: AVI export failed: %s: %s\n", qPrintable(written), e.what());
+        Say(QStringLiteral("无法制作AVI文件 %1：\n%2").arg(written, avi ? avi->Reason() : e.Message()),
+            QStringLiteral("错误"), TMsgIcon::Error);
         return;
     }
     Main.RedrawPosition();
     Gauge1->setValue(100);
-    Ui->MessageBox(QStringLiteral("AVI文件制作完成"), QStringLiteral("信息"), TMsgIcon::Information);
+    Say(QStringLiteral("AVI文件制作完成"), QStringLiteral("信息"), TMsgIcon::Information);
 }
 
 } // namespace view

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <QImage>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -44,11 +46,16 @@ protected:
 
 private:
     void UpdateHint();
+    /// A message box over this window, which stays in front of the player once it is answered.
+    void Say(const QString& text, const QString& caption, TMsgIcon icon);
+    /// Brings the window back in front of the player after a box or dialog over it.
+    void KeepInFront();
     /// Places the window centred on the player, inside the screen.
     void CentreOnPlayer();
     /// Draws frame `index` of the shown document with the corner picture into `bitmap`.
     void DrawExportFrame(int index, QImage& bitmap);
 
+    std::unique_ptr<HostUi> OwnUi;
     HostUi* Ui;
     TMainFrm& Main;
     TExportAviSelStepRangeDlg& Range;
