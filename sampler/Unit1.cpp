@@ -144,7 +144,7 @@ QPoint TForm1::CaptureScreenPoint() const {
 }
 
 void TForm1::ShowException(const std::exception& e) {
-    Ui.MessageBox(UserMessage(e), kProgramName, TMsgIcon::Error);
+    Ui.MessageBox(UserMessage(e), QStringLiteral("错误"), TMsgIcon::Error);
 }
 
 bool TForm1::MayDropFrames() {

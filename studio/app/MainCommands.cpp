@@ -816,6 +816,8 @@ void TMainFrm::OpenExportClick() {
         return;
     }
     if (ProgramFrm) {
+        // The grid editor's own playback stops with the program it played, as after "打开动画".
+        ProgramFrm->ToolButton7Click();
         ProgramFrm->RefreshLayerList();
         ProgramFrm->LayerGeometryChanged();
         ProgramFrm->ShowGridFileName({});

@@ -509,6 +509,9 @@ TEST(UnsavedWork, TheTitlesNameOnlyAFileThatHoldsTheDocument) {
         s.Ui.Answers = {TMsgResult::No};
         s.Ui.FileAnswers.clear();
         if (*step.file) s.Ui.FileAnswers.push_back({s.Path(step.file)});
+        // A movie or export replaces the program the grid editor may be playing.
+        const bool replacesProgram = step.step == Step::OpenMovie || step.step == Step::OpenExport;
+        if (replacesProgram) s.Program.ToolButton5Click();
         switch (step.step) {
         case Step::SaveMovie:
             s.Frm->Command(TMainCommand::Save)->trigger();
@@ -532,6 +535,9 @@ TEST(UnsavedWork, TheTitlesNameOnlyAFileThatHoldsTheDocument) {
         EXPECT_TRUE(s.Ui.FileAnswers.empty()) << "the step's dialog was shown";
         EXPECT_EQ(s.Frm->windowTitle(), QString::fromUtf8(step.designer));
         EXPECT_EQ(s.Program.windowTitle(), QString::fromUtf8(step.grid));
+        if (replacesProgram) {
+            EXPECT_FALSE(s.Program.Timer1->isActive()) << "the editor's playback stops";
+        }
         // The designer's save offers the movie file its title names, or none.
         s.Ui.Answers.clear();
         s.Ui.Places.clear();

@@ -384,8 +384,8 @@ TEST_F(SamplerWindow, FileErrorsAreToldInChinese) {
         (c.save ? Form->Button3 : Form->Button5)->click();
         ASSERT_EQ(Ui.Messages.size(), c.save ? 1u : 2u);
         EXPECT_EQ(EnglishWords(Ui.LastText(), {c.path}), QStringList()) << Ui.LastText().toStdString();
-        // The caption is the program's name.
-        EXPECT_EQ(EnglishWords(Ui.Messages.back().Caption, {QStringLiteral("VexoSampler")}), QStringList());
+        // The caption is Chinese, as the boxes of errors that escape a command.
+        EXPECT_EQ(Ui.Messages.back().Caption, QStringLiteral("错误"));
         EXPECT_EQ(Form->Recorder.Counter, 2) << "a refused file keeps the frames";
     }
     QFile::setPermissions(Target(QStringLiteral("locked")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
