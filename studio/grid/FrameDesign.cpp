@@ -772,6 +772,11 @@ void TFrameDesignHelper::WaitForCopy() {
     CopyFinished();
 }
 
+void TFrameDesignHelper::RunEdit(const std::function<void()>& edit) {
+    WaitForCopy();
+    edit();
+}
+
 // ---------------------------------------------------------------- beat edits
 
 bool TFrameDesignHelper::DeleteFrames(int start, int count) {
