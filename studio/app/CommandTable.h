@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include <QAction>
@@ -83,7 +84,13 @@ public:
                 a->setChecked(row.Check == TCommandCheck::On);
             }
             a->setEnabled(row.Enabling == TCommandEnabling::Always);
-            QObject::connect(a, &QAction::triggered, &window, [&window, run = row.Run] { run(window); });
+            QObject::connect(a, &QAction::triggered, &window,
+                             [this, &window, id = row.Command, run = row.Run] {
+                                 if (Dispatch)
+                                     Dispatch(id);
+                                 else
+                                     run(window);
+                             });
             window.addAction(a);
             Actions.at(size_t(row.Command)) = a;
         }
@@ -124,6 +131,10 @@ public:
 
     QAction* operator[](Id id) const { return Actions.at(size_t(id)); }
     size_t size() const { return Actions.size(); }
+
+    /// When set, an action runs its command through it (the window's own way of running a
+    /// command) instead of calling the row's handler itself.
+    std::function<void(Id)> Dispatch;
 
 private:
     std::vector<QAction*> Actions;

@@ -8,6 +8,7 @@
 #include "studio/app/ProgramUnit.h"
 #include "studio/grid/FrameAuto.h"
 #include "studio/grid/FrameDataLayer.h"
+#include "studio/grid/FrameDesign.h"
 #include "studio/grid/FrameLayerBeats.h"
 
 TProgramAutoHost::TProgramAutoHost(TProgramFrm* editor) : Editor(editor) {}
@@ -63,6 +64,10 @@ void TProgramAutoHost::AutoRunVType(int kind, int direction, const QRect& rect,
                       &TFrameAuto::VFlip,     &TFrameAuto::VDoubleFlip, &TFrameAuto::RadiateOut,
                       &TFrameAuto::ContractIn};
     (automat.*ops[kind])(rect, colours, offset, direction);
+}
+
+void TProgramAutoHost::AutoCommand(const std::function<void()>& command) {
+    Editor->Engine->RunEdit(command);
 }
 
 void TProgramAutoHost::EndAutoRun(TAutoRun run) {

@@ -26,6 +26,9 @@ public:
                       int offset) override;
     void BeginAutoRun() override {}
     void EndAutoRun(TAutoRun run) override;
+    /// Each run is an edit of the engine (`TFrameDesignHelper::RunEdit`): a running block copy is
+    /// waited for first.
+    void AutoCommand(const std::function<void()>& command) override;
 
 private:
     TProgramFrm* Editor;

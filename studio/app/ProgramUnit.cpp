@@ -115,6 +115,7 @@ void TProgramFrm::SetHostUi(HostUi* ui) {
 }
 
 void TProgramFrm::CreateActions() {
+    Commands.Dispatch = [this](TProgramCommand id) { RunCommand(id); };
     Commands.Build(*this, CommandTable());
     using C = TProgramCommand;
     ActionSaveFrame = Command(C::SaveProgram);
@@ -160,7 +161,7 @@ QMenu* TProgramFrm::SubMenu(TCommandPlaces place) const {
 }
 
 void TProgramFrm::RunCommand(TProgramCommand id) {
-    CommandTable().at(size_t(id)).Run(*this);
+    Engine->RunEdit([this, id] { CommandTable().at(size_t(id)).Run(*this); });
 }
 
 void TProgramFrm::CreateToolBars() {
@@ -256,10 +257,14 @@ void TProgramFrm::CreateToolBars() {
     SetDirectionGlyphs();
     SPXunHuan = button(ToolBar2, QStringLiteral("循环"));
     SPXunHuan->setCheckable(true);
-    connect(button(ToolBar2, QStringLiteral("保存(&Q)")), &QToolButton::clicked, this,
-            &TProgramFrm::ToolButtonSaveClick);
-    connect(button(ToolBar2, QStringLiteral("全亮"), QStringLiteral("整节拍填充")), &QToolButton::clicked,
-            this, &TProgramFrm::ToolButton24Click);
+    // The beat buttons change beats: each runs as an edit.
+    auto editButton = [this](QToolButton* b, void (TProgramFrm::*handler)()) {
+        connect(b, &QToolButton::clicked, this,
+                [this, handler] { Engine->RunEdit([this, handler] { (this->*handler)(); }); });
+    };
+    editButton(button(ToolBar2, QStringLiteral("保存(&Q)")), &TProgramFrm::ToolButtonSaveClick);
+    editButton(button(ToolBar2, QStringLiteral("全亮"), QStringLiteral("整节拍填充")),
+               &TProgramFrm::ToolButton24Click);
     ToolButtonNormal = button(ToolBar2, QStringLiteral("正常"), QStringLiteral("正常填充模式"));
     ToolButtonRow = button(ToolBar2, QStringLiteral("行"), QStringLiteral("行填充模式"));
     ToolButtonCol = button(ToolBar2, QStringLiteral("列"), QStringLiteral("列填充模式"));
@@ -275,10 +280,10 @@ void TProgramFrm::CreateToolBars() {
         b->setAutoExclusive(true);
     }
     SpeedBInsert->setChecked(true);
-    connect(button(ToolBar2, QStringLiteral("删除"), QStringLiteral("删除节拍")), &QToolButton::clicked, this,
-            &TProgramFrm::SpeedBDeleteClick);
-    connect(button(ToolBar2, QStringLiteral("删块"), QStringLiteral("删除当前块")), &QToolButton::clicked,
-            this, &TProgramFrm::SpeedBDelBlockClick);
+    editButton(button(ToolBar2, QStringLiteral("删除"), QStringLiteral("删除节拍")),
+               &TProgramFrm::SpeedBDeleteClick);
+    editButton(button(ToolBar2, QStringLiteral("删块"), QStringLiteral("删除当前块")),
+               &TProgramFrm::SpeedBDelBlockClick);
     commandButton(ToolBar2, BlockSetAction);
     commandButton(ToolBar2, BlockModeAction);
     commandButton(ToolBar2, BlockDelAction);
@@ -547,7 +552,8 @@ void TProgramFrm::SetCurrentBeat(int index) {
 void TProgramFrm::PaintCell(int fillMode, int beatIndex, const TGridRect& rect, TColor color) {
     TFrameDataLayer* layer = CurrentLayer();
     TSection* section = layer ? layer->CurrentSection() : nullptr;
-    // A running copy may be reading the beat: the paint waits for it.
+    // A running copy may be reading the beat: a press waits for it first (`RunEdit`), a paint
+    // that comes any other way while it runs is refused.
     if (!section || Engine->Refused()) return;
     // Only the part of the rectangle inside the grid counts.
     const TGridRect r = ProgramLogic::ClipToGrid(rect, layer->Rows(), layer->Cols());
@@ -647,7 +653,7 @@ void TProgramFrm::ImgViewMouseDown(QMouseEvent* event) {
     MouseModeFromShift(event->modifiers());
     switch (MouseMode) {
     case 0:
-        PaintMouseDown(event);
+        Engine->RunEdit([this, event] { PaintMouseDown(event); });
         break;
     case 1:
         WiringMouseDown(event);

@@ -154,7 +154,10 @@ public:
     void SetPanelText(int i, const QString& text);
     /// The action of a command (its menu items and tool button).
     QAction* Command(TProgramCommand id) const { return Commands[id]; }
-    /// Runs a command's handler whether or not its action is enabled.
+    /// Runs a command's handler whether or not its action is enabled. Its action runs it here too,
+    /// and every command runs as an edit of the engine (`TFrameDesignHelper::RunEdit`: a running
+    /// block copy is waited for first), as do the beat buttons of the second tool bar, a press
+    /// that paints and the automatic patterns window's runs.
     void RunCommand(TProgramCommand id);
     /// A sub-menu, by its place (`ProgramPlace`), or null.
     QMenu* SubMenu(TCommandPlaces place) const;

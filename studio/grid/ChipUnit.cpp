@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
@@ -10,18 +11,35 @@
 #include <mutex>
 #include <thread>
 
+#include <sys/stat.h>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #include <tmmintrin.h>
 #endif
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include "platform/Errors.h"
 #include "studio/grid/ChipConstants.h"
 
 namespace {
+
+/// Makes the folder and whichever folders above it are missing; 0, or the system's reason why one
+/// of them cannot be made.
+int MakeFolder(const QString& folder) {
+    const QString path = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    if (QFileInfo(path).isDir()) return 0;
+    const QString parent = QFileInfo(path).path();
+    // A file standing where a folder above must be: the path has no such folder.
+    if (parent != path)
+        if (const int error = MakeFolder(parent)) return error == EEXIST ? ENOTDIR : error;
+    if (::mkdir(QFile::encodeName(path).constData(), 0777) == 0) return 0;
+    const int error = errno;
+    return error == EEXIST && QFileInfo(path).isDir() ? 0 : error;
+}
 
 constexpr uint8_t RedBit = 1;
 constexpr uint8_t GreenBit = 2;
@@ -883,9 +901,9 @@ int TChipHelper::WriteImages(const QString& name) {
     for (const auto& record : *Chip->Wiring)
         ExpandChannels(*record, channels);
 
-    if (!QDir().mkpath(folder))
-        throw EFOpenError(
-            QStringLiteral("Cannot create folder \"%1\"").arg(QDir::toNativeSeparators(folder)));
+    if (const int error = MakeFolder(folder))
+        throw EFOpenError(QStringLiteral("无法创建文件夹“%1”：%2")
+                              .arg(QDir::toNativeSeparators(folder), SystemErrorText(error)));
     // The files are written while the next images are built.
     TImageFileWriter writer(SpareImages);
     int files = 0;

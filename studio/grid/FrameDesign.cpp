@@ -1,6 +1,7 @@
 #include "studio/grid/FrameDesign.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <climits>
@@ -470,11 +471,20 @@ void TCopyThread::Execute() {
         TMapStream& map = *Engine->ClipMap;
         map.SetPosition(0);
         map.SetMapSize(int64_t(Rect.Height()) * Rect.Width() * 3 * Count);
+        // A map that another process holds keeps its size (and the stream makes it 0).
         if (map.Size != int64_t(Rect.Height()) * Rect.Width() * 3 * Count)
-            throw EMemoryMappedFile("Couldn't create map");
+            throw EMemoryMappedFile(QStringLiteral("Couldn't create map"), EWOULDBLOCK);
         auto filled = std::make_unique<TSection>();
         CopyToClipboard(Source, *filled);
         Filled = std::move(filled);
+    } catch (const EMemoryMappedFile& e) {
+        // The stream's own texts are English: they go to the log, the user reads why in Chinese.
+        std::fprintf(stderr, "block copy: %s\n", e.what());
+        Filled.reset();
+        const QString file = QDir::toNativeSeparators(Engine->ClipFileName);
+        Error = e.SystemError != 0
+                    ? QStringLiteral("无法写入临时文件“%1”：%2").arg(file, SystemErrorText(e.SystemError))
+                    : QStringLiteral("无法写入临时文件“%1”").arg(file);
     } catch (const std::exception& e) {
         Filled.reset();
         Error = UserMessage(e);
@@ -760,6 +770,11 @@ void TFrameDesignHelper::WaitForCopy() {
     // posted call must not reach a copy started later.
     QCoreApplication::removePostedEvents(MainThreadReceiver.get(), QEvent::MetaCall);
     CopyFinished();
+}
+
+void TFrameDesignHelper::RunEdit(const std::function<void()>& edit) {
+    WaitForCopy();
+    edit();
 }
 
 // ---------------------------------------------------------------- beat edits

@@ -175,9 +175,10 @@ private:
 /// The grid editing engine behind the grid-program window: on the document's grid layers, the
 /// block clipboard and its pastes, beat deletion, undo and redo, and the block-copy worker.
 ///
-/// While a block copy runs (`CopyRunning`), every operation that changes beats or the
-/// clipboard is refused: it changes nothing, shows a short note and returns false. Freeing,
-/// detaching or replacing a layer of `Layers`, by any caller, waits for the copy instead.
+/// While a block copy runs (`CopyRunning`), every operation of the engine that changes beats or
+/// the clipboard is refused: it changes nothing, shows a short note and returns false. Freeing,
+/// detaching or replacing a layer of `Layers`, by any caller, waits for the copy instead, and so
+/// does every edit the window runs through `RunEdit`.
 class TFrameDesignHelper : public TGridDocument {
 public:
     explicit TFrameDesignHelper(HostUi* ui = nullptr);
@@ -212,6 +213,10 @@ public:
     /// spot. Everything that frees or replaces layers of `Layers` calls it first (through the
     /// list's `OnBeforeRemoval`), so the worker never reads a freed beat.
     void WaitForCopy();
+    /// Runs an edit that paints beats of the layers in place, or adds or removes beats: the
+    /// window's commands, effects, generators and painting. A running copy, whose worker reads
+    /// the beats, is waited for first (`WaitForCopy`), so the edit never changes a beat under it.
+    void RunEdit(const std::function<void()>& edit);
 
     // ---- beat edits
     /// Records kind 2, then deletes and frees the beats; an emptied section shows a black beat.

@@ -33,12 +33,13 @@ int RetryFlock(int fd, int op) {
 }
 
 /// Gives the file at least `size` bytes with its blocks reserved, so that writing through the
-/// map can never meet a full disk (which would kill the process instead of raising).
-bool GrowFile(int fd, int64_t size) {
+/// map can never meet a full disk (which would kill the process instead of raising). Returns 0,
+/// or the system's reason of the failure.
+int GrowFile(int fd, int64_t size) {
     const int r = ::posix_fallocate(fd, 0, off_t(size));
-    if (r == 0) return true;
-    if (r == EOPNOTSUPP || r == EINVAL) return ::ftruncate(fd, off_t(size)) == 0;
-    return false;
+    if (r == 0) return 0;
+    if (r == EOPNOTSUPP || r == EINVAL) return ::ftruncate(fd, off_t(size)) == 0 ? 0 : errno;
+    return r;
 }
 
 } // namespace
@@ -91,7 +92,7 @@ int TMapStream::OpenFile(bool sizing) {
     }
     const QByteArray path = QFile::encodeName(FileName);
     const int fd = ::open(path.constData(), flags | O_CLOEXEC, 0600);
-    if (fd < 0) throw EMemoryMappedFile(QStringLiteral("Could not open file %1").arg(FileName));
+    if (fd < 0) throw EMemoryMappedFile(QStringLiteral("Could not open file %1").arg(FileName), errno);
     if (AccessHint == ahRandom) ::posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
     if (AccessHint == ahSequential) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     return fd;
@@ -112,7 +113,8 @@ void TMapStream::OpenMap(int64_t size) {
     if (size < 0) throw EMemoryMappedFile(QStringLiteral("Invalid map size %1").arg(size));
     Existed = false;
     int64_t newSize = 0;
-    auto fail = [this](const char* text) {
+    // The reason is taken before anything here can change errno.
+    auto fail = [this](const char* text, int error) {
         if (FileHandle >= 0) ::close(FileHandle);
         FileHandle = -1;
         if (MutexHandle >= 0) ::close(MutexHandle);
@@ -120,7 +122,7 @@ void TMapStream::OpenMap(int64_t size) {
         MutexHeld = false;
         Size = 0;
         Pos = 0;
-        throw EMemoryMappedFile(text);
+        throw EMemoryMappedFile(QString::fromLatin1(text), error);
     };
 
     if (!FileName.isEmpty()) {
@@ -130,7 +132,7 @@ void TMapStream::OpenMap(int64_t size) {
         if (RetryFlock(FileHandle, LOCK_EX | LOCK_NB) != 0) Existed = true;
         RetryFlock(FileHandle, LOCK_SH);
         struct stat st {};
-        if (::fstat(FileHandle, &st) != 0) fail("Couldn't create map");
+        if (::fstat(FileHandle, &st) != 0) fail("Couldn't create map", errno);
         const int64_t fileSize = st.st_size;
         if (size > 0) {
             if (Existed) {
@@ -141,28 +143,32 @@ void TMapStream::OpenMap(int64_t size) {
                 newSize = 0;
             } else {
                 if (fileSize > size && !ReadOnly && ::ftruncate(FileHandle, off_t(size)) != 0)
-                    fail("Couldn't create map");
+                    fail("Couldn't create map", errno);
                 newSize = size;
             }
         } else {
             newSize = fileSize > 0 ? fileSize : DefaultSize();
         }
-        if (!Existed && newSize > fileSize && (ReadOnly || !GrowFile(FileHandle, newSize)))
-            fail("Couldn't create map");
+        if (!Existed && newSize > fileSize) {
+            const int error = ReadOnly ? EACCES : GrowFile(FileHandle, newSize);
+            if (error != 0) fail("Couldn't create map", error);
+        }
     } else {
         // Without a file the map lives in anonymous shared memory of its own.
         newSize = size > 0 ? size : int64_t(::sysconf(_SC_PAGESIZE));
         FileHandle = ::memfd_create("Map", MFD_CLOEXEC);
-        if (FileHandle < 0 || !GrowFile(FileHandle, newSize)) fail("Couldn't create map");
+        if (FileHandle < 0) fail("Couldn't create map", errno);
+        if (const int error = GrowFile(FileHandle, newSize)) fail("Couldn't create map", error);
     }
 
     if (!ReadOnly) OpenMutex();
 
     if (newSize > 0) {
-        if (uint64_t(newSize) > std::numeric_limits<size_t>::max() / 2) fail("Could not create map view");
+        if (uint64_t(newSize) > std::numeric_limits<size_t>::max() / 2)
+            fail("Could not create map view", ENOMEM);
         const int prot = ReadOnly ? PROT_READ : PROT_READ | PROT_WRITE;
         void* p = ::mmap(nullptr, size_t(newSize), prot, MAP_SHARED, FileHandle, 0);
-        if (p == MAP_FAILED) fail("Could not create map view");
+        if (p == MAP_FAILED) fail("Could not create map view", errno);
         View = static_cast<uint8_t*>(p);
         ViewLength = newSize;
         if (AccessHint == ahRandom) ::madvise(p, size_t(newSize), MADV_RANDOM);
@@ -174,14 +180,14 @@ void TMapStream::OpenMap(int64_t size) {
 }
 
 void TMapStream::CloseMap() {
-    bool closed = true;
+    int closeError = 0;
     if (View) {
         // The view's pages are the file's own cache pages: scheduling them is enough here;
         // `Flush` waits for the disk.
         if (!ReadOnly) ::msync(View, size_t(ViewLength), MS_ASYNC);
         ::munmap(View, size_t(ViewLength));
     }
-    if (FileHandle >= 0 && ::close(FileHandle) != 0 && errno != EINTR) closed = false;
+    if (FileHandle >= 0 && ::close(FileHandle) != 0 && errno != EINTR) closeError = errno;
     if (MutexHandle >= 0) ::close(MutexHandle);
     FileHandle = -1;
     MutexHandle = -1;
@@ -191,7 +197,7 @@ void TMapStream::CloseMap() {
     Pos = 0;
     Size = 0;
     Active = false;
-    if (!closed) throw EMemoryMappedFile("Couldn't close map handle");
+    if (closeError != 0) throw EMemoryMappedFile(QStringLiteral("Couldn't close map handle"), closeError);
 }
 
 void TMapStream::SetMapSize(int64_t size) {
@@ -224,7 +230,7 @@ bool TMapStream::ResizeInPlace(int64_t size) {
         return false;
     }
     bool ok = true;
-    if (size > Size) ok = GrowFile(FileHandle, size);
+    if (size > Size) ok = GrowFile(FileHandle, size) == 0;
     void* p = MAP_FAILED;
     if (ok) p = ::mremap(View, size_t(ViewLength), size_t(size), MREMAP_MAYMOVE);
     if (p != MAP_FAILED) {

@@ -9,10 +9,14 @@
 
 class HostUi;
 
-/// Failure of a mapped file stream (English texts).
+/// Failure of a mapped file stream. Its texts are English, for the log; `SystemError` says why in
+/// a form a window can put in the user's words (`SystemErrorText`).
 class EMemoryMappedFile : public EIOError {
 public:
     using EIOError::EIOError;
+    EMemoryMappedFile(const QString& text, int systemError) : EIOError(text), SystemError(systemError) {}
+    /// The `errno` of the system call that failed; 0 when none did (a request the stream refuses).
+    int SystemError = 0;
 };
 
 /// A read or write past the end of a mapped file stream.
@@ -96,7 +100,7 @@ public:
 
 protected:
     /// Opens the backing file with the create mode (open existing when `sizing`); raises
-    /// "Could not open file %s".
+    /// "Could not open file %s" with the system's reason.
     int OpenFile(bool sizing);
 
 private:

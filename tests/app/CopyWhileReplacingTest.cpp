@@ -1,8 +1,10 @@
 // The grid editor's block copy against the commands that free or replace the grid layers it reads:
 // the designer's "打开动画", "打开输出动画", "新建" and close, the grid editor's "新建", "打开文件"
-// and the beat-layer window's "删除". Each either waits for the copy (with the busy cursor; the
-// designer's commands before they ask whether to save) or leaves the layers alone, and the
-// clipboard then holds the beats as they were when copied.
+// and the beat-layer window's "删除"; and against everything that paints, adds or removes beats
+// while it reads them: commands, dialogs, the automatic patterns window, the tool bar's beat
+// buttons and the mouse. Each either waits for the copy (with the busy cursor; the designer's
+// commands before they ask whether to save) or leaves the layers alone, and the clipboard then
+// holds the beats as they were when copied.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,15 +13,32 @@
 #include <thread>
 
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 
+#include "editors/AutoFrmunit.h"
+#include "editors/FireUnit.h"
 #include "editors/NewUnit.h"
 #include "platform/ScriptedHostUi.h"
+#include "platform/ui/ImgView.h"
+#include "studio/app/BianXingUnit.h"
+#include "studio/app/BlockPasteUnit.h"
+#include "studio/app/ChangeColorUnit.h"
+#include "studio/app/FrameFontUnit.h"
 #include "studio/app/FrameLayerUnit.h"
+#include "studio/app/FramesUnit.h"
+#include "studio/app/duijiMuUnit.h"
 #include "studio/app/MainUnit.h"
 #include "studio/app/NewMovieUnit.h"
 #include "studio/app/PlayUnit.h"
@@ -283,4 +302,207 @@ TEST(CopyWhileReplacing, ClosingDuringABlockCutAsksAboutAndSavesTheCutProgram) {
     EXPECT_EQ(section.GetFrame(CopyStart)->GetRaw(CopyRect.Top, CopyRect.Left), TCellRGB{});
     EXPECT_EQ(section.GetFrame(CopyStart + CopyCount - 1)->GetRaw(CopyRect.Bottom, CopyRect.Right), TCellRGB{});
     EXPECT_EQ(section.GetFrame(0)->GetRaw(CopyRect.Top, CopyRect.Left), Cell(0, CopyRect.Top, CopyRect.Left));
+}
+
+namespace {
+
+/// The grid editor alone over the program of the test, its palette three colours and the shown
+/// beat one the copy reads.
+struct Editor {
+    TCopyGate Ui;
+    TProgramFrm Frm;
+    Editor() {
+        Frm.SetHostUi(&Ui);
+        TFrameDataLayer* layer = Frm.Engine->NewLayer(Rows, Cols);
+        layer->CellWidth = layer->CellHeight = 10;
+        layer->ColorCount = 3;
+        for (int b = 0; b < Beats; ++b) {
+            auto f = TFrameData::Create(Rows, Cols);
+            for (int r = 0; r < Rows; ++r)
+                for (int c = 0; c < Cols; ++c)
+                    f->SetRaw(r, c, Cell(b, r, c));
+            layer->CurrentSection()->Add(std::move(f));
+        }
+        layer->RebuildFrameList();
+        Frm.LayerGeometryChanged();
+        Frm.ImgView->SetScale(1.0);
+        Frm.UpdateBeatRange();
+        Frm.SetCurrentBeat(CopyStart + 2);
+        Frm.SetPalette({0x0000FE, 0x00FE00, 0xFE0000});
+    }
+    ~Editor() {
+        if (AutoFrm) AutoFrm->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    TSection& Section() { return *Frm.Engine->CurrentLayer()->CurrentSection(); }
+    void Trigger(TProgramCommand id) { Frm.Command(id)->trigger(); }
+    /// Answers the dialog of type T that the editor shows next.
+    template <class T> void Answer(std::function<void(T&)> answer) {
+        Frm.DialogHook = [answer](QDialog& d) {
+            auto* t = dynamic_cast<T*>(&d);
+            EXPECT_NE(t, nullptr);
+            if (t) answer(*t);
+            return d.result();
+        };
+    }
+    void Click(const char* text) {
+        for (QToolButton* b : Frm.ToolBar2->findChildren<QToolButton*>())
+            if (b->text() == QString::fromUtf8(text)) return b->click();
+        ADD_FAILURE() << "no button " << text;
+    }
+};
+
+} // namespace
+
+TEST(CopyWhileReplacing, EditsOfTheBeatsWaitForTheBlockCopy) {
+    using C = TProgramCommand;
+    struct Row {
+        const char* Name;
+        /// The edit, while the copy runs.
+        std::function<void(Editor&)> Edit;
+        /// What comes before the copy starts.
+        std::function<void(Editor&)> Prepare = nullptr;
+    };
+    const Row rows[] = {
+        {"effect step", [](Editor& e) { e.Trigger(C::EffectRight); }},
+        {"撤消", [](Editor& e) { e.Trigger(C::Undo); },
+         [](Editor& e) {
+             ASSERT_TRUE(e.Frm.Engine->BeginBeatEdit(CopyStart));
+             e.Section().GetFrame(CopyStart)->SetRaw(0, 0, TCellRGB{1, 1, 1});
+             e.Frm.ApplicationEvents1Idle();
+         }},
+        {"节拍自动生成", [](Editor& e) { e.Trigger(C::PaletteBeats); }},
+        {"跳动块",
+         [](Editor& e) {
+             e.Frm.InputHook = [](const QString&, const QString&, QString& value) {
+                 value = QStringLiteral("3");
+                 return true;
+             };
+             e.Trigger(C::JumpAllColumns);
+         }},
+        {"跳动火焰自动生成",
+         [](Editor& e) {
+             e.Answer<TFireFrm>([](TFireFrm& d) {
+                 d.SpinEdit1->setValue(3);
+                 d.BtnOK->click();
+             });
+             e.Trigger(C::Flames);
+         }},
+        {"调色板堆积木",
+         [](Editor& e) {
+             e.Answer<TDuijiMUFrm>([](TDuijiMUFrm& d) {
+                 d.ListBox1->setCurrentRow(0);
+                 d.Button1->click();
+             });
+             e.Trigger(C::PaletteStack);
+         }},
+        {"字",
+         [](Editor& e) {
+             e.Answer<TFrameFontFrm>([](TFrameFontFrm& d) {
+                 d.Edit1->setText(QStringLiteral("I"));
+                 d.Button3Click();
+                 d.Button1Click();
+             });
+             e.Trigger(C::Text);
+         }},
+        {"自动花样 v型花样", [](Editor&) { AutoFrm->BtnVType->click(); },
+         [](Editor& e) { e.Trigger(C::AutoPatterns); }},
+        {"自动花样 随机块",
+         [](Editor&) {
+             AutoFrm->RanBeats->setValue(2);
+             AutoFrm->RanCount->setValue(1);
+             AutoFrm->BtnRanBlock->click();
+         },
+         [](Editor& e) { e.Trigger(C::AutoPatterns); }},
+        {"颜色替换",
+         [](Editor& e) {
+             e.Answer<TChangeColorFrm>([](TChangeColorFrm& d) {
+                 d.ComboOld->setCurrentIndex(0);
+                 d.ComboNew->setCurrentIndex(1);
+                 d.Button1Click();
+             });
+             e.Trigger(C::ChangeColor);
+         },
+         [](Editor& e) {
+             // A block of the clipboard's size is defined.
+             e.Frm.BlockRect = CopyRect;
+             e.Frm.BlockSetAction->setEnabled(false);
+         }},
+        {"块粘贴",
+         [](Editor& e) {
+             QTimer::singleShot(0, [] {
+                 if (auto* d = qobject_cast<TBlockPasteFrm*>(QApplication::activeModalWidget()))
+                     d->OkButton->click();
+             });
+             e.Trigger(C::BlockPaste);
+         },
+         [](Editor& e) {
+             e.Frm.BlockRect = CopyRect;
+             e.Frm.SetBlockActive(true);
+         }},
+        {"变形",
+         [](Editor& e) {
+             e.Answer<TBianXingFrm>([](TBianXingFrm& d) {
+                 d.ComboKind->setCurrentIndex(1); // "倾斜45度"
+                 d.SpinStart->setValue(CopyStart + 1);
+                 d.SpinEnd->setValue(CopyStart + 3);
+                 d.Button1Click();
+             });
+             e.Trigger(C::Deform);
+         }},
+        {"节拍加倍",
+         [](Editor& e) {
+             e.Answer<TFramesFrm>([](TFramesFrm& d) {
+                 d.SpinStart->setValue(1);
+                 d.SpinEnd->setValue(2);
+                 d.Button1Click();
+             });
+             e.Trigger(C::Doubling);
+         }},
+        {"行列互换", [](Editor& e) { e.Trigger(C::Transpose); }},
+        {"全亮", [](Editor& e) { e.Click("全亮"); }},
+        {"保存 (覆盖)", [](Editor& e) { e.Click("保存(&Q)"); },
+         [](Editor& e) { e.Frm.SpeedBoverwrite->setChecked(true); }},
+        {"删除", [](Editor& e) { e.Click("删除"); }},
+        {"painting a cell with the mouse",
+         [](Editor& e) {
+             const QPoint p = e.Frm.ImgView->BitmapToViewPoint(QPointF(4 * 10 + 5, 4 * 10 + 5));
+             QMouseEvent press(QEvent::MouseButtonPress, p, e.Frm.ImgView->viewport()->mapToGlobal(p),
+                               Qt::LeftButton, Qt::LeftButton, {});
+             e.Frm.ImgViewMouseDown(&press);
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        Editor e;
+        if (row.Prepare) row.Prepare(e);
+        ASSERT_FALSE(HasFatalFailure());
+        e.Frm.MarkGridSaved();
+
+        e.Ui.WaitDepth = 1;
+        e.Frm.Engine->CopyHoldHook = [&ui = e.Ui] {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!ui.Release && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        };
+        ASSERT_TRUE(e.Frm.Engine->CopyBlock(CopyStart, CopyCount, CopyRect));
+        e.Ui.Messages.clear();
+        row.Edit(e);
+        EXPECT_TRUE(e.Ui.ReleasedByWait) << "the edit did not wait for the copy with the busy cursor";
+        EXPECT_FALSE(e.Frm.Engine->CopyRunning());
+        e.Ui.Release = true;
+        e.Frm.Engine->WaitForCopy();
+        EXPECT_TRUE(e.Frm.GridModified()) << "the edit changed nothing";
+        EXPECT_EQ(e.Ui.BusyDepth, 0);
+
+        // The clipboard holds the block as it was when copied.
+        ASSERT_EQ(e.Frm.Engine->Clipboard->Count(), CopyCount);
+        for (int i = 0; i < CopyCount; ++i) {
+            const TFrameData& f = *e.Frm.Engine->Clipboard->GetFrame(i);
+            for (int r = 0; r < CopyRect.Height(); ++r)
+                for (int c = 0; c < CopyRect.Width(); ++c)
+                    ASSERT_EQ(f.GetRaw(r, c), Cell(CopyStart + i, CopyRect.Top + r, CopyRect.Left + c))
+                        << i << ", " << r << ", " << c;
+        }
+    }
 }

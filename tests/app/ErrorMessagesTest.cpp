@@ -17,6 +17,7 @@
 #include "platform/ScriptedHostUi.h"
 #include "studio/app/MainUnit.h"
 #include "studio/app/ProgramUnit.h"
+#include "studio/grid/FrameDataLayer.h"
 #include "studio/grid/FrameDesign.h"
 #include "studio/grid/PaletteFile.h"
 #include "studio/vector/Design.h"
@@ -46,6 +47,8 @@ struct TCase {
     const char* Name;
     QString Path;
     bool NeedsPermissions = false;
+    /// Words of the reason a message must give, when the case names one.
+    const char* Reason = nullptr;
 };
 
 // Runs `command` on every case's path and checks that it said why in Chinese.
@@ -60,6 +63,10 @@ void ExpectChineseMessages(ScriptedHostUi& ui, const std::vector<TCase>& cases,
         for (const auto& m : ui.Messages) {
             EXPECT_EQ(EnglishWords(m.Text, {c.Path}), QStringList()) << m.Text.toStdString();
             EXPECT_EQ(EnglishWords(m.Caption), QStringList()) << m.Caption.toStdString();
+        }
+        if (c.Reason) {
+            EXPECT_TRUE(ui.Messages.back().Text.contains(QString::fromUtf8(c.Reason)))
+                << ui.Messages.back().Text.toStdString();
         }
     }
 }
@@ -148,4 +155,32 @@ TEST(ErrorMessages, TheGridEditorSaysInChineseWhyAProgramCannotBeReadOrWritten) 
         ui.FileAnswers.push_back({path});
         editor.ActionSaveFrameExecute();
     });
+
+    // The block copy's work file, which lives in the work folder, where it cannot be made.
+    ExpectChineseMessages(
+        ui,
+        {{"a work folder that does not exist", folders.Dir.filePath("missing/FrameCopyFile.Dat"), false,
+          "文件或文件夹不存在"},
+         {"a work folder nobody may write to", folders.ReadOnly + "/FrameCopyFile.Dat", true, "没有权限"}},
+        [&](const QString& path) {
+            editor.Engine->ClipMap.reset();
+            editor.Engine->ClipFileName = path;
+            ASSERT_TRUE(editor.Engine->CopyFrames(0, 2));
+            editor.Engine->WaitForCopy();
+        });
+
+    // Chip images go to a folder of the chosen name (without ".obj"), which cannot always be made.
+    auto line = std::make_unique<TLineData>();
+    line->Flags = 1;
+    line->ColorOrder = 1;
+    line->RedCount = 1;
+    editor.CurrentLayer()->Wiring.Add(std::move(line));
+    ExpectChineseMessages(
+        ui,
+        {{"a folder nobody may write to", folders.ReadOnly + "/chip", true, "没有权限"},
+         {"a file where a folder of the path must be", good + "/chip", false, "路径中的文件夹不存在"}},
+        [&](const QString& path) {
+            ui.FileAnswers.push_back({path});
+            editor.CompileToChip(2);
+        });
 }

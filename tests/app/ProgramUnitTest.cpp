@@ -110,7 +110,8 @@ TEST_F(ProgramWindow, PaintingByFillModeWithOneUndoRecordPerPress) {
     EXPECT_TRUE(frm.ActionRedo->isEnabled());
 }
 
-TEST_F(ProgramWindow, PaintingAndOpeningWaitForARunningCopy) {
+TEST_F(ProgramWindow, OpeningAFileAsALayerDuringACopyIsRefusedWithoutAnEmptyLayer) {
+    // (Painting waits for a running copy: see CopyWhileReplacingTest.)
     Section().Add(TFrameData::Create(4, 5));
     frm.UpdateBeatRange();
     // The copy's worker is held until the end, so the copy runs throughout.
@@ -120,18 +121,10 @@ TEST_F(ProgramWindow, PaintingAndOpeningWaitForARunningCopy) {
             std::this_thread::yield();
     };
     ASSERT_TRUE(frm.Engine->CopyFrames(0, 1));
-    frm.SetCurrentColor(RGBColor(255, 255, 255));
-    Press(CellPoint(1, 2));
-    Move(CellPoint(1, 3));
-    Release(CellPoint(1, 3));
-    EXPECT_EQ(Section().GetFrame(0)->GetRaw(1, 2), (TCellRGB{0, 0, 0}));
-    EXPECT_EQ(Section().GetFrame(0)->GetRaw(1, 3), (TCellRGB{0, 0, 0}));
-    EXPECT_FALSE(frm.Engine->UndoStore->CanUndo());
-    EXPECT_EQ(ui.LastText(), "正在复制节拍,请稍后再试");
-    // Opening a file as a new layer leaves no empty layer behind.
     ui.FileAnswers.push_back({QStringLiteral("any.tol")});
     frm.N37Click();
     EXPECT_EQ(frm.Engine->LayerCount(), 1);
+    EXPECT_EQ(ui.LastText(), "正在复制节拍,请稍后再试");
     release = true;
     frm.Engine->WaitForCopy();
     frm.Engine->CopyHoldHook = nullptr;

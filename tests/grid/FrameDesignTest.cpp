@@ -553,6 +553,10 @@ TEST_F(Engine, AFailedCopyLeavesTheClipboardEmptyAndAFailedCutPutsItsBeatsBack) 
     EXPECT_EQ(E->Clipboard->Count(), 0);
     ASSERT_EQ(Ui.Messages.size(), 1u);
     EXPECT_EQ(Ui.Messages[0].Caption, "错误");
+    // The user reads why, in Chinese (the clipboard's file stands where a folder should be); the
+    // map's English text goes to the log.
+    EXPECT_EQ(Ui.Messages[0].Text,
+              QStringLiteral("节拍复制失败:无法写入临时文件“%1”：路径中的文件夹不存在").arg(E->ClipFileName));
 
     int done = 0;
     E->OnCopyDone = [&] { ++done; };

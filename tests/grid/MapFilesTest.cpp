@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 
 #include <QFile>
@@ -12,12 +13,15 @@
 
 namespace {
 
-std::string ErrorText(const std::function<void()>& f) {
+/// The text of the failure `f` raises; `systemError`, when given, takes the reason it carries.
+std::string ErrorText(const std::function<void()>& f, int* systemError = nullptr) {
     try {
         f();
     } catch (const EMMEndOfFile& e) {
+        if (systemError) *systemError = e.SystemError;
         return std::string("EOF:") + e.what();
     } catch (const EMemoryMappedFile& e) {
+        if (systemError) *systemError = e.SystemError;
         return e.what();
     }
     return "no error";
@@ -96,13 +100,14 @@ TEST_F(MapFiles, CreateModes) {
         uint8_t Mode;
         bool Exists;
         int64_t SizeAfter; // -1: opening fails
+        int Reason = 0;    // why opening fails
     };
     const Case cases[] = {
-        {TMapStream::cmCreateNew, false, 64},   {TMapStream::cmCreateNew, true, -1},
-        {TMapStream::cmCreateAlways, true, 64}, {TMapStream::cmOpenExisting, false, -1},
-        {TMapStream::cmOpenExisting, true, 10}, {TMapStream::cmOpenAlways, false, 64},
-        {TMapStream::cmOpenAlways, true, 10},   {TMapStream::cmTruncate, true, 64},
-        {TMapStream::cmTruncate, false, -1},    {9, true, 10},
+        {TMapStream::cmCreateNew, false, 64},        {TMapStream::cmCreateNew, true, -1, EEXIST},
+        {TMapStream::cmCreateAlways, true, 64},      {TMapStream::cmOpenExisting, false, -1, ENOENT},
+        {TMapStream::cmOpenExisting, true, 10},      {TMapStream::cmOpenAlways, false, 64},
+        {TMapStream::cmOpenAlways, true, 10},        {TMapStream::cmTruncate, true, 64},
+        {TMapStream::cmTruncate, false, -1, ENOENT}, {9, true, 10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << int(c.Mode) << " exists " << c.Exists);
@@ -112,7 +117,10 @@ TEST_F(MapFiles, CreateModes) {
         TMapStream m(name);
         m.CreateMode = c.Mode;
         if (c.SizeAfter < 0) {
-            EXPECT_EQ(ErrorText([&] { m.SetActive(true); }), ("Could not open file " + name).toStdString());
+            int reason = 0;
+            EXPECT_EQ(ErrorText([&] { m.SetActive(true); }, &reason),
+                      ("Could not open file " + name).toStdString());
+            EXPECT_EQ(reason, c.Reason);
             EXPECT_FALSE(m.Active);
             EXPECT_TRUE(m.CheckHandles());
         } else {
@@ -208,7 +216,9 @@ TEST_F(MapFiles, AbsurdSizesFailWithoutTouchingMemory) {
     TestFiles::WriteAll(Path("h.dat"), std::vector<uint8_t>(8, 1));
     TMapStream m(Path("h.dat"));
     m.SetActive(true);
-    EXPECT_EQ(ErrorText([&] { m.SetMapSize(int64_t(1) << 62); }), "Couldn't create map");
+    int reason = 0;
+    EXPECT_EQ(ErrorText([&] { m.SetMapSize(int64_t(1) << 62); }, &reason), "Couldn't create map");
+    EXPECT_NE(reason, 0) << "the system's reason comes with the failure";
     EXPECT_FALSE(m.Active);
     EXPECT_TRUE(m.CheckHandles());
     EXPECT_EQ(QFileInfo(Path("h.dat")).size(), 8);
