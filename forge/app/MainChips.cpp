@@ -265,6 +265,9 @@ void TMainFrm::WritePXSelfRunFile(const QString& name) {
 }
 
 void TMainFrm::ShowChipImport() {
+    // The import replaces the program: a changed one gets the save question first, as before an
+    // open or a new program, and "取消" keeps it with its undo steps.
+    if (!ConfirmDiscard()) return;
     ChipParts->Form3->exec();
 }
 
