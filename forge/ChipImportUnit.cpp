@@ -79,13 +79,16 @@ TChipImport Import(const TWiringFile& wiring, size_t files,
                    const std::function<std::vector<uint8_t>(size_t)>& chip, const TLevelMaps& maps,
                    TLayer& layer, uint64_t budget) {
     TChipImport r;
-    // The grid comes from a file: refuse sizes that no beat can have, and grids that a program
-    // file cannot hold (16 bits a side), so the imported program can be saved and opened again.
+    // The grid comes from a file: refuse sizes that no beat can have, grids that a program file
+    // cannot hold (16 bits a side), so the imported program can be saved and opened again, and
+    // beats larger than a user can make, which the chip bytes do not fill, whatever memory the
+    // machine has free.
     if (wiring.Rows < 1 || wiring.Cols < 1) {
         r.Message = QStringLiteral("文件格式错误");
         return r;
     }
-    if (wiring.Rows > MaxGridFileSide || wiring.Cols > MaxGridFileSide) {
+    if (wiring.Rows > MaxGridFileSide || wiring.Cols > MaxGridFileSide ||
+        int64_t(wiring.Rows) * wiring.Cols > MaxBlankBeatCells) {
         r.Message = QStringLiteral("网格太大,无法转换芯片文件");
         return r;
     }

@@ -142,6 +142,9 @@ TEST(ChipImport, BadWiringFilesLeaveTheLayer) {
         // Grids a program file cannot hold (16 bits a side).
         {WiringBytes(65536, 1, {Record(0, 0, 1)}), "网格太大,无法转换芯片文件"},
         {WiringBytes(1, 65536, {Record(0, 0, 1)}), "网格太大,无法转换芯片文件"},
+        // Beats larger than any grid a user makes, whatever memory the machine has free.
+        {WiringBytes(65535, 65535, {Record(0, 0, 1)}), "网格太大,无法转换芯片文件"},
+        {WiringBytes(3000, 3001, {Record(0, 0, 1)}), "网格太大,无法转换芯片文件"},
         {WiringBytes(1, 1, {Record(0, 0, 1, 0x7fffffff)}), "输出线路数不能超过147456路"},
         // Wirings that expand to no channel would give black beats.
         {WiringBytes(300, 300, {}), "没有可输出的线路"},

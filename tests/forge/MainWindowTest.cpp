@@ -34,6 +34,7 @@
 #include "platform/WorkFolder.h"
 #include "platform/ui/CommandMenu.h"
 #include "platform/ui/ImgView.h"
+#include "support/AllocationPeak.h"
 #include "support/TestFiles.h"
 #include "support/WindowCheck.h"
 
@@ -1050,9 +1051,10 @@ TEST(MainWindow, TheBeatThumbFollowsTheBeat) {
     EXPECT_LT(thumbs.front().right(), bar.width() / 2);
 }
 
-// Files that hold no beat of the grid their header names, and a header-only file whose blank beat
-// needs more memory than there is: "打开文件" and the history list refuse each with its message;
-// the open program, its name and title and the history list stay.
+// Files that hold no beat of the grid their header names, and files without beats whose blank
+// beat would be larger than a user makes: "打开文件" and the history list refuse each with its
+// message, whatever memory the machine has free; the open program, its name and title and the
+// history list stay.
 TEST(MainWindow, FilesHoldingNoBeatAreRefusedAndTheProgramAndHistoryStay) {
     QTemporaryDir dir;
     QFile::remove(TMainFrm::HistoryFileName());
@@ -1071,17 +1073,18 @@ TEST(MainWindow, FilesHoldingNoBeatAreRefusedAndTheProgramAndHistoryStay) {
         for (bool fromHistory : {false, true}) {
             const std::string what = std::string(p.What) + (fromHistory ? " (history)" : " (open)");
             w.Ui.Messages.clear();
+            const TAllocationPeak peak;
             if (fromHistory) {
                 w.Frm.OpenRecentFile(bad);
             } else {
                 w.Ui.FileAnswers = {{bad}};
                 w.Frm.Action(ECmd::OpenFile)->trigger();
             }
+            if (TAllocationPeak::Measured()) {
+                EXPECT_LE(peak.Bytes(), p.HeapCap) << what;
+            }
             ASSERT_EQ(w.Ui.Messages.size(), 1u) << what;
-            if (p.Memory)
-                EXPECT_TRUE(w.Ui.LastText().startsWith("内存不足")) << what;
-            else
-                EXPECT_EQ(w.Ui.LastText(), "文件格式错误") << what;
+            EXPECT_EQ(w.Ui.LastText(), p.Message) << what;
             EXPECT_EQ(w.Frm.Files.FileName, a) << what;
             EXPECT_EQ(w.Frm.windowTitle(), a) << what;
             const TLayer& layer = *w.Frm.CurrentLayer();
