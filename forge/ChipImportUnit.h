@@ -64,6 +64,11 @@ struct TChipImport {
     std::vector<TLineData> Channels;
 };
 
+/// The chip files in the order of their numbered names, whatever order a file dialog gave them
+/// in: names compared piece by piece, a run of digits by its number (natural order: "_2" before
+/// "_10", "_999" before "_1000"), letters without regard to case.
+QStringList ChipFileOrder(const QStringList& names);
+
 /// Memory the beats of an import of a rows x cols grid take.
 uint64_t ImportMemory(int rows, int cols);
 

@@ -12,6 +12,7 @@
 #include <QStyleOptionFrame>
 #include <QVBoxLayout>
 
+#include "forge/ChipImportUnit.h"
 #include "forge/app/ForgeDialogHost.h"
 #include "platform/HostUi.h"
 
@@ -95,9 +96,11 @@ void TForm3::BrowseChipsClick() {
     const QStringList names = Host->ChipUi()->OpenFileNames(
         QStringLiteral("芯片文件"), QStringLiteral("芯片文件(*.obj,*.bin)|*.obj;*.bin"));
     if (names.isEmpty()) return;
-    ChipFiles = names;
-    Edit2->setText(names.join(QStringLiteral("; ")));
-    Edit2->setToolTip(names.join(u'\n'));
+    // File k holds channels 8k + 1 to 8k + 8: the files go in the order of their numbers, not in
+    // whichever order the dialog listed them, and the box shows that order.
+    ChipFiles = ChipFileOrder(names);
+    Edit2->setText(ChipFiles.join(QStringLiteral("; ")));
+    Edit2->setToolTip(ChipFiles.join(u'\n'));
     Edit2->setCursorPosition(0);
 }
 

@@ -235,6 +235,29 @@ TEST(ChipImport, WideAndTallGridsImport) {
     }
 }
 
+// The chip files go in the order of their numbers, however the file dialog listed them.
+TEST(ChipImport, ChipFilesGoInTheOrderOfTheirNumbers) {
+    const struct {
+        QStringList given, ordered;
+    } cases[] = {
+        // A dialog sorted by name, descending.
+        {{"/c/lv_003.obj", "/c/lv_002.obj", "/c/lv_001.obj"},
+         {"/c/lv_001.obj", "/c/lv_002.obj", "/c/lv_003.obj"}},
+        // Numbers compare as numbers: past three digits, and without leading zeros.
+        {{"/c/lv_1000.obj", "/c/lv_999.obj"}, {"/c/lv_999.obj", "/c/lv_1000.obj"}},
+        {{"a_10.bin", "a_2.bin", "a_1.bin"}, {"a_1.bin", "a_2.bin", "a_10.bin"}},
+        {{"a_10.bin", "a_09.bin"}, {"a_09.bin", "a_10.bin"}},
+        // Letters without regard to case; a name that is a prefix of another comes first.
+        {{"B_1.obj", "a_2.obj", "a.obj"}, {"a.obj", "a_2.obj", "B_1.obj"}},
+        // Names equal by number keep one order whichever came first.
+        {{"x_1.obj", "x_01.obj"}, {"x_01.obj", "x_1.obj"}},
+        {{"x_01.obj", "x_1.obj"}, {"x_01.obj", "x_1.obj"}},
+        {{}, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ChipFileOrder(c.given), c.ordered) << c.given.join(", ").toStdString();
+}
+
 TEST(ChipImport, WiringFileWithTheDisplayFrameReadsLikeAPlainOne) {
     // The file written beside 128-level images: the plain file, then the display frame's rows,
     // columns and raw cells, then the next line number.

@@ -214,7 +214,13 @@ TEST(ChipWindow, LevelDialogOutputAndImportBack) {
     // The chip files are chosen, not typed: the box lists them all, in order, read only.
     EXPECT_TRUE(form->Edit2->isReadOnly());
     EXPECT_EQ(form->Edit2->text(), w.Path("lv/lv_001.bin"));
-    w.Ui.FileAnswers.push_back({w.Path("lv/lv_001.bin"), w.Path("x/none.obj")});
+    // They go, and show, in the order of their numbered names, not the dialog's.
+    w.Ui.FileAnswers.push_back({w.Path("lv/lv_010.bin"), w.Path("lv/lv_2.bin"), w.Path("lv/lv_001.bin")});
+    form->BrowseChipsClick();
+    EXPECT_EQ(form->ChipFiles,
+              QStringList({w.Path("lv/lv_001.bin"), w.Path("lv/lv_2.bin"), w.Path("lv/lv_010.bin")}));
+    EXPECT_EQ(form->Edit2->text(), form->ChipFiles.join("; "));
+    w.Ui.FileAnswers.push_back({w.Path("x/none.obj"), w.Path("lv/lv_001.bin")});
     form->BrowseChipsClick();
     EXPECT_EQ(form->Edit2->text(), w.Path("lv/lv_001.bin") + "; " + w.Path("x/none.obj"));
     // Every named file must be there; a typed or edited wiring name is the one used.
@@ -319,7 +325,8 @@ TEST(ChipWindow, ImportGivesBackTheProgramTheChipsWereWrittenFrom) {
     auto* form = static_cast<TForm3*>(frm.ChipImportForm());
     ui.FileAnswers.push_back({path("lv/lv.lnf")});
     form->BrowseWiringClick();
-    ui.FileAnswers.push_back({path("lv/lv_001.obj"), path("lv/lv_002.obj"), path("lv/lv_003.obj")});
+    // The dialog lists them sorted descending: the import still takes them by their numbers.
+    ui.FileAnswers.push_back({path("lv/lv_003.obj"), path("lv/lv_002.obj"), path("lv/lv_001.obj")});
     form->BrowseChipsClick();
     form->OkClick();
     EXPECT_TRUE(ui.Messages.empty()) << ui.LastText().toStdString();
