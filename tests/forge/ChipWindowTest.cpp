@@ -5,7 +5,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,6 +18,7 @@
 #include "tests/forge/ForgeWindowTestUtil.h"
 #include "forge/app/Unit3.h"
 #include "platform/ScriptedHostUi.h"
+#include "platform/ui/ImgView.h"
 #include "platform/Stream.h"
 #include "editors/ChangeUnit.h"
 #include "support/TestFiles.h"
@@ -304,8 +307,14 @@ TEST(ChipWindow, ImportGivesBackTheProgramTheChipsWereWrittenFrom) {
     ASSERT_EQ(program.size(), 3u);
 
     std::vector<TLineData> records;
-    for (int i = 0; i < 8; ++i)
-        records.push_back(Record(i / 4, i % 4, 7, 1, 1, 1, 1 + i % 6));
+    for (int i = 0; i < 8; ++i) {
+        TLineData r = Record(i / 4, i % 4, 7, 1, 1, 1, 1 + i % 6);
+        // Lines 1 to 24, three a cell.
+        r.RedFirst = r.RedLast = 3 * i + 1;
+        r.GreenFirst = r.GreenLast = 3 * i + 2;
+        r.BlueFirst = r.BlueLast = 3 * i + 3;
+        records.push_back(r);
+    }
     frm.LineDefineCommand();
     frm.WiringRecords() = records;
     frm.LineConfirmCommand();
@@ -349,6 +358,13 @@ TEST(ChipWindow, ImportGivesBackTheProgramTheChipsWereWrittenFrom) {
     EXPECT_TRUE(frm.Files.FileName.isEmpty());
     // The open palette window's library follows the three base colours of the import.
     EXPECT_EQ(frm.Dialogs->Color->Library.size(), 7u);
+    // The wiring under the mouse counts the file's 24 lines.
+    QMouseEvent move(QEvent::MouseMove, QPointF(frm.CellCentre(1, 3)),
+                     frm.View()->mapToGlobal(QPointF(frm.CellCentre(1, 3))), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(frm.View()->viewport(), &move);
+    EXPECT_EQ(frm.StatusPanel(6)->text(),
+              QStringLiteral("红路:22-22,绿路:23-23,蓝路:24-24  共24路 最后网格行:2,列:4"));
 
     // The wiring expands to the same channels, also once saved and loaded again.
     EXPECT_EQ(frm.WiringRecords(), records);
