@@ -1,8 +1,10 @@
 #include "forge/app/Unit3.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -48,7 +50,18 @@ private:
         const int area = style()->subElementRect(QStyle::SE_LineEditContents, &option, this).width() -
                          m.left() - m.right() - 4;
         const QMargins c = contentsMargins();
-        return fontMetrics().horizontalAdvance(placeholderText()) + (probe - area) + c.left() + c.right();
+        return PlaceholderTextWidth() + (probe - area) + c.left() + c.right();
+    }
+    /// The least whole width at which the edit draws its placeholder without eliding it. Glyph
+    /// advances are fractional: the text's width rounded to the nearest pixel can be a fraction
+    /// short, and the edit then cuts the hint's end off ("用“浏览”选择芯片…").
+    int PlaceholderTextWidth() const {
+        const QString text = placeholderText();
+        int width = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text)));
+        // A few pixels more at most, should the drawing measure the text wider still.
+        for (int i = 0; i < 8 && fontMetrics().elidedText(text, Qt::ElideRight, width) != text; ++i)
+            ++width;
+        return width;
     }
 };
 

@@ -65,16 +65,20 @@ struct Window {
 
 } // namespace
 
-// "芯片文件转成程序" shows its hint to the chip files whole, and every control, at any font size.
+// "芯片文件转成程序" shows its hint to the chip files whole, and every control, at the size it opens
+// with in any font size, whole or not: glyph advances are fractional.
 TEST(ChipWindow, TheChipImportShowsItsHintWholeAtAnyFontSize) {
-    Window w;
-    auto* form = static_cast<TForm3*>(w.Frm.ChipImportForm());
-    ASSERT_EQ(form->Edit2->placeholderText(), QStringLiteral("用“浏览”选择芯片文件"));
-    for (int points : {0, 8, 12, 20}) {
-        WindowCheck::SetPointSize(*form, points);
-        form->adjustSize();
-        EXPECT_EQ(WindowCheck::CutControls(*form), "") << points;
-        form->hide();
+    for (double points : {0.0, 8.0, 9.0, 10.5, 12.0, 20.0}) {
+        TForm3 form(nullptr);
+        ASSERT_EQ(form.Edit2->placeholderText(), QStringLiteral("用“浏览”选择芯片文件"));
+        if (points > 0) {
+            QFont font = form.font();
+            font.setPointSizeF(points);
+            form.setFont(font);
+        }
+        EXPECT_EQ(WindowCheck::CutControls(form), "") << points;
+        EXPECT_EQ(ForgeWindowTestUtil::ShownPlaceholder(*form.Edit2), form.Edit2->placeholderText())
+            << points;
     }
 }
 

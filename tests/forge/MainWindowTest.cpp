@@ -496,6 +496,13 @@ TEST(MainWindow, NoControlOfTheWindowOrItsDialogsIsCutOff) {
         if (!window->isWindow() || window->windowType() == Qt::Popup) continue;
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         EXPECT_EQ(WindowCheck::CutControls(*window), "") << window->metaObject()->className();
+        // A hint in an empty box is drawn whole, not ended by "…", at the size the window opens with.
+        for (const QLineEdit* edit : window->findChildren<QLineEdit*>()) {
+            if (edit->isVisible() && edit->text().isEmpty()) {
+                EXPECT_EQ(ForgeWindowTestUtil::ShownPlaceholder(*edit), edit->placeholderText())
+                    << window->metaObject()->className();
+            }
+        }
         window->hide();
         ++seen;
     }
