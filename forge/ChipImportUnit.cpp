@@ -69,6 +69,41 @@ std::vector<uint8_t> ReadChipFile(const QString& name) {
 
 namespace {
 
+bool IsDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+
+/// Natural order of two names: below 0 when `a` comes first. Equal names by that order (differing
+/// in case or in leading zeros) fall back to their characters, so the order never depends on
+/// the order given.
+int NaturalCompare(const QString& a, const QString& b) {
+    qsizetype i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (IsDigit(a[i]) && IsDigit(b[j])) {
+            // Two numbers: without their leading zeros, the longer is larger, else digit by digit.
+            while (i < a.size() && a[i] == u'0')
+                ++i;
+            while (j < b.size() && b[j] == u'0')
+                ++j;
+            qsizetype ei = i, ej = j;
+            while (ei < a.size() && IsDigit(a[ei]))
+                ++ei;
+            while (ej < b.size() && IsDigit(b[ej]))
+                ++ej;
+            if (ei - i != ej - j) return ei - i < ej - j ? -1 : 1;
+            for (; i < ei; ++i, ++j)
+                if (a[i] != b[j]) return a[i] < b[j] ? -1 : 1;
+            continue;
+        }
+        const QChar ca = a[i].toCaseFolded(), cb = b[j].toCaseFolded();
+        if (ca != cb) return ca < cb ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    if (i < a.size() || j < b.size()) return i < a.size() ? 1 : -1;
+    return a.compare(b);
+}
+
 /// The message of an import whose beats would not fit in memory.
 QString MemoryMessage(const TWiringFile& wiring, uint64_t needed, uint64_t budget) {
     return ProgramMemoryMessage(ChipImageBeats, wiring.Rows, wiring.Cols, needed, budget);
@@ -79,13 +114,16 @@ TChipImport Import(const TWiringFile& wiring, size_t files,
                    const std::function<std::vector<uint8_t>(size_t)>& chip, const TLevelMaps& maps,
                    TLayer& layer, uint64_t budget) {
     TChipImport r;
-    // The grid comes from a file: refuse sizes that no beat can have, and grids that a program
-    // file cannot hold (16 bits a side), so the imported program can be saved and opened again.
+    // The grid comes from a file: refuse sizes that no beat can have, grids that a program file
+    // cannot hold (16 bits a side), so the imported program can be saved and opened again, and
+    // beats larger than a user can make, which the chip bytes do not fill, whatever memory the
+    // machine has free.
     if (wiring.Rows < 1 || wiring.Cols < 1) {
         r.Message = QStringLiteral("文件格式错误");
         return r;
     }
-    if (wiring.Rows > MaxGridFileSide || wiring.Cols > MaxGridFileSide) {
+    if (wiring.Rows > MaxGridFileSide || wiring.Cols > MaxGridFileSide ||
+        int64_t(wiring.Rows) * wiring.Cols > MaxBlankBeatCells) {
         r.Message = QStringLiteral("网格太大,无法转换芯片文件");
         return r;
     }
@@ -145,6 +183,13 @@ TChipImport Import(const TWiringFile& wiring, size_t files,
 }
 
 } // namespace
+
+QStringList ChipFileOrder(const QStringList& names) {
+    QStringList ordered = names;
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const QString& a, const QString& b) { return NaturalCompare(a, b) < 0; });
+    return ordered;
+}
 
 uint64_t ImportMemory(int rows, int cols) {
     return ProgramMemory(ChipImageBeats, rows, cols);

@@ -64,16 +64,21 @@ struct TChipImport {
     std::vector<TLineData> Channels;
 };
 
+/// The chip files in the order of their numbered names, whatever order a file dialog gave them
+/// in: names compared piece by piece, a run of digits by its number (natural order: "_2" before
+/// "_10", "_999" before "_1000"), letters without regard to case.
+QStringList ChipFileOrder(const QStringList& names);
+
 /// Memory the beats of an import of a rows x cols grid take.
 uint64_t ImportMemory(int rows, int cols);
 
 /// Turns the chip images into the layer's beats: file k (0-based) holds channels 8k + 1 to
 /// 8k + 8; the layer gets 16384 beats of the wiring file's grid, cell size 20 x 20, 3 base
 /// colours and gradient scan. Channels and bytes that do not exist contribute nothing. Refused
-/// with a message, the layer untouched: a grid a program file cannot hold, a wiring that
-/// expands to no channel or to too many, and beats that need more memory than `memoryBudget`
-/// (0: the memory the system has available). The layer is changed only when everything was
-/// read; file errors raise before it changes.
+/// with a message, the layer untouched: a grid a program file cannot hold or of more than
+/// `MaxBlankBeatCells` cells, a wiring that expands to no channel or to too many, and beats that
+/// need more memory than `memoryBudget` (0: the memory the system has available). The layer is
+/// changed only when everything was read; file errors raise before it changes.
 TChipImport ImportChipImages(const TWiringFile& wiring, const std::vector<std::vector<uint8_t>>& chips,
                              const TLevelMaps& maps, TLayer& layer, uint64_t memoryBudget = 0);
 /// Reads the wiring file and the chip files, then `ImportChipImages`.

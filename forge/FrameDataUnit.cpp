@@ -565,6 +565,13 @@ QString ProgramMemoryMessage(int64_t beats, int rows, int cols, uint64_t needed,
         .arg(SystemMemory::Megabytes(needed), SystemMemory::Megabytes(available));
 }
 
+QString BlankBeatTooLargeMessage(int rows, int cols) {
+    return QStringLiteral("文件中没有节拍,网格规格%1行X%2列超过能编辑的大小(最多%3个格子)")
+        .arg(rows)
+        .arg(cols)
+        .arg(MaxBlankBeatCells);
+}
+
 void TCustomLayerStream::ReadLayers(TStream&) {}
 void TCustomLayerStream::WriteLayers(TStream&) {}
 
@@ -602,6 +609,10 @@ void TOldLayerStream::ReadLayers(TStream& reader) {
     // holds not a single one is no program of that grid (a text file, a damaged header), and its
     // blank beat alone could take gigabytes.
     if (promised != 0 && n == 0) throw EFormatError(QStringLiteral("文件所说的节拍数超过它所含的数据"));
+    // A file without beats costs the memory of the blank beat it opens with, which its bytes do
+    // not hold: only a grid a user could make is opened so, whatever memory the machine has free.
+    if (n == 0 && int64_t(rows) * cols > MaxBlankBeatCells)
+        throw ERefused(BlankBeatTooLargeMessage(rows, cols));
     // Any grid the header's 16 bits hold is read when its beats fit in memory; that is checked
     // before the first beat is made, counting the blank beat a program without beats gets.
     const uint64_t budget = MemoryBudget ? MemoryBudget : SystemMemory::AvailableMemory();

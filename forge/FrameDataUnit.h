@@ -272,6 +272,12 @@ inline constexpr int BeatOverhead = 128;
 uint64_t ProgramMemory(int64_t beats, int rows, int cols);
 /// The message of a program whose beats need more memory than the system can give.
 QString ProgramMemoryMessage(int64_t beats, int rows, int cols, uint64_t needed, uint64_t available);
+/// Most cells of a beat that a file does not hold (the blank beat of a program file without
+/// beats, the beats of a chip import): those of the largest grid "网格规格" makes, 3000 x 3000.
+inline constexpr int64_t MaxBlankBeatCells = int64_t(3000) * 3000;
+/// The refusal of a program file without beats whose grid's blank beat would pass
+/// `MaxBlankBeatCells`.
+QString BlankBeatTooLargeMessage(int rows, int cols);
 
 /// Opens or creates a .tol file and hands a reader or writer to its overridable operations.
 class TCustomLayerStream {
@@ -305,9 +311,10 @@ class TOldLayerStream : public TCustomLayerStream {
 public:
     using TCustomLayerStream::TCustomLayerStream;
     /// Raises `EFormatError` for 0 rows or columns and for a header that promises beats when the
-    /// file holds not one whole beat, and `ERefused` with the memory message, before any beat is
-    /// made, when the file's beats (or the blank beat of a program without any) need more memory
-    /// than the budget.
+    /// file holds not one whole beat, and `ERefused`, before any beat is made, for a file without
+    /// beats whose blank beat would pass `MaxBlankBeatCells` (`BlankBeatTooLargeMessage`) and,
+    /// with the memory message, when the file's beats (or that blank beat) need more memory than
+    /// the budget.
     void ReadLayers(TStream& reader) override;
     /// Raises `ERefused` (the grid file's size message) before writing anything when a layer's
     /// rows, columns or cell sizes do not fit the header's 16 bits.

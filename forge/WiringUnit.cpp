@@ -310,9 +310,13 @@ QString TWiring::LoadWiringFile(TStream& stream, int rows, int cols, int baseCol
 }
 
 void TWiring::TakeLoaded(TLineList&& list, int rows, int cols) {
-    Lines = std::move(list);
+    TakeRecords(std::move(list));
     Display = std::make_unique<TFrameData>(rows, cols);
     ShowWiredCells();
+}
+
+void TWiring::TakeRecords(TLineList&& list) {
+    Lines = std::move(list);
     NextLine = Lines.empty() ? 1 : Saturate(int64_t(LastLine(Lines.back())) + 1);
     Steps.clear();
     OfShownProgram = true;

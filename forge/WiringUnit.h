@@ -150,10 +150,13 @@ public:
     /// (caption "错误"), empty on success; a rejected file changes neither `list` nor `offset`.
     static QString LoadWiringFile(TStream& stream, int rows, int cols, int baseColors, TLineList& list,
                                   int32_t& offset);
-    /// Takes a loaded list as the wiring: a black display frame of rows x columns showing the
-    /// wired cells, the next line number after the last record's last line (1 for an empty
-    /// list), and the steps cleared.
+    /// Takes a loaded list as the wiring (`TakeRecords`) with a black display frame of rows x
+    /// columns showing the wired cells.
     void TakeLoaded(TLineList&& list, int rows, int cols);
+    /// Takes a list read from a file as the wiring (a chip import's wiring file keeps the display
+    /// frame): the next line number after the last record's last line (1 for an empty list), so
+    /// the line total counts the file's lines, and the steps cleared.
+    void TakeRecords(TLineList&& list);
 
 private:
     void ShowRecord(const TLineData& record);

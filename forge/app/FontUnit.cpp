@@ -21,6 +21,7 @@
 #include "forge/TextBeatsUnit.h"
 #include "forge/app/ForgeDialogHost.h"
 #include "forge/app/RadioGroup.h"
+#include "platform/Errors.h"
 #include "platform/HostUi.h"
 #include "platform/ui/DialogKit.h"
 
@@ -163,6 +164,10 @@ void TFontFrm::OpenButtonClick() {
     try {
         TOldLayerStream stream(&layers);
         stream.LoadFromFile(name);
+    } catch (const ERefused& e) {
+        // A file whose beats would not fit, or without beats on a grid too large: it says so.
+        ui->MessageBox(e.Message(), QStringLiteral("警告"), TMsgIcon::Warning);
+        return;
     } catch (const std::exception&) {
         ui->MessageBox(QStringLiteral("文件格式错误"), QStringLiteral("警告"), TMsgIcon::Warning);
         return;

@@ -90,12 +90,17 @@ TLineFrm::TLineFrm(IWiringDialogHost* host, QWidget* parent) : QDialog(parent), 
     connect(SpinEdit3, &QSpinBox::valueChanged, this, [this] { ResetFrom(); });
     layout->addWidget(colours);
 
+    // "从" and "到" show the range of lines the step will use: the first is the window's next line
+    // number, the last follows from the choices above. Neither takes typing.
     auto* range = new QHBoxLayout;
     SpinEdit1 = new QSpinBox;
     SpinEdit1->setRange(0, 100000);
     SpinEdit2 = new QSpinBox;
     SpinEdit2->setRange(INT_MIN, INT_MAX);
-    SpinEdit2->setEnabled(false);
+    for (QSpinBox* box : {SpinEdit1, SpinEdit2}) {
+        box->setReadOnly(true);
+        box->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    }
     connect(SpinEdit1, &QSpinBox::valueChanged, this, [this] { UpdateTo(); });
     range->addWidget(new QLabel(QStringLiteral("从")));
     range->addWidget(SpinEdit1);

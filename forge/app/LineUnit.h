@@ -18,7 +18,7 @@ class IWiringDialogHost;
 
 /// The wiring definition dialog ("线路定义"): numbers the cells of the main window's wiring
 /// rectangle in one of twelve orders, one record per cell (or several while "RGB加倍" is
-/// checked), the checked colours taking consecutive lines from "从" on.
+/// checked), the checked colours taking consecutive lines from "从" (the next line number) on.
 /// VexoStudio's `TLineFrm` offers ten of these orders and one record per cell.
 class TLineFrm : public QDialog {
     Q_OBJECT
@@ -53,8 +53,8 @@ public:
     QCheckBox* CheckDouble = nullptr; ///< "RGB加倍"
     QLabel* DoubleLabel = nullptr;
     QSpinBox* SpinEdit3 = nullptr; ///< "RGB加倍次数"
-    QSpinBox* SpinEdit1 = nullptr; ///< "从"
-    QSpinBox* SpinEdit2 = nullptr; ///< "到" (disabled)
+    QSpinBox* SpinEdit1 = nullptr; ///< "从" (read only)
+    QSpinBox* SpinEdit2 = nullptr; ///< "到" (read only)
 
 private:
     IWiringDialogHost* Host;

@@ -265,6 +265,9 @@ void TMainFrm::WritePXSelfRunFile(const QString& name) {
 }
 
 void TMainFrm::ShowChipImport() {
+    // The import replaces the program: a changed one gets the save question first, as before an
+    // open or a new program, and "取消" keeps it with its undo steps.
+    if (!ConfirmDiscard()) return;
     ChipParts->Form3->exec();
 }
 
@@ -290,12 +293,11 @@ void TMainFrm::ImportChipFiles(const QString& wiringName, const QStringList& chi
         return;
     }
     // The wiring file's records become the window's wiring, so it expands to the same channels
-    // for the outputs and for a later save and load.
-    WiringRecords() = std::move(result.Records);
-    Wiring.NextLine = 0;
+    // for the outputs and for a later save and load, and its line total is the file's.
+    TLineList records = std::move(result.Records);
     ShowProgram();
     // That wiring is the imported program's own.
-    Wiring.OfShownProgram = true;
+    Wiring.TakeRecords(std::move(records));
     // The imported program has no file yet: the title no longer names the previous one, and a
     // save asks for a name instead of writing over that file.
     ForgetProgramFile();

@@ -242,7 +242,8 @@ public:
     /// or `limitOf` names a limit the program passes; file errors are shown.
     void WritePXFile(const std::function<QString(const TLayer&, int)>& limitOf,
                      const std::function<void(const TLayer&, const std::vector<TLineData>&)>& save);
-    /// "2.0版芯片转成程序": the chip-import dialog, modal.
+    /// "2.0版芯片转成程序": after the save question for a changed program (`ConfirmDiscard`), the
+    /// chip-import dialog, modal.
     void ShowChipImport();
     /// Replaces the selected layer's beats by the chip files' program (see `TForm3`).
     void ImportChipFiles(const QString& wiringName, const QStringList& chipNames);

@@ -1,8 +1,10 @@
 #include "forge/app/Unit3.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,6 +14,7 @@
 #include <QStyleOptionFrame>
 #include <QVBoxLayout>
 
+#include "forge/ChipImportUnit.h"
 #include "forge/app/ForgeDialogHost.h"
 #include "platform/HostUi.h"
 
@@ -47,7 +50,18 @@ private:
         const int area = style()->subElementRect(QStyle::SE_LineEditContents, &option, this).width() -
                          m.left() - m.right() - 4;
         const QMargins c = contentsMargins();
-        return fontMetrics().horizontalAdvance(placeholderText()) + (probe - area) + c.left() + c.right();
+        return PlaceholderTextWidth() + (probe - area) + c.left() + c.right();
+    }
+    /// The least whole width at which the edit draws its placeholder without eliding it. Glyph
+    /// advances are fractional: the text's width rounded to the nearest pixel can be a fraction
+    /// short, and the edit then cuts the hint's end off ("用“浏览”选择芯片…").
+    int PlaceholderTextWidth() const {
+        const QString text = placeholderText();
+        int width = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text)));
+        // A few pixels more at most, should the drawing measure the text wider still.
+        for (int i = 0; i < 8 && fontMetrics().elidedText(text, Qt::ElideRight, width) != text; ++i)
+            ++width;
+        return width;
     }
 };
 
@@ -95,9 +109,11 @@ void TForm3::BrowseChipsClick() {
     const QStringList names = Host->ChipUi()->OpenFileNames(
         QStringLiteral("芯片文件"), QStringLiteral("芯片文件(*.obj,*.bin)|*.obj;*.bin"));
     if (names.isEmpty()) return;
-    ChipFiles = names;
-    Edit2->setText(names.join(QStringLiteral("; ")));
-    Edit2->setToolTip(names.join(u'\n'));
+    // File k holds channels 8k + 1 to 8k + 8: the files go in the order of their numbers, not in
+    // whichever order the dialog listed them, and the box shows that order.
+    ChipFiles = ChipFileOrder(names);
+    Edit2->setText(ChipFiles.join(QStringLiteral("; ")));
+    Edit2->setToolTip(ChipFiles.join(u'\n'));
     Edit2->setCursorPosition(0);
 }
 

@@ -19,8 +19,8 @@ public:
 
     /// "浏览" of the wiring file: the chosen name goes into `Edit1`.
     void BrowseWiringClick();
-    /// "浏览" of the chip files: the chosen names go into the list and, in order, into the
-    /// read-only `Edit2`.
+    /// "浏览" of the chip files: the chosen names, in the order of their numbers
+    /// (`ChipFileOrder`), go into the list and into the read-only `Edit2`.
     void BrowseChipsClick();
     /// "确定": the wiring file (as typed or chosen) and the chip files present, then the level
     /// maps back to their defaults and the import.
@@ -28,7 +28,7 @@ public:
 
     QLineEdit* Edit1 = nullptr;
     QLineEdit* Edit2 = nullptr;
-    /// The chosen chip files, in the dialog's order.
+    /// The chosen chip files, in the order of their numbers: the import's order.
     QStringList ChipFiles;
 
 private:

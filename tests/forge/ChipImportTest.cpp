@@ -142,6 +142,9 @@ TEST(ChipImport, BadWiringFilesLeaveTheLayer) {
         // Grids a program file cannot hold (16 bits a side).
         {WiringBytes(65536, 1, {Record(0, 0, 1)}), "网格太大,无法转换芯片文件"},
         {WiringBytes(1, 65536, {Record(0, 0, 1)}), "网格太大,无法转换芯片文件"},
+        // Beats larger than any grid a user makes, whatever memory the machine has free.
+        {WiringBytes(65535, 65535, {Record(0, 0, 1)}), "网格太大,无法转换芯片文件"},
+        {WiringBytes(3000, 3001, {Record(0, 0, 1)}), "网格太大,无法转换芯片文件"},
         {WiringBytes(1, 1, {Record(0, 0, 1, 0x7fffffff)}), "输出线路数不能超过147456路"},
         // Wirings that expand to no channel would give black beats.
         {WiringBytes(300, 300, {}), "没有可输出的线路"},
@@ -230,6 +233,29 @@ TEST(ChipImport, WideAndTallGridsImport) {
             EXPECT_EQ(layer.GetFrame(i).GetCell(0, 0), RGB(0, 255, 0)) << what;
         }
     }
+}
+
+// The chip files go in the order of their numbers, however the file dialog listed them.
+TEST(ChipImport, ChipFilesGoInTheOrderOfTheirNumbers) {
+    const struct {
+        QStringList given, ordered;
+    } cases[] = {
+        // A dialog sorted by name, descending.
+        {{"/c/lv_003.obj", "/c/lv_002.obj", "/c/lv_001.obj"},
+         {"/c/lv_001.obj", "/c/lv_002.obj", "/c/lv_003.obj"}},
+        // Numbers compare as numbers: past three digits, and without leading zeros.
+        {{"/c/lv_1000.obj", "/c/lv_999.obj"}, {"/c/lv_999.obj", "/c/lv_1000.obj"}},
+        {{"a_10.bin", "a_2.bin", "a_1.bin"}, {"a_1.bin", "a_2.bin", "a_10.bin"}},
+        {{"a_10.bin", "a_09.bin"}, {"a_09.bin", "a_10.bin"}},
+        // Letters without regard to case; a name that is a prefix of another comes first.
+        {{"B_1.obj", "a_2.obj", "a.obj"}, {"a.obj", "a_2.obj", "B_1.obj"}},
+        // Names equal by number keep one order whichever came first.
+        {{"x_1.obj", "x_01.obj"}, {"x_01.obj", "x_1.obj"}},
+        {{"x_01.obj", "x_1.obj"}, {"x_01.obj", "x_1.obj"}},
+        {{}, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ChipFileOrder(c.given), c.ordered) << c.given.join(", ").toStdString();
 }
 
 TEST(ChipImport, WiringFileWithTheDisplayFrameReadsLikeAPlainOne) {

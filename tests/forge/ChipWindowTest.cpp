@@ -5,7 +5,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,6 +18,7 @@
 #include "tests/forge/ForgeWindowTestUtil.h"
 #include "forge/app/Unit3.h"
 #include "platform/ScriptedHostUi.h"
+#include "platform/ui/ImgView.h"
 #include "platform/Stream.h"
 #include "editors/ChangeUnit.h"
 #include "support/TestFiles.h"
@@ -62,16 +65,20 @@ struct Window {
 
 } // namespace
 
-// "芯片文件转成程序" shows its hint to the chip files whole, and every control, at any font size.
+// "芯片文件转成程序" shows its hint to the chip files whole, and every control, at the size it opens
+// with in any font size, whole or not: glyph advances are fractional.
 TEST(ChipWindow, TheChipImportShowsItsHintWholeAtAnyFontSize) {
-    Window w;
-    auto* form = static_cast<TForm3*>(w.Frm.ChipImportForm());
-    ASSERT_EQ(form->Edit2->placeholderText(), QStringLiteral("用“浏览”选择芯片文件"));
-    for (int points : {0, 8, 12, 20}) {
-        WindowCheck::SetPointSize(*form, points);
-        form->adjustSize();
-        EXPECT_EQ(WindowCheck::CutControls(*form), "") << points;
-        form->hide();
+    for (double points : {0.0, 8.0, 9.0, 10.5, 12.0, 20.0}) {
+        TForm3 form(nullptr);
+        ASSERT_EQ(form.Edit2->placeholderText(), QStringLiteral("用“浏览”选择芯片文件"));
+        if (points > 0) {
+            QFont font = form.font();
+            font.setPointSizeF(points);
+            form.setFont(font);
+        }
+        EXPECT_EQ(WindowCheck::CutControls(form), "") << points;
+        EXPECT_EQ(ForgeWindowTestUtil::ShownPlaceholder(*form.Edit2), form.Edit2->placeholderText())
+            << points;
     }
 }
 
@@ -214,7 +221,13 @@ TEST(ChipWindow, LevelDialogOutputAndImportBack) {
     // The chip files are chosen, not typed: the box lists them all, in order, read only.
     EXPECT_TRUE(form->Edit2->isReadOnly());
     EXPECT_EQ(form->Edit2->text(), w.Path("lv/lv_001.bin"));
-    w.Ui.FileAnswers.push_back({w.Path("lv/lv_001.bin"), w.Path("x/none.obj")});
+    // They go, and show, in the order of their numbered names, not the dialog's.
+    w.Ui.FileAnswers.push_back({w.Path("lv/lv_010.bin"), w.Path("lv/lv_2.bin"), w.Path("lv/lv_001.bin")});
+    form->BrowseChipsClick();
+    EXPECT_EQ(form->ChipFiles,
+              QStringList({w.Path("lv/lv_001.bin"), w.Path("lv/lv_2.bin"), w.Path("lv/lv_010.bin")}));
+    EXPECT_EQ(form->Edit2->text(), form->ChipFiles.join("; "));
+    w.Ui.FileAnswers.push_back({w.Path("x/none.obj"), w.Path("lv/lv_001.bin")});
     form->BrowseChipsClick();
     EXPECT_EQ(form->Edit2->text(), w.Path("lv/lv_001.bin") + "; " + w.Path("x/none.obj"));
     // Every named file must be there; a typed or edited wiring name is the one used.
@@ -298,8 +311,14 @@ TEST(ChipWindow, ImportGivesBackTheProgramTheChipsWereWrittenFrom) {
     ASSERT_EQ(program.size(), 3u);
 
     std::vector<TLineData> records;
-    for (int i = 0; i < 8; ++i)
-        records.push_back(Record(i / 4, i % 4, 7, 1, 1, 1, 1 + i % 6));
+    for (int i = 0; i < 8; ++i) {
+        TLineData r = Record(i / 4, i % 4, 7, 1, 1, 1, 1 + i % 6);
+        // Lines 1 to 24, three a cell.
+        r.RedFirst = r.RedLast = 3 * i + 1;
+        r.GreenFirst = r.GreenLast = 3 * i + 2;
+        r.BlueFirst = r.BlueLast = 3 * i + 3;
+        records.push_back(r);
+    }
     frm.LineDefineCommand();
     frm.WiringRecords() = records;
     frm.LineConfirmCommand();
@@ -319,7 +338,8 @@ TEST(ChipWindow, ImportGivesBackTheProgramTheChipsWereWrittenFrom) {
     auto* form = static_cast<TForm3*>(frm.ChipImportForm());
     ui.FileAnswers.push_back({path("lv/lv.lnf")});
     form->BrowseWiringClick();
-    ui.FileAnswers.push_back({path("lv/lv_001.obj"), path("lv/lv_002.obj"), path("lv/lv_003.obj")});
+    // The dialog lists them sorted descending: the import still takes them by their numbers.
+    ui.FileAnswers.push_back({path("lv/lv_003.obj"), path("lv/lv_002.obj"), path("lv/lv_001.obj")});
     form->BrowseChipsClick();
     form->OkClick();
     EXPECT_TRUE(ui.Messages.empty()) << ui.LastText().toStdString();
@@ -342,6 +362,13 @@ TEST(ChipWindow, ImportGivesBackTheProgramTheChipsWereWrittenFrom) {
     EXPECT_TRUE(frm.Files.FileName.isEmpty());
     // The open palette window's library follows the three base colours of the import.
     EXPECT_EQ(frm.Dialogs->Color->Library.size(), 7u);
+    // The wiring under the mouse counts the file's 24 lines.
+    QMouseEvent move(QEvent::MouseMove, QPointF(frm.CellCentre(1, 3)),
+                     frm.View()->mapToGlobal(QPointF(frm.CellCentre(1, 3))), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(frm.View()->viewport(), &move);
+    EXPECT_EQ(frm.StatusPanel(6)->text(),
+              QStringLiteral("红路:22-22,绿路:23-23,蓝路:24-24  共24路 最后网格行:2,列:4"));
 
     // The wiring expands to the same channels, also once saved and loaded again.
     EXPECT_EQ(frm.WiringRecords(), records);

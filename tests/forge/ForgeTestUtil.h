@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <QString>
+
 #include "forge/FrameDataUnit.h"
 
 /// Layers of small grids written out as cell values, beat after beat, row after row.
@@ -60,16 +62,18 @@ inline std::vector<uint8_t> ProgramHeader(uint32_t beats, uint16_t rows, uint16_
 struct THostileProgram {
     const char* What;
     std::vector<uint8_t> Bytes;
-    /// Refused for the memory its blank beat needs under `HostileMemoryBudget`; otherwise with
-    /// "文件格式错误".
-    bool Memory = false;
+    /// The refusal shown: "文件格式错误", or for a file without beats the message naming its grid.
+    QString Message = QStringLiteral("文件格式错误");
+    /// Most heap bytes the refusal may hold at once.
+    int64_t HeapCap = int64_t(1) << 20;
 };
 
-/// The memory budget the hostile programs are opened under.
-inline constexpr uint64_t HostileMemoryBudget = uint64_t(64) << 20;
+/// The memory budget the hostile programs are opened under: more than any machine has, so that
+/// what refuses them is what they hold, not the memory the machine has free.
+inline constexpr uint64_t HostileMemoryBudget = uint64_t(1) << 50;
 
-/// Files whose header promises beats they do not hold, and a header-only file whose blank beat
-/// alone exceeds the memory budget.
+/// Files whose header promises beats they do not hold, and files without beats whose blank beat
+/// would be larger than any grid a user makes (the largest, 3000 x 3000, opens).
 inline std::vector<THostileProgram> HostilePrograms() {
     auto padded = [](std::vector<uint8_t> bytes, size_t size, uint8_t fill) {
         bytes.resize(size, fill);
@@ -80,6 +84,8 @@ inline std::vector<THostileProgram> HostilePrograms() {
     while (text.size() < 660)
         text += "Go to the shop and buy rice, tea and eggs.\n";
     text.resize(660);
+    const QString largest =
+        QStringLiteral("文件中没有节拍,网格规格65535行X65535列超过能编辑的大小(最多9000000个格子)");
     return {
         {"1 KB promising 100000 beats of 65535 x 65535",
          padded(ProgramHeader(100000, 65535, 65535), 1024, 0x55)},
@@ -87,7 +93,12 @@ inline std::vector<THostileProgram> HostilePrograms() {
         {"2 beats of 2 x 2 promised, a byte short of one", padded(ProgramHeader(2, 2, 2), 14 + 11, 1)},
         {"1 beat promised, header only", ProgramHeader(1, 1, 2)},
         {"a count that reads negative, header only", ProgramHeader(0xFFFFFFFFu, 3, 3)},
-        {"0 beats of 65535 x 65535, header only", ProgramHeader(0, 65535, 65535), true},
+        // Each blank beat would take 12.9 GB, or 27 MB.
+        {"0 beats of 65535 x 65535, header only", ProgramHeader(0, 65535, 65535), largest},
+        {"0 beats of 65535 x 65535, 1000 bytes behind", padded(ProgramHeader(0, 65535, 65535), 1014, 0x55),
+         largest},
+        {"0 beats of 3000 x 3001, header only", ProgramHeader(0, 3000, 3001),
+         QStringLiteral("文件中没有节拍,网格规格3000行X3001列超过能编辑的大小(最多9000000个格子)")},
     };
 }
 

@@ -11,6 +11,7 @@
 #include "platform/Errors.h"
 #include "platform/ScriptedHostUi.h"
 #include "platform/Stream.h"
+#include "support/AllocationPeak.h"
 #include "support/TestFiles.h"
 
 using namespace forge;
@@ -178,6 +179,7 @@ TEST(ForgeProgramFiles, SizesBeyondSixteenBitsAreRefusedAndTheFileStays) {
     }
 }
 
+// Each refused for what it holds, under a memory budget no machine has, and at a small cost.
 TEST(ForgeProgramFiles, BadFilesAreRefusedAndLeaveTheProgramAsItWas) {
     QTemporaryDir dir;
     const QString good = dir.filePath("good.tol");
@@ -200,23 +202,28 @@ TEST(ForgeProgramFiles, BadFilesAreRefusedAndLeaveTheProgramAsItWas) {
     TLayer* layer = layers.SelectedLayer();
     EXPECT_EQ(journals.Undo->Layer, layer);
     journals.Undo->Push(0, 1, TUndo::ukOverwriting);
-    for (const auto& [what, bytes, memory] : badFiles) {
-        TestFiles::WriteAll(bad, bytes);
+    for (const THostileProgram& p : badFiles) {
+        TestFiles::WriteAll(bad, p.Bytes);
         ui.Messages.clear();
-        EXPECT_FALSE(files.OpenProgram(bad)) << what;
-        ASSERT_EQ(ui.Messages.size(), 1u) << what;
-        if (memory)
-            EXPECT_EQ(ui.LastText(), ProgramMemoryMessage(0, 65535, 65535, ProgramMemory(0, 65535, 65535),
-                                                          HostileMemoryBudget))
-                << what;
-        else
-            EXPECT_EQ(ui.LastText(), QStringLiteral("文件格式错误")) << what;
+        const TAllocationPeak peak;
+        EXPECT_FALSE(files.OpenProgram(bad)) << p.What;
+        if (TAllocationPeak::Measured()) {
+            EXPECT_LE(peak.Bytes(), p.HeapCap) << p.What;
+        }
+        ASSERT_EQ(ui.Messages.size(), 1u) << p.What;
+        EXPECT_EQ(ui.LastText(), p.Message) << p.What;
         EXPECT_EQ(ui.Messages[0].Caption, QStringLiteral("警告"));
-        EXPECT_EQ(files.FileName, good) << what;
-        EXPECT_EQ(layers.SelectedLayer(), layer) << what;
-        EXPECT_EQ(Dump(*layer), (TBeats{{RGB(3, 4, 7), RGB(8, 11, 12)}})) << what;
-        EXPECT_EQ(journals.Undo->Count(), 1) << what;
+        EXPECT_EQ(files.FileName, good) << p.What;
+        EXPECT_EQ(layers.SelectedLayer(), layer) << p.What;
+        EXPECT_EQ(Dump(*layer), (TBeats{{RGB(3, 4, 7), RGB(8, 11, 12)}})) << p.What;
+        EXPECT_EQ(journals.Undo->Count(), 1) << p.What;
     }
+    // The largest grid a user makes still opens without beats, with its blank beat.
+    TestFiles::WriteAll(bad, ProgramHeader(0, 3000, 3000));
+    ASSERT_TRUE(files.OpenProgram(bad));
+    EXPECT_EQ(layers.SelectedLayer()->FrameCount(), 1);
+    EXPECT_EQ(layers.SelectedLayer()->GetFrame(0).Cols(), 3000);
+    EXPECT_TRUE(layers.SelectedLayer()->Placeholder());
     EXPECT_FALSE(files.OpenProgram(dir.filePath("missing.tol")));
     EXPECT_EQ(ui.BusyDepth, 0);
 }

@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 
 #include "ForgeTestUtil.h"
@@ -33,6 +34,7 @@
 #include "platform/WorkFolder.h"
 #include "platform/ui/CommandMenu.h"
 #include "platform/ui/ImgView.h"
+#include "support/AllocationPeak.h"
 #include "support/TestFiles.h"
 #include "support/WindowCheck.h"
 
@@ -494,6 +496,13 @@ TEST(MainWindow, NoControlOfTheWindowOrItsDialogsIsCutOff) {
         if (!window->isWindow() || window->windowType() == Qt::Popup) continue;
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         EXPECT_EQ(WindowCheck::CutControls(*window), "") << window->metaObject()->className();
+        // A hint in an empty box is drawn whole, not ended by "…", at the size the window opens with.
+        for (const QLineEdit* edit : window->findChildren<QLineEdit*>()) {
+            if (edit->isVisible() && edit->text().isEmpty()) {
+                EXPECT_EQ(ForgeWindowTestUtil::ShownPlaceholder(*edit), edit->placeholderText())
+                    << window->metaObject()->className();
+            }
+        }
         window->hide();
         ++seen;
     }
@@ -821,26 +830,72 @@ TEST(MainWindow, BeatToolBarCommands) {
     EXPECT_EQ(w.Beat(2).Data(), (std::vector<TColor>{red, red, red, red}));
 }
 
-TEST(MainWindow, NewAndOpenAskTheCloseQuestionAndStartInTheNormalView) {
+// Every command that replaces the program asks the close question about a changed one before
+// its dialog: "是" saves and goes on, "否" goes on unsaved, "取消" keeps the program, its changes
+// and its undo step, and shows no dialog.
+TEST(MainWindow, NewOpenAndChipImportAskTheCloseQuestionAndStartInTheNormalView) {
     QTemporaryDir dir;
     const QString a = dir.filePath("a.tol");
     TestFiles::WriteAll(a, SmallProgram(2));
+    const struct {
+        ECmd command;
+        const char* dialog; // the modal dialog it shows; none for the file dialog of "打开文件"
+    } commands[] = {
+        {ECmd::OpenFile, ""}, {ECmd::NewFile, "网格规格"}, {ECmd::ChipImport, "芯片文件转成程序"}};
     Window w;
-    w.Click(0, 0);
+    int row = 0;
+    for (const auto& c : commands)
+        for (TMsgResult answer : {TMsgResult::Yes, TMsgResult::No, TMsgResult::Cancel}) {
+            const std::string what = w.Frm.Action(c.command)->text().toStdString() + " answered " +
+                                     (answer == TMsgResult::Yes  ? "是"
+                                      : answer == TMsgResult::No ? "否"
+                                                                 : "取消");
+            const QString saved = dir.filePath(QStringLiteral("saved%1.tol").arg(row));
+            // A program without a file name, changed in one more cell.
+            w.Frm.Files.FileName.clear();
+            w.Click(row / 5, row % 5);
+            ++row;
+            ASSERT_TRUE(w.Frm.Files.Modified);
+            const std::vector<TColor> painted = w.Beat().Data();
+            const int undoSteps = w.Frm.Journals.Undo->Count();
+            ASSERT_GT(undoSteps, 0);
+            w.Ui.Messages.clear();
+            w.Ui.Filters.clear();
+            // "是" is asked for a name; the command's own file dialog is then cancelled.
+            w.Ui.Answers = {answer};
+            if (answer == TMsgResult::Yes) w.Ui.FileAnswers = {{saved}};
+            // A modal dialog the command shows is noted and closed at once.
+            QString shown;
+            QTimer watch;
+            watch.setInterval(0);
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                    shown = d->windowTitle();
+                    d->reject();
+                }
+            });
+            watch.start();
+            w.Frm.Action(c.command)->trigger();
+            watch.stop();
+            ASSERT_EQ(w.Ui.Messages.size(), 1u) << what;
+            EXPECT_EQ(w.Ui.LastText(), "程序文件已修改,是否保存文件?") << what;
+            EXPECT_EQ(w.Ui.Messages.back().Buttons, TMsgButtons::YesNoCancel) << what;
+            const bool goesOn = answer != TMsgResult::Cancel;
+            EXPECT_EQ(shown, QString::fromUtf8(goesOn ? c.dialog : "")) << what;
+            // The save dialog for "是", and the open dialog when "打开文件" goes on.
+            EXPECT_EQ(w.Ui.Filters.size(),
+                      (answer == TMsgResult::Yes) + (goesOn && c.command == ECmd::OpenFile))
+                << what;
+            EXPECT_EQ(QFile::exists(saved), answer == TMsgResult::Yes) << what;
+            EXPECT_EQ(w.Frm.Files.Modified, answer != TMsgResult::Yes) << what;
+            // Nothing was chosen in the command's dialog: the program is the one painted.
+            EXPECT_EQ(w.Beat().Data(), painted) << what;
+            if (answer == TMsgResult::Cancel) {
+                EXPECT_EQ(w.Frm.Journals.Undo->Count(), undoSteps) << what;
+                EXPECT_TRUE(w.Enabled(ECmd::Undo)) << what;
+            }
+        }
     ASSERT_TRUE(w.Frm.Files.Modified);
-    const TColor painted = w.Beat().GetCell(0, 0);
-
-    // Cancel keeps the modified program: no file dialog, no new-program dialog.
-    for (ECmd command : {ECmd::OpenFile, ECmd::NewFile}) {
-        w.Ui.Answers = {TMsgResult::Cancel};
-        w.Ui.FileAnswers = {{a}};
-        w.Frm.Action(command)->trigger();
-        EXPECT_EQ(w.Ui.LastText(), "程序文件已修改,是否保存文件?") << command;
-        EXPECT_EQ(w.Ui.Messages.back().Buttons, TMsgButtons::YesNoCancel);
-        EXPECT_TRUE(w.Frm.Files.Modified);
-        EXPECT_EQ(w.Beat().GetCell(0, 0), painted);
-        EXPECT_FALSE(w.Frm.NewForm()->isVisible());
-    }
 
     // "No" drops the changes; the program opened while the wiring view was on shows its beats.
     w.Frm.LineDefineCommand();
@@ -1003,9 +1058,10 @@ TEST(MainWindow, TheBeatThumbFollowsTheBeat) {
     EXPECT_LT(thumbs.front().right(), bar.width() / 2);
 }
 
-// Files that hold no beat of the grid their header names, and a header-only file whose blank beat
-// needs more memory than there is: "打开文件" and the history list refuse each with its message;
-// the open program, its name and title and the history list stay.
+// Files that hold no beat of the grid their header names, and files without beats whose blank
+// beat would be larger than a user makes: "打开文件" and the history list refuse each with its
+// message, whatever memory the machine has free; the open program, its name and title and the
+// history list stay.
 TEST(MainWindow, FilesHoldingNoBeatAreRefusedAndTheProgramAndHistoryStay) {
     QTemporaryDir dir;
     QFile::remove(TMainFrm::HistoryFileName());
@@ -1024,17 +1080,18 @@ TEST(MainWindow, FilesHoldingNoBeatAreRefusedAndTheProgramAndHistoryStay) {
         for (bool fromHistory : {false, true}) {
             const std::string what = std::string(p.What) + (fromHistory ? " (history)" : " (open)");
             w.Ui.Messages.clear();
+            const TAllocationPeak peak;
             if (fromHistory) {
                 w.Frm.OpenRecentFile(bad);
             } else {
                 w.Ui.FileAnswers = {{bad}};
                 w.Frm.Action(ECmd::OpenFile)->trigger();
             }
+            if (TAllocationPeak::Measured()) {
+                EXPECT_LE(peak.Bytes(), p.HeapCap) << what;
+            }
             ASSERT_EQ(w.Ui.Messages.size(), 1u) << what;
-            if (p.Memory)
-                EXPECT_TRUE(w.Ui.LastText().startsWith("内存不足")) << what;
-            else
-                EXPECT_EQ(w.Ui.LastText(), "文件格式错误") << what;
+            EXPECT_EQ(w.Ui.LastText(), p.Message) << what;
             EXPECT_EQ(w.Frm.Files.FileName, a) << what;
             EXPECT_EQ(w.Frm.windowTitle(), a) << what;
             const TLayer& layer = *w.Frm.CurrentLayer();

@@ -11,6 +11,7 @@
 #include "forge/UndoUnit.h"
 #include "forge/app/FontUnit.h"
 #include "forge/app/RadioGroup.h"
+#include "support/TestFiles.h"
 
 using namespace forge;
 using namespace ForgeTestUtil;
@@ -176,6 +177,15 @@ TEST(TextDialog, OpensTheFirstBeatOfAProgramAsItsGrid) {
         w.Ui.FileAnswers.push_back({dir.filePath("bad.tol")});
         d->OpenButtonClick();
         EXPECT_EQ(w.Ui.LastText(), QStringLiteral("文件格式错误"));
+        EXPECT_FALSE(d->OkButton->isEnabled());
+        // The files opening refuses, each with the same message, whatever memory is free.
+        for (const ForgeTestUtil::THostileProgram& p : ForgeTestUtil::HostilePrograms()) {
+            TestFiles::WriteAll(dir.filePath("bad.tol"), p.Bytes);
+            w.Ui.FileAnswers.push_back({dir.filePath("bad.tol")});
+            d->OpenButtonClick();
+            EXPECT_EQ(w.Ui.LastText(), p.Message) << p.What;
+            EXPECT_EQ(d->Grid().Rows(), 1) << p.What;
+        }
         EXPECT_FALSE(d->OkButton->isEnabled());
         w.Ui.FileAnswers.push_back({dir.filePath("t.tol")});
         d->OpenButtonClick();

@@ -1,8 +1,9 @@
 // libFuzzer target for VexoForge's program files (.tol): the bytes are opened as a program over a
 // layer list that already holds one. A refused file leaves the program, its file name and layers
-// as they were and says "文件格式错误", or the memory message when its beats need more than the
-// memory budget (counting the blank beat of a file without beats); a file whose header promises
-// beats but that holds not one whole beat is refused. An accepted one holds one layer of the
+// as they were and says "文件格式错误", the grid's message for a file without beats whose blank
+// beat would have more than `MaxBlankBeatCells` cells, or the memory message when its beats need
+// more than the memory budget (counting that blank beat); a file whose header promises beats but
+// that holds not one whole beat is refused. An accepted one holds one layer of the
 // first header's geometry with (size - 14) / 3 / rows / columns beats (at least one), each channel
 // b read as (b << 1) | (b & 1). Saving it and opening the saved file gives the same program.
 #include <algorithm>
@@ -71,16 +72,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     files.FileName = QStringLiteral("old.tol");
     files.MemoryBudget = FuzzMemoryBudget;
     const TFuzzSnapshot before = Snapshot(layers);
+    // The beats a file holds by its size, and whether it is one without beats on a grid too large.
+    const int headerRows = size >= 14 ? ByteOrder::LoadBE16(data + 4) : 0;
+    const int headerCols = size >= 14 ? ByteOrder::LoadBE16(data + 6) : 0;
+    const int64_t held =
+        headerRows > 0 && headerCols > 0 ? int64_t(size - 14) / 3 / headerRows / headerCols : 0;
+    const bool blankTooLarge = headerRows > 0 && headerCols > 0 && held == 0 &&
+                               ByteOrder::LoadBE32(data) == 0 &&
+                               int64_t(headerRows) * headerCols > forge::MaxBlankBeatCells;
     if (!files.OpenProgram(name)) {
         FUZZ_CHECK(Snapshot(layers) == before && files.FileName == QStringLiteral("old.tol"));
+        if (blankTooLarge) {
+            FUZZ_CHECK(ui.LastText() == forge::BlankBeatTooLargeMessage(headerRows, headerCols));
+            return 0;
+        }
         FUZZ_CHECK(ui.LastText() == QStringLiteral("文件格式错误") ||
-                   (ui.LastText().startsWith(QStringLiteral("内存不足")) && size >= 14 &&
-                    forge::ProgramMemory(int64_t(size - 14) / 3 / ByteOrder::LoadBE16(data + 4) /
-                                             ByteOrder::LoadBE16(data + 6),
-                                         ByteOrder::LoadBE16(data + 4),
-                                         ByteOrder::LoadBE16(data + 6)) > FuzzMemoryBudget));
+                   (ui.LastText().startsWith(QStringLiteral("内存不足")) &&
+                    forge::ProgramMemory(held, headerRows, headerCols) > FuzzMemoryBudget));
         return 0;
     }
+    FUZZ_CHECK(!blankTooLarge);
 
     FUZZ_CHECK(size >= 14 && layers.Count() == 1 && files.FileName == name && !files.Modified);
     const forge::TLayer& layer = *layers.SelectedLayer();

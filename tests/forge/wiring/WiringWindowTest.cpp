@@ -140,7 +140,7 @@ TEST(ForgeWiringWindow, DefinitionDialogAndConfirmation) {
     EXPECT_TRUE(dlg.CheckRed->isChecked() && dlg.CheckGreen->isChecked() && dlg.CheckBlue->isChecked());
     EXPECT_EQ(dlg.SpinEdit1->value(), 1);
     EXPECT_EQ(dlg.SpinEdit2->value(), 18);
-    // Multipliers, doubling and "从" move the range.
+    // Multipliers and doubling move the range.
     dlg.SpinEdit4->setValue(2);
     EXPECT_EQ(dlg.SpinEdit2->value(), 24);
     EXPECT_FALSE(dlg.SpinEdit3->isVisibleTo(&dlg));
@@ -148,9 +148,14 @@ TEST(ForgeWiringWindow, DefinitionDialogAndConfirmation) {
     EXPECT_TRUE(dlg.SpinEdit3->isVisibleTo(&dlg));
     dlg.SpinEdit3->setValue(2);
     EXPECT_EQ(dlg.SpinEdit2->value(), 48);
-    dlg.SpinEdit1->setValue(11);
-    EXPECT_EQ(dlg.SpinEdit2->value(), 58);
-    EXPECT_EQ(dlg.SpinEdit1->minimum(), 1);
+    // "从" and "到" only show the range: typing or stepping changes neither.
+    for (QSpinBox* box : {dlg.SpinEdit1, dlg.SpinEdit2}) {
+        box->selectAll();
+        QTest::keyClicks(box, "11");
+        QTest::keyClick(box, Qt::Key_Up);
+    }
+    EXPECT_EQ(dlg.SpinEdit1->value(), 1);
+    EXPECT_EQ(dlg.SpinEdit2->value(), 48);
     // A colour change sets "从" back to the next line.
     dlg.CheckGreen->setChecked(false);
     EXPECT_EQ(dlg.SpinEdit1->value(), 1);
