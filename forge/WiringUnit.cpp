@@ -18,9 +18,13 @@ int32_t Saturate(int64_t v) {
     return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
-/// The last line of a record: blue's when not 0, else green's when not 0, else red's.
-int32_t LastLine(const TLineData& d) {
-    return d.BlueLast != 0 ? d.BlueLast : d.GreenLast != 0 ? d.GreenLast : d.RedLast;
+/// The highest line any record of `list` drives. Whichever colour order a record has (blue's lines
+/// come first under "蓝绿红"), lines numbered after it must follow every one of them.
+int32_t HighestLine(const TLineList& list) {
+    int32_t highest = 0;
+    for (const TLineData& d : list)
+        highest = std::max(highest, d.LastWiredLine());
+    return highest;
 }
 
 } // namespace
@@ -304,7 +308,7 @@ QString TWiring::LoadWiringFile(TStream& stream, int rows, int cols, int baseCol
                 *first += offset;
                 *last += offset;
             }
-    if (!read.empty()) offset = LastLine(read.back());
+    offset = std::max(offset, HighestLine(read));
     list.insert(list.end(), read.begin(), read.end());
     return {};
 }
@@ -317,7 +321,7 @@ void TWiring::TakeLoaded(TLineList&& list, int rows, int cols) {
 
 void TWiring::TakeRecords(TLineList&& list) {
     Lines = std::move(list);
-    NextLine = Lines.empty() ? 1 : Saturate(int64_t(LastLine(Lines.back())) + 1);
+    NextLine = Saturate(int64_t(HighestLine(Lines)) + 1);
     Steps.clear();
     OfShownProgram = true;
 }

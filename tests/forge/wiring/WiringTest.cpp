@@ -433,7 +433,7 @@ TEST(ForgeWiring, LoadingFilesOneAfterTheOtherRenumbersTheirLines) {
     EXPECT_EQ(w.Display->GetCell(1, 3), White);
 }
 
-TEST(ForgeWiring, NextLineAfterALoadFollowsTheLastRecord) {
+TEST(ForgeWiring, NextLineAfterALoadFollowsTheHighestLine) {
     struct Case {
         std::array<int, 6> Lines; // red first/last, green, blue
         int32_t Next;
@@ -441,6 +441,7 @@ TEST(ForgeWiring, NextLineAfterALoadFollowsTheLastRecord) {
         {{1, 2, 3, 4, 5, 9}, 10}, // blue's last
         {{1, 2, 3, 7, 0, 0}, 8},  // no blue: green's last
         {{6, 6, 0, 0, 0, 0}, 7},  // red's
+        {{7, 7, 6, 6, 5, 5}, 8},  // "蓝绿红": blue's lines come first, red's last is the highest
     };
     for (const Case& c : cases) {
         Bytes f = Header(1, 1, 3, 1);
