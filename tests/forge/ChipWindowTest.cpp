@@ -77,7 +77,7 @@ TEST(ChipWindow, TheChipImportShowsItsHintWholeAtAnyFontSize) {
             form.setFont(font);
         }
         EXPECT_EQ(WindowCheck::CutControls(form), "") << points;
-        EXPECT_EQ(ForgeWindowTestUtil::ShownPlaceholder(*form.Edit2), form.Edit2->placeholderText())
+        EXPECT_EQ(WindowCheck::ShownPlaceholder(*form.Edit2), form.Edit2->placeholderText())
             << points;
     }
 }

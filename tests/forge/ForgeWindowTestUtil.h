@@ -5,9 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QLineEdit>
-#include <QStyle>
-#include <QStyleOptionFrame>
 #include <QTest>
 
 #include "editors/NewUnit.h"
@@ -37,22 +34,6 @@ inline void ShowWithNewProgram(forge::TMainFrm& frm, int rows, int cols, int cel
         n.CelHSpinEdit->setValue(cellHeight);
         n.ColorsSpinEdit->setValue(baseColors);
     });
-}
-
-/// The placeholder an empty line edit shows, as it paints it: elided to its text area, the style's
-/// contents rectangle less the text margins and two pixels each side.
-inline QString ShownPlaceholder(const QLineEdit& edit) {
-    QStyleOptionFrame option;
-    option.initFrom(&edit);
-    option.rect = edit.rect();
-    option.lineWidth =
-        edit.hasFrame() ? edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &edit) : 0;
-    option.state |= QStyle::State_Sunken;
-    if (edit.isReadOnly()) option.state |= QStyle::State_ReadOnly;
-    const QRect area = edit.style()
-                           ->subElementRect(QStyle::SE_LineEditContents, &option, &edit)
-                           .marginsRemoved(edit.textMargins());
-    return edit.fontMetrics().elidedText(edit.placeholderText(), Qt::ElideRight, area.width() - 4);
 }
 
 } // namespace ForgeWindowTestUtil

@@ -499,7 +499,7 @@ TEST(MainWindow, NoControlOfTheWindowOrItsDialogsIsCutOff) {
         // A hint in an empty box is drawn whole, not ended by "…", at the size the window opens with.
         for (const QLineEdit* edit : window->findChildren<QLineEdit*>()) {
             if (edit->isVisible() && edit->text().isEmpty()) {
-                EXPECT_EQ(ForgeWindowTestUtil::ShownPlaceholder(*edit), edit->placeholderText())
+                EXPECT_EQ(WindowCheck::ShownPlaceholder(*edit), edit->placeholderText())
                     << window->metaObject()->className();
             }
         }

@@ -46,23 +46,6 @@ bool ShowsText(const QWidget* w) {
     return !b || !b->text().isEmpty();
 }
 
-// Width of the area a line edit draws its text and placeholder in, as the edit paints it: the
-// style's contents rectangle of its contents, less the text margins and two pixels each side.
-int TextAreaWidth(const QLineEdit& edit) {
-    QStyleOptionFrame option;
-    option.initFrom(&edit);
-    option.rect = edit.contentsRect();
-    option.lineWidth =
-        edit.hasFrame() ? edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &edit) : 0;
-    option.midLineWidth = 0;
-    option.state |= QStyle::State_Sunken;
-    if (edit.isReadOnly()) option.state |= QStyle::State_ReadOnly;
-    option.features = QStyleOptionFrame::None;
-    const QMargins m = edit.textMargins();
-    return edit.style()->subElementRect(QStyle::SE_LineEditContents, &option, &edit).width() - m.left() -
-           m.right() - 4;
-}
-
 QString Name(const QWidget* w) {
     QString name = QString::fromUtf8(w->metaObject()->className());
     if (auto* b = qobject_cast<const QAbstractButton*>(w)) name += QStringLiteral(" \"%1\"").arg(b->text());
@@ -71,6 +54,22 @@ QString Name(const QWidget* w) {
 }
 
 } // namespace
+
+QString ShownPlaceholder(const QLineEdit& edit) {
+    QStyleOptionFrame option;
+    option.initFrom(&edit);
+    option.rect = edit.rect();
+    option.lineWidth =
+        edit.hasFrame() ? edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &edit) : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    if (edit.isReadOnly()) option.state |= QStyle::State_ReadOnly;
+    option.features = QStyleOptionFrame::None;
+    const QRect area = edit.style()
+                           ->subElementRect(QStyle::SE_LineEditContents, &option, &edit)
+                           .marginsRemoved(edit.textMargins());
+    return edit.fontMetrics().elidedText(edit.placeholderText(), Qt::ElideRight, area.width() - 4);
+}
 
 std::string CutControls(QWidget& window) {
     window.show();
@@ -108,17 +107,14 @@ std::string CutControls(QWidget& window) {
                        .arg(w->height())
                        .arg(least.width())
                        .arg(least.height());
-        // An empty line edit shows its placeholder, which it cuts when its text area is narrower.
+        // An empty line edit shows its placeholder, which it ends with "…" when its text area is
+        // narrower, by a fraction of a pixel too.
         if (auto* edit = qobject_cast<const QLineEdit*>(w);
             edit && control && edit->text().isEmpty() && !edit->placeholderText().isEmpty()) {
-            const int area = TextAreaWidth(*edit);
-            const int needed = edit->fontMetrics().horizontalAdvance(edit->placeholderText());
-            if (area < needed)
-                cut << QStringLiteral("%1 shows %2 of the %3 pixels of its placeholder \"%4\"")
-                           .arg(Name(w))
-                           .arg(area)
-                           .arg(needed)
-                           .arg(edit->placeholderText());
+            const QString shown = ShownPlaceholder(*edit);
+            if (shown != edit->placeholderText())
+                cut << QStringLiteral("%1 shows \"%2\" of its placeholder \"%3\"")
+                           .arg(Name(w), shown, edit->placeholderText());
         }
     }
     return cut.join(QLatin1Char('\n')).toStdString();

@@ -7,6 +7,7 @@
 #include <string>
 
 class QImage;
+class QLineEdit;
 class QTabWidget;
 class QWidget;
 
@@ -18,6 +19,10 @@ namespace WindowCheck {
 /// controls a user would see cut off, one a line; empty when there is none. Controls inside
 /// scroll areas are left out; they scroll.
 std::string CutControls(QWidget& window);
+
+/// The placeholder an empty line edit shows, as it paints it: elided ("…") to its text area, the
+/// style's contents rectangle less the text margins and two pixels each side.
+QString ShownPlaceholder(const QLineEdit& edit);
 
 /// The edges ("left", "right", "top", "bottom") of a rectangle outline that are not seen: an
 /// outline drawn between the grid lines at view pixels `topLeft` and `bottomRight` marks some
