@@ -327,10 +327,8 @@ void TControlLayer::SetCached(bool on, TBitmap32* bitmap) {
             // A pixel more each way: the outline's antialiased edge reaches into it.
             target->SetClipRect(box.adjusted(-1, -1, 1, 1));
         }
-        for (TGraphicBase* shape : layer->Shapes) {
-            shape->State->Draw(target, 255);
-            shape->State->SetCached(on, target);
-        }
+        for (TGraphicBase* shape : layer->Shapes)
+            DrawAndSetCached(*shape, on, target);
         if (target) target->ResetClipRect();
     }
 }
