@@ -177,6 +177,90 @@ void RasterizeCoverage(const TArrayOfArrayOfFixedPoint& contours, TPolyFillMode 
     }
 }
 
+int64_t CoverageWork(const TArrayOfArrayOfFixedPoint& contours, const QRect& clip) {
+    if (clip.isEmpty()) return 0;
+    int64_t work = 0;
+    for (const auto& c : contours) {
+        if (c.size() < 3) continue;
+        for (size_t i = 0; i < c.size(); ++i) {
+            const int64_t ya = c[i].Y, yb = c[(i + 1) % c.size()].Y;
+            if (ya == yb) continue;
+            // The pixel rows whose tops lie above the lower end and whose bottoms lie below the
+            // upper end, as the scan takes the edge into a row.
+            const int64_t first = std::max<int64_t>(clip.top(), FloorDiv(std::min(ya, yb), FixedOne));
+            const int64_t last = std::min<int64_t>(clip.bottom(), FloorDiv(std::max(ya, yb) - 1, FixedOne));
+            if (last >= first) work += (last - first + 1) * Samples;
+        }
+    }
+    return work;
+}
+
+QRect ContoursPixelBox(const TArrayOfArrayOfFixedPoint& contours) {
+    bool any = false;
+    int64_t left = 0, top = 0, right = 0, bottom = 0;
+    for (const auto& c : contours) {
+        if (c.size() < 3) continue;
+        for (const TFixedPoint& p : c) {
+            if (!any) left = right = p.X, top = bottom = p.Y;
+            any = true;
+            left = std::min<int64_t>(left, p.X);
+            top = std::min<int64_t>(top, p.Y);
+            right = std::max<int64_t>(right, p.X);
+            bottom = std::max<int64_t>(bottom, p.Y);
+        }
+    }
+    if (!any || right == left || bottom == top) return {};
+    return QRect(QPoint(int(FloorDiv(left, FixedOne)), int(FloorDiv(top, FixedOne))),
+                 QPoint(int(FloorDiv(right + FixedOne - 1, FixedOne)) - 1,
+                        int(FloorDiv(bottom + FixedOne - 1, FixedOne)) - 1));
+}
+
+void PixelFrameRects(const QRect& box, std::vector<QRect>& rects) {
+    if (box.isEmpty()) return;
+    rects.push_back(QRect(box.left(), box.top(), box.width(), 1));
+    if (box.height() > 1) rects.push_back(QRect(box.left(), box.bottom(), box.width(), 1));
+    if (box.height() > 2) {
+        rects.push_back(QRect(box.left(), box.top() + 1, 1, box.height() - 2));
+        if (box.width() > 1) rects.push_back(QRect(box.right(), box.top() + 1, 1, box.height() - 2));
+    }
+}
+
+void BoxCoverage(const QRect& box, const QRect& clip, TCoverageRows& result) {
+    const QRect r = box.intersected(clip);
+    for (int y = r.top(); y <= r.bottom() && !r.isEmpty(); ++y) {
+        result.Rows.push_back(QPoint(r.left(), y));
+        result.Coverage.emplace_back(size_t(r.width()), uint8_t(255));
+    }
+}
+
+namespace {
+
+// The drawing pass of this thread, if any.
+thread_local TRasterBudget* Pass = nullptr;
+
+} // namespace
+
+TRasterBudget::TRasterBudget(int64_t work) : Remaining(work) {
+    if (Pass) return;
+    Pass = this;
+    Outermost = true;
+}
+
+TRasterBudget::~TRasterBudget() {
+    if (Outermost) Pass = nullptr;
+}
+
+bool TRasterBudget::Take(int64_t work) {
+    if (!Pass) return true;
+    if (work > Pass->Remaining) return false;
+    Pass->Remaining -= work;
+    return true;
+}
+
+int64_t TRasterBudget::Left() {
+    return Pass ? Pass->Remaining : -1;
+}
+
 TColor32 BlendColor(TColor32 fg, TColor32 bg) {
     const uint32_t a = AlphaComponent(fg);
     if (a == 255) return fg;

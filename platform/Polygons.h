@@ -48,6 +48,54 @@ struct TCoverageRows {
 void RasterizeCoverage(const TArrayOfArrayOfFixedPoint& contours, TPolyFillMode mode, const QRect& clip,
                        TCoverageRows& result);
 
+/// The scan-line work of `RasterizeCoverage` for the contours inside `clip`: for every edge it
+/// fills along, the sample lines of the pixel rows of the clip that the edge reaches into. Found
+/// edge by edge, so that a fill can be weighed before it is made.
+int64_t CoverageWork(const TArrayOfArrayOfFixedPoint& contours, const QRect& clip);
+
+/// The pixels that the contours `RasterizeCoverage` fills (those of 3 points or more) can touch:
+/// from the pixel of their smallest coordinates to the pixel before their largest ones; empty for
+/// none or no area.
+QRect ContoursPixelBox(const TArrayOfArrayOfFixedPoint& contours);
+
+/// The edge pixels of a rectangle (its frame, one pixel wide) as at most four rectangles; nothing
+/// for an empty one.
+void PixelFrameRects(const QRect& box, std::vector<QRect>& rects);
+
+/// The coverage of a whole rectangle inside the clip: every pixel 255, one row per pixel row.
+void BoxCoverage(const QRect& box, const QRect& clip, TCoverageRows& result);
+
+/// While one lives, the fills made on this thread share one budget of scan-line work: one drawing
+/// pass (a repaint, a beat, the preparation of a playback). A fill whose `CoverageWork` is more
+/// than what is left takes nothing and is drawn by its caller in a cheap way instead (its box), so
+/// that outlines crossing each scan line thousands of times cost a pass a bounded time, however
+/// many of them a small file holds. A pass begun inside another shares the outer one.
+class TRasterBudget {
+public:
+    /// A pass that may take `work` (see `ForBitmap`).
+    explicit TRasterBudget(int64_t work);
+    ~TRasterBudget();
+    TRasterBudget(const TRasterBudget&) = delete;
+    TRasterBudget& operator=(const TRasterBudget&) = delete;
+    /// The fixed part of a pass's budget, about a seventh of a second of work.
+    static constexpr int64_t MaxPassWork = int64_t(1) << 24;
+    /// The budget of a pass drawing on the bitmap: the fixed part and one sample line crossing per
+    /// pixel. Ordinary drawings, even a panel of thousands of lamps over the largest canvas, take
+    /// a fraction of it.
+    static int64_t ForBitmap(const TBitmap32& bitmap) {
+        return MaxPassWork + int64_t(bitmap.Width()) * bitmap.Height();
+    }
+    /// Takes the work from the budget of this thread's pass: false, taking nothing, when it is more
+    /// than what is left; true outside a pass.
+    static bool Take(int64_t work);
+    /// What is left of this thread's pass; -1 outside a pass.
+    static int64_t Left();
+
+private:
+    int64_t Remaining = MaxPassWork;
+    bool Outermost = false;
+};
+
 /// `fg` laid over `bg` with the alpha of `fg`: alpha 255 gives `fg`, 0 gives `bg`; otherwise each
 /// colour channel is (f × a + b × (255 − a)) / 255 rounded to nearest and the alpha becomes
 /// ab + (255 − ab) × a / 255, rounded.

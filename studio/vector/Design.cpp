@@ -8,6 +8,7 @@
 
 #include <QPainter>
 
+#include "platform/Polygons.h"
 #include "studio/vector/GraphicBitmap.h"
 #include "studio/vector/GraphicGroup.h"
 #include "studio/vector/GraphicsExt.h"
@@ -1069,6 +1070,7 @@ void TDesign::MergePictures() {
     if (!picture || picture->GetTypeCode() != tcGraphicBitmap) return;
     picture->BakePicture();
     const float px = picture->Position.X, py = picture->Position.Y;
+    TRasterBudget pass(TRasterBudget::ForBitmap(picture->Picture));
     for (int i = 1; i < layer->GetCount(); ++i) {
         TGraphicBase* shape = layer->GetItem(i);
         // The shape keeps its own selection mark; the others are drawing switches set back on.

@@ -145,6 +145,13 @@ bool FilledContains(const QPainterPath& path, const QPoint& p) {
     return TAlternateFill(polygon).Contains(p);
 }
 
+// A pixel box as the fixed rectangle `GetBounds` gives; empty for none.
+TFixedRect FixedBox(const QRect& b) {
+    if (b.isEmpty()) return {};
+    return {FixedFromInt(b.left()), FixedFromInt(b.top()), FixedFromInt(b.left() + b.width()),
+            FixedFromInt(b.top() + b.height())};
+}
+
 // int32 count, checked against what the stream still holds (each item `itemSize` bytes).
 int32_t ReadCount(TStream& s, int itemSize, const char* what) {
     const int32_t n = s.ReadInt32LE();
@@ -291,15 +298,15 @@ void TFontGraphic::Draw(TBitmap32* bitmap, uint32_t colour) {
 
 void TFontGraphic::GetBounds(TFixedRect& rect) {
     TCanvasScope inCanvas(*this);
-    QPainterPath path;
-    DrawPath(path);
-    const QRect b = FilledBox(path);
-    if (b.isEmpty()) {
-        rect = TFixedRect{};
+    if (Bounds.Valid && Bounds.Matrix == Transformation.Matrix && Bounds.Points == Points.Points &&
+        Bounds.Types == PointTypes) {
+        rect = Bounds.Rect;
         return;
     }
-    rect = TFixedRect{FixedFromInt(b.left()), FixedFromInt(b.top()), FixedFromInt(b.left() + b.width()),
-                      FixedFromInt(b.top() + b.height())};
+    QPainterPath path;
+    DrawPath(path);
+    rect = FixedBox(FilledBox(path));
+    Bounds = {true, Transformation.Matrix, Points.Points, PointTypes, rect};
 }
 
 void TFontGraphic::AddToPolygon(TArrayOfArrayOfFixedPoint& polygon) {
@@ -333,7 +340,8 @@ void TFontGraphic::SaveToStream(TStream& s) {
 
 void TFontGraphic::SetCanvasPath(const TArrayOfFixedPoint& points, const std::vector<uint8_t>& types) {
     PointTypes = types;
-    const QRect r = PathRegionBox(FixedToIntPoints(points), types);
+    const TArrayOfPoint canvas = FixedToIntPoints(points);
+    const QRect r = PathRegionBox(canvas, types);
     const int left = r.isEmpty() ? 0 : r.left(), top = r.isEmpty() ? 0 : r.top();
     Width = r.isEmpty() ? 0.0f : float(r.width());
     Height = r.isEmpty() ? 0.0f : float(r.height());
@@ -344,6 +352,13 @@ void TFontGraphic::SetCanvasPath(const TArrayOfFixedPoint& points, const std::ve
     Points.SetFixedPoints(own);
     SetPosition({float(left), float(top)});
     SetPivot({Width / 2, Height / 2});
+    // Where the shape now draws the same whole points, the box just found is its bounds: the
+    // groups it is read into take it from here rather than scanning the outline again.
+    RebuildMatrix();
+    TArrayOfPoint placed;
+    Points.GetIntPoints(placed);
+    if (TransformIntPoints(placed) == canvas)
+        Bounds = {true, Transformation.Matrix, Points.Points, PointTypes, FixedBox(r)};
     UpdateTransformation();
 }
 

@@ -81,6 +81,20 @@ public:
     /// first line at y = 0 and the text starting at x = 0.
     static void TextOutline(const QString& text, const QFont& font, TArrayOfPoint& points,
                             std::vector<uint8_t>& types);
+
+private:
+    /// The last bounds found, with the canvas matrix and the path they were found for. Finding an
+    /// outline's area scans its lines, and groups ask their members again at every level of
+    /// nesting (a legacy group takes its frame from them): the same path in the same place is
+    /// scanned once.
+    struct TBoundsMemo {
+        bool Valid = false;
+        TFloatMatrix Matrix{};
+        TArrayOfFixedPoint Points;
+        std::vector<uint8_t> Types;
+        TFixedRect Rect;
+    };
+    TBoundsMemo Bounds;
 };
 
 /// A region as the platform's region data block: a 32-byte header (size 32, type 1, rectangle

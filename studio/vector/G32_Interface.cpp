@@ -5,6 +5,7 @@
 #include <cmath>
 #include <climits>
 #include <cstdlib>
+#include <iterator>
 #include <numbers>
 
 #include <QPainterPath>
@@ -77,19 +78,26 @@ void DrawCoverageThreshold(TBitmap32& bitmap, const TCoverageRows& cov, TColor32
                 bitmap.SetPixelS(cov.Rows[k].x() + int(i), cov.Rows[k].y(), colour);
 }
 
+void FillRects(TBitmap32& bitmap, const std::vector<QRect>& rects, TColor32 colour) {
+    for (const QRect& r : rects)
+        FillRectS(bitmap, r, colour);
+}
+
 void FillContours(TBitmap32& bitmap, const TArrayOfArrayOfFixedPoint& contours, TPolyFillMode mode,
                   TColor32 colour, bool antialiased) {
+    // Past the budget of the drawing pass the outline shows as the frame of its box.
+    if (!TRasterBudget::Take(CoverageWork(contours, bitmap.ClipRect()))) {
+        std::vector<QRect> frame;
+        PixelFrameRects(ContoursPixelBox(contours), frame);
+        FillRects(bitmap, frame, colour);
+        return;
+    }
     TCoverageRows cov;
     RasterizeCoverage(contours, mode, bitmap.ClipRect(), cov);
     if (antialiased)
         DrawCoverage(bitmap, cov, colour);
     else
         DrawCoverageThreshold(bitmap, cov, colour);
-}
-
-void FillRects(TBitmap32& bitmap, const std::vector<QRect>& rects, TColor32 colour) {
-    for (const QRect& r : rects)
-        FillRectS(bitmap, r, colour);
 }
 
 // A polygon's pixels, filled over the bitmap's clip.
@@ -262,9 +270,10 @@ void PointsBounds(const TArrayOfFixedPoint& points, TFixedRect& rect) {
     }
 }
 
-void TCoverageRuns::Assign(const std::vector<QPoint>& rows,
-                           const std::vector<std::vector<uint8_t>>& coverage) {
+void TCoverageRuns::Assign(const std::vector<QPoint>& rows, const std::vector<std::vector<uint8_t>>& coverage,
+                           const std::vector<QRect>& frames) {
     Clear();
+    Frames = frames;
     const size_t n = std::min(rows.size(), coverage.size());
     for (size_t k = 0; k < n; ++k) {
         const std::vector<uint8_t>& bytes = coverage[k];
@@ -290,6 +299,7 @@ void TCoverageRuns::Draw(TBitmap32& bitmap, TColor32 colour) const {
         if (run.Y >= clip.top() && run.Y <= clip.bottom())
             DrawCoverageSpan(bitmap.ScanLine(run.Y), run.X, Bytes.data() + run.Offset, run.Length, clip,
                              colour);
+    FillRects(bitmap, Frames, colour);
 }
 
 void TGR32Graphics::ClearCache() {
@@ -298,6 +308,7 @@ void TGR32Graphics::ClearCache() {
     CachedCoverage.clear();
     CachedRects.clear();
     CachedOutline.clear();
+    CachedFrames.clear();
 }
 
 void TGR32Graphics::DrawCache(const std::vector<QPoint>& rows,
@@ -305,9 +316,18 @@ void TGR32Graphics::DrawCache(const std::vector<QPoint>& rows,
     if (Bitmap) DrawCoverage(*Bitmap, rows, coverage, colour);
 }
 
+void TGR32Graphics::DrawCacheIn(TColor32 colour) {
+    DrawCache(CachedRows, CachedCoverage, colour);
+    if (Bitmap) FillRects(*Bitmap, CachedFrames, colour);
+}
+
 void TGR32Graphics::RasterizeToCache(const TArrayOfArrayOfFixedPoint& contours, TPolyFillMode mode) {
     ClearCache();
     if (!Bitmap) return;
+    if (!TRasterBudget::Take(CoverageWork(contours, Bitmap->ClipRect()))) {
+        PixelFrameRects(ContoursPixelBox(contours), CachedFrames);
+        return;
+    }
     TCoverageRows cov;
     RasterizeCoverage(contours, mode, Bitmap->ClipRect(), cov);
     CachedRows = std::move(cov.Rows);
@@ -557,6 +577,13 @@ void TGR32Graphics::FillPathRegion(const TArrayOfFixedPoint& points) {
 
 void TGR32Graphics::ApplyMask(const TBitmap32& mask) {
     ++CacheVersion;
+    // Frames become coverage, so that the mask clips them as it clips the rest.
+    TCoverageRows frames;
+    for (const QRect& r : CachedFrames)
+        BoxCoverage(r, mask.BoundsRect(), frames);
+    CachedFrames.clear();
+    std::move(frames.Rows.begin(), frames.Rows.end(), std::back_inserter(CachedRows));
+    std::move(frames.Coverage.begin(), frames.Coverage.end(), std::back_inserter(CachedCoverage));
     const size_t n = std::min(CachedRows.size(), CachedCoverage.size());
     std::vector<QPoint> rows;
     std::vector<std::vector<uint8_t>> coverage;

@@ -15,7 +15,8 @@
 
 /// Coverage kept as runs of covered pixels: run k starts at pixel (X, Y) and has `Length` coverage
 /// bytes in `Bytes` from `Offset`. Stretches of no coverage are left out, so an outline keeps
-/// only its rim.
+/// only its rim. `Frames` are whole pixels drawn after the runs (the frames of outlines drawn past
+/// their pass's budget, see `TGR32Graphics::CachedFrames`).
 struct TCoverageRuns {
     struct TRun {
         int X = 0;
@@ -25,12 +26,16 @@ struct TCoverageRuns {
     };
     std::vector<TRun> Runs;
     std::vector<uint8_t> Bytes;
+    std::vector<QRect> Frames;
     void Clear() {
         Runs.clear();
         Bytes.clear();
+        Frames.clear();
     }
-    /// Replaces the runs by those of coverage rows (the vectors keep their storage).
-    void Assign(const std::vector<QPoint>& rows, const std::vector<std::vector<uint8_t>>& coverage);
+    /// Replaces the runs by those of coverage rows and the frames by `frames` (the vectors keep
+    /// their storage).
+    void Assign(const std::vector<QPoint>& rows, const std::vector<std::vector<uint8_t>>& coverage,
+                const std::vector<QRect>& frames = {});
     /// Blends the colour onto the bitmap as `DrawCoverage` does with the rows they came from.
     void Draw(TBitmap32& bitmap, TColor32 colour) const;
 };
@@ -76,6 +81,10 @@ public:
     /// its edges.
     std::vector<QRect> CachedRects;
     std::vector<QPoint> CachedOutline;
+    /// Pixel rectangles drawn whole with the cached coverage: an outline whose fill would take more
+    /// than what is left of its drawing pass's budget (`TRasterBudget`) is kept and drawn as the
+    /// frame of its box, which costs no more than its edge pixels.
+    std::vector<QRect> CachedFrames;
     /// On: the drawing operations skip rasterising and draw what is cached.
     bool UseCache = false;
     /// Counts the changes of the cache made through this context's operations.
@@ -129,7 +138,7 @@ public:
 
 private:
     void RasterizeToCache(const TArrayOfArrayOfFixedPoint& contours, TPolyFillMode mode);
-    void DrawCacheIn(TColor32 colour) { DrawCache(CachedRows, CachedCoverage, colour); }
+    void DrawCacheIn(TColor32 colour);
     void BuildTypedPath(const std::vector<QPoint>& points, const std::vector<uint8_t>& types,
                         TArrayOfArrayOfFixedPoint& contours, std::vector<bool>& closed) const;
     void WideLine(TFixedPoint p1, TFixedPoint p2);

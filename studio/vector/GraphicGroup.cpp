@@ -231,10 +231,8 @@ void TGroup::DrawFrame(const TFrameDataLayers* gridLayers, int beat, TBitmap32* 
 
 void TGroup::SetCached(bool on, TBitmap32* bitmap) {
     TGraphicBase::SetCached(on, bitmap);
-    for (TGraphicBase* m : Children) {
-        m->State->Draw(bitmap, 255);
-        m->State->SetCached(on, bitmap);
-    }
+    for (TGraphicBase* m : Children)
+        DrawAndSetCached(*m, on, bitmap);
 }
 
 void TGroup::GetBounds(TFixedRect& rect) {
@@ -628,6 +626,11 @@ int StoredRecordCount(const TGraphicBaseList& shapes) {
     for (const TGraphicBase* shape : shapes)
         n += shape->StoredRecordCount();
     return n;
+}
+
+void DrawAndSetCached(TGraphicBase& shape, bool on, TBitmap32* bitmap) {
+    if (shape.StateKind != skPlain || !dynamic_cast<TGroup*>(&shape)) shape.State->Draw(bitmap, 255);
+    shape.State->SetCached(on, bitmap);
 }
 
 void ForEachShape(TGraphicBase* shape, const std::function<void(TGraphicBase*)>& visit) {

@@ -182,6 +182,12 @@ private:
 /// The number of shape records a list of shapes is written as.
 int StoredRecordCount(const TGraphicBaseList& shapes);
 
+/// How a playback prepares a shape: drawn once through its state in colour 255, then its cache
+/// set through its state. A group of the plain state is not drawn first, as setting its cache
+/// draws each of its members: a shape nested n groups deep is drawn once, not n + 1 times, and
+/// leaves the same cache.
+void DrawAndSetCached(TGraphicBase& shape, bool on, TBitmap32* bitmap);
+
 /// The shape, then depth first the members of its groups and perspective wrapper.
 void ForEachShape(TGraphicBase* shape, const std::function<void(TGraphicBase*)>& visit);
 /// Whether `part` is the shape itself or one of its members at any depth.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/Polygons.h"
 #include "studio/vector/GraphicGroup.h"
 #include "studio/vector/GraphicsExt.h"
 
@@ -56,6 +57,15 @@ void BlendCoverageWithPattern(TBitmap32& target, const TCoverageRows& coverage, 
     }
 }
 
+// The coverage of a mask outline inside the clip; past the budget of the drawing pass, its whole
+// box, so that the layer shows inside the box rather than nowhere.
+void MaskCoverage(const TArrayOfArrayOfFixedPoint& polygon, const QRect& clip, TCoverageRows& coverage) {
+    if (TRasterBudget::Take(CoverageWork(polygon, clip)))
+        RasterizeCoverage(polygon, TPolyFillMode::Winding, clip, coverage);
+    else
+        BoxCoverage(ContoursPixelBox(polygon), clip, coverage);
+}
+
 } // namespace
 
 void FillPolygonWithPattern(TBitmap32& target, const TArrayOfArrayOfFixedPoint& polygon,
@@ -63,7 +73,7 @@ void FillPolygonWithPattern(TBitmap32& target, const TArrayOfArrayOfFixedPoint& 
     const QRect clip = target.ClipRect() & pattern.BoundsRect();
     if (clip.isEmpty()) return;
     TCoverageRows coverage;
-    RasterizeCoverage(polygon, TPolyFillMode::Winding, clip, coverage);
+    MaskCoverage(polygon, clip, coverage);
     BlendCoverageWithPattern(target, coverage, pattern);
 }
 
@@ -304,6 +314,8 @@ void TControlLayer::SetViewMapped(bool on) {
 }
 
 void TControlLayer::SetCached(bool on, TBitmap32* bitmap) {
+    // Every shape draws once: one drawing pass.
+    TRasterBudget pass(bitmap ? TRasterBudget::ForBitmap(*bitmap) : TRasterBudget::MaxPassWork);
     for (TLayer* layer : Layers) {
         // A masked layer rasterises into its layer bitmap, clipped to the mask shape's box; a
         // masked layer without one draws straight onto the given bitmap.
@@ -315,15 +327,14 @@ void TControlLayer::SetCached(bool on, TBitmap32* bitmap) {
             // A pixel more each way: the outline's antialiased edge reaches into it.
             target->SetClipRect(box.adjusted(-1, -1, 1, 1));
         }
-        for (TGraphicBase* shape : layer->Shapes) {
-            shape->State->Draw(target, 255);
-            shape->State->SetCached(on, target);
-        }
+        for (TGraphicBase* shape : layer->Shapes)
+            DrawAndSetCached(*shape, on, target);
         if (target) target->ResetClipRect();
     }
 }
 
 void TControlLayer::PrepareMaskLayers() {
+    TRasterBudget pass(TRasterBudget::MaxPassWork);
     for (TLayer* layer : Layers) {
         layer->MaskBox = QRect();
         layer->MaskCoverage.Clear();
@@ -340,8 +351,7 @@ void TControlLayer::PrepareMaskLayers() {
         layer->MaskShape->AddToPolygon(*layer->MaskPolygon);
         // The mask is kept as coverage rather than multiplied into each shape's cache: thin and
         // wide lines and pictures draw without a coverage cache, and they are clipped alike.
-        RasterizeCoverage(*layer->MaskPolygon, TPolyFillMode::Winding, layerBitmap.BoundsRect(),
-                          layer->MaskCoverage);
+        MaskCoverage(*layer->MaskPolygon, layerBitmap.BoundsRect(), layer->MaskCoverage);
         DrawCoverage(layerBitmap, layer->MaskCoverage, MaskPixel);
         for (size_t k = 0; k < layer->MaskCoverage.Rows.size(); ++k) {
             const QPoint start = layer->MaskCoverage.Rows[k];
@@ -351,6 +361,7 @@ void TControlLayer::PrepareMaskLayers() {
 }
 
 void TControlLayer::Paint(TBitmap32& bitmap) {
+    TRasterBudget pass(TRasterBudget::ForBitmap(bitmap));
     for (TLayer* layer : Layers)
         if (layer->Visible) layer->Draw(bitmap);
     if (OnPaintOver) OnPaintOver(bitmap);

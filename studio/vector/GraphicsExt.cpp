@@ -837,18 +837,20 @@ void DrawLive(TGR32Graphics& g, int kind, bool filled, const TArrayOfFixedPoint&
     if (filled) {
         g.ClearCache();
         fill();
-        if (keep) m.Fill.Assign(g.CachedRows, g.CachedCoverage);
+        if (keep) m.Fill.Assign(g.CachedRows, g.CachedCoverage, g.CachedFrames);
         const std::vector<QPoint> rows = std::move(g.CachedRows);
         const std::vector<std::vector<uint8_t>> cov = std::move(g.CachedCoverage);
+        std::vector<QRect> frames = std::move(g.CachedFrames);
         g.ClearCache();
         outline();
-        if (keep) m.Outline.Assign(g.CachedRows, g.CachedCoverage);
+        if (keep) m.Outline.Assign(g.CachedRows, g.CachedCoverage, g.CachedFrames);
         MergeCoverage(g, rows, cov);
+        g.CachedFrames.insert(g.CachedFrames.end(), frames.begin(), frames.end());
     } else {
         outline();
         if (keep) {
             m.Fill.Clear();
-            m.Outline.Assign(g.CachedRows, g.CachedCoverage);
+            m.Outline.Assign(g.CachedRows, g.CachedCoverage, g.CachedFrames);
         }
     }
     if (!keep) return;

@@ -1,5 +1,6 @@
 #include "studio/vector/MovieFrames.h"
 
+#include "platform/Polygons.h"
 #include "studio/grid/FrameDataLayer.h"
 #include "studio/grid/FrameDesign.h"
 #include "studio/vector/GraphicLayers.h"
@@ -47,6 +48,8 @@ int TMovieFrames::Start() {
 
 bool TMovieFrames::RenderFrame(int n) {
     if (!FControlLayer) return true;
+    // What is not cached (thin lines, wide pens) is drawn again each beat: one drawing pass.
+    TRasterBudget pass(TRasterBudget::ForBitmap(DemoBitmap));
     if (Prepared) DemoBitmap.Clear(clBlack32);
     for (int i = 0; i < FControlLayer->GetCount(); ++i) {
         TLayer* layer = FControlLayer->GetLayer(i);

@@ -74,6 +74,8 @@ TEST(PolygonsTest, CoverageIsTheModelsForRandomContours) {
         }
         const QRect clip(int(random() % 6) - 3, int(random() % 6) - 3, 4 + int(random() % 20),
                          4 + int(random() % 20));
+        // The box an outline past the budget is drawn as holds every pixel it covers.
+        const QRect box = ContoursPixelBox(contours);
         for (const TPolyFillMode mode : {TPolyFillMode::Winding, TPolyFillMode::Alternate}) {
             TCoverageRows cov;
             RasterizeCoverage(contours, mode, clip, cov);
@@ -83,6 +85,9 @@ TEST(PolygonsTest, CoverageIsTheModelsForRandomContours) {
                 for (size_t i = 0; i < cov.Coverage[k].size(); ++i) {
                     const QPoint p = cov.Rows[k] + QPoint(int(i), 0);
                     ASSERT_TRUE(clip.contains(p));
+                    if (cov.Coverage[k][i] != 0) {
+                        ASSERT_TRUE(box.contains(p)) << p.x() << "," << p.y();
+                    }
                     got[size_t((p.y() - clip.top()) * clip.width() + p.x() - clip.left())] =
                         cov.Coverage[k][i];
                 }
@@ -94,6 +99,85 @@ TEST(PolygonsTest, CoverageIsTheModelsForRandomContours) {
                         << int(mode) << " " << x << "," << y;
         }
     }
+}
+
+// What a fill costs before it is made (the sample lines of the clip's rows each edge reaches into),
+// the box an outline past its budget shows and that box's frame.
+TEST(PolygonsTest, WorkBoxAndFrameOfContours) {
+    const struct {
+        const char* Name;
+        TArrayOfArrayOfFixedPoint Contours;
+        QRect Clip;
+        int64_t Work;
+        QRect Box;
+    } cases[] = {
+        {"square of 2 x 2 pixels", {Square(1, 1, 3, 3)}, QRect(0, 0, 5, 5), 2 * 2 * 8, QRect(1, 1, 2, 2)},
+        {"half-pixel square", {Square(0.5, 0.5, 2.5, 2.5)}, QRect(0, 0, 5, 5), 2 * 3 * 8, QRect(0, 0, 3, 3)},
+        {"rows above and below the clip",
+         {Square(0, -10, 4, 20)},
+         QRect(0, 0, 5, 5),
+         2 * 5 * 8,
+         QRect(0, -10, 4, 30)},
+        {"wholly beside the clip", {Square(10, 1, 12, 3)}, QRect(0, 0, 5, 5), 2 * 2 * 8, QRect(10, 1, 2, 2)},
+        {"wholly below the clip", {Square(1, 9, 3, 12)}, QRect(0, 0, 5, 5), 0, QRect(1, 9, 2, 3)},
+        {"two points only", {{Px(0, 0), Px(4, 4)}}, QRect(0, 0, 5, 5), 0, QRect()},
+        {"a flat triangle", {{Px(0, 2), Px(3, 2), Px(1, 2)}}, QRect(0, 0, 5, 5), 0, QRect()},
+        {"a slanted triangle and a square",
+         {{Px(0, 0), Px(4, 1.5), Px(1, 3)}, Square(2, 2, 3, 4)},
+         QRect(0, 0, 5, 5),
+         (2 + 3 + 2) * 8 + 2 * 2 * 8,
+         QRect(0, 0, 4, 4)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(CoverageWork(c.Contours, c.Clip), c.Work);
+        EXPECT_EQ(ContoursPixelBox(c.Contours), c.Box);
+    }
+
+    const struct {
+        QRect Box;
+        std::vector<QRect> Frame;
+    } frames[] = {
+        {QRect(), {}},
+        {QRect(2, 3, 1, 1), {QRect(2, 3, 1, 1)}},
+        {QRect(2, 3, 4, 1), {QRect(2, 3, 4, 1)}},
+        {QRect(2, 3, 1, 4), {QRect(2, 3, 1, 1), QRect(2, 6, 1, 1), QRect(2, 4, 1, 2)}},
+        {QRect(2, 3, 4, 2), {QRect(2, 3, 4, 1), QRect(2, 4, 4, 1)}},
+        {QRect(2, 3, 4, 5), {QRect(2, 3, 4, 1), QRect(2, 7, 4, 1), QRect(2, 4, 1, 3), QRect(5, 4, 1, 3)}},
+    };
+    for (const auto& f : frames) {
+        std::vector<QRect> rects;
+        PixelFrameRects(f.Box, rects);
+        EXPECT_EQ(rects, f.Frame);
+    }
+
+    TCoverageRows whole;
+    BoxCoverage(QRect(-2, 1, 5, 2), QRect(0, 0, 4, 4), whole);
+    EXPECT_EQ(whole.Rows, (std::vector<QPoint>{{0, 1}, {0, 2}}));
+    EXPECT_EQ(whole.Coverage, (std::vector<std::vector<uint8_t>>(2, {255, 255, 255})));
+}
+
+// One pass's budget is shared by the fills made in it, passes begun inside it included; a fill
+// that does not fit takes nothing, so a smaller one after it may still fit.
+TEST(PolygonsTest, FillsOfOnePassShareItsBudget) {
+    EXPECT_TRUE(TRasterBudget::Take(int64_t(1) << 40));
+    EXPECT_EQ(TRasterBudget::Left(), -1);
+    {
+        TRasterBudget pass(100);
+        EXPECT_TRUE(TRasterBudget::Take(60));
+        {
+            TRasterBudget inner(TRasterBudget::MaxPassWork);
+            EXPECT_EQ(TRasterBudget::Left(), 40);
+            EXPECT_FALSE(TRasterBudget::Take(41));
+        }
+        EXPECT_EQ(TRasterBudget::Left(), 40);
+        EXPECT_TRUE(TRasterBudget::Take(40));
+        EXPECT_FALSE(TRasterBudget::Take(1));
+        EXPECT_TRUE(TRasterBudget::Take(0));
+    }
+    EXPECT_EQ(TRasterBudget::Left(), -1);
+    TBitmap32 bitmap(30, 20);
+    EXPECT_EQ(TRasterBudget::ForBitmap(bitmap), TRasterBudget::MaxPassWork + 600);
 }
 
 TEST(PolygonsTest, CoverageOfWholeAndHalfPixelSquares) {

@@ -1,11 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include <QImage>
 
 #include "ShapeTestUtil.h"
 #include "support/SequenceCheck.h"
 #include "platform/Errors.h"
+#include "platform/Polygons.h"
+#include "studio/vector/FontGraphic.h"
+#include "studio/vector/G32_Interface.h"
 #include "studio/vector/GraphicBaseFactory.h"
+#include "studio/vector/GraphicGroup.h"
 #include "studio/vector/GraphicLayers.h"
 #include "studio/vector/GraphicsExt.h"
 
@@ -38,6 +45,35 @@ TLayer* MaskedLayer(TControlLayer& control, TBitmap32& maskBitmap, QRect mask) {
     layer->LayerBitmap = &maskBitmap;
     control.MaskBitmap = &maskBitmap;
     return layer;
+}
+
+// A filled text of one closed outline through the canvas points, in green.
+std::unique_ptr<TFontGraphic> Text(const TArrayOfPoint& points) {
+    auto t = std::make_unique<TFontGraphic>();
+    std::vector<uint8_t> types(points.size(), 2);
+    types.front() = 6;
+    types.back() = 3;
+    t->SetCanvasPath(TGraphicBase::IntToFixedPoints(points), types);
+    t->SetSelected(false);
+    t->SetFilled(true);
+    t->SetBrushColor(0x00FF00);
+    t->SetPenColor(0x00FF00);
+    return t;
+}
+
+// A zigzag of straight edges between rows top and bottom, one column apart, from column left.
+TArrayOfPoint Zigzag(int left, int corners, int top, int bottom) {
+    TArrayOfPoint points;
+    for (int i = 0; i < corners; ++i)
+        points.push_back(QPoint(left + i, i % 2 ? bottom : top));
+    return points;
+}
+
+// The work a shape's drawing takes from a pass.
+int64_t DrawingWork(TGraphicBase& shape, TBitmap32& bitmap) {
+    TRasterBudget pass(TRasterBudget::MaxPassWork);
+    shape.DrawWithState(&bitmap);
+    return TRasterBudget::MaxPassWork - TRasterBudget::Left();
 }
 
 } // namespace
@@ -158,6 +194,180 @@ TEST(LayerDrawingTest, PaintsVisibleLayersBottomFirst) {
     EXPECT_EQ(buffer.pixel(35, 35), 0xFF000000u);
 }
 
+// Seeded drawings of ordinary shapes (texts of several outlines, filled or not, polylines of thin,
+// fractional and whole pens, ellipses, rectangles, groups of them): the designer's repaint, drawn
+// in its pass, gives the pixels the shapes draw outside any pass, as before there were passes.
+TEST(LayerDrawingTest, OrdinaryDrawingsDrawTheSamePixelsInTheirPass) {
+    std::mt19937 random(4307);
+    auto point = [&](int x, int y, int spread) {
+        return QPoint(x + int(random() % uint32_t(spread)), y + int(random() % uint32_t(spread)));
+    };
+    auto someShape = [&]() -> std::unique_ptr<TGraphicBase> {
+        const int x = int(random() % 140) - 10, y = int(random() % 100) - 10;
+        std::unique_ptr<TGraphicBase> shape;
+        switch (random() % 4) {
+        case 0: { // a text of up to three outlines, glyph-like
+            TArrayOfPoint points;
+            std::vector<uint8_t> types;
+            for (int c = 0, outlines = 1 + int(random() % 3); c < outlines; ++c)
+                for (int k = 0, n = 3 + int(random() % 10); k < n; ++k) {
+                    points.push_back(point(x, y, 40));
+                    types.push_back(k == 0 ? 6 : k + 1 == n ? 3 : 2);
+                }
+            auto text = std::make_unique<TFontGraphic>();
+            text->SetCanvasPath(TGraphicBase::IntToFixedPoints(points), types);
+            shape = std::move(text);
+            break;
+        }
+        case 1: {
+            auto line = std::make_unique<TPolyLine>();
+            TArrayOfPoint points;
+            for (int k = 0, n = 2 + int(random() % 8); k < n; ++k)
+                points.push_back(point(x, y, 50));
+            line->Points.SetIntPoints(points);
+            line->SetPenWidth(TFixed(int(random() % 3) * 32768 + 65536) * (random() % 3 == 0 ? 2 : 1));
+            shape = std::move(line);
+            break;
+        }
+        case 2: {
+            auto ellipse = std::make_unique<TEllipse>();
+            SetEllipseBounds(*ellipse, point(x, y, 10), point(x + 15, y + 15, 40));
+            shape = std::move(ellipse);
+            break;
+        }
+        default:
+            shape = Box(x, y, x + 1 + int(random() % 50), y + 1 + int(random() % 50));
+            break;
+        }
+        shape->SetSelected(false);
+        shape->SetFilled(random() % 2 == 0);
+        const uint32_t colour = uint32_t(random() & 0xFFFFFF);
+        shape->SetBrushColor(colour);
+        shape->SetPenColor(colour);
+        shape->UpdateTransformation();
+        return shape;
+    };
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        TControlLayer control;
+        TLayer* layer = control.GetCurrentLayer();
+        for (int i = 0, n = 10 + int(random() % 30); i < n; ++i) {
+            if (random() % 6 != 0) {
+                layer->Add(someShape());
+                continue;
+            }
+            auto group = std::make_unique<TGroup>();
+            for (int k = 0, members = 1 + int(random() % 4); k < members; ++k)
+                group->AddChild(someShape());
+            group->SetSelected(false);
+            group->UpdateTransformation();
+            layer->Add(std::move(group));
+        }
+        TBitmap32 outside(160, 120, clBlack32);
+        for (TGraphicBase* shape : layer->Shapes)
+            shape->DrawWithState(&outside);
+        for (int repaint = 0; repaint < 2; ++repaint) {
+            TBitmap32 inPass(160, 120, clBlack32);
+            control.Paint(inPass);
+            for (int y = 0; y < 120; ++y)
+                for (int x = 0; x < 160; ++x)
+                    ASSERT_EQ(inPass.Pixel(x, y), outside.Pixel(x, y)) << repaint << " " << x << "," << y;
+        }
+    }
+
+    // The budget leaves ordinary drawings far from it even on the largest canvas: a panel of
+    // 128 x 128 filled lamps over 8192 x 8192 pixels takes under a third of its pass.
+    TGR32Graphics g;
+    int64_t work = 0;
+    for (int row = 0; row < 128; ++row)
+        for (int col = 0; col < 128; ++col) {
+            TArrayOfFixedPoint lamp;
+            g.FlattenBezier(TGR32Graphics::EllipsePoints(FixedPoint(col * 64 + 4, row * 64 + 4),
+                                                         FixedPoint(col * 64 + 60, row * 64 + 60)),
+                            lamp);
+            work += CoverageWork({lamp}, QRect(0, 0, 8192, 8192));
+        }
+    EXPECT_LT(work, (TRasterBudget::MaxPassWork + int64_t(8192) * 8192) / 3);
+}
+
+// A fill that would take more than what is left of its pass is drawn as the one-pixel frame of its
+// box, and kept so in the cache (no coverage row): a filled text and a filled polyline, whose
+// repaint from the context's memo is the same. A shape after them that fits is drawn exactly.
+TEST(LayerDrawingTest, AShapePastItsPassBudgetShowsTheFrameOfItsBox) {
+    TControlLayer control;
+    TLayer* layer = control.GetCurrentLayer();
+    const TArrayOfPoint zigzag = Zigzag(2, 28, 2, 27);
+    TGraphicBase* text = layer->GetItem(layer->Add(Text(zigzag)));
+    auto line = std::make_unique<TPolyLine>();
+    line->Points.SetIntPoints(Zigzag(32, 28, 2, 27));
+    line->SetSelected(false);
+    line->SetFilled(true);
+    line->SetBrushColor(0x00FF00);
+    line->SetPenColor(0x00FF00);
+    line->UpdateTransformation();
+    TGraphicBase* polyline = layer->GetItem(layer->Add(std::move(line)));
+    const TArrayOfPoint triangle = {{62, 5}, {77, 10}, {67, 25}};
+    TGraphicBase* small = layer->GetItem(layer->Add(Text(triangle)));
+
+    TBitmap32 alone(90, 30, clBlack32);
+    const int64_t bigWork = DrawingWork(*text, alone);
+    const int64_t smallWork = DrawingWork(*small, alone);
+    ASSERT_GT(bigWork, 3 * smallWork);
+    const int64_t budget = 2 * smallWork;
+
+    // The boxes of the text's and the polyline's fill (the polyline's outline is a pixel wider).
+    const QRect textBox(2, 2, 27, 25), fillBox(32, 2, 27, 25);
+    std::vector<QRect> frames;
+    PixelFrameRects(textBox, frames);
+    PixelFrameRects(fillBox, frames);
+    auto onFrame = [&](int x, int y) {
+        return std::any_of(frames.begin(), frames.end(), [x, y](const QRect& r) { return r.contains(x, y); });
+    };
+    // The frames, and nothing else inside the boxes; the triangle as it draws alone.
+    auto check = [&](const TBitmap32& bmp) {
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 90; ++x) {
+                SCOPED_TRACE(testing::Message() << x << "," << y);
+                if (onFrame(x, y)) {
+                    ASSERT_EQ(bmp.Pixel(x, y), Green);
+                } else if (textBox.contains(x, y) || fillBox.adjusted(2, 2, -2, -2).contains(x, y)) {
+                    ASSERT_EQ(bmp.Pixel(x, y), clBlack32);
+                } else if (x >= 60) {
+                    ASSERT_EQ(bmp.Pixel(x, y), alone.Pixel(x, y));
+                }
+            }
+    };
+    for (int repaint = 0; repaint < 2; ++repaint) {
+        SCOPED_TRACE(repaint);
+        TBitmap32 bmp(90, 30, clBlack32);
+        TRasterBudget pass(budget);
+        control.Paint(bmp);
+        // Only the triangle took work; the polyline's repaint comes from its memo.
+        EXPECT_EQ(TRasterBudget::Left(), budget - smallWork);
+        check(bmp);
+        EXPECT_TRUE(text->Graphics->CachedRows.empty());
+        EXPECT_EQ(text->Graphics->CachedFrames, std::vector<QRect>(frames.begin(), frames.begin() + 4));
+        EXPECT_EQ(polyline->Graphics->LiveMemo.Fill.Frames,
+                  std::vector<QRect>(frames.begin() + 4, frames.end()));
+        EXPECT_EQ(polyline->Graphics->LiveMemo.Outline.Frames.size(), 4u);
+    }
+
+    // Set up for a playback in a pass as small, every shape keeps what it drew; a beat draws it.
+    TBitmap32 canvas(90, 30, clBlack32);
+    control.SetViewMapped(false);
+    control.SetLiveDraw(false);
+    {
+        TRasterBudget pass(budget);
+        control.SetCached(true, &canvas);
+    }
+    EXPECT_TRUE(text->Graphics->CachedRows.empty());
+    EXPECT_TRUE(polyline->Graphics->CachedRows.empty());
+    EXPECT_FALSE(small->Graphics->CachedRows.empty());
+    canvas.Clear(clBlack32);
+    layer->DrawFrame(nullptr, 0, canvas);
+    check(canvas);
+}
+
 TEST(LayerDrawingTest, PaintingTheViewBufferLeavesNoShapeOnItsPassingBitmap) {
     TControlLayer control;
     TGraphicBase* box = control.GetCurrentLayer()->GetItem(control.GetCurrentLayer()->Add(Box(4, 4, 20, 20)));
@@ -255,6 +465,48 @@ TEST(LayerDrawingTest, MaskedLayerShowsOnlyInsideTheMask) {
     control.Paint(bmp);
     EXPECT_EQ(bmp.Pixel(5, 5), Green);
     EXPECT_EQ(bmp.Pixel(35, 35), Blue);
+}
+
+// A mask outline past the budget of its pass shows the layer inside the mask's box, in the designer
+// and in a playback, while the layer's shapes that fit draw as they are.
+TEST(LayerDrawingTest, AMaskPastItsPassBudgetShowsTheLayerInsideItsBox) {
+    TControlLayer control;
+    TBitmap32 maskBitmap(40, 30);
+    TLayer* layer = MaskedLayer(control, maskBitmap, QRect(0, 0, 1, 1));
+    layer->RemoveAndFree(layer->MaskShape);
+    auto mask = Text(Zigzag(5, 20, 3, 22));
+    mask->SetStateKind(skMask);
+    TGraphicBase* maskShape = layer->GetItem(layer->Add(std::move(mask)));
+    layer->SetMaskShape(maskShape);
+    TGraphicBase* content = layer->GetItem(layer->Add(Box(0, 0, 40, 30)));
+    const QRect box(5, 3, 19, 19);
+
+    TBitmap32 bmp(40, 30, clBlack32);
+    const int64_t contentWork = DrawingWork(*content, bmp);
+    TArrayOfArrayOfFixedPoint outline;
+    maskShape->AddToPolygon(outline);
+    ASSERT_GT(CoverageWork(outline, bmp.BoundsRect()), contentWork);
+    bmp.Clear(clBlack32);
+    {
+        TRasterBudget pass(contentWork);
+        control.Paint(bmp);
+    }
+    TBitmap32 canvas(40, 30, clBlack32);
+    control.SetViewMapped(false);
+    control.SetLiveDraw(false);
+    control.SetCached(true, &canvas);
+    {
+        TRasterBudget pass(contentWork);
+        control.PrepareMaskLayers();
+    }
+    EXPECT_EQ(layer->MaskBox, box);
+    canvas.Clear(clBlack32);
+    layer->DrawFrame(nullptr, 0, canvas);
+    for (const TBitmap32* shown : {&bmp, &canvas})
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x)
+                ASSERT_EQ(shown->Pixel(x, y), box.contains(x, y) ? Green : clBlack32)
+                    << (shown == &bmp ? "designer " : "playback ") << x << "," << y;
 }
 
 TEST(LayerDrawingTest, PlaybackSetUpClipsCachedShapesToTheMask) {

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include "ShapeTestUtil.h"
 #include "platform/Errors.h"
+#include "platform/Polygons.h"
+#include "studio/vector/FontGraphic.h"
 #include "studio/vector/GraphicBaseFactory.h"
 #include "studio/vector/GraphicGroup.h"
 
@@ -51,6 +54,34 @@ TFixedRect Bounds(TGraphicBase& s) {
     TFixedRect b;
     s.GetBounds(b);
     return b;
+}
+
+// The path point types of one closed outline of n points.
+std::vector<uint8_t> ClosedTypes(size_t n) {
+    std::vector<uint8_t> types(n, 2);
+    types.front() = 6;
+    types.back() = 3;
+    return types;
+}
+
+// A filled legacy text record of one closed outline through the canvas points.
+Bytes LegacyText(const std::vector<QPoint>& points) {
+    Bytes out = Header(tcFontGraphic, 65536, 1).i32(int32_t(points.size()));
+    for (const QPoint& p : points)
+        out.i32(p.x() * 100).i32(p.y() * 100);
+    out.i32(int32_t(points.size()));
+    for (uint8_t t : ClosedTypes(points.size()))
+        out.u8(t);
+    return out.i32(0);
+}
+
+// The pixels of a bitmap, row by row.
+std::vector<TColor32> Pixels(const TBitmap32& b) {
+    std::vector<TColor32> out;
+    for (int y = 0; y < b.Height(); ++y)
+        for (int x = 0; x < b.Width(); ++x)
+            out.push_back(b.Pixel(x, y));
+    return out;
 }
 
 } // namespace
@@ -186,6 +217,89 @@ TEST(ShapeGroupTest, BadMemberCountsAndNestingAreRefused) {
         EXPECT_THROW(TGraphicBaseFactory::CreateGraphic(h, in, newForm, nullptr), EFormatError);
         // The failure leaves nothing behind: a fresh read still works.
         EXPECT_NE(ReadRecord(nestedRecord(3, newForm), newForm), nullptr);
+    }
+}
+
+// Legacy groups nested one inside the other, each level holding the next and a text or rectangle
+// of its own (seeded places and outlines): every group takes the box of all it holds (a text's
+// the box of its outline's area) and draws the pixels of the same shapes read one by one; each
+// outline's area is found once however deep it lies (the file's budget of that work shows it),
+// not once more for every level above it.
+TEST(ShapeGroupTest, NestedLegacyGroupsTakeTheirMembersBoxesFindingEachAreaOnce) {
+    std::mt19937 random(43);
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        const int depth = 8 + round * 6;
+        std::vector<Bytes> leaves;
+        std::vector<TFixedRect> boxes;
+        int64_t areaWork = 0;
+        for (int level = 0; level < depth; ++level) {
+            const int x = int(random() % 90), y = int(random() % 60);
+            if (level % 3 == 2) {
+                leaves.push_back(LegacyRect(x, y, x + 3 + int(random() % 20), y + 3 + int(random() % 20)));
+                boxes.push_back(Bounds(*ReadRecord(leaves.back(), false)));
+                continue;
+            }
+            std::vector<QPoint> outline;
+            for (int k = 0, n = 3 + int(random() % 9); k < n; ++k)
+                outline.push_back(QPoint(x + int(random() % 30), y + int(random() % 30)));
+            leaves.push_back(LegacyText(outline));
+            const QRect area = TFontGraphic::PathRegionBox(outline, ClosedTypes(outline.size()));
+            boxes.push_back(area.isEmpty() ? TFixedRect{}
+                                           : FR(area.left(), area.top(), area.left() + area.width(),
+                                                area.top() + area.height()));
+            TFontGraphic::TReadBudget budget;
+            ReadRecord(leaves.back(), false);
+            areaWork += TFontGraphic::TReadBudget::MaxFileRows - budget.Left;
+        }
+        // Level 0 is the outermost group; its own shape comes after the group it holds, so the
+        // innermost shape is drawn first.
+        Bytes nest = Header(tcGroup).i32(1).add(leaves.back());
+        for (int level = depth - 2; level >= 0; --level)
+            nest = Header(tcGroup).i32(2).add(nest).add(leaves[size_t(level)]);
+        TBitmap32 expected(128, 96, clBlack32);
+        for (auto leaf = leaves.rbegin(); leaf != leaves.rend(); ++leaf) {
+            auto shape = ReadRecord(*leaf, false);
+            shape->SetSelected(false);
+            shape->DrawWithState(&expected);
+        }
+
+        // A group's box: its first member's, extended by each later member's that is not empty.
+        std::vector<TFixedRect> groupBoxes(static_cast<size_t>(depth), TFixedRect{});
+        groupBoxes.back() = boxes.back();
+        for (int level = depth - 2; level >= 0; --level) {
+            TFixedRect box = groupBoxes[size_t(level) + 1];
+            const TFixedRect& own = boxes[size_t(level)];
+            if (own.Right > own.Left && own.Bottom > own.Top)
+                box = {std::min(box.Left, own.Left), std::min(box.Top, own.Top),
+                       std::max(box.Right, own.Right), std::max(box.Bottom, own.Bottom)};
+            groupBoxes[size_t(level)] = box;
+        }
+
+        TFontGraphic::TReadBudget budget;
+        auto outer = ReadRecord(nest, false);
+        EXPECT_EQ(TFontGraphic::TReadBudget::MaxFileRows - budget.Left, areaWork);
+        TGraphicBase* group = outer.get();
+        for (int level = 0; level < depth; ++level) {
+            const TFixedRect box = groupBoxes[size_t(level)];
+            ASSERT_NE(group, nullptr);
+            EXPECT_EQ(Bounds(*group), box) << level;
+            // A member's position is its offset from its group's.
+            auto corner = [](const TFixedRect& r) {
+                return TSinglePoint{float(FixedToFloat(r.Left)), float(FixedToFloat(r.Top))};
+            };
+            const TSinglePoint at = corner(box),
+                               from = level > 0 ? corner(groupBoxes[size_t(level) - 1]) : TSinglePoint{};
+            EXPECT_EQ(group->Position, (TSinglePoint{at.X - from.X, at.Y - from.Y})) << level;
+            EXPECT_EQ(group->Width, TGraphicBase::SizeOfFixedRect(box).X) << level;
+            auto* g = dynamic_cast<TGroup*>(group);
+            group = g && g->GetChildCount() > 0 ? g->GetChild(0) : nullptr;
+            if (!dynamic_cast<TGroup*>(group)) break;
+        }
+        TBitmap32 drawn(128, 96, clBlack32);
+        outer->SetSelected(false);
+        outer->DrawWithState(&drawn);
+        EXPECT_EQ(Pixels(drawn), Pixels(expected));
     }
 }
 
@@ -347,6 +461,36 @@ TEST(ShapeGroupTest, CachingDrawsEveryMemberOnceAndSetsItsCache) {
     EXPECT_EQ(GreenComponent(bmp.Pixel(12, 5)), 0);
     group.SetCached(false, &bmp);
     EXPECT_FALSE(group.GetChild(1)->Graphics->UseCache);
+
+    // Nested groups too: a text 12 groups deep is rasterised once (as the work taken from the
+    // pass's budget shows), not once for every group above it, and keeps the same cache.
+    const Bytes text = LegacyText({{3, 1}, {17, 4}, {9, 9}});
+    Bytes nest = text;
+    for (int level = 0; level < 12; ++level)
+        nest = Header(tcGroup).i32(1).add(nest);
+    auto alone = ReadRecord(text, false);
+    auto nested = ReadRecord(nest, false);
+    int64_t once = 0;
+    std::vector<std::vector<uint8_t>> cache;
+    for (TGraphicBase* shape : {alone.get(), nested.get()}) {
+        TBitmap32 canvas(20, 10, clBlack32);
+        shape->SetSelected(false);
+        TRasterBudget pass(TRasterBudget::MaxPassWork);
+        DrawAndSetCached(*shape, true, &canvas);
+        const int64_t taken = TRasterBudget::MaxPassWork - TRasterBudget::Left();
+        if (shape == alone.get()) {
+            once = taken;
+            cache = shape->Graphics->CachedCoverage;
+            continue;
+        }
+        EXPECT_EQ(taken, once);
+        TGraphicBase* leaf = shape;
+        while (auto* g = dynamic_cast<TGroup*>(leaf))
+            leaf = g->GetChild(0);
+        EXPECT_TRUE(leaf->Graphics->UseCache);
+        EXPECT_EQ(leaf->Graphics->CachedCoverage, cache);
+    }
+    EXPECT_GT(once, 0);
 }
 
 TEST(ShapeGroupTest, NormalizeAfterAPerspectiveKeepsTheBakedPlaces) {

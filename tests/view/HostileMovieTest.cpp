@@ -2,6 +2,7 @@
 // readers refuse them with a message or open them and play their first beats at ordinary cost.
 // Then the one canvas bound, from the designer's save to VexoView, at the bound and one past it.
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -118,8 +119,8 @@ Bytes CrossingText() {
 
 // A legacy filled text whose one outline zigzags through 1024 straight edges, each 32000 rows
 // high, the outline 31713 pixels wide: every scan line of its box crosses every edge.
-Bytes ZigzagText() {
-    constexpr int corners = 1024, step = 31, high = 32000;
+Bytes ZigzagText(int corners = 1024, int step = 31) {
+    constexpr int high = 32000;
     Bytes b = shapetest::Header(10, 65536, 1);
     b.i32(corners);
     for (int i = 0; i < corners; ++i)
@@ -128,6 +129,27 @@ Bytes ZigzagText() {
     for (int i = 1; i < corners; ++i)
         b.u8(i + 1 < corners ? 2 : 3);
     return b.i32(0);
+}
+
+// A version-6 polygon (4, filled) or polyline (11, a thin pen) zigzagging as `ZigzagText` does.
+Bytes ZigzagShape(uint8_t code) {
+    constexpr int corners = 1024, step = 31, high = 32000;
+    Bytes b = shapetest::Header(code, 65536, code == 4 ? 1 : 0);
+    b.add(shapetest::CommonPart(0, 0, 0, 0, float(corners * step), float(high))).i32(corners);
+    for (int i = 0; i < corners; ++i)
+        b.i32(i * step * 65536).i32((i % 2) * high * 65536);
+    if (code == 4) return b.i32(corners).i32(0); // corner count and diameter
+    return b.u8(0);                              // the curve flag
+}
+
+// `depth` legacy groups one inside the other around the shapes.
+Bytes NestedGroups(int depth, const std::vector<Bytes>& shapes) {
+    Bytes g = shapetest::Header(9).i32(int32_t(shapes.size()));
+    for (const Bytes& s : shapes)
+        g.add(s);
+    for (int level = 1; level < depth; ++level)
+        g = shapetest::Header(9).i32(1).add(g);
+    return g;
 }
 
 Bytes V3File(const Bytes& body) {
@@ -211,6 +233,34 @@ std::vector<THostile> HostileMovies() {
          [] { return V3File(LegacyBody(std::vector<Bytes>(100, ZigzagText()))); },
          {},
          1},
+        // Outlines that the read lets through are drawn within each drawing pass's budget.
+        {"20 zigzag texts on a canvas of 1000 x 8192",
+         [] { return V3File(LegacyBody(std::vector<Bytes>(20, ZigzagText()), 1000, 8192)); },
+         {},
+         1},
+        {"10 filled zigzag polygons and 10 thin zigzag polylines of version 6",
+         [] {
+             std::vector<Bytes> shapes(10, ZigzagShape(4));
+             shapes.resize(20, ZigzagShape(11));
+             return movietest::V6File(V6Body(shapes, {OneBeat()}, 1000, 8192));
+         },
+         {},
+         1},
+        // Each group of a nest takes its frame from what it holds, once.
+        {"64 nested groups around 100 zigzag texts",
+         [] {
+             return V3File(LegacyBody({NestedGroups(64, std::vector<Bytes>(100, ZigzagText()))}, 1000, 8192));
+         },
+         {},
+         1},
+        // Many outlines that each fit a pass: the pass's budget is shared.
+        {"64 nested groups around 1000 zigzag texts of 128 edges",
+         [] {
+             return V3File(
+                 LegacyBody({NestedGroups(64, std::vector<Bytes>(1000, ZigzagText(128, 7)))}, 1000, 256));
+         },
+         {},
+         1},
         {"a canvas of 8193 x 8", [] { return movietest::V6File(V6Body({Line()}, {OneBeat()}, 8193, 8)); },
          MovieCanvas::Refusal(8193, 8)},
         {"a canvas of 8 x 8193", [] { return movietest::V6File(V6Body({Line()}, {OneBeat()}, 8, 8193)); },
@@ -244,8 +294,11 @@ TEST(HostileMovie, BothReadersRefuseWithAMessageOrPlayAtOrdinaryCost) {
     for (const THostile& c : HostileMovies()) {
         SCOPED_TRACE(c.Name);
         const Bytes file = c.File();
-        // Neither reader holds more than this at once for a file of a few KB.
+        // Neither reader holds more than this at once, nor takes more time (of the processor, as
+        // generous as a loaded machine running under the address sanitizer needs), for a file of
+        // a few KB.
         const TAllocationPeak peak;
+        const std::clock_t start = std::clock();
         // VexoStudio's reader: a refusal leaves the document as it was; an opened movie plays
         // through the play window's frames.
         {
@@ -298,6 +351,8 @@ TEST(HostileMovie, BothReadersRefuseWithAMessageOrPlayAtOrdinaryCost) {
         if (TAllocationPeak::Measured()) {
             EXPECT_LT(peak.Bytes(), int64_t(256) << 20);
         }
+        const double seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
+        EXPECT_LT(seconds, 10.0);
     }
 }
 
