@@ -100,8 +100,22 @@ void TSampleRecorder::LoadPictures(const QStringList& names, const TProgressEven
         Unsaved = true;
     };
     if (progress) progress(0);
+    // Every picture is held whole, as a recorded frame is: the sides each file announces are
+    // checked against the memory available before it is decoded, so a few small files cannot
+    // claim more memory than the machine has.
+    const uint64_t budget = MemoryBudget(false);
+    uint64_t needed = 0;
     for (int i = 0; i < names.size(); ++i) {
         QImageReader reader(names[i]);
+        if (const QSize claimed = reader.size(); claimed.isValid()) {
+            needed += uint64_t(claimed.width()) * uint64_t(claimed.height()) * 4;
+            if (needed > budget) {
+                if (!pictures.empty()) take();
+                throw ERefused(QStringLiteral("内存不足: %1 张图片需要 %2 MB, 可用 %3 MB")
+                                   .arg(i + 1)
+                                   .arg(Megabytes(needed), Megabytes(budget)));
+            }
+        }
         QImage picture;
         if (!reader.read(&picture) || picture.isNull()) {
             // The pictures loaded so far replace the frames, and the counter says how many there are.

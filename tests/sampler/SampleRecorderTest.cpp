@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -88,6 +89,41 @@ TEST(SamplerRecorder, FailedPictureLoadKeepsAndCountsTheLoadedOnes) {
     ASSERT_EQ(bytes.size(), 14u + 2 * 6);
     EXPECT_EQ(bytes[3], 2);
     EXPECT_EQ(bytes[14], 127);
+}
+
+TEST(SamplerRecorder, PicturesBeyondTheMemoryAreRefusedBeforeTheyAreDecoded) {
+    QTemporaryDir dir;
+    // A picture of 1000 × 1000 pixels held in a file of a few KB.
+    QImage large(1000, 1000, QImage::Format_RGB32);
+    large.fill(qRgb(0, 0, 255));
+    const QString big = dir.filePath(QStringLiteral("big.png"));
+    ASSERT_TRUE(large.save(big, "PNG"));
+    ASSERT_LT(QFileInfo(big).size(), 20000);
+    QImage small(4, 2, QImage::Format_RGB32);
+    small.fill(qRgb(255, 255, 255));
+    const QString good = dir.filePath(QStringLiteral("a.bmp"));
+    ASSERT_TRUE(small.save(good, "BMP"));
+
+    TFakeGrabber screen;
+    TSampleRecorder r(screen);
+    r.MemoryLimit = 1000 * 1000 * 4 + 100;
+    // One fits; a second is refused, and the pictures read before it are the frames, as after any
+    // refused picture.
+    r.LoadPictures({big});
+    EXPECT_EQ(r.Counter, 1);
+    try {
+        r.LoadPictures({good, big, big});
+        ADD_FAILURE() << "two large pictures were read";
+    } catch (const ERefused& e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("内存不足"))) << e.Message().toStdString();
+    }
+    EXPECT_EQ(r.Counter, 2);
+    ASSERT_EQ(r.Frames.size(), 2u);
+    EXPECT_EQ(r.Frames[1].size(), QSize(1000, 1000));
+    // Refused as the first file: what was held stays.
+    r.MemoryLimit = 1000;
+    EXPECT_THROW(r.LoadPictures({big}), ERefused);
+    EXPECT_EQ(r.Counter, 2);
 }
 
 TEST(SamplerRecorder, ConversionRefusesGridsOutsideTheFileOrMemory) {
