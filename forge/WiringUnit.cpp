@@ -308,7 +308,8 @@ QString TWiring::LoadWiringFile(TStream& stream, int rows, int cols, int baseCol
                 *first += offset;
                 *last += offset;
             }
-    offset = std::max(offset, HighestLine(read));
+    // The next file numbers on after every line this one drives.
+    if (!read.empty()) offset = std::max(offset, HighestLine(read));
     list.insert(list.end(), read.begin(), read.end());
     return {};
 }

@@ -3,10 +3,11 @@
 // columns of the move, then of the block paste, as signed bytes), then the wiring file of a 2 x 3
 // grid of 3 base colours.
 // - A refused file changes neither the list nor the offset; an accepted one appends exactly its
-//   counted records with the wired lines raised by the offset, and the offset becomes the last
-//   record's last line.
+//   counted records with the wired lines raised by the offset, and the offset becomes the highest
+//   wired line of those records when that is above it.
 // - The list taken as the wiring is written and read again to the same records, then moved, copied
 //   as a block and pasted: each either refused or done, within the display frame.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <tuple>
@@ -62,7 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             FUZZ_CHECK(int64_t(b) == rb + (raised ? int64_t(startOffset) : 0));
         }
     }
-    if (n == 0) FUZZ_CHECK(offset == startOffset);
+    int32_t highest = startOffset;
+    for (int64_t i = 0; i < n; ++i)
+        highest = std::max(highest, list[size_t(1 + i)].LastWiredLine());
+    FUZZ_CHECK(offset == highest);
 
     forge::TWiring wiring;
     wiring.Enter(2, 3);
