@@ -13,12 +13,11 @@
 namespace view {
 
 /// An AVI video that cannot be opened: its text is the player's message ("Failed to create AVI
-/// video work file"), `Detail` says what is wrong with the file (the decoder's own reason).
+/// video work file"), its `Reason` what is wrong with the file (the decoder's own reason).
 class EAviOpenError : public EAviError {
 public:
-    explicit EAviOpenError(const QString& detail)
-        : EAviError(QStringLiteral("Failed to create AVI video work file"), detail) {}
-    QString Detail() const { return Reason(); }
+    explicit EAviOpenError(const QString& reason)
+        : EAviError(QStringLiteral("Failed to create AVI video work file"), reason) {}
 };
 
 /// What the player takes from an AVI file's headers.

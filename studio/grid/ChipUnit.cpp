@@ -8,10 +8,9 @@
 #include <cstring>
 #include <deque>
 #include <exception>
+#include <filesystem>
 #include <mutex>
 #include <thread>
-
-#include <sys/stat.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -28,17 +27,13 @@
 namespace {
 
 /// Makes the folder and whichever folders above it are missing; 0, or the system's reason why one
-/// of them cannot be made.
+/// of them cannot be made: a file of the folder's own name exists (EEXIST), a file stands where a
+/// folder above it must be (ENOTDIR).
 int MakeFolder(const QString& folder) {
-    const QString path = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
-    if (QFileInfo(path).isDir()) return 0;
-    const QString parent = QFileInfo(path).path();
-    // A file standing where a folder above must be: the path has no such folder.
-    if (parent != path)
-        if (const int error = MakeFolder(parent)) return error == EEXIST ? ENOTDIR : error;
-    if (::mkdir(QFile::encodeName(path).constData(), 0777) == 0) return 0;
-    const int error = errno;
-    return error == EEXIST && QFileInfo(path).isDir() ? 0 : error;
+    std::error_code error;
+    std::filesystem::create_directories(QFile::encodeName(folder).toStdString(), error);
+    if (error == std::errc::not_a_directory && QFileInfo(folder).isFile()) return EEXIST;
+    return error.value();
 }
 
 constexpr uint8_t RedBit = 1;

@@ -70,6 +70,15 @@ struct TCopyGate : ScriptedHostUi {
             Release = true;
         }
     }
+    /// Makes the engine's copy worker wait for `Release` before it reads a beat.
+    void HoldCopies(TFrameDesignHelper& engine) {
+        engine.CopyHoldHook = [this] {
+            // Not for ever: a command that waits without the busy cursor must not hang the test.
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!Release && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        };
+    }
 };
 
 /// VexoStudio's three windows bound as the program binds them, the grid editor holding a program
@@ -103,6 +112,17 @@ TCellRGB Cell(int b, int r, int c) {
     return TCellRGB{uint8_t(b), uint8_t(r), uint8_t(c)};
 }
 
+/// Appends the beats of the test's program, each cell telling its beat, row and column.
+void AddProgramBeats(TSection& section) {
+    for (int b = 0; b < Beats; ++b) {
+        auto f = TFrameData::Create(Rows, Cols);
+        for (int r = 0; r < Rows; ++r)
+            for (int c = 0; c < Cols; ++c)
+                f->SetRaw(r, c, Cell(b, r, c));
+        section.Add(std::move(f));
+    }
+}
+
 /// The program of the test as a .tol file.
 void WriteProgram(const QString& path) {
     TFrameDataLayer layer;
@@ -111,13 +131,7 @@ void WriteProgram(const QString& path) {
     layer.CellHeight = layer.CellWidth = 8;
     layer.ColorCount = 3;
     auto section = std::make_unique<TSection>();
-    for (int b = 0; b < Beats; ++b) {
-        auto f = TFrameData::Create(Rows, Cols);
-        for (int r = 0; r < Rows; ++r)
-            for (int c = 0; c < Cols; ++c)
-                f->SetRaw(r, c, Cell(b, r, c));
-        section->Add(std::move(f));
-    }
+    AddProgramBeats(*section);
     layer.AddSection(std::move(section));
     layer.ExportToFile(path);
 }
@@ -207,12 +221,7 @@ TEST(CopyWhileReplacing, CommandsThatFreeTheGridLayersWaitForTheBlockCopy) {
         ASSERT_EQ(s.Section()->Count(), Beats);
 
         s.Ui.WaitDepth = row.WaitDepth;
-        s.Program.Engine->CopyHoldHook = [&ui = s.Ui] {
-            // Not for ever: a command that waits without the busy cursor must not hang the test.
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-            while (!ui.Release && std::chrono::steady_clock::now() < end)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        };
+        s.Ui.HoldCopies(*s.Program.Engine);
         ASSERT_TRUE(s.Program.Engine->CopyBlock(CopyStart, CopyCount, CopyRect));
         s.Ui.Messages.clear();
         row.Command(s);
@@ -278,11 +287,7 @@ TEST(CopyWhileReplacing, ClosingDuringABlockCutAsksAboutAndSavesTheCutProgram) {
     // The cut paints its block black only when it ends; the close waits for it (busy depth 1),
     // so the program counts as changed, the question comes and the save writes the cut.
     s.Ui.WaitDepth = 1;
-    s.Program.Engine->CopyHoldHook = [&ui = s.Ui] {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!ui.Release && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    };
+    s.Ui.HoldCopies(*s.Program.Engine);
     ASSERT_TRUE(s.Program.Engine->CutBlock(CopyStart, CopyCount, CopyRect));
     s.Ui.Answers.push_back(TMsgResult::Yes);
     s.Ui.FileAnswers.push_back({saved});
@@ -316,13 +321,7 @@ struct Editor {
         TFrameDataLayer* layer = Frm.Engine->NewLayer(Rows, Cols);
         layer->CellWidth = layer->CellHeight = 10;
         layer->ColorCount = 3;
-        for (int b = 0; b < Beats; ++b) {
-            auto f = TFrameData::Create(Rows, Cols);
-            for (int r = 0; r < Rows; ++r)
-                for (int c = 0; c < Cols; ++c)
-                    f->SetRaw(r, c, Cell(b, r, c));
-            layer->CurrentSection()->Add(std::move(f));
-        }
+        AddProgramBeats(*layer->CurrentSection());
         layer->RebuildFrameList();
         Frm.LayerGeometryChanged();
         Frm.ImgView->SetScale(1.0);
@@ -480,11 +479,7 @@ TEST(CopyWhileReplacing, EditsOfTheBeatsWaitForTheBlockCopy) {
         e.Frm.MarkGridSaved();
 
         e.Ui.WaitDepth = 1;
-        e.Frm.Engine->CopyHoldHook = [&ui = e.Ui] {
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-            while (!ui.Release && std::chrono::steady_clock::now() < end)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        };
+        e.Ui.HoldCopies(*e.Frm.Engine);
         ASSERT_TRUE(e.Frm.Engine->CopyBlock(CopyStart, CopyCount, CopyRect));
         e.Ui.Messages.clear();
         row.Edit(e);

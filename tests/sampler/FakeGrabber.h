@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QImage>
 #include <QRect>
+#include <QString>
 
 #include "sampler/ScreenGrabber.h"
 
@@ -23,3 +24,12 @@ public:
     bool Fail = false;
     QColor Colour = QColor(200, 100, 20);
 };
+
+/// The sampler's other input: saves a picture of `size` pixels of one colour at `path`, in the
+/// format its suffix names, and gives the path.
+inline QString SavedPicture(const QString& path, QSize size, QRgb colour) {
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(colour);
+    if (!picture.save(path)) return {};
+    return path;
+}

@@ -62,22 +62,10 @@ TEST(SamplerRecorder, RefusesFramesThatDoNotFitInMemory) {
     EXPECT_THROW(r.Start(60, 3000, QSize(65535 * 10, 65535 * 10)), ERefused);
 }
 
-namespace {
-
-/// Saves a picture of `size` pixels of one colour in `dir` as `name`, in the format of its suffix.
-QString SavedPicture(const QTemporaryDir& dir, const QString& name, QSize size, QRgb colour) {
-    QImage picture(size, QImage::Format_RGB32);
-    picture.fill(colour);
-    const QString path = dir.filePath(name);
-    EXPECT_TRUE(picture.save(path));
-    return path;
-}
-
-} // namespace
-
 TEST(SamplerRecorder, FailedPictureLoadKeepsAndCountsTheLoadedOnes) {
     QTemporaryDir dir;
-    const QString good = SavedPicture(dir, QStringLiteral("a.bmp"), QSize(4, 2), qRgb(255, 255, 255));
+    const QString good = SavedPicture(dir.filePath("a.bmp"), QSize(4, 2), qRgb(255, 255, 255));
+    ASSERT_FALSE(good.isEmpty());
     const QString bad = dir.filePath(QStringLiteral("b.bmp"));
     TestFiles::WriteAll(bad, {'B', 'M', 1, 2, 3});
 
@@ -104,9 +92,10 @@ TEST(SamplerRecorder, FailedPictureLoadKeepsAndCountsTheLoadedOnes) {
 TEST(SamplerRecorder, PicturesBeyondTheMemoryAreRefusedBeforeTheyAreDecoded) {
     QTemporaryDir dir;
     // A picture of 1000 × 1000 pixels held in a file of a few KB.
-    const QString big = SavedPicture(dir, QStringLiteral("big.png"), QSize(1000, 1000), qRgb(0, 0, 255));
+    const QString big = SavedPicture(dir.filePath("big.png"), QSize(1000, 1000), qRgb(0, 0, 255));
     ASSERT_LT(QFileInfo(big).size(), 20000);
-    const QString good = SavedPicture(dir, QStringLiteral("a.bmp"), QSize(4, 2), qRgb(255, 255, 255));
+    const QString good = SavedPicture(dir.filePath("a.bmp"), QSize(4, 2), qRgb(255, 255, 255));
+    ASSERT_FALSE(big.isEmpty() || good.isEmpty());
 
     TFakeGrabber screen;
     TSampleRecorder r(screen);

@@ -403,15 +403,9 @@ TEST_F(SamplerWindow, UnsavedFramesGoOnlyAfterAQuestion) {
     const char* commands[] = {"开始", "打开文件", "打开文件, refused file", "close"};
     const char* answers[] = {"save", "don't save", "cancel", "save, dialog cancelled"};
 
-    const auto picture = [&](const char* name, QRgb colour) {
-        QImage image(4, 2, QImage::Format_RGB32);
-        image.fill(colour);
-        const QString path = Target(QString::fromUtf8(name));
-        EXPECT_TRUE(image.save(path, "BMP"));
-        return path;
-    };
-    const QString blue = picture("blue.bmp", qRgb(0, 0, 255));
-    const QString red = picture("red.bmp", qRgb(255, 0, 0));
+    const QString blue = SavedPicture(Target(QStringLiteral("blue.bmp")), QSize(4, 2), qRgb(0, 0, 255));
+    const QString red = SavedPicture(Target(QStringLiteral("red.bmp")), QSize(4, 2), qRgb(255, 0, 0));
+    ASSERT_FALSE(blue.isEmpty() || red.isEmpty());
     // A grid program: no picture, so the load refuses it.
     const QString program = Target(QStringLiteral("program.tol"));
     TestFiles::WriteAll(program, {0, 0, 0, 1, 0, 1, 0, 1, 0, 10, 0, 10, 3, 1, 127, 127, 127});

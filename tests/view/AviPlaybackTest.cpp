@@ -33,7 +33,7 @@ QString RefusalDetail(const Bytes& b) {
         ReadBytes(b);
     } catch (const EAviOpenError& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Failed to create AVI video work file"));
-        return e.Detail();
+        return e.Reason();
     }
     ADD_FAILURE() << "file accepted";
     return {};

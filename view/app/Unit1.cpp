@@ -398,7 +398,7 @@ bool TMainFrm::OpenMovieFile(const QString& name) {
             } catch (const EAviOpenError& e) {
                 // Said as the other files that cannot be played are; the reader's own text goes to the log.
                 LogDropped("AVI video not opened", qPrintable(name + QStringLiteral(": ") + e.Message()));
-                Ui->MessageBox(QStringLiteral("无法播放视频文件 %1：\n%2").arg(name, e.Detail()),
+                Ui->MessageBox(QStringLiteral("无法播放视频文件 %1：\n%2").arg(name, e.Reason()),
                                QStringLiteral("错误"), TMsgIcon::Error);
                 return;
             }
