@@ -240,7 +240,7 @@ thread_local TRasterBudget* Pass = nullptr;
 
 } // namespace
 
-TRasterBudget::TRasterBudget(int64_t work) : Remaining(work) {
+TRasterBudget::TRasterBudget(int64_t work, int64_t memory) : Remaining(work), MemoryRemaining(memory) {
     if (Pass) return;
     Pass = this;
     Outermost = true;
@@ -259,6 +259,17 @@ bool TRasterBudget::Take(int64_t work) {
 
 int64_t TRasterBudget::Left() {
     return Pass ? Pass->Remaining : -1;
+}
+
+bool TRasterBudget::Keep(int64_t bytes) {
+    if (!Pass) return true;
+    if (bytes > Pass->MemoryRemaining) return false;
+    Pass->MemoryRemaining -= bytes;
+    return true;
+}
+
+int64_t TRasterBudget::MemoryLeft() {
+    return Pass ? Pass->MemoryRemaining : -1;
 }
 
 TColor32 BlendColor(TColor32 fg, TColor32 bg) {

@@ -65,34 +65,53 @@ void PixelFrameRects(const QRect& box, std::vector<QRect>& rects);
 /// The coverage of a whole rectangle inside the clip: every pixel 255, one row per pixel row.
 void BoxCoverage(const QRect& box, const QRect& clip, TCoverageRows& result);
 
-/// While one lives, the fills made on this thread share one budget of scan-line work: one drawing
-/// pass (a repaint, a beat, the preparation of a playback). A fill whose `CoverageWork` is more
-/// than what is left takes nothing and is drawn by its caller in a cheap way instead (its box), so
-/// that outlines crossing each scan line thousands of times cost a pass a bounded time, however
-/// many of them a small file holds. A pass begun inside another shares the outer one.
+/// While one lives, the drawing made on this thread shares one budget: one drawing pass (a repaint,
+/// a beat, the preparation of a playback). The budget has two parts. Work: a fill whose
+/// `CoverageWork` is more than what is left takes nothing and is drawn by its caller in a cheap way
+/// instead (its box), so that outlines crossing each scan line thousands of times cost a pass a
+/// bounded time, however many of them a small file holds. Memory: whatever the pass makes that
+/// outlives it (coverage caches, the parts of a divided outline, bulb masks, stretched pictures)
+/// is kept only while the pass's allowance lasts; past it the caller keeps nothing and draws
+/// without a cache. A pass begun inside another shares the outer one.
 class TRasterBudget {
 public:
-    /// A pass that may take `work` (see `ForBitmap`).
-    explicit TRasterBudget(int64_t work);
+    /// A pass that may take `work` (see `ForBitmap`) and keep `memory` bytes (see `MemoryForBitmap`).
+    explicit TRasterBudget(int64_t work, int64_t memory = MaxPassMemory);
+    /// A pass drawing on the bitmap: `ForBitmap` work and `MemoryForBitmap` bytes.
+    explicit TRasterBudget(const TBitmap32& bitmap) : TRasterBudget(ForBitmap(bitmap), MemoryForBitmap(bitmap)) {}
     ~TRasterBudget();
     TRasterBudget(const TRasterBudget&) = delete;
     TRasterBudget& operator=(const TRasterBudget&) = delete;
     /// The fixed part of a pass's budget, about a seventh of a second of work.
     static constexpr int64_t MaxPassWork = int64_t(1) << 24;
+    /// The fixed part of a pass's memory allowance.
+    static constexpr int64_t MaxPassMemory = int64_t(64) << 20;
     /// The budget of a pass drawing on the bitmap: the fixed part and one sample line crossing per
     /// pixel. Ordinary drawings, even a panel of thousands of lamps over the largest canvas, take
     /// a fraction of it.
     static int64_t ForBitmap(const TBitmap32& bitmap) {
         return MaxPassWork + int64_t(bitmap.Width()) * bitmap.Height();
     }
+    /// The memory a pass drawing on the bitmap may keep: the fixed part and two bytes per pixel,
+    /// so that caches together cost at most about what two canvas-sized coverage maps would.
+    static int64_t MemoryForBitmap(const TBitmap32& bitmap) {
+        return MaxPassMemory + 2 * int64_t(bitmap.Width()) * bitmap.Height();
+    }
     /// Takes the work from the budget of this thread's pass: false, taking nothing, when it is more
     /// than what is left; true outside a pass.
     static bool Take(int64_t work);
     /// What is left of this thread's pass; -1 outside a pass.
     static int64_t Left();
+    /// Takes `bytes` from the memory allowance of this thread's pass for something made in it that
+    /// is kept after it: false, taking nothing, when it is more than what is left (the caller then
+    /// keeps nothing); true outside a pass.
+    static bool Keep(int64_t bytes);
+    /// What is left of the memory allowance of this thread's pass; -1 outside a pass.
+    static int64_t MemoryLeft();
 
 private:
     int64_t Remaining = MaxPassWork;
+    int64_t MemoryRemaining = MaxPassMemory;
     bool Outermost = false;
 };
 

@@ -178,6 +178,28 @@ TEST(PolygonsTest, FillsOfOnePassShareItsBudget) {
     EXPECT_EQ(TRasterBudget::Left(), -1);
     TBitmap32 bitmap(30, 20);
     EXPECT_EQ(TRasterBudget::ForBitmap(bitmap), TRasterBudget::MaxPassWork + 600);
+    EXPECT_EQ(TRasterBudget::MemoryForBitmap(bitmap), TRasterBudget::MaxPassMemory + 1200);
+}
+
+// What a pass keeps is counted apart from its work, shared with passes begun inside it as the work
+// is; outside a pass nothing is counted.
+TEST(PolygonsTest, WhatAPassKeepsSharesItsMemoryAllowance) {
+    EXPECT_TRUE(TRasterBudget::Keep(int64_t(1) << 40));
+    EXPECT_EQ(TRasterBudget::MemoryLeft(), -1);
+    {
+        TRasterBudget pass(10, 100);
+        EXPECT_TRUE(TRasterBudget::Keep(70));
+        {
+            TRasterBudget inner(TBitmap32(8, 8));
+            EXPECT_EQ(TRasterBudget::MemoryLeft(), 30);
+            EXPECT_FALSE(TRasterBudget::Keep(31));
+            EXPECT_EQ(TRasterBudget::Left(), 10);
+        }
+        EXPECT_TRUE(TRasterBudget::Keep(30));
+        EXPECT_FALSE(TRasterBudget::Keep(1));
+        EXPECT_TRUE(TRasterBudget::Take(10));
+    }
+    EXPECT_EQ(TRasterBudget::MemoryLeft(), -1);
 }
 
 TEST(PolygonsTest, CoverageOfWholeAndHalfPixelSquares) {
