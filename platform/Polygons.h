@@ -78,7 +78,8 @@ public:
     /// A pass that may take `work` (see `ForBitmap`) and keep `memory` bytes (see `MemoryForBitmap`).
     explicit TRasterBudget(int64_t work, int64_t memory = MaxPassMemory);
     /// A pass drawing on the bitmap: `ForBitmap` work and `MemoryForBitmap` bytes.
-    explicit TRasterBudget(const TBitmap32& bitmap) : TRasterBudget(ForBitmap(bitmap), MemoryForBitmap(bitmap)) {}
+    explicit TRasterBudget(const TBitmap32& bitmap)
+        : TRasterBudget(ForBitmap(bitmap), MemoryForBitmap(bitmap)) {}
     ~TRasterBudget();
     TRasterBudget(const TRasterBudget&) = delete;
     TRasterBudget& operator=(const TRasterBudget&) = delete;
