@@ -181,7 +181,7 @@ void TMainFrm::ShowWiringInfo(int row, int col) {
     auto* info = static_cast<::TForm2*>(Form2);
     info->setWindowTitle(QStringLiteral("行数%1列数%2").arg(row + 1).arg(col + 1));
     info->ShowList(Wiring.InfoLines);
-    info->show();
+    info->ShowOver(Canvas);
 }
 
 void TMainFrm::ForgetWiringInfo() {
