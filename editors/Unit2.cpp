@@ -1,5 +1,7 @@
 #include "editors/Unit2.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QLabel>
 
@@ -29,6 +31,18 @@ void TForm2::ShowList(const QStringList& lines) {
         l->setFixedHeight(15);
         l->show();
     }
+}
+
+void TForm2::ShowOver(const QWidget* area) {
+    if (!Placed && area) {
+        // Shown without a place of its own, the window manager may put it over the tool bars;
+        // room is left for a frame the window does not have yet.
+        constexpr int Inset = 16;
+        const QRect r(area->mapToGlobal(QPoint(0, 0)), area->size());
+        move(std::max(r.left(), r.right() + 1 - width() - Inset), r.top() + Inset);
+        Placed = true;
+    }
+    show();
 }
 
 void TForm2::closeEvent(QCloseEvent* event) {

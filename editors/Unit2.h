@@ -18,6 +18,10 @@ public:
     /// Hides every label, makes labels until there is one more than lines, and shows line i
     /// (with five blanks appended) in label i.
     void ShowList(const QStringList& lines);
+    /// Shows the window. The first time it stands in the top right corner of `area` (the
+    /// editor's grid view), so that it hides none of the editor's menus and tool bars; then
+    /// wherever the user puts it.
+    void ShowOver(const QWidget* area);
 
     std::vector<QLabel*> Labels;
     int LabelCount = 0;
@@ -28,4 +32,5 @@ protected:
 
 private:
     IWiringHost* Host;
+    bool Placed = false;
 };

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include <QString>
+
 #include "studio/grid/ChipConstants.h"
 #include "studio/grid/FrameDataUnit.h"
 
@@ -23,6 +25,12 @@ bool ExpandChannels(const TLineData& record, std::vector<TLineData>& list, int l
 /// expands to more channels than that.
 bool ExpandWiring(const std::vector<TLineData>& wiring, std::vector<TLineData>& list,
                   int limit = MaxOutputChannels);
+
+/// Why the wiring cannot drive a grid of rows x cols: a record whose cell lies outside it (a
+/// wiring kept from a program of another grid, or moved past its edge). The message names the
+/// grid and the one the wiring needs (from row and column 0 to its farthest cell, widened by
+/// as much as a cell lies above or left of row and column 0); empty when every record lies inside.
+QString WiringOutsideGridMessage(const std::vector<TLineData>& wiring, int rows, int cols);
 
 /// The primary of a channel entry: 0 red when its flags hold bit 1, else 1 green for bit 2, else
 /// 2 blue for bit 4; -1 for an entry with none of them.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include <QDir>
 #include <QFileInfo>
 
 #include "forge/ChannelUnit.h"
@@ -329,8 +328,7 @@ TChipRun WriteChipImages(TChipKind kind, const TLayer& layer, const std::vector<
     if (!run.Message.isEmpty() || layer.FrameCount() == 0) return run;
     if (names.Base.isEmpty())
         throw EFOpenError(QStringLiteral("无法创建文件“%1”：文件名无效").arg(names.Folder));
-    if (!QDir().mkpath(names.Folder))
-        throw EFOpenError(QStringLiteral("无法创建文件夹“%1”").arg(names.Folder));
+    TChipHelper::MakeImageFolder(names.Folder);
 
     const int group = GroupSize(kind);
     const TLevelKind level = kind == TChipKind::Chip27C

@@ -21,6 +21,15 @@ QString PictureErrorText(QImageReader::ImageReaderError error) {
     }
 }
 
+/// The refusal of `frames` frames of `size` pixels that need `needed` bytes where `budget` are free.
+ERefused FramesBeyondMemory(int frames, QSize size, uint64_t needed, uint64_t budget) {
+    return ERefused(QStringLiteral("内存不足: %1 帧 %2×%3 像素的采样数据需要 %4 MB, 可用 %5 MB")
+                        .arg(frames)
+                        .arg(size.width())
+                        .arg(size.height())
+                        .arg(Megabytes(needed), Megabytes(budget)));
+}
+
 } // namespace
 
 TSampleRecorder::TSampleRecorder(TScreenGrabber& grabber) : Grabber(grabber) {
@@ -52,12 +61,7 @@ void TSampleRecorder::Start(int framesPerSecond, int frameTotal, QSize captureSi
     const uint64_t budget = MemoryBudget(true);
     QImage capture;
     if (needed <= budget) capture = QImage(captureSize, QImage::Format_RGB32);
-    if (capture.isNull())
-        throw ERefused(QStringLiteral("内存不足: %1 帧 %2×%3 像素的采样数据需要 %4 MB, 可用 %5 MB")
-                           .arg(frameTotal)
-                           .arg(captureSize.width())
-                           .arg(captureSize.height())
-                           .arg(Megabytes(needed), Megabytes(budget)));
+    if (capture.isNull()) throw FramesBeyondMemory(frameTotal, captureSize, needed, budget);
     capture.fill(Qt::black);
     ResizeFrameList(frameTotal);
     CaptureBitmap = capture;
@@ -87,18 +91,20 @@ bool TSampleRecorder::Tick(QPoint screenTopLeft) {
 }
 
 const QImage& TSampleRecorder::Grab(const QRect& screenRect) {
+    // The grab is one 32-bit bitmap of the rectangle: one that cannot fit is refused as a
+    // recording of that size would be, before the screen is asked for it.
+    const uint64_t needed =
+        uint64_t(std::max(screenRect.width(), 0)) * uint64_t(std::max(screenRect.height(), 0)) * 4;
+    const uint64_t budget = MemoryBudget(false);
+    if (needed > budget) throw FramesBeyondMemory(1, screenRect.size(), needed, budget);
     CaptureBitmap = GrabChecked(screenRect);
     return CaptureBitmap;
 }
 
 void TSampleRecorder::LoadPictures(const QStringList& names, const TProgressEvent& progress) {
-    // The pictures are read aside: a first picture that cannot be read leaves the frames held.
+    // The pictures are read aside and replace the frames only when every one was read: a load is
+    // all or nothing.
     std::vector<QImage> pictures;
-    const auto take = [&] {
-        Frames = std::move(pictures);
-        Counter = int(Frames.size());
-        Unsaved = true;
-    };
     if (progress) progress(0);
     // Every picture is held whole, as a recorded frame is: the sides each file announces are
     // checked against the memory available before it is decoded, so a few small files cannot
@@ -109,24 +115,23 @@ void TSampleRecorder::LoadPictures(const QStringList& names, const TProgressEven
         QImageReader reader(names[i]);
         if (const QSize claimed = reader.size(); claimed.isValid()) {
             needed += uint64_t(claimed.width()) * uint64_t(claimed.height()) * 4;
-            if (needed > budget) {
-                if (!pictures.empty()) take();
-                throw ERefused(QStringLiteral("内存不足: %1 张图片需要 %2 MB, 可用 %3 MB")
+            if (needed > budget)
+                throw ERefused(QStringLiteral("内存不足: 到图片“%1”为止的 %2 张图片需要 %3 MB, 可用 %4 MB")
+                                   .arg(names[i])
                                    .arg(i + 1)
                                    .arg(Megabytes(needed), Megabytes(budget)));
-            }
         }
         QImage picture;
-        if (!reader.read(&picture) || picture.isNull()) {
-            // The pictures loaded so far replace the frames, and the counter says how many there are.
-            if (!pictures.empty()) take();
+        if (!reader.read(&picture) || picture.isNull())
             throw EFormatError(
                 QStringLiteral("无法读取图片“%1”：%2").arg(names[i], PictureErrorText(reader.error())));
-        }
         pictures.push_back(std::move(picture));
         if (progress) progress(int(int64_t(i) * 100 / names.size()));
     }
-    if (!pictures.empty()) take();
+    if (pictures.empty()) return;
+    Frames = std::move(pictures);
+    Counter = int(Frames.size());
+    Unsaved = true;
 }
 
 void TSampleRecorder::ConvertAndSave(const QString& fileName, int rows, int cols,

@@ -36,12 +36,13 @@ public:
     bool Tick(QPoint screenTopLeft);
 
     /// One grab of `screenRect` into the capture bitmap, which is returned; the counter stays.
-    /// Raises `EIOError` when the screen cannot be read.
+    /// Raises `ERefused` when the grab would not fit in memory, `EIOError` when the screen cannot
+    /// be read.
     const QImage& Grab(const QRect& screenRect);
 
-    /// Replaces the frames with the pictures of `names`, in order. A picture that cannot be read
-    /// ends the load with `EFormatError`: the pictures before it replace the frames and are
-    /// counted; when it is the first, the frames held stay as they were.
+    /// Replaces the frames with the pictures of `names`, in order, all or nothing: a picture that
+    /// cannot be read (`EFormatError`) or held (`ERefused`) ends the load with a message naming
+    /// it, and the frames held stay as they were.
     void LoadPictures(const QStringList& names, const TProgressEvent& progress = {});
 
     /// Converts the counted frames to a grid of rows × cols and saves them as a grid program.

@@ -211,6 +211,8 @@ bool TForm1::SaveFrames() {
         Recorder.ConvertAndSave(fileName, SpinEditRows->value(), SpinEditCols->value(),
                                 [this](int percent) { Gauge1->setValue(percent); });
     } catch (const std::exception& e) {
+        // A failed conversion ends as any long operation does: the progress goes back to 0.
+        Gauge1->setValue(0);
         ShowException(e);
         return false;
     }
@@ -238,6 +240,7 @@ void TForm1::Button5Click() {
         TBusyCursor busy(&Ui);
         Recorder.LoadPictures(names, [this](int percent) { Gauge1->setValue(percent); });
     } catch (const std::exception& e) {
+        Gauge1->setValue(0);
         ShowException(e);
     }
 }
@@ -274,6 +277,7 @@ void TForm1::Timer1Timer() {
         Gauge1->setValue(Recorder.Progress());
     } catch (const std::exception& e) {
         SetRecording(false);
+        Gauge1->setValue(0);
         Ui.Warning(UserMessage(e));
     }
 }

@@ -175,9 +175,10 @@ std::unique_ptr<TPlayerDocument> ReadGridProgram(TStream& file, int64_t fileSize
     doc->Cols = ByteOrder::LoadBE16(head + 6);
     doc->CellHeight = ByteOrder::LoadBE16(head + 8);
     doc->CellWidth = ByteOrder::LoadBE16(head + 10);
-    // A beat of no cells takes no bytes, so its count cannot be checked against the file: such a
-    // grid is refused before anything is reserved for its beats, as a beat of it would be.
-    if (n > 0 && (doc->Rows < 1 || doc->Cols < 1))
+    // A grid of no cells is no program, with beats or without (a beat of it takes no bytes, so
+    // its count cannot be checked against the file): it is refused before anything is reserved
+    // for its beats, as a beat of it would be.
+    if (doc->Rows < 1 || doc->Cols < 1)
         throw EFormatError(QStringLiteral("行数:%1或列数:%2小于1").arg(doc->Rows).arg(doc->Cols));
     // A file that ends before its header's count plays the whole beats it holds; one that holds
     // not a single beat of the header's grid is refused. Nothing is allocated for missing beats.

@@ -83,7 +83,7 @@ std::unique_ptr<TPlayerDocument> LoadMovieFile(const QString& name, TCanvas* can
 /// A grid program (.tol, .cbt) of `fileSize` bytes from the stream's position: its first block,
 /// cells fitted to 80 % of the screen. A file that ends before its header's beat count gives the
 /// whole beats it holds, with `HeaderBeats` set; one that holds no whole beat of a non-zero count,
-/// a grid of 0 rows or columns with beats, or a grid too large to show raises `EFormatError`
+/// a grid of 0 rows or columns, or a grid too large to show raises `EFormatError`
 /// (a header cut short raises `EReadError`). Nothing is allocated for beats the file lacks. `progress`, when
 /// given, is told the percentage of beats read.
 std::unique_ptr<TPlayerDocument> ReadGridProgram(TStream& file, int64_t fileSize, QSize screen,

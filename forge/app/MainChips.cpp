@@ -89,9 +89,21 @@ void TMainFrm::DefaultLevelTables() {
 
 bool TMainFrm::ExpandChannelList(std::vector<TLineData>& channels) {
     channels.clear();
+    // Opening a program keeps the wiring: one made for another grid would drive lines of cells
+    // this program does not have, and every output is refused until it fits.
+    if (!WiringFitsGrid()) return false;
     if (ExpandWiring(WiringRecords(), channels)) return true;
     channels.clear();
     Ui->MessageBox(TooManyChannelsMessage(), WarnCaption, TMsgIcon::Warning);
+    return false;
+}
+
+bool TMainFrm::WiringFitsGrid() {
+    const TLayer* layer = CurrentLayer();
+    const QString outside =
+        layer ? WiringOutsideGridMessage(WiringRecords(), layer->Rows(), layer->Cols()) : QString();
+    if (outside.isEmpty()) return true;
+    Ui->MessageBox(outside, WarnCaption, TMsgIcon::Warning);
     return false;
 }
 

@@ -115,15 +115,18 @@ void ViewCode(TMainFrm& f) {
 
 void SaveCode(TMainFrm& f) {
     TMainDialogs* d = f.Dialogs;
-    if (!f.HasProgram() || !d->SaveCode) return;
+    if (!f.HasProgram() || !d->SaveCode || !d->CodeChannels) return;
     HostUi* ui = f.DialogUi();
+    // A wiring the listing cannot be made of is refused before a name is asked for.
+    std::vector<TLineData> channels;
+    if (!d->CodeChannels(channels)) return;
     const QString name =
         ui->SaveFileName(QStringLiteral("编码另存为"), QStringLiteral("文本文件(*.txt)|*.txt"), QString(),
                          QStringLiteral("txt"));
     if (name.isEmpty()) return;
     TBusyCursor busy(ui);
     try {
-        d->SaveCode(name);
+        d->SaveCode(name, channels);
     } catch (const std::exception& e) {
         ui->MessageBox(UserMessage(e), QStringLiteral("错误"), TMsgIcon::Error);
     }

@@ -94,12 +94,9 @@ void TMainFrm::MakeDialogs() {
     TMainDialogs* d = Dialogs;
     // The code listing of the selected layer for the channels of the confirmed wiring.
     d->CodeChannels = [this](std::vector<TLineData>& channels) { return ExpandChannelList(channels); };
-    d->SaveCode = [this](const QString& name) {
-        std::vector<TLineData> channels;
-        if (!ExpandChannelList(channels)) return false;
+    d->SaveCode = [this](const QString& name, const std::vector<TLineData>& channels) {
         repaint();
         SaveCodeListing(name, *CurrentLayer(), channels);
-        return true;
     };
 }
 

@@ -96,8 +96,9 @@ public:
     /// The channels of the confirmed wiring, whose levels the code window lists; false when
     /// there is none to show (the reason was reported).
     std::function<bool(std::vector<TLineData>& channels)> CodeChannels;
-    /// Writes the whole listing, one line per beat, to a text file; false when nothing was written.
-    std::function<bool(const QString& fileName)> SaveCode;
+    /// Writes the whole listing of the channels (from `CodeChannels`), one line per beat, to a
+    /// text file.
+    std::function<void(const QString& fileName, const std::vector<TLineData>& channels)> SaveCode;
 };
 
 } // namespace forge

@@ -221,9 +221,13 @@ public:
     void MakeChipDialogs();
     /// The wiring records the outputs expand, in wiring order.
     std::vector<TLineData>& WiringRecords();
-    /// The wiring expanded into channel entries; false (with the message) when it expands to
-    /// more channels than an output can take.
+    /// The wiring expanded into channel entries; false (with the message) when a record lies
+    /// outside the program's grid (`WiringFitsGrid`) or it expands to more channels than an
+    /// output can take.
     bool ExpandChannelList(std::vector<TLineData>& channels);
+    /// Whether every wiring record lies in the grid of the program shown; otherwise false after
+    /// a warning naming both sizes. Every output and wiring save asks it first.
+    bool WiringFitsGrid();
     /// "27C64(芯片)" (two-entry filter) and "27C512(芯片)": the scan type decides the layout.
     void Write27CImages(bool twoEntryFilter);
     void Write29C010Images();

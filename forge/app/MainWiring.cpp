@@ -181,7 +181,7 @@ void TMainFrm::ShowWiringInfo(int row, int col) {
     auto* info = static_cast<::TForm2*>(Form2);
     info->setWindowTitle(QStringLiteral("行数%1列数%2").arg(row + 1).arg(col + 1));
     info->ShowList(Wiring.InfoLines);
-    info->show();
+    info->ShowOver(Canvas);
 }
 
 void TMainFrm::ForgetWiringInfo() {
@@ -235,12 +235,19 @@ void TMainFrm::MoveWiring(int rows, int cols) {
 // ---------------------------------------------------------------- wiring files
 
 void TMainFrm::LineSaveCommand() {
+    if (!HasProgram()) return;
+    // Only a confirmed, non-empty wiring of the program's grid is written: the user hears why
+    // before a name is asked for.
+    if (States.Enabled(ECmd::LineConfirm) || Wiring.Count() == 0) {
+        Ui->Warning(Wiring.Count() == 0 ? QStringLiteral("没有可保存的线路")
+                                        : QStringLiteral("线路还没有确认,请先“线路确认”再保存"));
+        return;
+    }
+    if (!WiringFitsGrid()) return;
     const QString name =
         Ui->SaveFileName(QStringLiteral("线路保存"), LnfFilter, QString(), QStringLiteral("lnf"));
     if (name.isEmpty()) return;
     repaint();
-    // Only a confirmed, non-empty wiring is written; otherwise nothing is said.
-    if (!HasProgram() || States.Enabled(ECmd::LineConfirm) || Wiring.Count() == 0) return;
     try {
         TSafeFileStream file(name);
         Wiring.WriteLnf(file, Geometry.Rows, Geometry.Cols, CurrentLayer()->BaseColors);

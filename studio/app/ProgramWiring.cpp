@@ -3,6 +3,7 @@
 #include <QMenu>
 
 #include "platform/Errors.h"
+#include "platform/ui/ImgView.h"
 #include "editors/ChangeUnit.h"
 #include "editors/LineBlockpaste.h"
 #include "studio/app/LineUnit.h"
@@ -184,7 +185,7 @@ void TProgramFrm::ShowWiringInfoWindow(int row, int col) {
     if (!Form2) Form2 = new TForm2(WiringHost.get(), this);
     Form2->setWindowTitle(QStringLiteral("行数%1列数%2").arg(row + 1).arg(col + 1));
     Form2->ShowList(WiringLines);
-    Form2->show();
+    Form2->ShowOver(ImgView);
 }
 
 // ---------------------------------------------------------------- level tables and chip output

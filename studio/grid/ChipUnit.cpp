@@ -564,6 +564,12 @@ QString TChipHelper::ImageFolder(const QString& name) {
     return folder;
 }
 
+void TChipHelper::MakeImageFolder(const QString& folder) {
+    if (const int error = MakeFolder(folder))
+        throw EFOpenError(QStringLiteral("无法创建文件夹“%1”：%2")
+                              .arg(QDir::toNativeSeparators(folder), SystemErrorText(error)));
+}
+
 QString TChipHelper::Refusal() const {
     const TSection* section = Chip && Chip->Layer ? Chip->Layer->CurrentSection() : nullptr;
     if (!section || !Chip->Wiring) return {};
@@ -896,9 +902,7 @@ int TChipHelper::WriteImages(const QString& name) {
     for (const auto& record : *Chip->Wiring)
         ExpandChannels(*record, channels);
 
-    if (const int error = MakeFolder(folder))
-        throw EFOpenError(QStringLiteral("无法创建文件夹“%1”：%2")
-                              .arg(QDir::toNativeSeparators(folder), SystemErrorText(error)));
+    MakeImageFolder(folder);
     // The files are written while the next images are built.
     TImageFileWriter writer(SpareImages);
     int files = 0;

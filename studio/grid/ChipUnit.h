@@ -216,6 +216,9 @@ public:
     int WriteImages(const QString& name);
     /// The folder of the images of a chosen name: the name without its ".obj".
     static QString ImageFolder(const QString& name);
+    /// Makes the folder of the images and whichever folders above it are missing; raises
+    /// `EFOpenError` with the system's reason when one cannot be made.
+    static void MakeImageFolder(const QString& folder);
     /// Messages of a wiring with too many channels and with none.
     static QString TooManyChannelsMessage();
     static QString NoChannelsMessage();

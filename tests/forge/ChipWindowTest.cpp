@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "forge/app/CodeUnit.h"
 #include "forge/app/ColorUnit.h"
 #include "forge/app/MainDialogs.h"
 #include "forge/app/MainUnit.h"
@@ -153,6 +154,48 @@ TEST(ChipWindow, RefusalsAreShownAsWarnings) {
     EXPECT_EQ(w.Ui.Messages[2].Text, QStringLiteral("没有可输出的线路"));
     EXPECT_EQ(w.Ui.Messages[3].Text, QStringLiteral("没有可输出的线路"));
     EXPECT_TRUE(w.Ui.Filters.isEmpty());
+}
+
+// Opening a program keeps the wiring. One that names cells outside the new grid is refused by
+// every output and by "线路保存", naming both sizes, before a name is asked for; a program of the
+// wiring's grid takes it again.
+TEST(ChipWindow, AWiringOutsideTheGridIsRefusedByEveryOutput) {
+    Window w;
+    const QString square = w.Path("square.tol");
+    std::vector<uint8_t> program = {0, 0, 0, 1, 0, 4, 0, 4, 0, 10, 0, 10, 3, 1}; // one gradient beat of 4 x 4
+    program.resize(14 + 4 * 4 * 3, 100);
+    TestFiles::WriteAll(square, program);
+    ASSERT_TRUE(w.Frm.OpenProgram(square));
+    ASSERT_EQ(w.Frm.WiringRecords().size(), 8u);
+    const QString refusal = QStringLiteral("线路超出了程序的网格:\n线路需要1行8列的网格,程序的网格是4行4列");
+    auto* levels = static_cast<TChangeFrm*>(w.Frm.LevelForm());
+    for (ECmd c : {ECmd::Chip27C64, ECmd::Chip27C512, ECmd::Chip29C010, ECmd::Level128Dialog,
+                   ECmd::R5M1Images, ECmd::Gradient128Images, ECmd::PXNumberedJump, ECmd::PXNumberedLoop,
+                   ECmd::PXNumberedRun, ECmd::PXSelfRun, ECmd::ViewCode, ECmd::SaveCode, ECmd::LineSave}) {
+        w.Ui.Messages.clear();
+        w.Ui.FileAnswers = {{w.Path("out.obj")}};
+        w.Run(c);
+        if (c == ECmd::Level128Dialog) levels->OkClick(); // its "确定" writes
+        ASSERT_EQ(w.Ui.Messages.size(), 1u) << c;
+        EXPECT_EQ(w.Ui.LastText(), refusal) << c;
+        EXPECT_EQ(w.Ui.Messages[0].Caption, QStringLiteral("警告"));
+    }
+    EXPECT_TRUE(w.Ui.Filters.isEmpty()) << w.Ui.Filters.join(" ").toStdString();
+    EXPECT_FALSE(w.Frm.Dialogs->Code->isVisible());
+    EXPECT_EQ(QDir(w.Dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+              QStringList{"square.tol"});
+
+    // The wiring's own grid: it writes again.
+    std::vector<uint8_t> row = {0, 0, 0, 1, 0, 1, 0, 8, 0, 10, 0, 10, 3, 1};
+    row.resize(14 + 8 * 3, 100);
+    TestFiles::WriteAll(w.Path("row.tol"), row);
+    ASSERT_TRUE(w.Frm.OpenProgram(w.Path("row.tol")));
+    w.Ui.Messages.clear();
+    w.Run(ECmd::Level128Dialog);
+    w.Ui.FileAnswers = {{w.Path("lv.obj")}};
+    levels->OkClick();
+    EXPECT_EQ(w.Ui.LastText(),
+              QStringLiteral("已输出1个芯片文件和线路文件lv.lnf,保存在文件夹:\n%1").arg(w.Path("lv")));
 }
 
 TEST(ChipWindow, TooManyBeatsAreRefusedBeforeTheFileDialog) {

@@ -62,7 +62,7 @@ TEST(SamplerRecorder, RefusesFramesThatDoNotFitInMemory) {
     EXPECT_THROW(r.Start(60, 3000, QSize(65535 * 10, 65535 * 10)), ERefused);
 }
 
-TEST(SamplerRecorder, FailedPictureLoadKeepsAndCountsTheLoadedOnes) {
+TEST(SamplerRecorder, AFailedPictureLoadKeepsTheFramesHeld) {
     QTemporaryDir dir;
     const QString good = SavedPicture(dir.filePath("a.bmp"), QSize(4, 2), qRgb(255, 255, 255));
     ASSERT_FALSE(good.isEmpty());
@@ -75,18 +75,22 @@ TEST(SamplerRecorder, FailedPictureLoadKeepsAndCountsTheLoadedOnes) {
     for (int i = 0; i < 20; ++i)
         r.Tick({});
     std::vector<int> progress;
-    EXPECT_THROW(r.LoadPictures({good, good, bad, good}, [&](int p) { progress.push_back(p); }),
-                 EFormatError);
-    EXPECT_EQ(r.Frames.size(), 2u);
-    EXPECT_EQ(r.Counter, 2);
+    try {
+        r.LoadPictures({good, good, bad, good}, [&](int p) { progress.push_back(p); });
+        ADD_FAILURE() << "a damaged picture was read";
+    } catch (const EFormatError& e) {
+        EXPECT_TRUE(e.Message().contains(bad)) << e.Message().toStdString();
+    }
+    EXPECT_EQ(r.Frames.size(), 500u);
+    EXPECT_EQ(r.Counter, 20);
+    EXPECT_EQ(r.Frames[0].size(), QSize(8, 8));
     EXPECT_EQ(progress, (std::vector<int>{0, 0, 25}));
 
     const QString out = dir.filePath(QStringLiteral("out.tol"));
     r.ConvertAndSave(out, 1, 2);
     const auto bytes = TestFiles::ReadAll(out);
-    ASSERT_EQ(bytes.size(), 14u + 2 * 6);
-    EXPECT_EQ(bytes[3], 2);
-    EXPECT_EQ(bytes[14], 127);
+    ASSERT_EQ(bytes.size(), 14u + 20 * 6);
+    EXPECT_EQ(bytes[3], 20);
 }
 
 TEST(SamplerRecorder, PicturesBeyondTheMemoryAreRefusedBeforeTheyAreDecoded) {
@@ -100,8 +104,8 @@ TEST(SamplerRecorder, PicturesBeyondTheMemoryAreRefusedBeforeTheyAreDecoded) {
     TFakeGrabber screen;
     TSampleRecorder r(screen);
     r.MemoryLimit = 1000 * 1000 * 4 + 100;
-    // One fits; a second is refused, and the pictures read before it are the frames, as after any
-    // refused picture.
+    // One fits; a second is refused, naming the file it stopped at, and the frames held stay, as
+    // after any refused picture.
     r.LoadPictures({big});
     EXPECT_EQ(r.Counter, 1);
     try {
@@ -109,14 +113,14 @@ TEST(SamplerRecorder, PicturesBeyondTheMemoryAreRefusedBeforeTheyAreDecoded) {
         ADD_FAILURE() << "two large pictures were read";
     } catch (const ERefused& e) {
         EXPECT_TRUE(e.Message().startsWith(QStringLiteral("内存不足"))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(big)) << e.Message().toStdString();
     }
-    EXPECT_EQ(r.Counter, 2);
-    ASSERT_EQ(r.Frames.size(), 2u);
-    EXPECT_EQ(r.Frames[1].size(), QSize(1000, 1000));
-    // Refused as the first file: what was held stays.
+    EXPECT_EQ(r.Counter, 1);
+    ASSERT_EQ(r.Frames.size(), 1u);
+    EXPECT_EQ(r.Frames[0].size(), QSize(1000, 1000));
     r.MemoryLimit = 1000;
     EXPECT_THROW(r.LoadPictures({big}), ERefused);
-    EXPECT_EQ(r.Counter, 2);
+    EXPECT_EQ(r.Counter, 1);
 }
 
 TEST(SamplerRecorder, ConversionRefusesGridsOutsideTheFileOrMemory) {

@@ -227,6 +227,16 @@ TEST_F(SamplerWindow, RecordingThatDoesNotFitInMemoryIsRefused) {
     ASSERT_EQ(Ui.Messages.size(), 1u);
     EXPECT_TRUE(Ui.LastText().startsWith(QStringLiteral("内存不足")));
     EXPECT_EQ(Ui.Messages[0].Caption, QStringLiteral("警告"));
+
+    // "测试数据" of a hole whose one grab does not fit says so too, before the screen is read.
+    Form->SpinEditRows->setValue(300);
+    Form->SpinEditCols->setValue(300);
+    Form->SpinEdit3->setValue(2);
+    Form->Button4->click();
+    ASSERT_EQ(Ui.Messages.size(), 2u);
+    EXPECT_TRUE(Ui.LastText().startsWith(QStringLiteral("内存不足: 1 帧 600×600 像素")))
+        << Ui.LastText().toStdString();
+    EXPECT_TRUE(Screen.Rects.empty());
 }
 
 TEST_F(SamplerWindow, TestGrabShowsTheHoleWithoutCounting) {
@@ -238,7 +248,7 @@ TEST_F(SamplerWindow, TestGrabShowsTheHoleWithoutCounting) {
     EXPECT_TRUE(Ui.Messages.empty());
 }
 
-TEST_F(SamplerWindow, LoadsPicturesAndCountsOnlyThoseLoaded) {
+TEST_F(SamplerWindow, LoadsPicturesAllOrNothing) {
     QImage red(8, 4, QImage::Format_RGB32);
     red.fill(qRgb(255, 0, 0));
     QImage blue(3, 3, QImage::Format_RGB32);
@@ -249,6 +259,8 @@ TEST_F(SamplerWindow, LoadsPicturesAndCountsOnlyThoseLoaded) {
     ASSERT_TRUE(blue.save(b, "BMP"));
     TestFiles::WriteAll(broken, {'n', 'o', 't'});
 
+    // A bad file after good ones: the load is refused whole, names that file, and the five
+    // recorded frames stay.
     Record(5);
     Ui.Answers.push_back(TMsgResult::No);
     Ui.FileAnswers.push_back({a, b, broken, a});
@@ -257,8 +269,13 @@ TEST_F(SamplerWindow, LoadsPicturesAndCountsOnlyThoseLoaded) {
     EXPECT_EQ(Ui.Messages[0].Text, TForm1::UnsavedQuestion());
     EXPECT_EQ(Ui.Messages[1].Icon, TMsgIcon::Error);
     EXPECT_TRUE(Ui.LastText().contains(QStringLiteral("c.bmp")));
-    EXPECT_EQ(Form->Recorder.Counter, 2);
+    EXPECT_EQ(Form->Recorder.Counter, 5);
+    EXPECT_EQ(Form->Recorder.Frames[0].pixel(0, 0), Screen.Colour.rgb());
 
+    Ui.Answers.push_back(TMsgResult::No);
+    Ui.FileAnswers.push_back({a, b});
+    Form->Button5->click();
+    EXPECT_EQ(Form->Recorder.Counter, 2);
     Form->SpinEditRows->setValue(1);
     Form->SpinEditCols->setValue(1);
     Ui.FileAnswers.push_back({Target(QStringLiteral("pictures.tol"))});
@@ -384,6 +401,8 @@ TEST_F(SamplerWindow, FileErrorsAreToldInChinese) {
         (c.save ? Form->Button3 : Form->Button5)->click();
         ASSERT_EQ(Ui.Messages.size(), c.save ? 1u : 2u);
         EXPECT_EQ(EnglishWords(Ui.LastText(), {c.path}), QStringList()) << Ui.LastText().toStdString();
+        // The progress a failure leaves goes back to 0.
+        EXPECT_EQ(Form->Gauge1->value(), 0);
         // The caption is Chinese, as the boxes of errors that escape a command.
         EXPECT_EQ(Ui.Messages.back().Caption, QStringLiteral("错误"));
         EXPECT_EQ(Form->Recorder.Counter, 2) << "a refused file keeps the frames";
@@ -393,14 +412,15 @@ TEST_F(SamplerWindow, FileErrorsAreToldInChinese) {
 
 // Frames recorded or loaded and not yet saved go only after one question, the same for "开始",
 // "打开文件" and closing the window: "是" converts and saves them first, "否" drops them, "取消"
-// or a cancelled save keeps them. A picture refused by the load keeps them too. A running
-// recording stops while the user is asked.
+// or a cancelled save keeps them. A picture refused by the load keeps them too, also after good
+// ones. A running recording stops while the user is asked.
 TEST_F(SamplerWindow, UnsavedFramesGoOnlyAfterAQuestion) {
     enum class Held { Recording, Recorded, Loaded, Saved };
-    enum class Command { Record, Load, LoadRefused, Close };
+    enum class Command { Record, Load, LoadRefused, LoadGoodThenRefused, Close };
     enum class Answer { Save, DontSave, Cancel, SaveCancelled };
     const char* held[] = {"recording under way", "recorded", "pictures loaded", "saved"};
-    const char* commands[] = {"开始", "打开文件", "打开文件, refused file", "close"};
+    const char* commands[] = {"开始", "打开文件", "打开文件, refused file",
+                              "打开文件, good then refused file", "close"};
     const char* answers[] = {"save", "don't save", "cancel", "save, dialog cancelled"};
 
     const QString blue = SavedPicture(Target(QStringLiteral("blue.bmp")), QSize(4, 2), qRgb(0, 0, 255));
@@ -413,7 +433,8 @@ TEST_F(SamplerWindow, UnsavedFramesGoOnlyAfterAQuestion) {
 
     int row = 0;
     for (Held h : {Held::Recording, Held::Recorded, Held::Loaded, Held::Saved})
-        for (Command c : {Command::Record, Command::Load, Command::LoadRefused, Command::Close})
+        for (Command c : {Command::Record, Command::Load, Command::LoadRefused, Command::LoadGoodThenRefused,
+                          Command::Close})
             for (Answer a : {Answer::Save, Answer::DontSave, Answer::Cancel, Answer::SaveCancelled}) {
                 const bool asked = h != Held::Saved;
                 if (!asked && a != Answer::Save) continue;
@@ -451,9 +472,12 @@ TEST_F(SamplerWindow, UnsavedFramesGoOnlyAfterAQuestion) {
                 }
                 if (c == Command::Load) ui.FileAnswers.push_back({red});
                 if (c == Command::LoadRefused) ui.FileAnswers.push_back({program});
+                if (c == Command::LoadGoodThenRefused) ui.FileAnswers.push_back({red, program, red});
+                const bool loads =
+                    c == Command::Load || c == Command::LoadRefused || c == Command::LoadGoodThenRefused;
                 bool closed = false;
                 if (c == Command::Record) form.Button1->click();
-                if (c == Command::Load || c == Command::LoadRefused) form.Button5->click();
+                if (loads) form.Button5->click();
                 if (c == Command::Close) closed = form.close();
 
                 const int questions =
@@ -481,7 +505,7 @@ TEST_F(SamplerWindow, UnsavedFramesGoOnlyAfterAQuestion) {
                     EXPECT_FALSE(form.Timer1->isActive()) << "the recording stopped for the question";
                     EXPECT_EQ(form.Recorder.Counter, count);
                     EXPECT_EQ(form.Recorder.Frames[0].pixel(0, 0), colour);
-                    if (went && c == Command::LoadRefused) {
+                    if (went && loads) {
                         EXPECT_TRUE(ui.LastText().contains(QStringLiteral("program.tol")))
                             << ui.LastText().toStdString();
                     }

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -365,4 +366,8 @@ TEST(ExportWindow, ItsBoxesStandOverItAndItStaysInFront) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         EXPECT_EQ(QApplication::activeWindow(), &output);
     }
+    // Escape closes it, as "退出" does, from the control that has the focus.
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(output.SpinEdit1, &escape);
+    EXPECT_FALSE(output.isVisible());
 }

@@ -212,6 +212,7 @@ TEST_F(TWindow, GridProgramsThatCannotBePlayedSayWhyAndChangeNothing) {
          QStringLiteral("文件所说的节拍数超过它所含的数据")},
         {"norows.tol", MovieBytes::GridProgram(2, 0, 2, 10, 10, {}), QStringLiteral("行数:0或列数:2小于1")},
         {"nocols.cbt", MovieBytes::GridProgram(2, 3, 0, 10, 10, {}), QStringLiteral("行数:3或列数:0小于1")},
+        {"zeros.tol", std::vector<uint8_t>(14, 0), QStringLiteral("行数:0或列数:0小于1")}, // no beat, no cell
         {"absurd.tol", MovieBytes::GridProgram(0xFFFFFFFF, 1000, 1000, 10, 10, {1, 2, 3}),
          QStringLiteral("文件所说的节拍数超过它所含的数据")},
         {"missing.tol", {}, QString()},

@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QScreen>
@@ -93,6 +94,15 @@ void TForm6::CentreOnPlayer() {
 
 void TForm6::showEvent(QShowEvent*) {
     UpdateHint();
+}
+
+void TForm6::keyPressEvent(QKeyEvent* event) {
+    // Escape closes the window, as "退出" does.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 bool TForm6::eventFilter(QObject* watched, QEvent* event) {
@@ -222,6 +232,8 @@ void TForm6::Button2Click() {
             WriteAviFrames(writer, part.First, bitmap, part.Count);
         }
     } catch (const EVexoError& e) {
+        // A failed export ends as any long operation does: the progress goes back to 0.
+        Gauge1->setValue(0);
         Main.RedrawPosition();
         // The user reads why in words of their own; the writer's text goes to the log.
         const auto* avi = dynamic_cast<const EAviError*>(&e);

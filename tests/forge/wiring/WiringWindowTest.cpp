@@ -419,8 +419,11 @@ TEST(ForgeWiringWindow, SaveWritesOnlyAConfirmedWiring) {
     w.Step(); // red 1, green 2 at (0, 1)
     w.Ui.FileAnswers = {{name}};
     w.Trigger(ECmd::LineSave);
-    EXPECT_FALSE(QFile::exists(name)); // not confirmed: nothing written, nothing said
-    EXPECT_TRUE(w.Ui.Messages.empty());
+    // Not confirmed: the user hears so before a name is asked for, and nothing is written.
+    EXPECT_FALSE(QFile::exists(name));
+    ASSERT_EQ(w.Ui.Messages.size(), 1u);
+    EXPECT_EQ(w.Ui.LastText(), QStringLiteral("线路还没有确认,请先“线路确认”再保存"));
+    EXPECT_TRUE(w.Ui.Filters.isEmpty());
     w.Trigger(ECmd::LineConfirm);
     w.Ui.FileAnswers = {{name}};
     w.Trigger(ECmd::LineSave);
@@ -431,11 +434,13 @@ TEST(ForgeWiringWindow, SaveWritesOnlyAConfirmedWiring) {
     expected.push_back(3);
     EXPECT_EQ(ReadFile(name), expected);
 
-    // After "线路修改(&P)" the list is empty: the file stays as it was.
+    // After "线路修改(&P)" the list is empty: the file stays as it was, and no name is asked for.
     w.Trigger(ECmd::LineModify);
     w.Ui.FileAnswers = {{name}};
     w.Trigger(ECmd::LineSave);
     EXPECT_EQ(ReadFile(name), expected);
+    EXPECT_EQ(w.Ui.LastText(), QStringLiteral("没有可保存的线路"));
+    EXPECT_EQ(w.Ui.Filters.size(), 1);
 }
 
 TEST(ForgeWiringWindow, LoadEntersWiringModeAndRejectsOtherGrids) {

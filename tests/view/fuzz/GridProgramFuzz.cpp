@@ -1,7 +1,7 @@
 // libFuzzer target for VexoView's grid-program reader (.tol, .cbt). Any bytes either load or raise
-// one of our own errors; a loaded program holds exactly the header's grid and its beats (those the
-// file holds whole when it was cut short), each cell the top four bits of its file channels, and
-// every frame is then drawn.
+// one of our own errors; a loaded program holds exactly the header's grid, which has cells, and its
+// beats (those the file holds whole when it was cut short), each cell the top four bits of its file
+// channels, and every frame is then drawn.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     FUZZ_CHECK(size >= 14);
     const int rows = ByteOrder::LoadBE16(data + 4), cols = ByteOrder::LoadBE16(data + 6);
-    FUZZ_CHECK(!doc->MovieMode && doc->Rows == rows && doc->Cols == cols);
+    FUZZ_CHECK(!doc->MovieMode && doc->Rows == rows && doc->Cols == cols && rows > 0 && cols > 0);
     // The header's beats, or the whole beats the file holds when it was cut short (at least one).
     const uint32_t announced = ByteOrder::LoadBE32(data);
     const uint64_t held = rows > 0 && cols > 0 ? (size - 14) / (uint64_t(rows) * cols * 3) : 0;
