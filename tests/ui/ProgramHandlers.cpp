@@ -236,7 +236,8 @@ TEST(ProgramHandlers, AnErrorEscapingAnEventIsShownInABoxAndTheWindowLivesOn) {
                     }
                     EXPECT_FALSE(ui.SaveFails) << "the save ran";
                     shown(before + 2, QString::fromUtf8(failure.Says));
-                    EXPECT_EQ(ui.Messages[before].Buttons, TMsgButtons::YesNoCancel);
+                    ASSERT_GT(ui.Messages.size(), before);
+                    EXPECT_EQ(ui.Messages[before].Buttons, TMsgButtons::YesNoCancel) << "the save question";
                     EXPECT_TRUE(window.isVisible());
                     EXPECT_TRUE(program.Changed());
                     EXPECT_EQ(ui.Filters.size(), dialogs) << "a file dialog after the failed save";
