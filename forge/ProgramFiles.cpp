@@ -58,10 +58,11 @@ bool TProgramFiles::SaveProgram(const QString& name) {
     try {
         TOldLayerStream stream(&Layers);
         stream.SaveToFile(name);
-    } catch (const std::exception& e) {
+    } catch (...) {
+        // Whatever was thrown, a later save may try again.
         if (movedToBackup && !QFile::exists(name)) RenameNoReplace(backup, name);
         Saving = false;
-        if (Ui) Ui->MessageBox(UserMessage(e), QStringLiteral("错误"), TMsgIcon::Error);
+        if (Ui) Ui->MessageBox(CaughtErrorMessage(), QStringLiteral("错误"), TMsgIcon::Error);
         return false;
     }
     Modified = false;

@@ -40,6 +40,16 @@ QString UserMessage(const std::exception& e) {
     return QStringLiteral("程序内部出错，操作未能完成");
 }
 
+QString CaughtErrorMessage() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return UserMessage(e);
+    } catch (...) {
+        return QStringLiteral("未知错误");
+    }
+}
+
 QString CommandLineFileProblem(const QString& name) {
     const QFileInfo info(name);
     if (!info.exists()) return QStringLiteral("文件%1不存在").arg(name);

@@ -58,6 +58,10 @@ QString SystemErrorText(int error);
 /// and the exception's own text goes to stderr for whoever reads the log.
 QString UserMessage(const std::exception& e);
 
+/// `UserMessage` of the exception being handled, whatever was thrown ("未知错误" for anything
+/// that is no `std::exception`). Only inside a `catch` block.
+QString CaughtErrorMessage();
+
 /// Why a file named on a program's command line cannot be opened, in the user's words: it does
 /// not exist ("文件%1不存在"), it is a folder ("无法打开文件“%1”：这是一个文件夹，不是文件") or it
 /// cannot be read ("文件%1无法读取"); an empty text when it can be tried.

@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+#include "platform/Errors.h"
+
 QString QtFilterFromSystem(const QString& filter) {
     const QStringList parts = filter.split(QLatin1Char('|'));
     QStringList out;
@@ -26,5 +28,20 @@ QString HostUi::SaveFileName(const QString& title, const QString& filter, const 
                        TMsgButtons::YesNo) == TMsgResult::Yes)
             return name;
         offered = name;
+    }
+}
+
+bool HostUi::ConfirmSave(const QString& question, const std::function<bool()>& save) {
+    const TMsgResult r =
+        MessageBox(question, QStringLiteral("警告"), TMsgIcon::Warning, TMsgButtons::YesNoCancel);
+    if (r == TMsgResult::Cancel) return false;
+    if (r != TMsgResult::Yes) return true;
+    // The document goes only after a save that finished: an error the save let through (out of
+    // memory, a library's own) is said here, and the caller keeps what it holds.
+    try {
+        return save();
+    } catch (...) {
+        Error(CaughtErrorMessage());
+        return false;
     }
 }

@@ -61,13 +61,8 @@ public:
     }
     /// Asks whether to save a changed document before it is dropped ("是"/"否"/"取消"): true when
     /// it may go, that is after "否", or after "是" when `save` succeeded; a cancelled or failed
-    /// save keeps it.
-    bool ConfirmSave(const QString& question, const std::function<bool()>& save) {
-        const TMsgResult r =
-            MessageBox(question, QStringLiteral("警告"), TMsgIcon::Warning, TMsgButtons::YesNoCancel);
-        if (r == TMsgResult::Cancel) return false;
-        return r != TMsgResult::Yes || save();
-    }
+    /// save keeps it. A save that throws, whatever it throws, failed: its error is shown.
+    bool ConfirmSave(const QString& question, const std::function<bool()>& save);
 };
 
 /// Shows the busy (hourglass) cursor for its lifetime.

@@ -425,10 +425,8 @@ void TMainFrm::SetStatus(int panel, const QString& text) {
 void TMainFrm::RunCommand(const std::function<void()>& command) {
     try {
         command();
-    } catch (const std::exception& e) {
-        HandleException(UserMessage(e));
     } catch (...) {
-        HandleException(QStringLiteral("未知错误"));
+        HandleException(CaughtErrorMessage());
     }
     UpdateUndoActions();
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <exception>
 
+#include <QEvent>
 #include <QPointer>
 #include <QWidget>
 
@@ -20,11 +21,13 @@ bool TVexoApplication::notify(QObject* receiver, QEvent* event) {
     QString message;
     try {
         return QApplication::notify(receiver, event);
-    } catch (const std::exception& e) {
-        message = UserMessage(e);
     } catch (...) {
-        message = QStringLiteral("未知错误");
+        message = CaughtErrorMessage();
     }
+    // A close that failed did not finish, whatever the window did with the event before: Qt
+    // would take the event as accepted and close the window, and with it the document that the
+    // close may have been about to save.
+    if (event->type() == QEvent::Close) event->ignore();
     // Handled once the exception is gone: the handler's box runs an event loop of its own.
     HandleEscapedError(message);
     return false;

@@ -13,9 +13,10 @@ using TEscapedErrorHandler = std::function<void(const QString& message)>;
 
 /// The application object of every program. An exception that escapes an event handler (a
 /// command, a timer, a paint, an event inside a modal dialog's loop or inside the handler's own
-/// box) is logged to stderr and handed to the program's handler, and the program goes on. One
-/// error is handled at a time: an error while the handler runs (a timer that fails again while
-/// its box is up) is only logged, so boxes never pile up and the handler never recurses.
+/// box) is logged to stderr and handed to the program's handler, and the program goes on; a close
+/// event that an exception escaped is refused, so the window stays open. One error is handled at
+/// a time: an error while the handler runs (a timer that fails again while its box is up) is only
+/// logged, so boxes never pile up and the handler never recurses.
 class TVexoApplication : public QApplication {
 public:
     TVexoApplication(int& argc, char** argv);

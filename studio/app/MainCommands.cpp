@@ -768,8 +768,10 @@ bool TMainFrm::SaveMovieClick() {
     movie.HasAttachedFile = music ? 1 : 0;
     try {
         movie.SaveToFile(file);
-    } catch (const EVexoError& e) {
-        FHost->Error(e.Message());
+    } catch (...) {
+        // Whatever failed (also out of memory while the movie and its music are written), the
+        // movie is not saved: the caller keeps the document.
+        FHost->Error(CaughtErrorMessage());
         return false;
     }
     MovieFileOpenedOrSaved(file);

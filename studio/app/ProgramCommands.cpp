@@ -364,8 +364,8 @@ bool TProgramFrm::ActionSaveFrameExecute() {
     bool saved = true;
     try {
         layer->ExportToFile(name, FHost);
-    } catch (const EVexoError& e) {
-        FHost->MessageBox(e.Message(), QStringLiteral("错误"), TMsgIcon::Error);
+    } catch (...) {
+        FHost->MessageBox(CaughtErrorMessage(), QStringLiteral("错误"), TMsgIcon::Error);
         saved = false;
     }
     layer->OnProgress = nullptr;

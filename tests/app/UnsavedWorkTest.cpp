@@ -4,6 +4,9 @@
 // the beats of one layer: a movie stays changed until the movie itself is saved.
 #include <gtest/gtest.h>
 
+#include <new>
+#include <utility>
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -658,6 +661,30 @@ TEST(UnsavedWork, ASaveThatFailsKeepsTheDocumentOpen) {
     EXPECT_EQ(s.Questions(GridQuestion), 1);
     EXPECT_TRUE(s.Program.GridModified());
     EXPECT_EQ(s.Program.CurrentLayer()->CurrentSection()->GetFrame(0)->GetRaw(1, 2).R, 127);
+
+    // A .tol save that fails with an error no engine raises (out of memory as it starts writing):
+    // one box says why, the program stays changed and the save's progress hook is gone.
+    struct TFailingBusyUi : ScriptedHostUi {
+        bool Fails = false;
+        void BeginBusy() override {
+            if (std::exchange(Fails, false)) throw std::bad_alloc();
+            ScriptedHostUi::BeginBusy();
+        }
+    } failing;
+    s.Program.SetHostUi(&failing);
+    failing.Answers.push_back(TMsgResult::Yes);
+    failing.FileAnswers.push_back({s.Path("show.tol")});
+    failing.Fails = true;
+    s.Program.OpenFileClick();
+    EXPECT_FALSE(failing.Fails) << "the save began";
+    ASSERT_EQ(failing.Messages.size(), 2u);
+    EXPECT_EQ(failing.Messages[0].Text, GridQuestion);
+    EXPECT_EQ(failing.LastText(), QStringLiteral("内存不足，操作未能完成"));
+    EXPECT_EQ(failing.Filters.size(), 1) << "no open dialog after the failed save";
+    EXPECT_TRUE(s.Program.GridModified());
+    EXPECT_EQ(s.Program.CurrentLayer()->CurrentSection()->GetFrame(0)->GetRaw(1, 2).R, 127);
+    EXPECT_FALSE(s.Program.CurrentLayer()->OnProgress);
+    s.Program.SetHostUi(&s.Ui);
 }
 
 // ---- the changed flag over seeded random sequences of real edits, checked after every step

@@ -1,9 +1,12 @@
 // Each program's window with the handler its main installs on the application: an error that
-// escapes a command, a timer or a modal dialog's loop is shown in a box and the window lives on.
+// escapes a command, a timer or a modal dialog's loop is shown in a box and the window lives on;
+// a close that fails, or whose save fails, keeps the window and its document.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <utility>
 
 #include <QAction>
@@ -12,14 +15,15 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include "editors/NewUnit.h"
 #include "forge/app/ForgeApplication.h"
 #include "forge/app/MainUnit.h"
 #include "platform/Errors.h"
 #include "platform/ScriptedHostUi.h"
 #include "platform/ui/VexoApplication.h"
-#include "sampler/ScreenGrabber.h"
 #include "sampler/Unit1.h"
 #include "studio/app/MainUnit.h"
+#include "tests/sampler/FakeGrabber.h"
 #include "view/app/Unit1.h"
 
 namespace {
@@ -34,18 +38,35 @@ public:
         if (auto whileShown = std::exchange(WhileShown, {})) whileShown();
         return result;
     }
+    /// `SaveFails` runs once in place of the next save dialog: the save fails as it starts.
+    QString ChooseSaveFileName(const QString& title, const QString& filter, const QString& fileName,
+                               const QString& defaultExt, int* chosenFilter) override {
+        if (auto fail = std::exchange(SaveFails, {})) fail();
+        return ScriptedHostUi::ChooseSaveFileName(title, filter, fileName, defaultExt, chosenFilter);
+    }
     std::function<void()> WhileShown;
+    std::function<void()> SaveFails;
 };
 
-class TNoScreen : public sampler::TScreenGrabber {
-public:
-    QImage GrabScreen(const QRect&) override { return {}; }
+/// Fails every close event of the window it watches, after accepting it.
+class TFailingClose : public QObject {
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::Close) return false;
+        event->accept();
+        throw std::runtime_error("close failed");
+    }
 };
 
-/// A program's window made as its main makes it, and the handler its main installs.
+/// A program's window made as its main makes it, and the handler its main installs. A program
+/// with a document also tells how to change it, whether it is changed, and a command that
+/// replaces it after the save question.
 struct TProgram {
     std::unique_ptr<QWidget> Window;
     TEscapedErrorHandler Handler;
+    std::function<void()> Change;
+    std::function<bool()> Changed;
+    std::function<void()> Replace;
 };
 
 /// Runs events until `done` holds, for a few seconds at most.
@@ -62,7 +83,7 @@ bool RunEventsUntil(const std::function<bool()>& done) {
 TEST(ProgramHandlers, AnErrorEscapingAnEventIsShownInABoxAndTheWindowLivesOn) {
     auto* app = dynamic_cast<TVexoApplication*>(QCoreApplication::instance());
     ASSERT_NE(app, nullptr);
-    static TNoScreen screen;
+    static TFakeGrabber screen;
     const struct {
         const char* Program;
         std::function<TProgram(TBoxUi&)> Make;
@@ -71,26 +92,43 @@ TEST(ProgramHandlers, AnErrorEscapingAnEventIsShownInABoxAndTheWindowLivesOn) {
          [](TBoxUi& ui) {
              auto frm = std::make_unique<TMainFrm>();
              frm->SetHostUi(&ui);
+             TMainFrm& f = *frm;
              TEscapedErrorHandler handler = ErrorBoxHandler(*frm, *frm->Ui());
-             return TProgram{std::move(frm), std::move(handler)};
+             return TProgram{std::move(frm), std::move(handler), [&f] { f.ResizeCanvas(320, 200); },
+                             [&f] { return f.DocumentModified(); }, [&f] { f.OpenMovieClick(); }};
          }},
         {"VexoForge",
          [](TBoxUi& ui) {
              auto frm = std::make_unique<forge::TMainFrm>(&ui);
+             forge::TMainFrm& f = *frm;
              TEscapedErrorHandler handler = forge::EmergencySaveHandler(*frm);
-             return TProgram{std::move(frm), std::move(handler)};
+             return TProgram{std::move(frm), std::move(handler),
+                             [&f] {
+                                 // A new program of "网格规格"'s own size, changed.
+                                 f.NewForm()->OkButtonClick();
+                                 f.SetModified();
+                             },
+                             [&f] { return f.Files.Modified; },
+                             [&f] { f.Action(forge::ECmd::OpenFile)->trigger(); }};
          }},
         {"VexoView",
          [](TBoxUi& ui) {
+             // A player: nothing of its own to save.
              auto frm = std::make_unique<view::TMainFrm>(&ui);
              TEscapedErrorHandler handler = ErrorBoxHandler(*frm, ui);
-             return TProgram{std::move(frm), std::move(handler)};
+             return TProgram{std::move(frm), std::move(handler), {}, {}, {}};
          }},
         {"VexoSampler",
          [](TBoxUi& ui) {
              auto form = std::make_unique<TForm1>(ui, screen);
+             TForm1& f = *form;
              TEscapedErrorHandler handler = ErrorBoxHandler(*form, ui);
-             return TProgram{std::move(form), std::move(handler)};
+             return TProgram{std::move(form), std::move(handler),
+                             [&f] {
+                                 f.Recorder.Start(1, 2, QSize(4, 4));
+                                 f.Recorder.Tick(QPoint(0, 0));
+                             },
+                             [&f] { return f.Recorder.HasUnsavedFrames(); }, [&f] { f.Button5->click(); }};
          }},
     };
     for (const auto& row : rows) {
@@ -158,6 +196,53 @@ TEST(ProgramHandlers, AnErrorEscapingAnEventIsShownInABoxAndTheWindowLivesOn) {
         QMetaObject::invokeMethod(
             &window, [&delivered] { delivered = true; }, Qt::QueuedConnection);
         EXPECT_TRUE(RunEventsUntil([&] { return delivered; }));
+
+        // An error escaping a close event leaves the window open, whatever the window's own code
+        // did with the event.
+        TFailingClose failingClose;
+        window.installEventFilter(&failingClose);
+        size_t before = ui.Messages.size();
+        EXPECT_FALSE(window.close());
+        window.removeEventFilter(&failingClose);
+        EXPECT_TRUE(window.isVisible());
+        shown(before + 1, QStringLiteral("程序内部出错"));
+
+        // A changed document whose save fails, under the close question or before an open, with an
+        // error no engine raises: one box says why, and the window and the document stay.
+        if (program.Change) {
+            program.Change();
+            ASSERT_TRUE(program.Changed());
+            const struct {
+                const char* What;
+                std::function<void()> Throw;
+                const char* Says;
+            } failures[] = {
+                {"out of memory", [] { throw std::bad_alloc(); }, "内存不足"},
+                {"a library's error", [] { throw std::runtime_error("write failed"); }, "程序内部出错"},
+                {"no std::exception", [] { throw 7; }, "未知错误"},
+            };
+            for (const auto& failure : failures)
+                for (bool close : {true, false}) {
+                    SCOPED_TRACE(std::string(failure.What) + (close ? ", close" : ", open"));
+                    before = ui.Messages.size();
+                    const qsizetype dialogs = ui.Filters.size();
+                    ui.Answers = {TMsgResult::Yes};
+                    ui.SaveFails = failure.Throw;
+                    if (close) {
+                        EXPECT_FALSE(window.close());
+                    } else {
+                        QMetaObject::invokeMethod(&window, program.Replace, Qt::QueuedConnection);
+                        ASSERT_TRUE(RunEventsUntil([&] { return ui.Messages.size() >= before + 2; }));
+                    }
+                    EXPECT_FALSE(ui.SaveFails) << "the save ran";
+                    shown(before + 2, QString::fromUtf8(failure.Says));
+                    ASSERT_GT(ui.Messages.size(), before);
+                    EXPECT_EQ(ui.Messages[before].Buttons, TMsgButtons::YesNoCancel) << "the save question";
+                    EXPECT_TRUE(window.isVisible());
+                    EXPECT_TRUE(program.Changed());
+                    EXPECT_EQ(ui.Filters.size(), dialogs) << "a file dialog after the failed save";
+                }
+        }
         app->SetErrorHandler({});
     }
 }
