@@ -295,6 +295,7 @@ void TProgramFrm::NewGridLayer(const TNewGrid& grid) {
         while (engine.Layers.Count() > 0)
             engine.Layers.Delete(engine.Layers.Count() - 1);
     TFrameDataLayer* layer = engine.NewLayer(rows, cols);
+    emit ProgramReplaced();
     layer->ResetBlankFrame();
     layer->CellWidth = w;
     layer->CellHeight = h;

@@ -490,6 +490,7 @@ bool TProgramFrm::OpenGridFiles(const QStringList& files) {
     }
     TFrameDataLayer* layer = CurrentLayer();
     if (!layer) return false;
+    emit ProgramReplaced();
     const int beats = layer->CurrentSection() ? layer->CurrentSection()->Count() : 0;
     ScrollBar1->setMaximum(std::max(beats - 1, 0));
     ScrollBar1->setValue(0);

@@ -411,6 +411,8 @@ signals:
     void ShowDesigner();
     /// The play window is asked to play the document (F6).
     void PlayDocument();
+    /// A grid program was opened or made, or a layer added from a file or anew.
+    void ProgramReplaced();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
