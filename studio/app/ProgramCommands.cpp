@@ -341,11 +341,19 @@ void TProgramFrm::OpenFileClick() {
     BlockArmed = false;
     BlockSetAction->setEnabled(true);
     // A file that cannot be read leaves the document as it was (with the reason shown).
-    if (!OpenGridFiles(files)) return;
-    ShowGridFileName(files.front());
+    QStringList skipped;
+    if (!OpenGridFiles(files, &skipped)) return;
     Engine->UndoStore->Reset();
     if (TFrameDataLayer* layer = CurrentLayer()) layer->ResetBlankFrame();
     MarkGridSaved();
+    // Beats of several files joined into one program are held by none of them: the program is
+    // unsaved work until it is saved, and the title names no file.
+    const bool joined = files.size() - skipped.size() > 1;
+    ShowGridFileName(joined ? QString() : files.front());
+    if (TFrameDataLayer* layer = CurrentLayer(); joined && layer) {
+        const int index = Engine->Layers.IndexOf(layer);
+        if (index >= 0 && size_t(index) < SavedGridFiles.size()) SavedGridFiles[size_t(index)].clear();
+    }
 }
 
 void TProgramFrm::N37Click() {

@@ -461,7 +461,7 @@ void TProgramFrm::StartDemo() {
     emit PlayDocument();
 }
 
-bool TProgramFrm::OpenGridFiles(const QStringList& files) {
+bool TProgramFrm::OpenGridFiles(const QStringList& files, QStringList* skipped) {
     // Refused before a layer is added for the file, so that nothing is left behind.
     if (files.isEmpty() || Engine->Refused()) return false;
     TBusyCursor busy(FHost);
@@ -478,7 +478,8 @@ bool TProgramFrm::OpenGridFiles(const QStringList& files) {
         added = true;
     }
     try {
-        Engine->LoadGridFiles(files);
+        const QStringList left = Engine->LoadGridFiles(files);
+        if (skipped) *skipped = left;
     } catch (const EVexoError& e) {
         if (added) {
             Engine->Layers.Delete(Engine->Layers.Count() - 1);

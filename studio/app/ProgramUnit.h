@@ -121,8 +121,9 @@ public:
     /// ("网格程序") when an empty name is given: a new program, or one that a movie brought.
     void ShowGridFileName(const QString& file);
     /// Reads the files into the current layer (or a new one, by `ReplaceLayer`) and refreshes
-    /// the window; the current document stays when the first file cannot be read.
-    bool OpenGridFiles(const QStringList& files);
+    /// the window; the current document stays when the first file cannot be read. The files after
+    /// the first that were left out (another grid size, unreadable) go to `skipped`.
+    bool OpenGridFiles(const QStringList& files, QStringList* skipped = nullptr);
     /// "确定" of "网格规格": a new grid layer (in place of every layer when `ReplaceLayer` is set)
     /// with cells no larger than the canvas allows, shown with an empty undo store.
     void NewGridLayer(const TNewGrid& grid);
