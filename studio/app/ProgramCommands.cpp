@@ -237,6 +237,11 @@ bool TProgramFrm::OpenGridFilesAsLayer(const QStringList& files) {
 }
 
 void TProgramFrm::DataLayerDeleted(int index) {
+    // The cell, level and wiring texts described a cell of the layer shown before.
+    for (int panel : {1, 2, 6})
+        SetPanelText(panel, QString());
+    // With its last layer gone the program is held by no file.
+    if (Engine->LayerCount() == 0) ShowGridFileName({});
     if (OnDataLayerDeleted) OnDataLayerDeleted(index);
 }
 
