@@ -576,7 +576,8 @@ void TMainFrm::ZoomOut() {
 
 void TMainFrm::ScaleComboChange() {
     double scale = ViewScale();
-    if (!ScaleFromBoxText(ScaleCombo->currentText(), ViewScale(), scale)) return;
+    // A text that is no scale in range gives way to the scale in use.
+    if (!ScaleFromBoxText(ScaleCombo->currentText(), ViewScale(), scale)) return ShowScale();
     SetViewScale(scale);
 }
 

@@ -271,6 +271,8 @@ public:
     void Timer1Timer();
     void Timer2Timer();
     void ScaleComboChange();
+    /// The zoom box shows the zoom in use ("440%").
+    void ShowZoom();
     void ImgViewMouseDown(QMouseEvent* event);
     void ImgViewMouseMove(QMouseEvent* event);
     void ImgViewMouseUp(QMouseEvent* event);
