@@ -424,6 +424,7 @@ void TMainFrm::SkinClick() {
     if (!SkinFrm) {
         SkinFrm = new TSknSetupFrm(SkinData1, this);
         SkinFrm->OpenSettings = OpenSettings;
+        SkinFrm->SetHostUi(FHost);
     }
     ExecDialog(*SkinFrm);
 }
