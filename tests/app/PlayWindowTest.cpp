@@ -36,8 +36,9 @@ namespace {
 constexpr TFixed One = 65536;
 
 // A filled 20 x 20 square at (10, 10) mapped to cell (0, 0) of a grid layer.
-std::unique_ptr<TRectangle> Square(int dataLayer, int x = 10, TLayerCollection* collection = nullptr) {
-    auto r = std::make_unique<TRectangle>(collection);
+template <class T = TRectangle>
+std::unique_ptr<T> Square(int dataLayer, int x = 10, TLayerCollection* collection = nullptr) {
+    auto r = std::make_unique<T>(collection);
     r->SetBounds(TFixedRect{x * One, 10 * One, (x + 20) * One, 30 * One});
     r->SetFilled(true);
     r->SetDataLayer(dataLayer);
@@ -87,6 +88,7 @@ void ExpectEditing(TControlLayer& control) {
 
 // A square whose drawing fails for one beat, once per `Failures`; `During` runs first.
 struct TFailingSquare : TRectangle {
+    using TRectangle::TRectangle;
     int FailingBeat = -1;
     int Failures = 0;
     std::function<void()> During;
@@ -522,12 +524,7 @@ TEST(PlayWindowTest, ABeatThatFailsLeavesThePlaybackWorking) {
     for (bool closeDuring : {false, true}) {
         SCOPED_TRACE(closeDuring ? "closed while the beat failed" : "beat failed");
         Scene s;
-        auto square = std::make_unique<TFailingSquare>();
-        square->SetBounds(TFixedRect{10 * One, 10 * One, 30 * One, 30 * One});
-        square->SetFilled(true);
-        square->SetDataLayer(0);
-        square->SetGridRow(0);
-        square->SetGridCol(0);
+        auto square = Square<TFailingSquare>(0);
         square->FailingBeat = 1;
         square->Failures = 1;
         if (closeDuring) square->During = [&s] { s.frm.close(); };
@@ -615,51 +612,39 @@ TEST(PlayWindowTest, ADocumentReplacedWhilePlayingEndsThePlayback) {
     ASSERT_TRUE(QImage(4, 4, QImage::Format_RGB32).save(picture));
     TestFiles::WriteAll(damaged, std::vector<uint8_t>(20, 0x11));
 
+    // A command of the designer or of the grid editor, with the file its dialog picks (if any).
+    using TCommand = std::function<void(StudioDocument&)>;
+    auto designer = [](TMainCommand id, QString file = {}) -> TCommand {
+        return [id, file](StudioDocument& d) {
+            if (!file.isEmpty()) d.Ui.FileAnswers = {{file}};
+            d.Frm->Command(id)->trigger();
+        };
+    };
+    auto grid = [](TProgramCommand id, QString file = {}) -> TCommand {
+        return [id, file](StudioDocument& d) {
+            if (!file.isEmpty()) d.Ui.FileAnswers = {{file}};
+            d.Program.Command(id)->trigger();
+        };
+    };
     const struct {
         const char* what;
-        std::function<void(StudioDocument&)> command;
+        TCommand command;
         bool keeps;          // the playback goes on
         int beatsAfterwards; // F6 then plays this many beats (0: not tried)
     } rows[] = {
-        {"打开动画",
-         [&](StudioDocument& d) {
-             d.Ui.FileAnswers = {{movie}};
-             d.Frm->Command(TMainCommand::Open)->trigger();
-         },
-         false, 3},
-        {"打开动画 of a damaged file",
-         [&](StudioDocument& d) {
-             d.Ui.FileAnswers = {{damaged}};
-             d.Frm->Command(TMainCommand::Open)->trigger();
-         },
-         true, 0},
-        {"新建", [](StudioDocument& d) { d.Frm->Command(TMainCommand::New)->trigger(); }, false, 0},
-        {"打开输出动画",
-         [&](StudioDocument& d) {
-             d.Ui.FileAnswers = {{exported}};
-             d.Frm->Command(TMainCommand::OpenExport)->trigger();
-         },
-         false, 3},
+        {"打开动画", designer(TMainCommand::Open, movie), false, 3},
+        {"打开动画 of a damaged file", designer(TMainCommand::Open, damaged), true, 0},
+        {"新建", designer(TMainCommand::New), false, 0},
+        {"打开输出动画", designer(TMainCommand::OpenExport, exported), false, 3},
         {"输入图片",
          [&](StudioDocument& d) {
              d.Ui.FileAnswers = {{picture}};
              d.Frm->SBImageClick();
          },
          false, 2},
-        {"grid editor's 打开",
-         [&](StudioDocument& d) {
-             d.Ui.FileAnswers = {{program}};
-             d.Program.Command(TProgramCommand::OpenFile)->trigger();
-         },
-         false, 3},
-        {"打开文件添加图层",
-         [&](StudioDocument& d) {
-             d.Ui.FileAnswers = {{program}};
-             d.Program.Command(TProgramCommand::OpenAddLayer)->trigger();
-         },
-         false, 0},
-        {"新建动画层",
-         [](StudioDocument& d) { d.Program.Command(TProgramCommand::NewProgramLayer)->trigger(); }, false, 0},
+        {"grid editor's 打开", grid(TProgramCommand::OpenFile, program), false, 3},
+        {"打开文件添加图层", grid(TProgramCommand::OpenAddLayer, program), false, 0},
+        {"新建动画层", grid(TProgramCommand::NewProgramLayer), false, 0},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
