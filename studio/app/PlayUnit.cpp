@@ -275,6 +275,7 @@ bool TPlayFrm::RenderFrame(int n) {
     } catch (...) {
         // The demo bitmap holds part of the beat; what was asked while it was drawn is still done.
         ShownStale = true;
+        FBeatFailed = true;
         AfterBeat();
         throw;
     }
@@ -357,6 +358,12 @@ void TPlayFrm::ScrollBar2Change() {
 void TPlayFrm::Timer1Timer() {
     // A tick that comes while a beat is drawn (its events are handled then) is skipped.
     if (FRendering) return;
+    // After a beat failed, the ticks wait while its error is shown (in a modal box): a beat that
+    // fails every time would otherwise raise another box at every tick.
+    if (FBeatFailed) {
+        if (QApplication::activeModalWidget()) return;
+        FBeatFailed = false;
+    }
     // Each tick shows one beat: the next one, and the first after the last, so that every beat is
     // seen on every pass (a program of one beat stays on it).
     const int first = ScrollBar1->minimum();

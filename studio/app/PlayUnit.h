@@ -124,6 +124,8 @@ private:
     bool FRendering = false;
     // The stop button was pressed, or the window closed, while a beat was drawn.
     bool FStopAsked = false;
+    // The last beat drawn failed with an error, which is being shown.
+    bool FBeatFailed = false;
     bool FStopDeferred = false;
     // The position whose beat the window shows, and whether the demo bitmap no longer holds it
     // (a beat was abandoned halfway).

@@ -543,8 +543,15 @@ TEST(PlayWindowTest, ABeatThatFailsLeavesThePlaybackWorking) {
             ExpectEditing(s.control);
             continue;
         }
-        // The bar stays on the beat shown; the next tick draws the beat that failed.
+        // The bar stays on the beat shown. While the error is shown in a box the ticks wait (a beat
+        // failing every time would raise a box at every tick); then the next tick draws the beat.
         EXPECT_EQ(s.frm.ScrollBar1->value(), 1);
+        QDialog box;
+        box.open();
+        ASSERT_EQ(QApplication::activeModalWidget(), &box);
+        s.frm.Timer1Timer();
+        EXPECT_EQ(s.frm.ScrollBar1->value(), 1);
+        box.close();
         s.frm.Timer1Timer();
         EXPECT_EQ(s.frm.ScrollBar1->value(), 2);
         EXPECT_EQ(s.At(), 'g');
