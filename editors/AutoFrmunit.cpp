@@ -275,7 +275,11 @@ TAutoFrm::~TAutoFrm() {
 
 void TAutoFrm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) FormShow();
+    if (event->spontaneous()) return;
+    FormShow();
+    // A tool window is not given the keyboard by the window system when it appears: opened, it
+    // takes it, so that its keys (Escape closes it) reach it rather than the editor behind it.
+    activateWindow();
 }
 
 void TAutoFrm::FormShow() {

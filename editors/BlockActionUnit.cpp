@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -10,6 +11,7 @@
 #include <QToolButton>
 
 #include "editors/BlockHost.h"
+#include "platform/ui/DialogKit.h"
 #include "studio/grid/FrameDataLayer.h"
 #include "studio/grid/FrameDesign.h"
 
@@ -194,8 +196,14 @@ void TBlockActionFrm::Build() {
     distance->addWidget(new QLabel(QStringLiteral("距离"), this));
     distance->addWidget(SpinEdit1);
 
-    // Vertical: the groups one under another; horizontal: side by side.
-    auto* outer = new QBoxLayout(FHorizontal ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom, this);
+    // Vertical: the groups one under another; horizontal: side by side. Under them, room as wide
+    // as the title: the vertical groups alone are narrower than "块操作" in a title bar.
+    auto* window = new QVBoxLayout(this);
+    auto* outer = new QBoxLayout(FHorizontal ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    window->addLayout(outer);
+    TitleRoom = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    window->addItem(TitleRoom);
+    FitTitle();
     auto column = [outer](QLayout* top, QWidget* under) {
         auto* v = new QVBoxLayout;
         v->addLayout(top);
@@ -221,6 +229,29 @@ void TBlockActionFrm::Build() {
         outer->addWidget(MoveGroupButton);
         outer->addWidget(LayoutButton);
     }
+}
+
+void TBlockActionFrm::FitTitle() {
+    TitleRoom->changeSize(DialogKit::TitleBarWidth(windowTitle()), 0, QSizePolicy::Minimum,
+                          QSizePolicy::Fixed);
+    if (!layout()) return;
+    layout()->invalidate();
+    // A shown window takes its new least size at once.
+    if (isVisible()) layout()->activate();
+}
+
+bool TBlockActionFrm::event(QEvent* event) {
+    const bool done = QWidget::event(event);
+    switch (event->type()) {
+    case QEvent::ApplicationFontChange:
+    case QEvent::FontChange:
+    case QEvent::WindowTitleChange:
+        if (TitleRoom) FitTitle();
+        break;
+    default:
+        break;
+    }
+    return done;
 }
 
 bool IBlockHost::BlockGridSize(int& rows, int& cols) {

@@ -6,6 +6,7 @@
 
 class IBlockHost;
 class QPushButton;
+class QSpacerItem;
 class QSpinBox;
 class QToolButton;
 
@@ -67,12 +68,16 @@ public:
 
 protected:
     TBlockActionFrm(IBlockHost* host, bool horizontal, QWidget* parent);
+    bool event(QEvent* event) override;
 
 private:
     void Build();
+    // The window is never narrower than its title needs, in the font it is drawn in now.
+    void FitTitle();
     bool GridSize(int& rows, int& cols) const;
     void ApplyMask(QToolButton* const* buttons, unsigned mask);
 
     IBlockHost* FHost;
     bool FHorizontal;
+    QSpacerItem* TitleRoom = nullptr;
 };

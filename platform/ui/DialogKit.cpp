@@ -1,6 +1,8 @@
 #include "platform/ui/DialogKit.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPixmap>
@@ -56,6 +58,13 @@ QIcon GlyphIcon(const QString& glyph) {
     p.drawText(picture.rect(), Qt::AlignCenter, glyph);
     p.end();
     return QIcon(picture);
+}
+
+int TitleBarWidth(const QString& title) {
+    QFont font = QApplication::font();
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    return metrics.horizontalAdvance(title) + 8 * metrics.height();
 }
 
 } // namespace DialogKit

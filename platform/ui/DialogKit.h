@@ -29,4 +29,8 @@ QWidget* AddTabPage(QTabWidget* tabs, const QString& caption, QLayout* body, QPu
 /// An icon that shows a short text (a glyph or two) centred: the direction buttons' pictures.
 QIcon GlyphIcon(const QString& glyph);
 
+/// The least width a window needs for the window system to show `title` whole: it draws the
+/// title in a font like the application's, often bold, beside an icon and up to three buttons.
+int TitleBarWidth(const QString& title);
+
 } // namespace DialogKit

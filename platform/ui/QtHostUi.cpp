@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "platform/ui/DialogKit.h"
+
 TMsgResult QtHostUi::MessageBox(const QString& text, const QString& caption, TMsgIcon icon,
                                 TMsgButtons buttons) {
     QMessageBox box(Parent);
@@ -54,12 +56,8 @@ TMsgResult QtHostUi::MessageBox(const QString& text, const QString& caption, TMs
         break;
     }
     // A box sizes itself to its text and buttons only; a short text under a longer caption would
-    // leave the title bar too narrow for the caption ("V…"). The window system draws the caption
-    // in a font like the application's, often bold, beside an icon and up to three buttons.
-    QFont titleFont = QApplication::font();
-    titleFont.setBold(true);
-    const QFontMetrics title(titleFont);
-    const int titleWidth = title.horizontalAdvance(caption) + 8 * title.height();
+    // leave the title bar too narrow for the caption ("V…").
+    const int titleWidth = DialogKit::TitleBarWidth(caption);
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
         grid->addItem(new QSpacerItem(titleWidth, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
                       grid->rowCount(), 0, 1, grid->columnCount());

@@ -61,14 +61,17 @@ bool SaveImage(const QImage& image, const QString& file, const char* format) {
 }
 
 // Brings a picture file into the drawing through `import`, with the busy cursor while it is read.
-// The engine refuses a picture before it changes anything, so a refusal only says why.
-template <class F> void ImportPictureFile(HostUi* host, F&& import) {
+// The engine refuses a picture before it changes anything, so a refusal only says why; a picture
+// brought in ends a playback, which did not prepare its shape.
+template <class F> void ImportPictureFile(TMainFrm& f, F&& import) {
     try {
-        TBusyCursor busy(host);
+        TBusyCursor busy(f.Ui());
         import();
     } catch (const std::exception& e) {
-        host->Error(UserMessage(e));
+        f.Ui()->Error(UserMessage(e));
+        return;
     }
+    if (f.PlayFrm) f.PlayFrm->DocumentReplaced();
 }
 
 // A command that runs one engine operation and repaints.
@@ -185,7 +188,7 @@ const std::vector<TMainFrm::TCommandRow>& TMainFrm::CommandTable() {
         {C::SkyRose, "加载空中玫瑰", {}, P::InsertMenu,
          [](TMainFrm& f) {
              const QString file = f.FHost->OpenFileName(Caption(C::SkyRose), PictureFilter);
-             if (!file.isEmpty()) ImportPictureFile(f.FHost, [&f, &file] { f.FDesign->ImportSkyRose(file); });
+             if (!file.isEmpty()) ImportPictureFile(f, [&f, &file] { f.FDesign->ImportSkyRose(file); });
              f.RedrawCanvas();
          }},
         {C::GridEditor, "网格设计区", QKeySequence(Qt::Key_F11), P::ProgramMenu | P::ToolBar,
@@ -370,7 +373,7 @@ void TMainFrm::SBImageClick() {
     SelectTool(SBImage);
     FDesign->SetEditMode(emPointer);
     const QString file = FHost->OpenFileName(QStringLiteral("输入图片"), PictureFilter);
-    if (!file.isEmpty()) ImportPictureFile(FHost, [this, &file] { FDesign->ImportPicture(file); });
+    if (!file.isEmpty()) ImportPictureFile(*this, [this, &file] { FDesign->ImportPicture(file); });
     SelectTool(SBPointer);
     RedrawCanvas();
 }
@@ -421,6 +424,7 @@ void TMainFrm::SkinClick() {
     if (!SkinFrm) {
         SkinFrm = new TSknSetupFrm(SkinData1, this);
         SkinFrm->OpenSettings = OpenSettings;
+        SkinFrm->SetHostUi(FHost);
     }
     ExecDialog(*SkinFrm);
 }
@@ -573,7 +577,8 @@ void TMainFrm::ZoomOut() {
 
 void TMainFrm::ScaleComboChange() {
     double scale = ViewScale();
-    if (!ScaleFromBoxText(ScaleCombo->currentText(), ViewScale(), scale)) return;
+    // A text that is no scale in range gives way to the scale in use.
+    if (!ScaleFromBoxText(ScaleCombo->currentText(), ViewScale(), scale)) return ShowScale();
     SetViewScale(scale);
 }
 
@@ -686,6 +691,8 @@ void TMainFrm::PrepareMovieLoad(TMovieFile& movie) {
     // Only a file read whole replaces the document: then the undo records, the selection, the
     // frame and the cut contour, which all point at the shapes about to go, are dropped.
     movie.OnBeforeReplace = [this] {
+        // A playback ends while its shapes are still there to be given back their drawing.
+        if (PlayFrm) PlayFrm->DocumentReplaced();
         FDesign->ClearUndo();
         FDesign->ClearSelection();
         FDesign->BindSelectionFrame(nullptr);

@@ -596,6 +596,8 @@ void TMainFrm::SizeCanvas(int width, int height, uint32_t colour) {
 }
 
 void TMainFrm::NewCanvas(int width, int height, uint32_t colour) {
+    // The shapes a playback holds are about to go.
+    if (PlayFrm) PlayFrm->DocumentReplaced();
     ImgView->BeginUpdate();
     ImgView->SetScale(1.0);
     SizeCanvas(width, height, colour);

@@ -186,6 +186,7 @@ void TPlayFrm::BindProgramFrm(TProgramFrm& program) {
         return control && control->GetCount() == 1 && control->GetLayer(0)->GetCount() == 0;
     };
     connect(&program, &TProgramFrm::PlayDocument, this, [this] { StartPlayback(); });
+    connect(&program, &TProgramFrm::ProgramReplaced, this, &TPlayFrm::DocumentReplaced);
     // Shown as F11 shows it, also when it was never shown before.
     connect(this, &TPlayFrm::ShowGrid, &program, [&program] { program.ShowEditor(); });
 }
@@ -254,23 +255,46 @@ void TPlayFrm::StartPlayback() {
 
 bool TPlayFrm::RenderFrame(int n) {
     if (FRendering) return false;
-    FRendering = true;
     FStopAsked = false;
     QElapsedTimer sincePump;
     sincePump.start();
-    Frames.Interrupted = [this, &sincePump] {
-        // While a modal box waits for an answer the stop button cannot be reached, and the box's
-        // own input must not be lost: the beat is drawn through, the events wait for its end.
-        if (sincePump.elapsed() >= PumpEveryMs && !QApplication::activeModalWidget()) {
-            LetStopThrough();
-            sincePump.restart();
-        }
-        return FStopAsked;
-    };
-    const bool drawn = Frames.RenderFrame(n);
-    Frames.Interrupted = nullptr;
-    FRendering = false;
+    bool drawn = false;
+    try {
+        // The busy flag and the interruption hook hold for this beat only: an error that ends it
+        // clears them too, or no beat could be drawn again and no close could end the playback.
+        const TBeatScope beat(*this, [this, &sincePump] {
+            // While a modal box waits for an answer the stop button cannot be reached, and the box's
+            // own input must not be lost: the beat is drawn through, the events wait for its end.
+            if (sincePump.elapsed() >= PumpEveryMs && !QApplication::activeModalWidget()) {
+                LetStopThrough();
+                sincePump.restart();
+            }
+            return FStopAsked;
+        });
+        drawn = Frames.RenderFrame(n);
+    } catch (...) {
+        // The demo bitmap holds part of the beat; what was asked while it was drawn is still done.
+        ShownStale = true;
+        FBeatFailed = true;
+        AfterBeat();
+        throw;
+    }
     if (!drawn) ShownStale = true;
+    AfterBeat();
+    return drawn;
+}
+
+TPlayFrm::TBeatScope::TBeatScope(TPlayFrm& play, std::function<bool()> interrupted) : Play(play) {
+    Play.FRendering = true;
+    Play.Frames.Interrupted = std::move(interrupted);
+}
+
+TPlayFrm::TBeatScope::~TBeatScope() {
+    Play.Frames.Interrupted = nullptr;
+    Play.FRendering = false;
+}
+
+void TPlayFrm::AfterBeat() {
     // The window was closed (or played anew) while the beat was drawn: the shapes get their
     // ordinary drawing back now that nothing draws them any more.
     if (FStopDeferred) {
@@ -281,7 +305,6 @@ bool TPlayFrm::RenderFrame(int n) {
     // are then asked outside of any beat and of the caller's tick.
     for (const QPointer<QWidget>& w : std::exchange(FHeldCloses, {}))
         if (w) QMetaObject::invokeMethod(w.data(), &QWidget::close, Qt::QueuedConnection);
-    return drawn;
 }
 
 void TPlayFrm::LetStopThrough() {
@@ -300,13 +323,25 @@ void TPlayFrm::ScrollBar1Change() {
     const int position = ScrollBar1->value();
     Label1->setText(FrameText(position));
     if (!Frames.Playing || FRendering) return;
-    if (RenderFrame(position - 1)) {
+    bool drawn = false;
+    try {
+        drawn = RenderFrame(position - 1);
+    } catch (...) {
+        BackToShownBeat();
+        throw;
+    }
+    if (drawn) {
         ShownPosition = position;
         ShownStale = false;
         update();
         return;
     }
-    // The beat was abandoned by the stop button: the bar and its label go back to the beat shown.
+    BackToShownBeat();
+}
+
+void TPlayFrm::BackToShownBeat() {
+    // The beat was abandoned (by the stop button or an error): the bar and its label go back to the
+    // beat shown.
     if (Frames.Playing && ShownPosition >= ScrollBar1->minimum()) {
         const QSignalBlocker block(ScrollBar1);
         ScrollBar1->setValue(ShownPosition);
@@ -323,6 +358,12 @@ void TPlayFrm::ScrollBar2Change() {
 void TPlayFrm::Timer1Timer() {
     // A tick that comes while a beat is drawn (its events are handled then) is skipped.
     if (FRendering) return;
+    // After a beat failed, the ticks wait while its error is shown (in a modal box): a beat that
+    // fails every time would otherwise raise another box at every tick.
+    if (FBeatFailed) {
+        if (QApplication::activeModalWidget()) return;
+        FBeatFailed = false;
+    }
     // Each tick shows one beat: the next one, and the first after the last, so that every beat is
     // seen on every pass (a program of one beat stays on it).
     const int first = ScrollBar1->minimum();
@@ -356,6 +397,10 @@ void TPlayFrm::StopPlayback() {
         return;
     }
     Frames.Stop();
+}
+
+void TPlayFrm::DocumentReplaced() {
+    if (isVisible() || Frames.Prepared) close();
 }
 
 void TPlayFrm::closeEvent(QCloseEvent* event) {

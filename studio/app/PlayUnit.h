@@ -53,6 +53,10 @@ public:
     /// Timer off; the shapes get back their view mapping, live drawing and uncached drawing; the
     /// grid layers' beat lists are emptied. Closing the window does the same.
     void StopPlayback();
+    /// The document it plays was replaced or added to (a movie opened or imported, a new drawing, a
+    /// picture brought in, a grid program opened or made, a grid layer added): the playback ends
+    /// and the window closes, so that it never draws what it did not prepare. F6 plays anew.
+    void DocumentReplaced();
     void SetHostUi(HostUi* ui) { FHost = ui; }
 
     /// The grid editor's F6 plays the document here; "返回网格区" shows the grid editor again.
@@ -96,6 +100,23 @@ private:
     void ShowPlayButton();
     // Handles the events that came while a beat is drawn, holding back all but the stop button's.
     void LetStopThrough();
+    // What was asked while a beat was drawn, done once it ends (drawn, abandoned or failed): the
+    // deferred stop and the other windows' held closes.
+    void AfterBeat();
+    // The bar and its label show the beat the window shows again.
+    void BackToShownBeat();
+    // While a beat is drawn: the busy flag set and the interruption hook in place, both cleared
+    // however the beat ends.
+    class TBeatScope {
+    public:
+        TBeatScope(TPlayFrm& play, std::function<bool()> interrupted);
+        ~TBeatScope();
+        TBeatScope(const TBeatScope&) = delete;
+        TBeatScope& operator=(const TBeatScope&) = delete;
+
+    private:
+        TPlayFrm& Play;
+    };
 
     QWidget* Panel = nullptr;
     QtHostUi FUi{this};
@@ -103,6 +124,8 @@ private:
     bool FRendering = false;
     // The stop button was pressed, or the window closed, while a beat was drawn.
     bool FStopAsked = false;
+    // The last beat drawn failed with an error, which is being shown.
+    bool FBeatFailed = false;
     bool FStopDeferred = false;
     // The position whose beat the window shows, and whether the demo bitmap no longer holds it
     // (a beat was abandoned halfway).

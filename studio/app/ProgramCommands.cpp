@@ -237,6 +237,11 @@ bool TProgramFrm::OpenGridFilesAsLayer(const QStringList& files) {
 }
 
 void TProgramFrm::DataLayerDeleted(int index) {
+    // The cell, level and wiring texts described a cell of the layer shown before.
+    for (int panel : {1, 2, 6})
+        SetPanelText(panel, QString());
+    // With its last layer gone the program is held by no file.
+    if (Engine->LayerCount() == 0) ShowGridFileName({});
     if (OnDataLayerDeleted) OnDataLayerDeleted(index);
 }
 
@@ -295,6 +300,7 @@ void TProgramFrm::NewGridLayer(const TNewGrid& grid) {
         while (engine.Layers.Count() > 0)
             engine.Layers.Delete(engine.Layers.Count() - 1);
     TFrameDataLayer* layer = engine.NewLayer(rows, cols);
+    emit ProgramReplaced();
     layer->ResetBlankFrame();
     layer->CellWidth = w;
     layer->CellHeight = h;
@@ -340,11 +346,19 @@ void TProgramFrm::OpenFileClick() {
     BlockArmed = false;
     BlockSetAction->setEnabled(true);
     // A file that cannot be read leaves the document as it was (with the reason shown).
-    if (!OpenGridFiles(files)) return;
-    ShowGridFileName(files.front());
+    QStringList skipped;
+    if (!OpenGridFiles(files, &skipped)) return;
     Engine->UndoStore->Reset();
     if (TFrameDataLayer* layer = CurrentLayer()) layer->ResetBlankFrame();
     MarkGridSaved();
+    // Beats of several files joined into one program are held by none of them: the program is
+    // unsaved work until it is saved, and the title names no file.
+    const bool joined = files.size() - skipped.size() > 1;
+    ShowGridFileName(joined ? QString() : files.front());
+    if (TFrameDataLayer* layer = CurrentLayer(); joined && layer) {
+        const int index = Engine->Layers.IndexOf(layer);
+        if (index >= 0 && size_t(index) < SavedGridFiles.size()) SavedGridFiles[size_t(index)].clear();
+    }
 }
 
 void TProgramFrm::N37Click() {

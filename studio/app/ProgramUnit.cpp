@@ -215,8 +215,12 @@ void TProgramFrm::CreateToolBars() {
                           QStringLiteral("  100%"), QStringLiteral("  200%"), QStringLiteral("  300%"),
                           QStringLiteral("  400%"), QStringLiteral("  800%")});
     ScaleCombo->setCurrentIndex(3);
+    // What is typed is a zoom, not an item to keep: once the typing ends the box shows the zoom in
+    // use, so a text that is no zoom or one out of range does not stay as if it were.
+    ScaleCombo->setInsertPolicy(QComboBox::NoInsert);
     ToolBar1->addWidget(ScaleCombo);
     connect(ScaleCombo, &QComboBox::currentTextChanged, this, &TProgramFrm::ScaleComboChange);
+    connect(ScaleCombo->lineEdit(), &QLineEdit::editingFinished, this, &TProgramFrm::ShowZoom);
     commandButton(ToolBar1, Play);
     commandButton(ToolBar1, ActionDonghua);
     ToolBar1->addWidget(new QLabel(QStringLiteral("当前节拍"), ToolBar1));
@@ -461,7 +465,7 @@ void TProgramFrm::StartDemo() {
     emit PlayDocument();
 }
 
-bool TProgramFrm::OpenGridFiles(const QStringList& files) {
+bool TProgramFrm::OpenGridFiles(const QStringList& files, QStringList* skipped) {
     // Refused before a layer is added for the file, so that nothing is left behind.
     if (files.isEmpty() || Engine->Refused()) return false;
     TBusyCursor busy(FHost);
@@ -478,7 +482,8 @@ bool TProgramFrm::OpenGridFiles(const QStringList& files) {
         added = true;
     }
     try {
-        Engine->LoadGridFiles(files);
+        const QStringList left = Engine->LoadGridFiles(files);
+        if (skipped) *skipped = left;
     } catch (const EVexoError& e) {
         if (added) {
             Engine->Layers.Delete(Engine->Layers.Count() - 1);
@@ -490,6 +495,7 @@ bool TProgramFrm::OpenGridFiles(const QStringList& files) {
     }
     TFrameDataLayer* layer = CurrentLayer();
     if (!layer) return false;
+    emit ProgramReplaced();
     const int beats = layer->CurrentSection() ? layer->CurrentSection()->Count() : 0;
     ScrollBar1->setMaximum(std::max(beats - 1, 0));
     ScrollBar1->setValue(0);
@@ -633,8 +639,12 @@ void TProgramFrm::ImgViewMouseWheel(int steps) {
     for (int i = 0; i < std::abs(steps); ++i)
         scale = ProgramLogic::WheelScale(scale, steps < 0);
     ImgView->SetScale(scale);
+    ShowZoom();
+}
+
+void TProgramFrm::ShowZoom() {
     const QSignalBlocker block(ScaleCombo);
-    ScaleCombo->setEditText(ProgramLogic::ZoomText(scale));
+    ScaleCombo->setEditText(ProgramLogic::ZoomText(ImgView->Scale()));
 }
 
 // ---------------------------------------------------------------- mouse

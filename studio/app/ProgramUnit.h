@@ -121,8 +121,9 @@ public:
     /// ("网格程序") when an empty name is given: a new program, or one that a movie brought.
     void ShowGridFileName(const QString& file);
     /// Reads the files into the current layer (or a new one, by `ReplaceLayer`) and refreshes
-    /// the window; the current document stays when the first file cannot be read.
-    bool OpenGridFiles(const QStringList& files);
+    /// the window; the current document stays when the first file cannot be read. The files after
+    /// the first that were left out (another grid size, unreadable) go to `skipped`.
+    bool OpenGridFiles(const QStringList& files, QStringList* skipped = nullptr);
     /// "确定" of "网格规格": a new grid layer (in place of every layer when `ReplaceLayer` is set)
     /// with cells no larger than the canvas allows, shown with an empty undo store.
     void NewGridLayer(const TNewGrid& grid);
@@ -270,6 +271,8 @@ public:
     void Timer1Timer();
     void Timer2Timer();
     void ScaleComboChange();
+    /// The zoom box shows the zoom in use ("440%").
+    void ShowZoom();
     void ImgViewMouseDown(QMouseEvent* event);
     void ImgViewMouseMove(QMouseEvent* event);
     void ImgViewMouseUp(QMouseEvent* event);
@@ -411,6 +414,8 @@ signals:
     void ShowDesigner();
     /// The play window is asked to play the document (F6).
     void PlayDocument();
+    /// A grid program was opened or made, or a layer added from a file or anew.
+    void ProgramReplaced();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -63,6 +63,8 @@ TSknSetupFrm::TSknSetupFrm(TSkinData& skin, QWidget* parent)
     setWindowTitle(QStringLiteral("皮肤设置"));
     ComboBox1 = new QComboBox(this);
     ComboBox1->setEditable(true);
+    // A typed name is a choice, not an item to add to the list of the folder's skins.
+    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
     auto* group = new QGroupBox(this);
     RadioNoSkin = new QRadioButton(QStringLiteral("无皮肤"), group);
     RadioSkin = new QRadioButton(QStringLiteral("有皮肤"), group);
@@ -94,17 +96,39 @@ void TSknSetupFrm::FormShow() {
     names.sort(Qt::CaseInsensitive);
     ComboBox1->clear();
     ComboBox1->addItems(names);
-    if (!names.isEmpty()) ComboBox1->setCurrentIndex(0);
+    // The skin in use, when the folder holds it, is shown with its switch.
+    const QString inUse = FSkin.SkinFile();
+    const qsizetype shown = inUse.isEmpty() ? -1 : names.indexOf(QFileInfo(inUse).fileName());
+    if (shown >= 0 && QFileInfo(inUse) == QFileInfo(SkinsFolder(ExeDir) + names[shown])) {
+        ComboBox1->setCurrentIndex(int(shown));
+        (FSkin.Active() ? RadioSkin : RadioNoSkin)->setChecked(true);
+    } else if (!names.isEmpty()) {
+        ComboBox1->setCurrentIndex(0);
+    }
+}
+
+QString TSknSetupFrm::ChosenSkinFile() const {
+    // Only a bare file name inside the skins folder counts, whatever was typed.
+    const QString file = SkinsFolder(ExeDir) + QFileInfo(ComboBox1->currentText()).fileName();
+    return QFileInfo(file).isFile() ? file : QString();
 }
 
 void TSknSetupFrm::ComboBox1Change() {
-    FSkin.SetSkinFile(SkinsFolder(ExeDir) + QFileInfo(ComboBox1->currentText()).fileName());
+    const QString file = ChosenSkinFile();
+    if (file.isEmpty()) return;
+    FSkin.SetSkinFile(file);
     FSkin.SetActive(true);
+    RadioSkin->setChecked(true);
 }
 
 void TSknSetupFrm::Button1Click() {
     // Only a bare file name inside the skins folder is stored, whatever was typed.
     const QString name = QFileInfo(ComboBox1->currentText()).fileName();
+    if (!name.isEmpty() && ChosenSkinFile().isEmpty()) {
+        FHost->MessageBox(QStringLiteral("皮肤文件“%1”不存在").arg(name), QStringLiteral("警告"),
+                          TMsgIcon::Warning);
+        return;
+    }
     QString path;
     bool on = false;
     std::unique_ptr<QSettings> settings = OpenSettings ? OpenSettings() : nullptr;

@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QSettings>
 
+#include "platform/ui/QtHostUi.h"
+
 class QComboBox;
 class QPushButton;
 class QRadioButton;
@@ -34,11 +36,16 @@ public:
     /// Opens the settings that "确定" writes.
     std::function<std::unique_ptr<QSettings>()> OpenSettings = OpenSkinSettings;
 
-    /// Lists the "*.skn" files of the skins folder, sorted regardless of case; the first is chosen.
+    /// Where its messages go (by default boxes over the dialog).
+    void SetHostUi(HostUi* ui) { FHost = ui ? ui : &FUi; }
+
+    /// Lists the "*.skn" files of the skins folder, sorted regardless of case, and shows the skin
+    /// in use: its file (when the folder holds it) and its switch; otherwise the first is chosen.
     void FormShow();
-    /// Previews the chosen skin at once.
+    /// Previews the chosen skin at once (a name the skins folder does not hold is not previewed).
     void ComboBox1Change();
-    /// "确定": stores the chosen skin and its switch, applies them and closes with OK.
+    /// "确定": stores the chosen skin and its switch, applies them and closes with OK. A name the
+    /// skins folder does not hold is refused with a message; nothing changes and the dialog stays.
     void Button1Click();
     /// "取消": closes; a previewed skin stays.
     void Button2Click();
@@ -53,5 +60,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    /// The chosen name as a file of the skins folder; empty when the folder holds no such file.
+    QString ChosenSkinFile() const;
+
     TSkinData& FSkin;
+    QtHostUi FUi{this};
+    HostUi* FHost = &FUi;
 };

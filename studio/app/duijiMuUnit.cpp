@@ -19,7 +19,9 @@ TDuijiMUFrm::TDuijiMUFrm(IGridDialogHost* host, QWidget* parent) : QDialog(paren
                         QStringLiteral("从下到上"), QStringLiteral("左上到右下"),
                         QStringLiteral("左下到右上"), QStringLiteral("右上到左下"),
                         QStringLiteral("右下到左上")});
-    ListBox1->setCurrentRow(-1);
+    // The first way is chosen at the start: the list shows its current entry as the one in hand,
+    // and "确定" runs what the list shows chosen.
+    ListBox1->setCurrentRow(0);
     SpinEdit1 = DialogKit::Spin(this, 1, 500, 1);
     form->addRow(QStringLiteral("堆积方式"), ListBox1);
     form->addRow(QStringLiteral("堆积个数"), SpinEdit1);

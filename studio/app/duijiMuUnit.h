@@ -18,7 +18,8 @@ public:
     explicit TDuijiMUFrm(IGridDialogHost* host, QWidget* parent = nullptr);
 
     /// "确定": refuses an empty palette (the dialog stays open); otherwise runs the chosen
-    /// direction and closes with OK (nothing chosen: closes without generating).
+    /// direction ("从左到右" when the dialog opens) and closes with OK (nothing chosen: closes
+    /// without generating).
     void Button1Click();
     /// "取消": closes with Cancel.
     void Button2Click();

@@ -7,6 +7,7 @@
 #include <climits>
 #include <sys/stat.h>
 #include <sys/uio.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -57,8 +58,10 @@ int64_t SavedBytes(const TUndoRecord& r) {
 }
 
 /// Moves the cells of whole beats between a bank file and memory at an offset, many beats per
-/// system call (the beats are separate blocks of memory, one file range).
+/// system call (the beats are separate blocks of memory, one file range). A write that fails (a
+/// full disk) says why and takes off what it wrote: the file ends where the write began.
 void TransferBeats(TFileStream& file, int64_t offset, const std::vector<TFrameData*>& beats, bool write) {
+    const int64_t begin = offset;
     std::vector<iovec> iov;
     iov.reserve(std::min<size_t>(beats.size(), IOV_MAX));
     size_t next = 0;
@@ -78,7 +81,14 @@ void TransferBeats(TFileStream& file, int64_t offset, const std::vector<TFrameDa
                       : ::preadv(file.Handle(), iov.data() + first, int(iov.size() - first), offset);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) {
-                if (write) throw EWriteError(QStringLiteral("无法写入临时文件“%1”").arg(file.FileName()));
+                if (write) {
+                    const int error = n < 0 ? errno : ENOSPC;
+                    if (::ftruncate(file.Handle(), begin) != 0)
+                        std::fprintf(stderr, "undo journal: %s not cut back\n", qPrintable(file.FileName()));
+                    throw EWriteError(
+                        QStringLiteral("无法写入临时文件“%1”：%2")
+                            .arg(QDir::toNativeSeparators(file.FileName()), SystemErrorText(error)));
+                }
                 throw EReadError(QStringLiteral("无法读取临时文件“%1”").arg(file.FileName()));
             }
             offset += n;

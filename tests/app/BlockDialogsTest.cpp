@@ -28,6 +28,7 @@
 #include "studio/app/ProgramUnit.h"
 #include "studio/grid/FrameDataLayer.h"
 #include "studio/grid/FrameDesign.h"
+#include "support/WindowCheck.h"
 
 namespace {
 
@@ -532,6 +533,21 @@ TEST_F(Dialogs, BlockActionWindowEnablesAGroupOnlyWhenItsButtonIsPressed) {
     THBlockActionFrm h(&Host);
     EXPECT_TRUE(h.Horizontal());
     EXPECT_EQ(h.windowTitle(), "块操作");
+
+    // Both layouts leave the title bar room for the whole title, in a large font too.
+    const QFont before = QApplication::font();
+    for (int points : {0, 24}) {
+        QFont font = before;
+        if (points) font.setPointSize(points);
+        QApplication::setFont(font);
+        for (QWidget* w : {static_cast<QWidget*>(&frm), static_cast<QWidget*>(&h)}) {
+            w->show();
+            QApplication::processEvents();
+            EXPECT_GE(w->width(), WindowCheck::TitleBarWidth(w->windowTitle()))
+                << points << " " << w->metaObject()->className();
+        }
+    }
+    QApplication::setFont(before);
 }
 
 // ---------------------------------------------------------------- the editor window

@@ -366,10 +366,15 @@ TEST_F(GridDialogs, BeatLayerListAndDeletingTheOnlyLayer) {
     EXPECT_EQ(deleted, 0);
     ASSERT_EQ(frm.Engine->LayerCount(), 1);
     EXPECT_EQ(f->ListBox1->count(), 1);
+    // The only layer goes: no file holds the program, and the status describes no cell.
+    frm.ShowGridFileName("a.tol");
+    frm.SetPanelText(6, "红路:1-1,绿路:2-2,蓝路:3-3");
     f->DeleteClick();
     EXPECT_EQ(frm.Engine->LayerCount(), 0);
     EXPECT_EQ(frm.CurrentLayer(), nullptr);
     EXPECT_EQ(f->ListBox1->count(), 0);
+    EXPECT_EQ(frm.windowTitle(), "网格程序");
+    EXPECT_EQ(frm.PanelText(6), QString());
     f->DeleteClick(); // nothing left: nothing happens
     f->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -33,13 +33,15 @@ struct PaletteStackDialog : EditorDialogTest<TDuijiMUFrm> {
     }
 };
 
-TEST_F(PaletteStackDialog, StartsWithItsDefaultsAndNothingChosen) {
+TEST_F(PaletteStackDialog, StartsWithItsDefaultsAndTheFirstWayChosen) {
     Run([](TDuijiMUFrm& d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("调色板堆积木"));
         EXPECT_EQ(d.ListBox1->count(), 8);
         EXPECT_EQ(d.ListBox1->item(0)->text(), QStringLiteral("从左到右"));
         EXPECT_EQ(d.ListBox1->item(7)->text(), QStringLiteral("右下到左上"));
-        EXPECT_TRUE(d.ListBox1->selectedItems().isEmpty());
+        // The entry the list shows in hand is the one chosen.
+        EXPECT_EQ(d.ListBox1->currentRow(), 0);
+        EXPECT_EQ(d.ListBox1->selectedItems(), QList<QListWidgetItem*>{d.ListBox1->item(0)});
         EXPECT_EQ(d.SpinEdit1->minimum(), 1);
         EXPECT_EQ(d.SpinEdit1->maximum(), 500);
         EXPECT_EQ(d.SpinEdit1->value(), 1);
@@ -64,14 +66,20 @@ TEST_F(PaletteStackDialog, EmptyPaletteIsRefusedAndTheDialogStaysOpen) {
     EXPECT_EQ(Section().Count(), 0);
 }
 
-TEST_F(PaletteStackDialog, NothingChosenClosesWithoutBeats) {
-    frm.SetPalette({Red, Green});
-    Run([](TDuijiMUFrm& d) {
-        d.Button1->click();
-        return d.result();
-    });
-    EXPECT_EQ(Section().Count(), 0);
-    EXPECT_TRUE(ui.Messages.empty());
+TEST_F(PaletteStackDialog, OkRunsTheWayShownChosenAndNothingWhenNoneIs) {
+    for (bool deselected : {false, true}) {
+        SCOPED_TRACE(deselected ? "nothing chosen" : "as opened");
+        frm.SetPalette({Red, Green});
+        const int before = Section().Count();
+        Run([deselected](TDuijiMUFrm& d) {
+            if (deselected) d.ListBox1->clearSelection();
+            d.Button1->click();
+            return d.result();
+        });
+        // Left to right over 8 columns: 8 fill beats, then 7 passes of one step.
+        EXPECT_EQ(Section().Count() - before, deselected ? 0 : 8 + 7);
+        EXPECT_TRUE(ui.Messages.empty());
+    }
 }
 
 TEST_F(PaletteStackDialog, BlockRightToLeftEntersAtTheBlocksRightEdge) {

@@ -4,30 +4,41 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QImage>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
 
+#include "platform/Errors.h"
 #include "platform/ScriptedHostUi.h"
+#include "editors/NewUnit.h"
+#include "studio/app/NewMovieUnit.h"
 #include "studio/app/PlayUnit.h"
 #include "studio/app/ProgramUnit.h"
 #include "studio/grid/FrameDesign.h"
 #include "studio/grid/FrameDataLayer.h"
+#include "studio/vector/Design.h"
 #include "studio/vector/G32_Interface.h"
 #include "studio/vector/GraphicBitmap.h"
 #include "studio/vector/GraphicLayers.h"
 #include "studio/vector/GraphicsExt.h"
+#include "studio/vector/MovieFile.h"
+#include "studio/vector/SelfPlaying.h"
+#include "support/TestFiles.h"
 #include "support/WindowCheck.h"
+#include "tests/app/StudioWindows.h"
 
 namespace {
 
 constexpr TFixed One = 65536;
 
 // A filled 20 x 20 square at (10, 10) mapped to cell (0, 0) of a grid layer.
-std::unique_ptr<TRectangle> Square(int dataLayer, int x = 10) {
-    auto r = std::make_unique<TRectangle>();
+template <class T = TRectangle>
+std::unique_ptr<T> Square(int dataLayer, int x = 10, TLayerCollection* collection = nullptr) {
+    auto r = std::make_unique<T>(collection);
     r->SetBounds(TFixedRect{x * One, 10 * One, (x + 20) * One, 30 * One});
     r->SetFilled(true);
     r->SetDataLayer(dataLayer);
@@ -63,6 +74,33 @@ char Lit(const TBitmap32& bmp, int x, int y) {
     if (b > 0 && r == 0 && g == 0) return 'b';
     return '?';
 }
+
+// Shapes are back in the designer's drawing: view-mapped, drawn live and uncached.
+void ExpectEditing(TControlLayer& control) {
+    for (int i = 0; i < control.GetCount(); ++i)
+        for (int j = 0; j < control.GetLayer(i)->GetCount(); ++j) {
+            const TGraphicBase* shape = control.GetLayer(i)->GetItem(j);
+            EXPECT_TRUE(shape->ViewMapped) << i << "," << j;
+            EXPECT_TRUE(shape->LiveDraw) << i << "," << j;
+            EXPECT_FALSE(shape->Graphics->UseCache) << i << "," << j;
+        }
+}
+
+// A square whose drawing fails for one beat, once per `Failures`; `During` runs first.
+struct TFailingSquare : TRectangle {
+    using TRectangle::TRectangle;
+    int FailingBeat = -1;
+    int Failures = 0;
+    std::function<void()> During;
+    void DrawFrame(const TFrameDataLayers* gridLayers, int beat, TBitmap32* bitmap) override {
+        if (beat == FailingBeat && Failures > 0) {
+            --Failures;
+            if (During) During();
+            throw EVexoError("drawing failed");
+        }
+        TRectangle::DrawFrame(gridLayers, beat, bitmap);
+    }
+};
 
 struct Scene {
     TControlLayer control;
@@ -477,4 +515,172 @@ TEST(PlayWindowTest, BackToTheGridOpensTheGridEditorMaximisedEvenTheFirstTime) {
     EXPECT_TRUE(program.isVisible());
     EXPECT_TRUE(program.windowState() & Qt::WindowMaximized);
     program.hide();
+}
+
+// An error while a beat is drawn (the application's handler shows it) ends that beat only: the
+// next tick draws, a close asked during the failed beat is carried out after it, and closing
+// gives the shapes back to the designer.
+TEST(PlayWindowTest, ABeatThatFailsLeavesThePlaybackWorking) {
+    for (bool closeDuring : {false, true}) {
+        SCOPED_TRACE(closeDuring ? "closed while the beat failed" : "beat failed");
+        Scene s;
+        auto square = Square<TFailingSquare>(0);
+        square->FailingBeat = 1;
+        square->Failures = 1;
+        if (closeDuring) square->During = [&s] { s.frm.close(); };
+        TLayer* layer = s.control.NewLayer(QString());
+        layer->Add(std::move(square));
+        s.grid.Add(GridLayer({Red, Green, Blue}));
+        s.frm.show();
+        s.Start();
+        ASSERT_EQ(s.At(), 'r');
+        EXPECT_THROW(s.frm.Timer1Timer(), EVexoError);
+        EXPECT_FALSE(s.frm.Rendering());
+        EXPECT_FALSE(s.frm.Frames.Interrupted);
+        if (closeDuring) {
+            EXPECT_FALSE(s.frm.Frames.Playing);
+            EXPECT_FALSE(s.frm.isVisible());
+            ExpectEditing(s.control);
+            continue;
+        }
+        // The bar stays on the beat shown. While the error is shown in a box the ticks wait (a beat
+        // failing every time would raise a box at every tick); then the next tick draws the beat.
+        EXPECT_EQ(s.frm.ScrollBar1->value(), 1);
+        QDialog box;
+        box.open();
+        ASSERT_EQ(QApplication::activeModalWidget(), &box);
+        s.frm.Timer1Timer();
+        EXPECT_EQ(s.frm.ScrollBar1->value(), 1);
+        box.close();
+        s.frm.Timer1Timer();
+        EXPECT_EQ(s.frm.ScrollBar1->value(), 2);
+        EXPECT_EQ(s.At(), 'g');
+        s.frm.close();
+        EXPECT_FALSE(s.frm.Frames.Playing);
+        EXPECT_FALSE(s.frm.Timer1->isActive());
+        ExpectEditing(s.control);
+        EXPECT_EQ(s.grid.GetLayer(0)->FrameList.Count(), 0);
+    }
+}
+
+namespace {
+
+// VexoStudio's windows over a drawing of one square mapped to the cell of a 1 x 1 grid program of
+// `beats` beats on a canvas of `width` x 100 pixels; the new-document dialogs say "确定".
+struct StudioDocument : TStudioWindows<> {
+    StudioDocument(int width, const std::vector<TCellRGB>& beats) {
+        Frm->DialogHook = [](QDialog& d) {
+            if (auto* f = qobject_cast<TNewMovieFrm*>(&d)) f->BtnOKClick();
+            return d.result();
+        };
+        Program.DialogHook = [](QDialog& d) {
+            if (auto* f = qobject_cast<TNewFrm*>(&d)) f->OkButtonClick();
+            return d.result();
+        };
+        Frm->NewCanvas(width, 100, clBlack32);
+        Frm->Design()->GetCurrentLayer()->Add(
+            Square(0, 10, Frm->Design()->GetControlLayer()->LayerCollection));
+        TFrameDataLayer* grid = Program.Engine->NewLayer(1, 1);
+        for (const TCellRGB& c : beats) {
+            auto frame = TFrameData::Create(1, 1);
+            frame->SetRaw(0, 0, c);
+            grid->CurrentSection()->Add(std::move(frame));
+        }
+        Program.LayerGeometryChanged();
+        Program.UpdateBeatRange();
+        Frm->MarkDocumentSaved();
+    }
+};
+
+} // namespace
+
+// A document replaced or brought into while the play window plays ends the playback: the window
+// never draws shapes or beats it did not prepare (new shapes stood off the canvas and clipped, over
+// the old beat range). F6 then plays the new document. A file that cannot be read changes nothing,
+// the playback included.
+TEST(PlayWindowTest, ADocumentReplacedWhilePlayingEndsThePlayback) {
+    QTemporaryDir dir;
+    const QString movie = dir.filePath("other.ctl"), program = dir.filePath("other.tol"),
+                  exported = dir.filePath("show.exe"), picture = dir.filePath("dot.png"),
+                  damaged = dir.filePath("damaged.ctl");
+    {
+        // Another movie: a wider canvas and three beats, also as a grid file and an export.
+        StudioDocument other(320, {Blue, Green, Red});
+        other.Ui.FileAnswers = {{movie}, {program}};
+        ASSERT_TRUE(other.Frm->SaveMovieClick());
+        ASSERT_TRUE(other.Program.ActionSaveFrameExecute());
+        std::vector<uint8_t> player(256, 0x5A);
+        std::fill(player.begin() + 252, player.end(), 0);
+        TestFiles::WriteAll(dir.filePath("player"), player);
+        TMovieFile file;
+        other.Frm->PrepareMovieSave(file);
+        ASSERT_TRUE(SelfPlaying::Export(dir.filePath("player"), exported, file));
+    }
+    ASSERT_TRUE(QImage(4, 4, QImage::Format_RGB32).save(picture));
+    TestFiles::WriteAll(damaged, std::vector<uint8_t>(20, 0x11));
+
+    // A command of the designer or of the grid editor, with the file its dialog picks (if any).
+    using TCommand = std::function<void(StudioDocument&)>;
+    auto designer = [](TMainCommand id, QString file = {}) -> TCommand {
+        return [id, file](StudioDocument& d) {
+            if (!file.isEmpty()) d.Ui.FileAnswers = {{file}};
+            d.Frm->Command(id)->trigger();
+        };
+    };
+    auto grid = [](TProgramCommand id, QString file = {}) -> TCommand {
+        return [id, file](StudioDocument& d) {
+            if (!file.isEmpty()) d.Ui.FileAnswers = {{file}};
+            d.Program.Command(id)->trigger();
+        };
+    };
+    const struct {
+        const char* what;
+        TCommand command;
+        bool keeps;          // the playback goes on
+        int beatsAfterwards; // F6 then plays this many beats (0: not tried)
+    } rows[] = {
+        {"打开动画", designer(TMainCommand::Open, movie), false, 3},
+        {"打开动画 of a damaged file", designer(TMainCommand::Open, damaged), true, 0},
+        {"新建", designer(TMainCommand::New), false, 0},
+        {"打开输出动画", designer(TMainCommand::OpenExport, exported), false, 3},
+        {"输入图片",
+         [&](StudioDocument& d) {
+             d.Ui.FileAnswers = {{picture}};
+             d.Frm->SBImageClick();
+         },
+         false, 2},
+        {"grid editor's 打开", grid(TProgramCommand::OpenFile, program), false, 3},
+        {"打开文件添加图层", grid(TProgramCommand::OpenAddLayer, program), false, 0},
+        {"新建动画层", grid(TProgramCommand::NewProgramLayer), false, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        StudioDocument d(200, {Red, Green});
+        d.Frm->PlayExecute();
+        ASSERT_TRUE(d.Play.Frames.Playing);
+        d.Play.Timer1->setInterval(24 * 3600 * 1000);
+        row.command(d);
+        EXPECT_TRUE(d.Ui.FileAnswers.empty()) << "the command's dialog was shown";
+        EXPECT_EQ(d.Play.Frames.Playing, row.keeps);
+        EXPECT_EQ(d.Play.isVisible(), row.keeps);
+        EXPECT_EQ(d.Play.Timer1->isActive(), row.keeps);
+        if (row.keeps) {
+            d.Play.Timer1Timer();
+            EXPECT_EQ(d.Play.ScrollBar1->value(), 2);
+            EXPECT_EQ(Lit(d.Play.Frames.DemoBitmap, 20, 20), 'g');
+            d.Play.close();
+            continue;
+        }
+        ExpectEditing(*d.Frm->Design()->GetControlLayer());
+        if (row.beatsAfterwards == 0) continue;
+        // F6 plays the document as it is now, on its canvas.
+        d.Ui.Messages.clear();
+        d.Frm->PlayExecute();
+        EXPECT_TRUE(d.Ui.Messages.empty());
+        ASSERT_TRUE(d.Play.Frames.Playing);
+        EXPECT_EQ(d.Play.ScrollBar1->maximum(), row.beatsAfterwards);
+        EXPECT_EQ(d.Play.Frames.DemoBitmap.Width(), d.Frm->CanvasSize().width());
+        d.Play.close();
+        ExpectEditing(*d.Frm->Design()->GetControlLayer());
+    }
 }

@@ -247,6 +247,14 @@ TEST_F(ProgramWindow, PlaybackTimerAndZoomBox) {
     EXPECT_DOUBLE_EQ(frm.ImgView->Scale(), 4.0);
     frm.ScaleCombo->setEditText("3000%");
     EXPECT_DOUBLE_EQ(frm.ImgView->Scale(), 4.0);
+    // Once the typing ends a refused zoom gives way to the zoom in use, and the list keeps its items.
+    for (const char* typed : {"3000%", "1e9"}) {
+        frm.ScaleCombo->setEditText(typed);
+        emit frm.ScaleCombo->lineEdit()->returnPressed();
+        emit frm.ScaleCombo->lineEdit()->editingFinished();
+        EXPECT_EQ(frm.ScaleCombo->currentText(), "400%") << typed;
+    }
+    EXPECT_EQ(frm.ScaleCombo->count(), 8);
     frm.ImgViewMouseWheel(-1);
     EXPECT_NEAR(frm.ImgView->Scale(), 4.4, 1e-9);
     EXPECT_EQ(frm.ScaleCombo->currentText(), "440%");

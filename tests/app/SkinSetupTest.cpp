@@ -3,11 +3,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 
+#include "platform/ScriptedHostUi.h"
 #include "platform/ui/SkinData.h"
 #include "studio/app/SkinSetupUnit.h"
 
@@ -36,9 +38,11 @@ protected:
         auto* dlg = new TSknSetupFrm(skin);
         dlg->ExeDir = ExeDir;
         dlg->OpenSettings = [this] { return Settings(); };
+        dlg->SetHostUi(&Ui);
         return dlg;
     }
 
+    ScriptedHostUi Ui;
     QTemporaryDir Dir;
     QString ExeDir, IniPath;
 };
@@ -149,12 +153,76 @@ TEST_F(SkinSetupTest, EmptySkinsFolderStoresThePathOfTheFolder) {
 }
 
 TEST_F(SkinSetupTest, TypedNamesStayInsideTheSkinsFolder) {
+    Write(ExeDir + "/skins/Red.skn", "QWidget { color: red; }");
     TSkinData skin;
     TSknSetupFrm* dlg = NewDialog(skin);
-    dlg->ComboBox1->setEditText("../../etc/passwd");
+    dlg->ComboBox1->setEditText("../../elsewhere/Red.skn");
     dlg->Button1Click();
     delete dlg;
-    EXPECT_EQ(Settings()->value("path").toString(), ExeDir + "/skins/passwd");
+    EXPECT_EQ(Settings()->value("path").toString(), ExeDir + "/skins/Red.skn");
+}
+
+// A name the skins folder does not hold is refused with a message: the skin in use, the stored
+// settings and the list stay as they are, and the dialog stays open for another choice.
+TEST_F(SkinSetupTest, AnUnknownSkinIsRefusedAndChangesNothing) {
+    const QString dark = ExeDir + "/skins/Dark.skn";
+    Write(dark, "QWidget { background: #101010; }");
+    {
+        auto s = Settings();
+        s->setValue("path", dark);
+        s->setValue("isskin", 1);
+    }
+    TSkinData skin;
+    skin.SetSkinFile(dark);
+    skin.SetActive(true);
+    for (const char* typed : {"Purple.skn", "../../etc/passwd"}) {
+        SCOPED_TRACE(typed);
+        Ui.Messages.clear();
+        TSknSetupFrm* dlg = NewDialog(skin);
+        dlg->FormShow();
+        dlg->ComboBox1->setEditText(typed);
+        dlg->ComboBox1Change();
+        dlg->Button1Click();
+        ASSERT_EQ(Ui.Messages.size(), 1u);
+        EXPECT_TRUE(Ui.Messages[0].Text.contains(QFileInfo(typed).fileName()));
+        EXPECT_EQ(Ui.Messages[0].Caption, "警告");
+        EXPECT_NE(dlg->result(), QDialog::Accepted);
+        EXPECT_EQ(dlg->ComboBox1->count(), 1);
+        delete dlg;
+        EXPECT_EQ(skin.SkinFile(), dark);
+        EXPECT_TRUE(skin.Active());
+        EXPECT_TRUE(qApp->styleSheet().endsWith("QWidget { background: #101010; }"));
+        EXPECT_EQ(Settings()->value("path").toString(), dark);
+    }
+}
+
+// The dialog opens on the skin in use and its switch, not on the first file of the folder.
+TEST_F(SkinSetupTest, ShowsTheSkinInUse) {
+    for (const char* name : {"Blue.skn", "Dark.skn"})
+        Write(ExeDir + "/skins/" + name, "QWidget { color: red; }");
+    const struct {
+        QString file;
+        bool active;
+        const char* shown;
+        bool skinChecked;
+    } rows[] = {
+        {ExeDir + "/skins/Dark.skn", true, "Dark.skn", true},
+        {ExeDir + "/skins/Dark.skn", false, "Dark.skn", false},
+        {QString(), false, "Blue.skn", true},
+        {Dir.filePath("Dark.skn"), true, "Blue.skn", true}, // not the folder's: the first is offered
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.file.toStdString() + (row.active ? " on" : " off"));
+        TSkinData skin;
+        skin.SetSkinFile(row.file);
+        skin.SetActive(row.active);
+        TSknSetupFrm* dlg = NewDialog(skin);
+        dlg->FormShow();
+        EXPECT_EQ(dlg->ComboBox1->currentText(), row.shown);
+        EXPECT_EQ(dlg->RadioSkin->isChecked(), row.skinChecked);
+        EXPECT_EQ(dlg->RadioNoSkin->isChecked(), !row.skinChecked);
+        delete dlg;
+    }
 }
 
 TEST_F(SkinSetupTest, SettingsThatCannotBeWrittenLeaveTheSkinOff) {

@@ -7,11 +7,13 @@
 #include <QThread>
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 
 #include "platform/ScriptedHostUi.h"
+#include "editors/AutoFrmunit.h"
 #include "platform/ui/ImgView.h"
 #include "studio/app/ProgramUnit.h"
 #include "support/TestFiles.h"
@@ -76,4 +78,26 @@ TEST(StudioScreen, TheGridStaysDrawnWhileAMenuOrADropDownIsOpen) {
     Settle();
     EXPECT_EQ(shown(), QColor(254, 0, 0)) << "drop-down open";
     frm.ScaleCombo->hidePopup();
+}
+
+// The window system gives a tool window no keyboard when it appears: "自动花样" takes it when it
+// opens, so that Escape closes it rather than reaching the editor behind it.
+TEST(StudioScreen, TheAutomaticPatternsWindowTakesTheKeysWhenItOpens) {
+    ScriptedHostUi ui;
+    TProgramFrm frm;
+    OpenTwoBeats(frm, ui);
+    frm.activateWindow();
+    Settle();
+    ASSERT_EQ(QApplication::activeWindow(), &frm);
+    frm.Command(TProgramCommand::AutoPatterns)->trigger();
+    Settle();
+    ASSERT_NE(AutoFrm, nullptr);
+    EXPECT_EQ(QApplication::activeWindow(), AutoFrm);
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(focus, &escape);
+    Settle();
+    EXPECT_TRUE(!AutoFrm || !AutoFrm->isVisible()) << "still open";
+    if (AutoFrm) AutoFrm->close();
 }

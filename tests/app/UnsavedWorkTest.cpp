@@ -342,15 +342,30 @@ TEST(UnsavedWork, TheGridEditorAsksBeforeItOpensOrMakesANewProgram) {
 
 TEST(UnsavedWork, AGridFileSettlesOnlyWhatItHoldsAndNeverTheMovie) {
     enum class Edit { None, Cell, Beat, Wiring, CellInOtherLayer };
-    enum class Then { Nothing, SaveTol, OpenTol, YesToGridQuestion };
+    enum class Then {
+        Nothing,
+        SaveTol,
+        OpenTol,
+        OpenJoined,
+        OpenJoinedSaveTol,
+        OpenWithOtherSize,
+        YesToGridQuestion
+    };
     QTemporaryDir fixtures;
-    const QString other = fixtures.filePath("other.tol");
+    const QString other = fixtures.filePath("other.tol"), otherSize = fixtures.filePath("small.tol");
     {
         // A program of two beats, told from the document's one.
         Studio s(false);
         s.Program.CurrentLayer()->CurrentSection()->Add(TFrameData::Create(2, 3));
         s.Ui.FileAnswers.push_back({other});
         ASSERT_TRUE(s.Program.ActionSaveFrameExecute());
+        // One beat of another grid size, which a join leaves out.
+        TFrameDataLayer small;
+        small.SetRows(1);
+        small.SetCols(1);
+        small.AddSection(std::make_unique<TSection>());
+        small.CurrentSection()->Add(TFrameData::Create(1, 1));
+        small.ExportToFile(otherSize);
     }
     const struct {
         const char* what;
@@ -372,6 +387,13 @@ TEST(UnsavedWork, AGridFileSettlesOnlyWhatItHoldsAndNeverTheMovie) {
         {"movie, beat added, .tol saved", true, Edit::Beat, Then::SaveTol, true, false},
         {"new document, wiring added, .tol saved", false, Edit::Wiring, Then::SaveTol, true, true},
         {"new document, a .tol opened in the grid editor", false, Edit::None, Then::OpenTol, false, false},
+        // Several files joined by one "打开" make a program none of them holds.
+        {"new document, two .tol joined in the grid editor", false, Edit::None, Then::OpenJoined, true, true},
+        {"movie, two .tol joined in the grid editor", true, Edit::None, Then::OpenJoined, true, true},
+        {"new document, two .tol joined, then saved as one", false, Edit::None, Then::OpenJoinedSaveTol,
+         false, false},
+        {"new document, a .tol opened with one of another grid size", false, Edit::None,
+         Then::OpenWithOtherSize, false, false},
         {"new document, cell painted, yes to the grid editor's question", false, Edit::Cell,
          Then::YesToGridQuestion, false, false},
         {"new document, other layer painted, this layer saved", false, Edit::CellInOtherLayer, Then::SaveTol,
@@ -402,6 +424,20 @@ TEST(UnsavedWork, AGridFileSettlesOnlyWhatItHoldsAndNeverTheMovie) {
             s.Ui.FileAnswers.push_back({other});
             s.Program.Command(TProgramCommand::OpenFile)->trigger();
             ASSERT_EQ(s.Program.CurrentLayer()->CurrentSection()->Count(), 2);
+            break;
+        case Then::OpenJoined:
+        case Then::OpenJoinedSaveTol:
+            s.Ui.FileAnswers.push_back({other, other});
+            s.Program.Command(TProgramCommand::OpenFile)->trigger();
+            ASSERT_EQ(s.Program.CurrentLayer()->CurrentSection()->Count(), 4);
+            if (row.then == Then::OpenJoinedSaveTol) s.SaveGridFile("joined.tol");
+            break;
+        case Then::OpenWithOtherSize:
+            // The second file is left out with a warning: the program is the first file's.
+            s.Ui.FileAnswers.push_back({other, otherSize});
+            s.Program.Command(TProgramCommand::OpenFile)->trigger();
+            ASSERT_EQ(s.Program.CurrentLayer()->CurrentSection()->Count(), 2);
+            EXPECT_EQ(s.Program.windowTitle(), QStringLiteral("网格编程[other.tol]"));
             break;
         case Then::YesToGridQuestion:
             s.Ui.Answers.push_back(TMsgResult::Yes);
@@ -489,7 +525,7 @@ TEST(UnsavedWork, TheTitlesNameOnlyAFileThatHoldsTheDocument) {
         s.Frm->PrepareMovieSave(movie);
         ASSERT_TRUE(SelfPlaying::Export(stub, exe, movie));
     }
-    enum class Step { SaveMovie, OpenMovie, OpenExport, SaveGrid, OpenGrid, NewGrid };
+    enum class Step { SaveMovie, OpenMovie, OpenExport, SaveGrid, OpenGrid, JoinGrids, NewGrid };
     const struct {
         const char* what;
         Step step;
@@ -504,6 +540,7 @@ TEST(UnsavedWork, TheTitlesNameOnlyAFileThatHoldsTheDocument) {
         {"grid opened", Step::OpenGrid, "a.tol", "动画设计[m.ctl]", "网格编程[a.tol]"},
         {"export opened", Step::OpenExport, "show.exe", "MainFrm", "网格程序"},
         {"grid opened again", Step::OpenGrid, "b.tol", "MainFrm", "网格编程[b.tol]"},
+        {"two grid files joined", Step::JoinGrids, "b.tol", "MainFrm", "网格程序"},
         {"new grid program", Step::NewGrid, "", "MainFrm", "网格程序"},
     };
     for (const auto& step : steps) {
@@ -512,6 +549,7 @@ TEST(UnsavedWork, TheTitlesNameOnlyAFileThatHoldsTheDocument) {
         s.Ui.Answers = {TMsgResult::No};
         s.Ui.FileAnswers.clear();
         if (*step.file) s.Ui.FileAnswers.push_back({s.Path(step.file)});
+        if (step.step == Step::JoinGrids) s.Ui.FileAnswers.back().push_back(s.Path("a.tol"));
         // A movie or export replaces the program the grid editor may be playing.
         const bool replacesProgram = step.step == Step::OpenMovie || step.step == Step::OpenExport;
         if (replacesProgram) s.Program.ToolButton5Click();
@@ -529,6 +567,7 @@ TEST(UnsavedWork, TheTitlesNameOnlyAFileThatHoldsTheDocument) {
             s.Program.Command(TProgramCommand::SaveProgram)->trigger();
             break;
         case Step::OpenGrid:
+        case Step::JoinGrids:
             s.Program.Command(TProgramCommand::OpenFile)->trigger();
             break;
         case Step::NewGrid:

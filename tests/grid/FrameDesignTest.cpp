@@ -6,8 +6,12 @@
 #include <string>
 #include <thread>
 
+#include <csignal>
+#include <sys/resource.h>
+
 #include <QFileInfo>
 
+#include "platform/Errors.h"
 #include "platform/ScriptedHostUi.h"
 #include "studio/grid/FrameDesign.h"
 #include "support/TestFiles.h"
@@ -336,6 +340,46 @@ TEST_F(Engine, DeleteRecordsItsBeatsInTheFirstBankFile) {
     ASSERT_TRUE(E->Redo());
     EXPECT_EQ(Letters(), "ABEFGHIJ");
     EXPECT_EQ(E->UndoStore->GetRecord(0).Kind, ukDelete);
+}
+
+// A full disk, as far as the journal sees it: files may not grow past `bytes` while it lives (the
+// write that would pass the limit stops there, the next one fails with "file too large").
+struct TFileSizeLimit {
+    rlimit Before{};
+    void (*Signal)(int) = SIG_DFL;
+    explicit TFileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &Before);
+        Signal = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{bytes, Before.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~TFileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &Before);
+        std::signal(SIGXFSZ, Signal);
+    }
+};
+
+// A journal write that fails halfway says why and records nothing; the bank file ends where the
+// record would have begun, so the disk gets back what the failed write took and the records
+// before it still undo.
+TEST_F(Engine, AJournalWriteThatFailsSaysWhyAndTakesBackWhatItWrote) {
+    Make("ABCDEFGH", 20, 30);
+    constexpr int64_t beat = 20 * 30 * 3;
+    ASSERT_TRUE(E->DeleteFrames(0, 1));
+    const QString bank = E->UndoStore->FileName1;
+    ASSERT_EQ(QFileInfo(bank).size(), beat);
+    try {
+        const TFileSizeLimit full(rlim_t(beat + beat / 2));
+        E->DeleteFrames(0, 3);
+        ADD_FAILURE() << "the write did not fail";
+    } catch (const EWriteError& e) {
+        EXPECT_TRUE(e.Message().endsWith(SystemErrorText(EFBIG))) << e.Message().toStdString();
+    }
+    EXPECT_EQ(QFileInfo(bank).size(), beat);
+    EXPECT_EQ(Letters(), "BCDEFGH");
+    EXPECT_EQ(E->UndoStore->Count, 1);
+    ASSERT_TRUE(E->Undo());
+    EXPECT_EQ(Letters(), "ABCDEFGH");
 }
 
 TEST_F(Engine, ANewEditEmptiesTheRedoJournal) {
