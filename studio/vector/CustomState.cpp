@@ -1,5 +1,6 @@
 #include "studio/vector/CustomState.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/Errors.h"
@@ -92,25 +93,62 @@ void TPolyLineGroupState::CellOf(int64_t index, int& row, int& col) const {
     col = int(FirstCol + index / rows);
 }
 
-void TPolyLineGroupState::BuildParts() {
-    ReleaseParts();
-    if (!Shape) return;
+bool TPolyLineGroupState::Divided() const {
     const int64_t n = CellCount();
-    if (n == 1) {
-        Shape->SetGridRow(FirstRow);
-        Shape->SetGridCol(FirstCol);
-        return;
-    }
-    if (n > MaxParts) {
-        Parts = std::make_unique<TGraphicBaseList>();
-        return;
-    }
+    return n >= 2 && n <= MaxParts;
+}
+
+std::unique_ptr<TGraphicBaseList> TPolyLineGroupState::MakeParts() {
+    if (!Shape || !Divided()) return nullptr;
     TFengeTool tool;
     tool.Source = Shape;
-    Parts = tool.DivideByCount(PartKind, int(n), Shape->GetPenColor(), Shape->GetPenWidth());
+    return tool.DivideByCount(PartKind, int(CellCount()), Shape->GetPenColor(), Shape->GetPenWidth());
+}
+
+TPolyLineGroupState::TPartsSource TPolyLineGroupState::CurrentSource() const {
+    TPartsSource source;
+    Shape->GetFixedPoints(source.Outline);
+    source.Cells = CellCount();
+    source.Kind = PartKind;
+    source.PenColor = Shape->GetPenColor();
+    source.PenWidth = Shape->GetPenWidth();
+    source.TypeCode = Shape->GetTypeCode();
+    source.Collection = Shape->LayerCollection;
+    return source;
+}
+
+bool TPolyLineGroupState::AffordParts(int64_t count) {
+    return TRasterBudget::Take(count * PartWork) && TRasterBudget::Keep(count * PartBytes);
+}
+
+bool TPolyLineGroupState::BuildParts() {
+    if (!Shape) return false;
+    if (CellCount() == 1) {
+        ReleaseParts();
+        Shape->SetGridRow(FirstRow);
+        Shape->SetGridCol(FirstCol);
+        return false;
+    }
+    if (!Divided()) {
+        ReleaseParts();
+        return false;
+    }
+    TPartsSource source = CurrentSource();
+    if (Parts && source == PartsSource) {
+        // Parts a playback holds were counted by its set-up; others count again in this pass.
+        if (PartsCached || AffordParts(Parts->Count())) return true;
+        ReleaseParts();
+        return false;
+    }
+    ReleaseParts();
+    if (!AffordParts(source.Cells)) return false;
+    Parts = MakeParts();
+    PartsSource = std::move(source);
+    return true;
 }
 
 void TPolyLineGroupState::ReleaseParts() {
+    PartsCached = false;
     if (!Parts) return;
     for (int i = Parts->Count() - 1; i >= 0; --i)
         Parts->Delete(i);
@@ -135,8 +173,8 @@ void TPolyLineGroupState::SetCached(bool on, TBitmap32* bitmap) {
         ReleaseParts();
         return;
     }
-    BuildParts();
-    if (!Parts) return;
+    // The set-up drew the shape just before, which made (and counted) the parts it keeps.
+    if (!(Parts && CurrentSource() == PartsSource) && !BuildParts()) return;
     for (int i = 0; i < Parts->Count(); ++i) {
         TGraphicBase* part = Parts->GetItem(i);
         part->SetLiveDraw(false);
@@ -144,6 +182,7 @@ void TPolyLineGroupState::SetCached(bool on, TBitmap32* bitmap) {
         part->Draw(bitmap, 255);
         part->SetCached(on, bitmap);
     }
+    PartsCached = true;
 }
 
 void TPolyLineGroupState::Draw(TBitmap32* bitmap, uint32_t colour) {
@@ -152,20 +191,14 @@ void TPolyLineGroupState::Draw(TBitmap32* bitmap, uint32_t colour) {
         Shape->Draw(bitmap, colour);
         return;
     }
-    // Parts that playback built stay: they are drawn as they are.
-    if (Parts) {
+    // Parts that a playback holds are drawn as they are.
+    if ((Parts && PartsCached) || BuildParts()) {
         for (int i = 0; i < Parts->Count(); ++i)
             Parts->GetItem(i)->Draw(bitmap, colour);
         return;
     }
-    BuildParts();
-    if (Parts) {
-        for (int i = 0; i < Parts->Count(); ++i)
-            Parts->GetItem(i)->Draw(bitmap, colour);
-    } else if (CellCount() == 1) {
-        Shape->Draw(bitmap, colour); // mapped to its one cell: the whole outline is the part
-    }
-    ReleaseParts();
+    // One cell: the whole outline is the part; parts the pass cannot afford: the outline undivided.
+    if (CellCount() == 1 || Divided()) Shape->Draw(bitmap, colour);
 }
 
 void TPolyLineGroupState::LoadFromStream(TStream& s) {
@@ -189,35 +222,33 @@ void TPolyLineGroupState::SaveToStream(TStream& s) {
 }
 
 void TPolyLineGroupState::SaveOldParts(TStream& s) {
-    BuildParts();
-    try {
-        if (!Parts && Shape && CellCount() == 1) {
-            // One cell: the group holds the whole outline, mapped to that cell, as a plain shape.
-            std::unique_ptr<TGraphicBase> whole = Shape->Clone();
-            if (whole) {
-                whole->SetStateKind(skPlain);
-                s.WriteInt32LE(1);
-                whole->SaveOldRecord(s);
-            } else {
-                s.WriteInt32LE(0);
-            }
+    if (Shape && CellCount() == 1) {
+        // One cell: the group holds the whole outline, mapped to that cell, as a plain shape.
+        Shape->SetGridRow(FirstRow);
+        Shape->SetGridCol(FirstCol);
+        std::unique_ptr<TGraphicBase> whole = Shape->Clone();
+        if (whole) {
+            whole->SetStateKind(skPlain);
+            s.WriteInt32LE(1);
+            whole->SaveOldRecord(s);
         } else {
-            const int count = Parts ? Parts->Count() : 0;
-            s.WriteInt32LE(count);
-            for (int i = 0; i < count; ++i) {
-                int row = 0, col = 0;
-                CellOf(i, row, col);
-                TGraphicBase* part = Parts->GetItem(i);
-                part->SetGridRow(row);
-                part->SetGridCol(col);
-                part->SaveOldRecord(s);
-            }
+            s.WriteInt32LE(0);
         }
-    } catch (...) {
-        ReleaseParts();
-        throw;
+        return;
     }
-    ReleaseParts();
+    // The record holds every part, whatever a drawing pass could afford: they are made for it
+    // apart from the kept ones, which may be drawing a playback.
+    const std::unique_ptr<TGraphicBaseList> parts = MakeParts();
+    const int count = parts ? parts->Count() : 0;
+    s.WriteInt32LE(count);
+    for (int i = 0; i < count; ++i) {
+        int row = 0, col = 0;
+        CellOf(i, row, col);
+        TGraphicBase* part = parts->GetItem(i);
+        part->SetGridRow(row);
+        part->SetGridCol(col);
+        part->SaveOldRecord(s);
+    }
 }
 
 void TPolyLineGroupState::DrawFrame(const TFrameDataLayers* gridLayers, int beat, TBitmap32* bitmap) {
@@ -230,8 +261,9 @@ void TPolyLineGroupState::DrawFrame(const TFrameDataLayers* gridLayers, int beat
     }
     if (!frame) return;
     if (!Parts) {
-        // A block of one cell maps the shape itself to that cell: the whole outline is its part.
-        if (CellCount() == 1) {
+        // A block of one cell maps the shape itself to that cell, and an outline whose parts the
+        // set-up could not afford is drawn undivided: the whole outline is lit by the first cell.
+        if (CellCount() == 1 || Divided()) {
             const uint32_t colour = Shape->CellColour(frame->GetRaw(FirstRow, FirstCol));
             if (colour != 0) Shape->Draw(bitmap, colour);
         }
@@ -282,7 +314,7 @@ void TDengDaiState::SetCached(bool on, TBitmap32* bitmap) {
 }
 
 void TDengDaiState::Draw(TBitmap32* bitmap, uint32_t) {
-    RebuildBulbs();
+    RebuildBulbs(bitmap);
     if (ChaserKind == 3)
         DrawThreeWay(0, bitmap);
     else if (ChaserKind == 4)
@@ -307,8 +339,74 @@ void TDengDaiState::SaveToStream(TStream& s) {
     s.WriteInt32LE(Speed);
 }
 
-void TDengDaiState::RebuildBulbs() {
+namespace {
+
+// The pixels of a bulb picture of w × h placed with its top-left corner at (left, top) that lie
+// inside the clip (worked out wide, so that a corner anywhere gives an empty rectangle rather than
+// an overflow).
+QRect BulbPixels(int64_t left, int64_t top, int w, int h, const QRect& clip) {
+    const int64_t l = std::max<int64_t>(left, clip.left()), t = std::max<int64_t>(top, clip.top());
+    const int64_t r = std::min<int64_t>(left + w - 1, clip.right());
+    const int64_t b = std::min<int64_t>(top + h - 1, clip.bottom());
+    if (l > r || t > b) return QRect();
+    return QRect(QPoint(int(l), int(t)), QPoint(int(r), int(b)));
+}
+
+// The steps i (0 … last) at which the point `start` + i · `step` · (cx, cy), rounded, may lie in the
+// area: the range worked out in floating point, a step wider each way, so that rounding loses none.
+void StepsInArea(const TDoublePoint& start, double cx, double cy, double step, int64_t last,
+                 const QRect& area, int64_t& from, int64_t& to) {
+    double lo = 0, hi = double(last);
+    auto clampAxis = [&](double origin, double d, double min, double max) {
+        if (std::abs(d) < 1e-12) {
+            if (origin < min || origin > max) hi = -1;
+            return;
+        }
+        double a = (min - origin) / d, b = (max - origin) / d;
+        if (a > b) std::swap(a, b);
+        lo = std::max(lo, a);
+        hi = std::min(hi, b);
+    };
+    // Half a pixel of rounding and a little more each way.
+    clampAxis(start.X, cx * step, area.left() - 1.0, area.right() + 1.0);
+    clampAxis(start.Y, cy * step, area.top() - 1.0, area.bottom() + 1.0);
+    if (!(lo <= hi)) {
+        from = 1;
+        to = 0;
+        return;
+    }
+    from = std::max<int64_t>(0, int64_t(std::floor(lo)) - 1);
+    to = std::min<int64_t>(last, int64_t(std::ceil(hi)) + 1);
+}
+
+} // namespace
+
+bool TDengDaiState::PaintBulb() {
+    // Painting the picture costs its pixels (and those of the disc it is resampled from); it is
+    // kept until the next rebuild.
+    const int64_t pixels = int64_t(BulbSize) * BulbSize;
+    const int64_t work = pixels + (BulbSize < 2 ? 0 : 150 * 150);
+    if (!TRasterBudget::Take(work) || !TRasterBudget::Keep(pixels * int64_t(sizeof(TColor32)))) {
+        BulbBitmap.SetSize(0, 0);
+        return false;
+    }
+    BulbBitmap.SetSize(BulbSize, BulbSize);
+    if (BulbSize < 2) {
+        BulbBitmap.SetPixel(0, 0, Color32FromWinColor(BulbColor));
+        return true;
+    }
+    TBitmap32 big(150, 150, 0);
+    DrawPointSymbol(big, FixedPoint(75, 75), 0, FixedFromInt(75), Color32FromWinColor(BulbColor), 7);
+    big.Resampler = TResamplerKind::Linear;
+    BulbBitmap.Clear(0);
+    big.DrawTo(BulbBitmap, BulbBitmap.BoundsRect());
+    return true;
+}
+
+void TDengDaiState::RebuildBulbs(const TBitmap32* target) {
     Bulbs.clear();
+    BulbNumbers.clear();
+    BulbCount = 0;
     if (Spacing <= 0) Spacing = 1;
     // A bulb size of 0 or less, or one beyond any bitmap, comes only from a damaged file: the
     // strip then has no bulbs to draw.
@@ -316,21 +414,22 @@ void TDengDaiState::RebuildBulbs() {
         BulbBitmap.SetSize(0, 0);
         return;
     }
-    PlaceBulbs(int64_t(BulbSize) * Spacing);
-    BulbBitmap.SetSize(BulbSize, BulbSize);
-    if (BulbSize < 2) {
-        BulbBitmap.SetPixel(0, 0, Color32FromWinColor(BulbColor));
+    if (!PaintBulb()) return;
+    const int64_t step = int64_t(BulbSize) * Spacing;
+    if (!target) {
+        PlaceBulbs(step);
         return;
     }
-    TBitmap32 big(150, 150, 0);
-    DrawPointSymbol(big, FixedPoint(75, 75), 0, FixedFromInt(75), Color32FromWinColor(BulbColor), 7);
-    big.Resampler = TResamplerKind::Linear;
-    BulbBitmap.Clear(0);
-    big.DrawTo(BulbBitmap, BulbBitmap.BoundsRect());
+    // The centres whose square meets the clip.
+    const int before = BulbSize / 2, after = BulbSize - 1 - BulbSize / 2;
+    const QRect area = target->ClipRect().adjusted(-after, -after, before, before);
+    PlaceBulbs(step, &area);
 }
 
-void TDengDaiState::PlaceBulbs(int64_t step) {
+void TDengDaiState::PlaceBulbs(int64_t step, const QRect* area) {
     Bulbs.clear();
+    BulbNumbers.clear();
+    BulbCount = 0;
     if (!Shape) return;
     switch (Shape->GetTypeCode()) {
     case 7:  // pictures
@@ -345,13 +444,26 @@ void TDengDaiState::PlaceBulbs(int64_t step) {
     }
     std::vector<QPoint> path;
     Shape->GetFlatPath(path);
-    Bulbs = WalkOutline(path, step);
+    // Each placed bulb costs its pass a pixel of work (it draws at least one) and the memory it is
+    // kept in, so a pass places no more bulbs than it could draw.
+    BulbCount = WalkOutline(path, step, area, [this](int64_t number, QPoint centre) {
+        if (!TRasterBudget::Take(1) || !TRasterBudget::Keep(int64_t(sizeof(QPoint) + sizeof(int64_t))))
+            return false;
+        Bulbs.push_back(centre);
+        BulbNumbers.push_back(number);
+        return true;
+    });
 }
 
-std::vector<QPoint> TDengDaiState::WalkOutline(const std::vector<QPoint>& path, int64_t step) {
-    std::vector<QPoint> bulbs;
-    if (path.size() < 2 || step <= 0) return bulbs;
-    bulbs.push_back(path.front());
+int64_t TDengDaiState::WalkOutline(const std::vector<QPoint>& path, int64_t step, const QRect* area,
+                                   const std::function<bool(int64_t, QPoint)>& place) {
+    if (path.size() < 2 || step <= 0) return 0;
+    bool placing = true;
+    auto visit = [&](int64_t number, QPoint p) {
+        if (placing && (!area || area->contains(p))) placing = place(number, p);
+    };
+    int64_t count = 0;
+    visit(count++, path.front());
     double carried = 0;
     const double st = double(step);
     for (size_t k = 1; k < path.size(); ++k) {
@@ -363,60 +475,58 @@ std::vector<QPoint> TDengDaiState::WalkOutline(const std::vector<QPoint>& path, 
         }
         TDoublePoint start = a;
         Functs::MovePolar(start, st - carried, Functs::PointAngle(a, b));
-        const std::vector<QPoint> run = BulbRun(Functs::RoundPoint(start), path[k], step);
-        bulbs.insert(bulbs.end(), run.begin(), run.end());
-        carried = Functs::PointDistance(start, b) - double(run.size() - 1) * st;
+        // The run of bulbs from the rounded start towards the segment's end, every step, as many
+        // whole steps as fit: counted whole, visited where they may lie in the area.
+        const TDoublePoint s = Functs::ToDoublePoint(Functs::RoundPoint(start));
+        const int64_t last = int64_t(std::llround(Functs::PointDistance(s, b))) / step;
+        const double angle = Functs::PointAngle(s, b);
+        int64_t from = 0, to = last;
+        if (placing && area) StepsInArea(s, std::cos(angle), std::sin(angle), st, last, *area, from, to);
+        for (int64_t i = from; placing && i <= to; ++i) {
+            TDoublePoint p = s;
+            Functs::MovePolar(p, st * double(i), angle);
+            visit(count + i, Functs::RoundPoint(p));
+        }
+        count += last + 1;
+        carried = Functs::PointDistance(start, b) - double(last) * st;
     }
-    if (carried >= 1.0) bulbs.push_back(path.back());
-    return bulbs;
-}
-
-std::vector<QPoint> TDengDaiState::BulbRun(QPoint s, QPoint e, int64_t step) {
-    std::vector<QPoint> run;
-    if (step <= 0) return run;
-    const TDoublePoint a = Functs::ToDoublePoint(s), b = Functs::ToDoublePoint(e);
-    const int64_t c = int64_t(std::llround(Functs::PointDistance(a, b))) / step;
-    const double angle = Functs::PointAngle(a, b);
-    for (int64_t i = 0; i <= c; ++i) {
-        TDoublePoint p = a;
-        Functs::MovePolar(p, double(step) * double(i), angle);
-        run.push_back(Functs::RoundPoint(p));
-    }
-    return run;
+    if (carried >= 1.0) visit(count++, path.back());
+    return count;
 }
 
 void TDengDaiState::DrawBulb(int index, QPoint centre, TBitmap32* bitmap, uint32_t colour) {
     if (!bitmap || BulbBitmap.Empty()) return;
-    const int half = BulbSize / 2;
-    // Bulbs stay inside the target's clipping rectangle, as every other drawing does.
-    const QRect clip = bitmap->ClipRect();
-    if (!BulbMasks) {
-        const int left = centre.x() - half, top = centre.y() - half;
-        for (int j = 0; j < BulbBitmap.Height(); ++j)
-            for (int k = 0; k < BulbBitmap.Width(); ++k) {
-                const int x = left + k, y = top + j;
-                if (!clip.contains(x, y)) continue;
-                bitmap->SetPixel(x, y, BlendColor(BulbBitmap.Pixel(k, j), bitmap->Pixel(x, y)));
-            }
-        return;
+    const std::vector<uint8_t>* mask = nullptr;
+    if (BulbMasks) {
+        if (index < 0 || size_t(index) >= BulbMasks->size() || size_t(index) >= Bulbs.size()) return;
+        mask = &(*BulbMasks)[size_t(index)];
+        centre = Bulbs[size_t(index)];
     }
-    if (index < 0 || size_t(index) >= BulbMasks->size() || size_t(index) >= Bulbs.size()) return;
-    const std::vector<uint8_t>& mask = (*BulbMasks)[size_t(index)];
-    const int left = Bulbs[size_t(index)].x() - half, top = Bulbs[size_t(index)].y() - half;
-    const int w = BulbBitmap.Width();
+    const int w = BulbBitmap.Width(), h = BulbBitmap.Height();
+    if (mask && mask->size() != size_t(w) * size_t(h)) return;
+    // Bulbs stay inside the target's clipping rectangle, as every other drawing does, and only
+    // the pixels drawn there count.
+    const int64_t left = int64_t(centre.x()) - BulbSize / 2, top = int64_t(centre.y()) - BulbSize / 2;
+    const QRect box = BulbPixels(left, top, w, h, bitmap->ClipRect());
+    if (box.isEmpty() || !TRasterBudget::Take(int64_t(box.width()) * box.height())) return;
     const TColor32 c = Color32FromWinColor(colour) & 0x00FFFFFFu;
-    for (size_t n = 0; n < mask.size(); ++n) {
-        const uint8_t m = mask[n];
-        if (m == 0) continue;
-        const int x = left + int(n % size_t(w)), y = top + int(n / size_t(w));
-        if (!clip.contains(x, y)) continue;
-        bitmap->SetPixel(x, y, BlendColor(c | (TColor32(m) << 24), bitmap->Pixel(x, y)));
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        TColor32* line = bitmap->ScanLine(y);
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const int k = int(x - left), j = int(y - top);
+            if (!mask) {
+                line[x] = BlendColor(BulbBitmap.Pixel(k, j), line[x]);
+                continue;
+            }
+            const uint8_t m = (*mask)[size_t(j) * size_t(w) + size_t(k)];
+            if (m != 0) line[x] = BlendColor(c | (TColor32(m) << 24), line[x]);
+        }
     }
 }
 
-bool TDengDaiState::Lit(int index, int phase, int ways) const {
-    const int64_t count = int64_t(Bulbs.size());
-    const int q = int(Forward == 1 ? index % ways : (count - index) % ways);
+bool TDengDaiState::Lit(size_t index, int phase, int ways) const {
+    const int64_t number = index < BulbNumbers.size() ? BulbNumbers[index] : int64_t(index);
+    const int q = int(Forward == 1 ? number % ways : (BulbCount - number) % ways);
     if (ways == 3) return q == phase;
     switch (phase) {
     case 0:
@@ -434,12 +544,12 @@ bool TDengDaiState::Lit(int index, int phase, int ways) const {
 
 void TDengDaiState::DrawThreeWay(int phase, TBitmap32* bitmap) {
     for (size_t i = 0; i < Bulbs.size(); ++i)
-        if (Lit(int(i), phase, 3)) DrawBulb(int(i), Bulbs[i], bitmap, BulbColor);
+        if (Lit(i, phase, 3)) DrawBulb(int(i), Bulbs[i], bitmap, BulbColor);
 }
 
 void TDengDaiState::DrawFourWay(int phase, TBitmap32* bitmap) {
     for (size_t i = 0; i < Bulbs.size(); ++i)
-        if (Lit(int(i), phase, 4)) DrawBulb(int(i), Bulbs[i], bitmap, BulbColor);
+        if (Lit(i, phase, 4)) DrawBulb(int(i), Bulbs[i], bitmap, BulbColor);
 }
 
 void TDengDaiState::DrawFrame(const TFrameDataLayers*, int, TBitmap32* bitmap) {
@@ -472,14 +582,16 @@ void TDengDaiState::SetMask(const TBitmap32* mask) {
     if (!mask || mask->Empty() || Bulbs.empty()) return;
     auto masks = std::make_unique<std::vector<std::vector<uint8_t>>>();
     const int w = BulbBitmap.Width(), h = BulbBitmap.Height(), half = BulbSize / 2;
-    masks->reserve(Bulbs.size());
+    const int64_t bytes = int64_t(w) * h;
     for (const QPoint& bulb : Bulbs) {
-        std::vector<uint8_t> map(size_t(w) * size_t(h), 0);
-        const int left = bulb.x() - half, top = bulb.y() - half;
-        for (int j = 0; j < h; ++j)
-            for (int k = 0; k < w; ++k) {
-                const int x = left + k, y = top + j;
-                if (x < 0 || y < 0 || x >= mask->Width() || y >= mask->Height()) continue;
+        // Each map is made and kept within the pass; the bulbs past what it affords have none.
+        if (!TRasterBudget::Take(bytes) || !TRasterBudget::Keep(bytes)) break;
+        std::vector<uint8_t> map(size_t(bytes), 0);
+        const int64_t left = int64_t(bulb.x()) - half, top = int64_t(bulb.y()) - half;
+        const QRect box = BulbPixels(left, top, w, h, mask->BoundsRect());
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x) {
+                const int k = int(x - left), j = int(y - top);
                 const int a = AlphaComponent(BulbBitmap.Pixel(k, j)) * AlphaComponent(mask->Pixel(x, y));
                 map[size_t(j) * size_t(w) + size_t(k)] = uint8_t(std::lround(a / 256.0));
             }

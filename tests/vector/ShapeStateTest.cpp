@@ -234,33 +234,42 @@ TEST(ShapeStateTest, CellsLightTheirParts) {
 }
 
 TEST(ShapeStateTest, OneCellLightsTheWholeOutline) {
-    Grid grid(2, 3);
-    grid.beat->SetRaw(1, 2, TCellRGB{0, 50, 0});
-    TLine line;
-    line.SetEndPoints(P(10, 10), P(110, 10));
-    line.SetSelected(false);
-    line.SetPenWidth(4 * FixedOne);
-    line.SetChannelMode(8);
-    line.SetStateKind(skPolyLineGroup);
-    auto& st = StateOf<TPolyLineGroupState>(line);
-    st.FirstRow = st.LastRow = 1;
-    st.FirstCol = st.LastCol = 2;
-    st.PartKind = 0;
-    TBitmap32 bmp(120, 20, clBlack32);
-    line.SetLiveDraw(false);
-    line.State->Draw(&bmp, 255);
-    line.State->SetCached(true, &bmp);
-    EXPECT_EQ(st.Parts, nullptr);
-    EXPECT_EQ(line.GetGridRow(), 1);
-    EXPECT_EQ(line.GetGridCol(), 2);
-    bmp.Clear(clBlack32);
-    line.DrawFrame(&grid.layers, 0, &bmp);
-    for (const int x : {12, 60, 108})
-        EXPECT_EQ(bmp.Pixel(x, 10), Color32(0, 100, 0)) << x;
-    grid.beat->SetRaw(1, 2, TCellRGB{0, 0, 0});
-    bmp.Clear(clBlack32);
-    line.DrawFrame(&grid.layers, 0, &bmp);
-    EXPECT_EQ(bmp, TBitmap32(120, 20, clBlack32));
+    // A block of one cell; and a block of two whose parts the playback's set-up cannot afford:
+    // the outline is drawn undivided, lit by its first cell.
+    for (const bool starved : {false, true}) {
+        SCOPED_TRACE(starved ? "parts past the set-up's budget" : "one cell");
+        Grid grid(2, 3);
+        grid.beat->SetRaw(1, 2, TCellRGB{0, 50, 0});
+        TLine line;
+        line.SetEndPoints(P(10, 10), P(110, 10));
+        line.SetSelected(false);
+        line.SetPenWidth(4 * FixedOne);
+        line.SetChannelMode(8);
+        line.SetStateKind(skPolyLineGroup);
+        auto& st = StateOf<TPolyLineGroupState>(line);
+        st.FirstRow = st.LastRow = 1;
+        st.FirstCol = 2;
+        st.LastCol = starved ? 3 : 2;
+        st.PartKind = 0;
+        TBitmap32 bmp(120, 20, clBlack32);
+        line.SetLiveDraw(false);
+        {
+            TRasterBudget setUp(starved ? TPolyLineGroupState::PartWork : TRasterBudget::MaxPassWork);
+            line.State->Draw(&bmp, 255);
+            line.State->SetCached(true, &bmp);
+        }
+        EXPECT_EQ(st.Parts, nullptr);
+        EXPECT_EQ(line.GetGridRow(), starved ? -1 : 1);
+        EXPECT_EQ(line.GetGridCol(), starved ? -1 : 2);
+        bmp.Clear(clBlack32);
+        line.DrawFrame(&grid.layers, 0, &bmp);
+        for (const int x : {12, 60, 108})
+            EXPECT_EQ(bmp.Pixel(x, 10), Color32(0, 100, 0)) << x;
+        grid.beat->SetRaw(1, 2, TCellRGB{0, 0, 0});
+        bmp.Clear(clBlack32);
+        line.DrawFrame(&grid.layers, 0, &bmp);
+        EXPECT_EQ(bmp, TBitmap32(120, 20, clBlack32));
+    }
 }
 
 TEST(ShapeStateTest, CellDividedDrawingOutsidePlayback) {
@@ -273,12 +282,31 @@ TEST(ShapeStateTest, CellDividedDrawingOutsidePlayback) {
     st.LastCol = 2; // three cells
     st.PartKind = 1;
     TBitmap32 bmp(120, 20, clBlack32);
-    // Squares at 0, 50 and 100 pixels, built for the drawing only.
-    line.State->Draw(&bmp, 0x0000FF);
-    EXPECT_EQ(bmp.Pixel(10, 10), Color32(255, 0, 0));
-    EXPECT_EQ(bmp.Pixel(60, 10), Color32(255, 0, 0));
-    EXPECT_EQ(bmp.Pixel(109, 10), Color32(255, 0, 0));
-    EXPECT_EQ(bmp.Pixel(35, 10), clBlack32);
+    // Squares at 0, 50 and 100 pixels, made once: the next drawing draws the same parts, and an
+    // outline drawn with another pen is divided again.
+    const auto drawn = [&] {
+        bmp.Clear(clBlack32);
+        line.State->Draw(&bmp, 0x0000FF);
+        return std::vector<TColor32>{bmp.Pixel(10, 10), bmp.Pixel(60, 10), bmp.Pixel(109, 10),
+                                     bmp.Pixel(35, 10)};
+    };
+    const std::vector<TColor32> squares = {Color32(255, 0, 0), Color32(255, 0, 0), Color32(255, 0, 0),
+                                           clBlack32};
+    EXPECT_EQ(drawn(), squares);
+    ASSERT_NE(st.Parts, nullptr);
+    ASSERT_EQ(st.Parts->Count(), 3);
+    st.Parts->GetItem(0)->SpareInt = 77; // a mark the same parts keep
+    EXPECT_EQ(drawn(), squares);
+    EXPECT_EQ(st.Parts->GetItem(0)->SpareInt, 77);
+    line.SetPenColor(0x00FF00);
+    EXPECT_EQ(drawn(), squares);
+    EXPECT_EQ(st.Parts->GetItem(0)->SpareInt, 0);
+
+    // A drawing pass that cannot afford the parts lets them go and draws the outline undivided.
+    {
+        TRasterBudget pass(TPolyLineGroupState::PartWork);
+        EXPECT_EQ(drawn(), std::vector<TColor32>(4, Color32(255, 0, 0)));
+    }
     EXPECT_EQ(st.Parts, nullptr);
 
     // A block far beyond any grid (a damaged file) makes no parts and draws nothing.
@@ -311,20 +339,67 @@ TEST(ShapeStateTest, BulbsAlongTheOutline) {
     EXPECT_EQ(BlueComponent(centre), 0);
     EXPECT_LT(AlphaComponent(st.BulbBitmap.Pixel(0, 0)), AlphaComponent(centre));
 
-    // Bulbs stay inside the target's clipping rectangle: here the first two bulbs only.
+    // Bulbs stay inside the target's clipping rectangle: here the first two bulbs only. Drawn
+    // on it, the strip places only those two, numbered along the whole strip.
     TBitmap32 clipped(120, 40, clBlack32);
     clipped.SetClipRect(QRect(0, 0, 50, 40));
+    TBitmap32 placed = clipped;
     for (int phase = 0; phase < 3; ++phase) // every bulb lit once
         st.DrawThreeWay(phase, &clipped);
     EXPECT_NE(clipped.Pixel(10, 20), clBlack32);
     EXPECT_NE(clipped.Pixel(40, 20), clBlack32);
     for (const int x : {70, 100, 110})
         EXPECT_EQ(clipped.Pixel(x, 20), clBlack32) << x;
+    st.RebuildBulbs(&placed);
+    EXPECT_EQ(st.Bulbs, (std::vector<QPoint>{{10, 20}, {40, 20}}));
+    EXPECT_EQ(st.BulbNumbers, (std::vector<int64_t>{0, 1}));
+    EXPECT_EQ(st.BulbCount, 5);
+    for (int phase = 0; phase < 3; ++phase)
+        st.DrawThreeWay(phase, &placed);
+    EXPECT_EQ(placed, clipped);
 
     // Across a corner the carried length starts the next segment.
-    EXPECT_EQ(TDengDaiState::WalkOutline({{0, 0}, {10, 0}, {10, 10}}, 4),
-              (std::vector<QPoint>{{0, 0}, {4, 0}, {8, 0}, {10, 2}, {10, 6}, {10, 10}}));
-    EXPECT_TRUE(TDengDaiState::WalkOutline({{3, 3}}, 4).empty());
+    struct TWalk {
+        int64_t Count = 0;
+        std::vector<int64_t> Numbers;
+        std::vector<QPoint> Bulbs;
+    };
+    const auto walk = [](const std::vector<QPoint>& path, int64_t step, const QRect* area = nullptr) {
+        TWalk w;
+        w.Count = TDengDaiState::WalkOutline(path, step, area, [&](int64_t number, QPoint p) {
+            w.Numbers.push_back(number);
+            w.Bulbs.push_back(p);
+            return true;
+        });
+        return w;
+    };
+    const TWalk corner = walk({{0, 0}, {10, 0}, {10, 10}}, 4);
+    EXPECT_EQ(corner.Bulbs, (std::vector<QPoint>{{0, 0}, {4, 0}, {8, 0}, {10, 2}, {10, 6}, {10, 10}}));
+    EXPECT_EQ(corner.Count, 6);
+    EXPECT_EQ(walk({{3, 3}}, 4).Count, 0);
+    // Two thousand million bulbs along one segment are counted; only the ten in the area are
+    // visited, each with its number.
+    const QRect area(0, 0, 10, 10);
+    const TWalk far = walk({{-(1 << 30), 5}, {1 << 30, 5}}, 1, &area);
+    EXPECT_EQ(far.Count, (int64_t(1) << 31) + 1);
+    ASSERT_EQ(far.Bulbs.size(), 10u);
+    EXPECT_EQ(far.Bulbs.front(), QPoint(0, 5));
+    EXPECT_EQ(far.Numbers.front(), int64_t(1) << 30);
+    EXPECT_EQ(far.Numbers.back(), (int64_t(1) << 30) + 9);
+
+    // Placing and drawing count against the drawing pass: four units paint a one-pixel bulb and
+    // place three bulbs of the eleven; past the budget a bulb is not drawn.
+    {
+        st.BulbSize = 1;
+        TRasterBudget pass(4);
+        st.RebuildBulbs();
+        EXPECT_EQ(st.Bulbs.size(), 3u);
+        EXPECT_EQ(st.BulbCount, 11);
+        TBitmap32 bmp(120, 40, clBlack32);
+        st.DrawThreeWay(0, &bmp);
+        EXPECT_EQ(bmp, TBitmap32(120, 40, clBlack32));
+    }
+    st.BulbSize = 3;
 
     // A spacing of 0 becomes 1; bulb sizes that no file should hold place no bulbs.
     st.Spacing = 0;
@@ -391,12 +466,23 @@ TEST(ShapeStateTest, ChaserPatterns) {
         SCOPED_TRACE(testing::Message() << c.ways << "-way forward " << c.forward << " phase " << c.phase);
         Strip s;
         ASSERT_EQ(s.st->Bulbs.size(), 7u);
-        s.st->Forward = uint8_t(c.forward);
-        if (c.ways == 3)
-            s.st->DrawThreeWay(c.phase, &s.bmp);
-        else
-            s.st->DrawFourWay(c.phase, &s.bmp);
+        // Placed only where they can show (x from 5), the bulbs there light as in the whole strip.
+        Strip part;
+        part.bmp.SetClipRect(QRect(5, 0, 11, 10));
+        part.st->RebuildBulbs(&part.bmp);
+        ASSERT_EQ(part.st->Bulbs.size(), 4u);
+        std::set<int> shown;
+        for (Strip* strip : {&s, &part}) {
+            strip->st->Forward = uint8_t(c.forward);
+            if (c.ways == 3)
+                strip->st->DrawThreeWay(c.phase, &strip->bmp);
+            else
+                strip->st->DrawFourWay(c.phase, &strip->bmp);
+        }
         EXPECT_EQ(s.Lit(), c.lit);
+        for (const int i : c.lit)
+            if (2 * i >= 5) shown.insert(i);
+        EXPECT_EQ(part.Lit(), shown);
     }
 
     // The editor draws phase 0 of the strip's own kind; other kinds draw nothing.

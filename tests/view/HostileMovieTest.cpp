@@ -142,6 +142,27 @@ Bytes ZigzagShape(uint8_t code) {
     return b.u8(0);                              // the curve flag
 }
 
+// A light strip of `bulb`-pixel bulbs one size apart along a version-6 polyline zigzagging through
+// 99 edges of 32000 pixels, 10 pixels apart.
+Bytes LightStrip(int32_t bulb = 1000) {
+    constexpr int edges = 99, high = 32000;
+    Bytes b = shapetest::Header(11);
+    b.add(shapetest::CommonPart(0, 0, 0, 0, float(edges * 10), float(high), 3));
+    b.i32(0x00FFFF).i32(bulb).u8(2).i32(3).i32(1).i32(1); // colour, size, both ways, 3 ways, spacing, speed
+    b.i32(edges + 1);
+    for (int i = 0; i <= edges; ++i)
+        b.i32(i * 10 * 65536).i32((i % 2) * high * 65536);
+    return b.u8(0);
+}
+
+// A line divided into dots, one per cell of a block of `rows` x `cols` cells.
+Bytes DividedLine(int32_t rows, int32_t cols) {
+    Bytes b = shapetest::Header(1);
+    b.add(shapetest::CommonPart(5, 6, 50, 25, 100, 50, 1));
+    b.i32(0).i32(0).i32(cols - 1).i32(rows - 1).i32(0).i32(0).u8(1); // the block, dots, forward
+    return b.i32(2).i32(0).i32(0).i32(40 << 16).i32(30 << 16);
+}
+
 // `depth` legacy groups one inside the other around the shapes.
 Bytes NestedGroups(int depth, const std::vector<Bytes>& shapes) {
     Bytes g = shapetest::Header(9).i32(int32_t(shapes.size()));
@@ -215,6 +236,32 @@ std::vector<THostile> HostileMovies() {
          QStringLiteral("文件已损坏：点阵屏太大")},
         {"an ordinary LED panel",
          [] { return movietest::V6File(V6Body({Led(0, 0, 0, 0, 4, 4, 1, 1)}, {OneBeat()})); },
+         {},
+         1},
+        // Light strips place and draw the bulbs that show, within each drawing pass's budget.
+        {"10 light strips of 1000-pixel bulbs along 99 edges of 32000 pixels, 100 beats",
+         [] {
+             const Bytes beats = GridLayer(1, 1, {Section(100, 1, 1, 0x7F)});
+             return movietest::V6File(V6Body(std::vector<Bytes>(10, LightStrip()), {beats}, 1000, 1000));
+         },
+         {},
+         100},
+        {"100 such strips",
+         [] {
+             const Bytes beats = GridLayer(1, 1, {Section(100, 1, 1, 0x7F)});
+             return movietest::V6File(V6Body(std::vector<Bytes>(100, LightStrip()), {beats}, 1000, 1000));
+         },
+         {},
+         100},
+        // Divided outlines make their parts once, within each drawing pass's budget.
+        {"30 outlines divided over 256 x 256 cells",
+         [] { return movietest::V6File(V6Body(std::vector<Bytes>(30, DividedLine(256, 256)), {OneBeat()})); },
+         {},
+         1},
+        {"300 such outlines",
+         [] {
+             return movietest::V6File(V6Body(std::vector<Bytes>(300, DividedLine(256, 256)), {OneBeat()}));
+         },
          {},
          1},
         {"a legacy text of self-crossing curves 32700 pixels wide",
@@ -317,6 +364,9 @@ TEST(HostileMovie, BothReadersRefuseWithAMessageOrPlayAtOrdinaryCost) {
                 EXPECT_TRUE(doc.IsSentinel());
             } else {
                 ASSERT_TRUE(movie.LoadFromStream(in, false));
+                // The designer repaints the canvas as it opens the movie.
+                TBitmap32 canvas(movie.Width, movie.Height);
+                doc.Control.Paint(canvas);
                 TMovieFrames frames;
                 ASSERT_TRUE(frames.Prepare(&doc.Control, &doc.Grid, QSize(movie.Width, movie.Height)));
                 ASSERT_EQ(frames.Start(), c.Beats);

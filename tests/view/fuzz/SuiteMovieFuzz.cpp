@@ -4,8 +4,8 @@
 // lies on disk. Every input opens or raises one of our own errors. An opened movie has a canvas
 // the designer can make, plays as many beats as its longest grid layer holds (none when it has no
 // drawing or its current grid layer no beats), and its first and last beats draw through the
-// player's renderer; a beat drawn again gives the same picture (unless a light swings, which moves
-// on every frame).
+// player's renderer; a beat drawn again from the same chaser positions of its light strips (which
+// step on every frame) gives the same picture, unless a light swings (which moves on every frame).
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -16,6 +16,7 @@
 
 #include "platform/Errors.h"
 #include "studio/grid/FrameDataLayer.h"
+#include "studio/vector/CustomState.h"
 #include "studio/vector/GraphicGroup.h"
 #include "studio/vector/LEDGraphic.h"
 #include "studio/vector/MovieCanvas.h"
@@ -36,12 +37,35 @@ std::vector<uint8_t> Deflated(int version, const uint8_t* body, size_t size) {
     return file;
 }
 
-bool HoldsLight(const TGraphicBase* shape) {
-    if (dynamic_cast<const TLightGraphic*>(shape)) return true;
-    if (const auto* group = dynamic_cast<const TGroup*>(shape))
-        for (int i = 0; i < group->GetChildCount(); ++i)
-            if (HoldsLight(group->GetChild(i))) return true;
-    return false;
+// Where a light strip's chaser stands; drawing a frame moves it on.
+struct TChaser {
+    TDengDaiState* State;
+    int32_t Phase, Tick, TurnTick;
+    uint8_t Forward;
+    void Restore() const {
+        State->Phase = Phase;
+        State->Tick = Tick;
+        State->TurnTick = TurnTick;
+        State->Forward = Forward;
+    }
+};
+
+// What drawing a frame moves on: lights that swing, and the chasers of light strips.
+struct TMoving {
+    bool Light = false;
+    std::vector<TChaser> Chasers;
+};
+
+TMoving MovingShapes(TControlLayer& drawing) {
+    TMoving moving;
+    for (int l = 0; l < drawing.GetCount(); ++l)
+        for (int s = 0; s < drawing.GetLayer(l)->GetCount(); ++s)
+            ForEachShape(drawing.GetLayer(l)->GetItem(s), [&](TGraphicBase* shape) {
+                moving.Light = moving.Light || dynamic_cast<TLightGraphic*>(shape);
+                if (auto* st = dynamic_cast<TDengDaiState*>(shape->State.get()))
+                    moving.Chasers.push_back({st, st->Phase, st->Tick, st->TurnTick, st->Forward});
+            });
+    return moving;
 }
 
 // Canvases up to this many pixels are drawn; larger ones are only read (the bound is checked).
@@ -79,10 +103,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(suite.Grid.GetLayer(i)->FrameList.Count() <= suite.Grid.GetLayer(i)->FrameCount());
 
     if (int64_t(suite.Width) * suite.Height > kMaxDrawnPixels) return 0;
-    bool light = false;
-    for (int l = 0; l < suite.Drawing.GetCount(); ++l)
-        for (int s = 0; s < suite.Drawing.GetLayer(l)->GetCount(); ++s)
-            light = light || HoldsLight(suite.Drawing.GetLayer(l)->GetItem(s));
     view::TFrameRenderer renderer;
     renderer.PrepareMovieShapes(*doc);
     auto draw = [&](int beat) {
@@ -91,10 +111,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return renderer.Frame.Bitmap().copy();
     };
     const int beats = doc->FrameCount();
+    const TMoving moving = MovingShapes(suite.Drawing);
     const QImage first = draw(0);
     if (beats > 1) draw(1);
     if (beats > 2) draw(beats - 1);
     draw(beats); // past the end: black
-    if (!light) FUZZ_CHECK(draw(0) == first);
+    for (const TChaser& chaser : moving.Chasers)
+        chaser.Restore();
+    if (!moving.Light) FUZZ_CHECK(draw(0) == first);
     return 0;
 }
