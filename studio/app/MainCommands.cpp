@@ -428,7 +428,7 @@ void TMainFrm::SkinClick() {
 void TMainFrm::ExtractPictureClick() {
     const auto& selection = FDesign->GetSelectionList();
     if (selection.size() != 1) return;
-    auto* picture = dynamic_cast<TGraphicBitmap*>(selection.front());
+    auto* picture = dynamic_cast<TGraphicBitmap*>(selection.front().get());
     if (!picture || picture->Picture.Empty()) return;
     const QString file = FHost->SaveFileName(Caption(TMainCommand::ExtractPicture),
                                              QStringLiteral("Png文件(*.png)|*.png|位图文件(*.bmp)|*.bmp"),
@@ -593,7 +593,7 @@ void TMainFrm::BindPropertyFrm(TPropertyFrm& property) {
 }
 
 void TMainFrm::FillPropertySheet() {
-    if (PropertyFrm) PropertyFrm->FillFromSelection(FDesign->GetSelectionList());
+    if (PropertyFrm) PropertyFrm->FillFromSelection(ShapePointers(FDesign->GetSelectionList()));
 }
 
 void TMainFrm::PropertyClick() {
