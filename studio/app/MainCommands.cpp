@@ -22,6 +22,7 @@
 #include <QToolButton>
 
 #include "platform/Errors.h"
+#include "platform/Stream.h"
 #include "platform/ui/ImgView.h"
 #include "studio/app/ImgDesignView.h"
 #include "studio/app/MainUnit.h"
@@ -408,7 +409,14 @@ void TMainFrm::AddMusicClick() {
     const QString file =
         FHost->OpenFileName(Caption(TMainCommand::AddMusic), QStringLiteral("音乐文件(*.mp3)|*.mp3"));
     // The dialog only offers files that exist; a vanished one is not taken.
-    if (file.isEmpty() || !QFileInfo(file).isFile()) return;
+    if (file.isEmpty() || !QFileInfo::exists(file)) return;
+    // The music is read whole into every saved movie: what is not an ordinary file is refused.
+    try {
+        RequireOrdinaryFile(file);
+    } catch (const EVexoError& e) {
+        FHost->Error(e.Message());
+        return;
+    }
     MusicPath = QFileInfo(file).absoluteFilePath();
 }
 
