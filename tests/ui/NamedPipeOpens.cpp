@@ -142,6 +142,21 @@ TOutcome StudioCommand(const QString& pipe, const std::function<void(TStudio&)>&
     return StudioCommand(pipe, {pipe}, run, withProgram);
 }
 
+/// A designer command answered by the pipe.
+std::function<TOutcome(const QString&)> Designer(TMainCommand id) {
+    return [id](const QString& p) {
+        return StudioCommand(p, [id](TStudio& w) { w.Frm->Command(id)->trigger(); });
+    };
+}
+
+/// A grid editor command answered by the pipe, over a program or none.
+std::function<TOutcome(const QString&)> GridEditor(TProgramCommand id, bool withProgram = false) {
+    return [id, withProgram](const QString& p) {
+        return StudioCommand(
+            p, [id](TStudio& w) { w.Program.RunCommand(id); }, withProgram);
+    };
+}
+
 // ---- VexoForge
 
 struct TForge {
@@ -169,6 +184,24 @@ TOutcome ForgeCommand(const QString& pipe, const std::function<void(TForge&)>& r
         });
 }
 
+/// VexoView's "打开" answered by the pipe.
+TOutcome ViewOpen(const QString& pipe) {
+    ScriptedHostUi ui;
+    view::TMainFrm frm(&ui);
+    return Observe(
+        ui, pipe,
+        [&] {
+            return QStringLiteral("%1|%2|%3")
+                .arg(frm.windowTitle())
+                .arg(frm.Document() != nullptr)
+                .arg(frm.IsAviMode());
+        },
+        [&] {
+            ui.FileAnswers.push_back({pipe});
+            frm.openClick();
+        });
+}
+
 class TNoScreen : public sampler::TScreenGrabber {
 public:
     QImage GrabScreen(const QRect&) override { return {}; }
@@ -184,44 +217,21 @@ TEST(NamedPipeOpens, EveryOpenSaysTheFileIsNoOrdinaryFileAndChangesNothingWithou
         std::function<TOutcome(const QString& pipe)> Open;
     } rows[] = {
         // VexoStudio's designer.
-        {"VexoStudio 打开动画", "movie.ctl",
-         [](const QString& p) {
-             return StudioCommand(p, [](TStudio& w) { w.Frm->Command(TMainCommand::Open)->trigger(); });
-         }},
-        {"VexoStudio 打开输出动画", "export.exe",
-         [](const QString& p) {
-             return StudioCommand(p, [](TStudio& w) { w.Frm->Command(TMainCommand::OpenExport)->trigger(); });
-         }},
+        {"VexoStudio 打开动画", "movie.ctl", Designer(TMainCommand::Open)},
+        {"VexoStudio 打开输出动画", "export.exe", Designer(TMainCommand::OpenExport)},
         {"VexoStudio 输入图片", "picture.bmp",
          [](const QString& p) { return StudioCommand(p, [](TStudio& w) { w.Frm->SBImage->click(); }); }},
-        {"VexoStudio 加载空中玫瑰", "rose.bmp",
-         [](const QString& p) {
-             return StudioCommand(p, [](TStudio& w) { w.Frm->Command(TMainCommand::SkyRose)->trigger(); });
-         }},
-        {"VexoStudio 加入音乐", "music.mp3",
-         [](const QString& p) {
-             return StudioCommand(p, [](TStudio& w) { w.Frm->Command(TMainCommand::AddMusic)->trigger(); });
-         }},
+        {"VexoStudio 加载空中玫瑰", "rose.bmp", Designer(TMainCommand::SkyRose)},
+        {"VexoStudio 加入音乐", "music.mp3", Designer(TMainCommand::AddMusic)},
         // VexoStudio's grid editor.
-        {"VexoStudio 网格 打开", "program.tol",
-         [](const QString& p) {
-             return StudioCommand(p, [](TStudio& w) { w.Program.RunCommand(TProgramCommand::OpenFile); });
-         }},
+        {"VexoStudio 网格 打开", "program.tol", GridEditor(TProgramCommand::OpenFile)},
         {"VexoStudio 网格 打开 several files", "second.tol",
          [](const QString& p) {
              return StudioCommand(p, {Fixture(), p},
                                   [](TStudio& w) { w.Program.RunCommand(TProgramCommand::OpenFile); });
          }},
-        {"VexoStudio 网格 打开 as a layer", "layer.tol",
-         [](const QString& p) {
-             return StudioCommand(
-                 p, [](TStudio& w) { w.Program.RunCommand(TProgramCommand::OpenAddLayer); }, true);
-         }},
-        {"VexoStudio 网格 线路加载", "wiring.lnf",
-         [](const QString& p) {
-             return StudioCommand(
-                 p, [](TStudio& w) { w.Program.RunCommand(TProgramCommand::LineLoad); }, true);
-         }},
+        {"VexoStudio 网格 打开 as a layer", "layer.tol", GridEditor(TProgramCommand::OpenAddLayer, true)},
+        {"VexoStudio 网格 线路加载", "wiring.lnf", GridEditor(TProgramCommand::LineLoad, true)},
         {"VexoStudio 网格 等级表 打开", "levels",
          [](const QString& p) {
              return StudioCommand(
@@ -311,9 +321,9 @@ TEST(NamedPipeOpens, EveryOpenSaysTheFileIsNoOrdinaryFileAndChangesNothingWithou
                  true);
          }},
         // VexoView: movies, grid programs and videos.
-        {"VexoView 打开 a movie", "movie.ctl", nullptr},
-        {"VexoView 打开 a program", "program.tol", nullptr},
-        {"VexoView 打开 a video", "video.avi", nullptr},
+        {"VexoView 打开 a movie", "movie.ctl", ViewOpen},
+        {"VexoView 打开 a program", "program.tol", ViewOpen},
+        {"VexoView 打开 a video", "video.avi", ViewOpen},
         // VexoSampler.
         {"VexoSampler 加载图片", "picture.bmp",
          [](const QString& p) {
@@ -338,22 +348,7 @@ TEST(NamedPipeOpens, EveryOpenSaysTheFileIsNoOrdinaryFileAndChangesNothingWithou
         const QString pipe = dir.filePath(QString::fromUtf8(row.Name));
         QFile::remove(pipe);
         ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-        const TOutcome o = row.Open ? row.Open(pipe) : [&] {
-            ScriptedHostUi ui;
-            view::TMainFrm frm(&ui);
-            return Observe(
-                ui, pipe,
-                [&] {
-                    return QStringLiteral("%1|%2|%3")
-                        .arg(frm.windowTitle())
-                        .arg(frm.Document() != nullptr)
-                        .arg(frm.IsAviMode());
-                },
-                [&] {
-                    ui.FileAnswers.push_back({pipe});
-                    frm.openClick();
-                });
-        }();
+        const TOutcome o = row.Open(pipe);
         EXPECT_FALSE(o.Waited) << "the open waited for a writer of the pipe";
         EXPECT_EQ(o.After, o.Before);
         EXPECT_EQ(o.Messages.size(), 1) << o.Messages.join(u'\n').toStdString();
