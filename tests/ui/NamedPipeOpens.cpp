@@ -128,7 +128,9 @@ QString StudioState(TStudio& w) {
 TOutcome StudioCommand(const QString& pipe, const QStringList& files,
                        const std::function<void(TStudio&)>& run, bool withProgram = false) {
     TStudio w;
-    if (withProgram) EXPECT_TRUE(w.Program.OpenGridFiles({Fixture()}));
+    if (withProgram) {
+        EXPECT_TRUE(w.Program.OpenGridFiles({Fixture()}));
+    }
     return Observe(
         w.Ui, pipe, [&] { return StudioState(w); },
         [&] {
@@ -163,7 +165,9 @@ struct TForge {
     ScriptedHostUi Ui;
     forge::TMainFrm Frm{&Ui};
     explicit TForge(bool withProgram) {
-        if (withProgram) EXPECT_TRUE(Frm.OpenProgram(Fixture()));
+        if (withProgram) {
+            EXPECT_TRUE(Frm.OpenProgram(Fixture()));
+        }
     }
     QString State() const {
         return QStringLiteral("%1|%2|%3")
