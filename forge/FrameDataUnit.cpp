@@ -140,14 +140,14 @@ const TFrameData& TLayer::GetFrame(int index) const {
 }
 
 bool TLayer::Placeholder() const {
-    return PlaceholderFlag && Frames.size() == 1 && Frames[0].get() == PlaceholderFrame &&
+    return PlaceholderFlag && Frames.size() == 1 && Frames[0]->Serial == PlaceholderFrame &&
            Frames[0]->WriteCount() == PlaceholderWrites;
 }
 
 void TLayer::SetPlaceholder() {
     if (Frames.size() != 1) return;
     PlaceholderFlag = true;
-    PlaceholderFrame = Frames[0].get();
+    PlaceholderFrame = Frames[0]->Serial;
     PlaceholderWrites = Frames[0]->WriteCount();
 }
 
@@ -214,7 +214,7 @@ void TLayer::DeleteFrames(int from, int count) {
 
 void TLayer::ClearFrames() {
     Frames.clear();
-    PlaceholderFrame = nullptr;
+    PlaceholderFrame = 0;
 }
 
 void TLayer::ClearRect(int from, int to, const QRect& rect) {

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "platform/MemoryBlock.h"
+#include "platform/Serial.h"
 #include "platform/Stream.h"
 #include "studio/grid/BeatSequence.h"
 
@@ -71,6 +72,8 @@ public:
 
     /// Grows on every write to a cell, so a layer can tell an untouched beat from an edited one.
     uint64_t WriteCount() const { return Writes; }
+    /// Names the beat: a beat made after this one was freed may have its address, never its serial.
+    const TSerial Serial;
     /// Every cell's colour value, row after row.
     std::vector<TColor> Data() const;
 
@@ -232,8 +235,8 @@ private:
     bool PlaceholderFlag = false;
     TFrameList Frames;
     int FRows = 1;
-    // The beat and its write count at the moment it became the placeholder.
-    const TFrameData* PlaceholderFrame = nullptr;
+    // The beat (by its serial) and its write count at the moment it became the placeholder.
+    uint64_t PlaceholderFrame = 0;
     uint64_t PlaceholderWrites = 0;
 };
 

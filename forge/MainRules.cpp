@@ -6,6 +6,7 @@
 
 #include <QFile>
 
+#include "platform/Errors.h"
 #include "platform/Stream.h"
 
 namespace forge {
@@ -168,10 +169,13 @@ QStringList TRecentFiles::Update(const QStringList& list, const QString& name) {
 }
 
 QStringList TRecentFiles::Load(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    // A list file is small; anything beyond a generous limit is not one.
-    const QByteArray bytes = file.read(1 << 20);
+    QByteArray bytes;
+    try {
+        // A list file is small; anything beyond a generous limit is not one.
+        bytes = OpenReadDevice(path)->read(1 << 20);
+    } catch (const EFOpenError&) {
+        return {};
+    }
     QStringList out;
     for (const QString& line : QString::fromUtf8(bytes).split(QLatin1Char('\n'))) {
         QString name = line;

@@ -25,6 +25,10 @@ bool TProgramFiles::OpenProgram(const QString& name) {
             // A valid file whose beats do not fit in memory says so, not that its format is bad.
             if (Ui) Ui->MessageBox(e.Message(), QStringLiteral("警告"), TMsgIcon::Warning);
             return false;
+        } catch (const EFOpenError& e) {
+            // So does a file that cannot be opened at all (a pipe or a device is never opened).
+            if (Ui) Ui->MessageBox(e.Message(), QStringLiteral("警告"), TMsgIcon::Warning);
+            return false;
         } catch (const std::exception& e) {
             std::fprintf(stderr, "open program: %s\n", e.what());
             if (Ui) Ui->MessageBox(QStringLiteral("文件格式错误"), QStringLiteral("警告"), TMsgIcon::Warning);

@@ -3,10 +3,12 @@
 #include <cstdlib>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 
 #include "platform/ByteOrder.h"
 #include "platform/Errors.h"
+#include "platform/Stream.h"
 
 TClaimedSize BitmapFileSize(const uint8_t* data, size_t size) {
     if (size < 26 || data[0] != 'B' || data[1] != 'M') return {};
@@ -30,17 +32,40 @@ void CheckBitmapFile(const std::vector<uint8_t>& data, int64_t maxSide, int64_t 
         throw EFormatError("文件已损坏：图片太大");
 }
 
-TClaimedSize ClaimedPictureSize(const QString& file) {
-    {
-        QFile f(file);
-        if (f.open(QIODevice::ReadOnly)) {
-            const QByteArray head = f.read(26);
-            const TClaimedSize s =
-                BitmapFileSize(reinterpret_cast<const uint8_t*>(head.constData()), size_t(head.size()));
-            if (s.Known()) return s;
-        }
+TPictureReader::TPictureReader(const QString& file) : File(OpenReadDevice(file)) {
+    setDevice(File.get());
+    if (canRead()) return;
+    // A format that only the name tells: the reader starts again with the suffix's.
+    const QByteArray suffix = QFileInfo(file).suffix().toLower().toLatin1();
+    if (suffix.isEmpty() || !File->seek(0)) return;
+    setDevice(File.get());
+    setFormat(suffix);
+}
+
+TPictureReader::~TPictureReader() {
+    setDevice(nullptr);
+}
+
+TClaimedSize ClaimedPictureSize(TPictureReader& reader) {
+    QIODevice* device = reader.device();
+    const qint64 at = device->pos();
+    if (device->seek(0)) {
+        const QByteArray head = device->read(26);
+        const TClaimedSize s =
+            BitmapFileSize(reinterpret_cast<const uint8_t*>(head.constData()), size_t(head.size()));
+        device->seek(at);
+        if (s.Known()) return s;
     }
-    const QSize s = QImageReader(file).size();
+    const QSize s = reader.size();
     if (!s.isValid()) return {};
     return {s.width(), s.height()};
+}
+
+TClaimedSize ClaimedPictureSize(const QString& file) {
+    try {
+        TPictureReader reader(file);
+        return ClaimedPictureSize(reader);
+    } catch (const EVexoError&) {
+        return {};
+    }
 }

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <new>
+#include <sys/stat.h>
 
 #include <QFileInfo>
 
@@ -31,6 +32,13 @@ QString SystemErrorText(int error) {
     case EIO: return QStringLiteral("磁盘读写出错");
     default: return QStringLiteral("系统错误 %1").arg(error);
     }
+}
+
+QString NotOrdinaryFileText(unsigned mode) {
+    if (S_ISFIFO(mode)) return QStringLiteral("这是一个管道，不是普通文件");
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return QStringLiteral("这是一个设备，不是普通文件");
+    if (S_ISSOCK(mode)) return QStringLiteral("这是一个套接字，不是普通文件");
+    return QStringLiteral("这不是普通文件");
 }
 
 QString UserMessage(const std::exception& e) {

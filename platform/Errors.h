@@ -53,6 +53,10 @@ QString ReadErrorText();
 /// "没有权限", "文件或文件夹不存在", "磁盘已满" and so on.
 QString SystemErrorText(int error);
 
+/// Why a file that is not an ordinary file cannot be opened, by what it is (`st_mode` of its
+/// status): "这是一个管道，不是普通文件" for a named pipe, a device's or a socket's likewise.
+QString NotOrdinaryFileText(unsigned mode);
+
 /// The text a window shows for an exception caught at a command's boundary: an engine error's
 /// own message; for anything else (out of memory, a fault of the program) a Chinese sentence,
 /// and the exception's own text goes to stderr for whoever reads the log.

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QFile>
 #include <QFileInfo>
 
 #include "platform/ByteOrder.h"
@@ -224,17 +225,68 @@ std::string NativePath(const QString& name) {
     return QFile::encodeName(name).toStdString();
 }
 
-[[noreturn]] void RaiseOpen(const QString& name, bool create) {
+[[noreturn]] void RaiseOpen(const QString& name, bool create, const QString& why) {
     const QString text = create ? QStringLiteral("无法创建文件“%1”：%2") : QStringLiteral("无法打开文件“%1”：%2");
-    throw EFOpenError(text.arg(name, SystemErrorText(errno)));
+    throw EFOpenError(text.arg(name, why));
+}
+
+[[noreturn]] void RaiseOpen(const QString& name, bool create) {
+    RaiseOpen(name, create, SystemErrorText(errno));
 }
 
 } // namespace
 
+int OpenOrdinaryFile(const QString& fileName, int flags) {
+    const bool create = (flags & O_CREAT) != 0;
+    const std::string path = NativePath(fileName);
+    // Without waiting: opening a named pipe waits in the kernel until the other end is opened.
+    const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0644);
+    struct stat st {};
+    if (fd < 0) {
+        // A pipe opened for writing without waiting, or a device without its hardware, says
+        // "no such device": it is said for what it is.
+        const int error = errno;
+        if (error == ENXIO && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+            RaiseOpen(fileName, create, NotOrdinaryFileText(st.st_mode));
+        errno = error;
+        RaiseOpen(fileName, create);
+    }
+    if (::fstat(fd, &st) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        RaiseOpen(fileName, create);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        // A folder opens for reading but reads nothing: it is refused by name, not taken for a
+        // damaged file, and so is anything else that is not an ordinary file.
+        RaiseOpen(fileName, create,
+                  S_ISDIR(st.st_mode) ? SystemErrorText(EISDIR) : NotOrdinaryFileText(st.st_mode));
+    }
+    // The reads and writes of an ordinary file wait as usual.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+void RequireOrdinaryFile(const QString& fileName) {
+    ::close(OpenOrdinaryFile(fileName, O_RDONLY));
+}
+
+std::unique_ptr<QFile> OpenReadDevice(const QString& fileName) {
+    const int fd = OpenOrdinaryFile(fileName, O_RDONLY);
+    auto file = std::make_unique<QFile>();
+    if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw EFOpenError(QStringLiteral("无法打开文件“%1”").arg(fileName));
+    }
+    return file;
+}
+
 TFileStream::TFileStream(const QString& fileName, unsigned mode) {
     Name = fileName;
     const bool create = (mode & fmCreate) == fmCreate;
-    int flags = O_CLOEXEC;
+    int flags = 0;
     if (create)
         flags |= O_RDWR | O_CREAT | O_TRUNC;
     else if ((mode & 3) == fmOpenWrite)
@@ -243,17 +295,7 @@ TFileStream::TFileStream(const QString& fileName, unsigned mode) {
         flags |= O_RDWR;
     else
         flags |= O_RDONLY;
-    Fd = ::open(NativePath(fileName).c_str(), flags, 0644);
-    if (Fd < 0) RaiseOpen(fileName, create);
-    // A folder opens for reading but reads nothing: it is refused by name, not taken for a
-    // damaged file.
-    struct stat st {};
-    if (::fstat(Fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(Fd);
-        Fd = -1;
-        errno = EISDIR;
-        RaiseOpen(fileName, create);
-    }
+    Fd = OpenOrdinaryFile(fileName, flags);
 
     // Share modes: readers that deny writers hold a shared lock, writers an exclusive one.
     const unsigned share = create ? 0 : (mode & 0xF0);

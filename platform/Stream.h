@@ -2,10 +2,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <QString>
+
+class QFile;
 
 /// Origin of a seek, as the platform's byte streams take it.
 enum class TSeekOrigin { soBeginning, soCurrent, soEnd };
@@ -111,7 +114,8 @@ protected:
 /// Stream over a file of the file system.
 class TFileStream : public THandleStream {
 public:
-    /// Opens or creates the file; raises `EFOpenError` with the file's name on failure.
+    /// Opens or creates the file as `OpenOrdinaryFile` does; raises `EFOpenError` with the file's
+    /// name on failure.
     TFileStream(const QString& fileName, unsigned mode);
 
     const QString& FileName() const { return Name; }
@@ -157,6 +161,21 @@ private:
     /// Bytes written since the disk was last asked to take the file's written pages.
     int64_t Unpushed = 0;
 };
+
+/// Opens a file (open(2) `flags`; with O_CREAT a new file gets mode 0644) without waiting, and
+/// keeps it only when it is an ordinary file once links are followed: a named pipe would hold the
+/// program until a writer came, and a device or a socket holds no document. Raises `EFOpenError`
+/// naming the file and why ("这是一个管道，不是普通文件", "这是一个文件夹，不是文件"); returns the
+/// descriptor, whose reads and writes wait as usual. Every file the programs open goes through it.
+int OpenOrdinaryFile(const QString& fileName, int flags);
+
+/// Raises as `OpenOrdinaryFile` does unless the file opens for reading as an ordinary file (it
+/// is opened and closed again), for a file that is kept by name and read later.
+void RequireOrdinaryFile(const QString& fileName);
+
+/// An existing ordinary file opened for reading (`OpenOrdinaryFile`) as a Qt device, for the
+/// readers that take one (pictures, mapped files); raises `EFOpenError`.
+std::unique_ptr<QFile> OpenReadDevice(const QString& fileName);
 
 /// Renames `from` to `to` unless `to` already exists; returns false (and changes nothing) then
 /// or on any other failure.

@@ -2,6 +2,7 @@
 
 #include <QImageReader>
 
+#include "platform/BitmapFile.h"
 #include "platform/Errors.h"
 #include "platform/SystemMemory.h"
 
@@ -112,7 +113,7 @@ void TSampleRecorder::LoadPictures(const QStringList& names, const TProgressEven
     const uint64_t budget = MemoryBudget(false);
     uint64_t needed = 0;
     for (int i = 0; i < names.size(); ++i) {
-        QImageReader reader(names[i]);
+        TPictureReader reader(names[i]);
         if (const QSize claimed = reader.size(); claimed.isValid()) {
             needed += uint64_t(claimed.width()) * uint64_t(claimed.height()) * 4;
             if (needed > budget)

@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "platform/Errors.h"
+#include "platform/Stream.h"
 #include "studio/vector/MovieCanvas.h"
 #include "studio/vector/MovieFile.h"
 #include "studio/vector/SelfPlaying.h"
@@ -76,8 +77,8 @@ std::unique_ptr<TPlayerDocument> ReadSuiteMovie(TStream& stream) {
 }
 
 std::unique_ptr<TPlayerDocument> LoadSelfPlayingMovie(const QString& exeName) {
-    QFile exe(exeName);
-    if (!exe.open(QIODevice::ReadOnly)) throw EFOpenError(QStringLiteral("无法打开文件\"%1\"").arg(exeName));
+    const std::unique_ptr<QFile> opened = OpenReadDevice(exeName);
+    QFile& exe = *opened;
     const int64_t size = exe.size();
     // The executable is mapped, not read: only its headers and the movie are touched.
     const uchar* bytes = size > 0 ? exe.map(0, size) : nullptr;

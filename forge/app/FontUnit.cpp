@@ -168,6 +168,10 @@ void TFontFrm::OpenButtonClick() {
         // A file whose beats would not fit, or without beats on a grid too large: it says so.
         ui->MessageBox(e.Message(), QStringLiteral("警告"), TMsgIcon::Warning);
         return;
+    } catch (const EFOpenError& e) {
+        // A file that cannot be opened (a pipe or a device is never opened) says why.
+        ui->MessageBox(e.Message(), QStringLiteral("警告"), TMsgIcon::Warning);
+        return;
     } catch (const std::exception&) {
         ui->MessageBox(QStringLiteral("文件格式错误"), QStringLiteral("警告"), TMsgIcon::Warning);
         return;

@@ -298,9 +298,12 @@ void TMainFrm::LineMultiLoadCommand() {
     repaint();
     TLineList list;
     int32_t offset = 0;
+    bool loaded = false;
     for (const QString& name : names)
-        LoadOneFile(Ui, name, Geometry.Rows, Geometry.Cols, CurrentLayer()->BaseColors, list, offset);
-    EnterLoadedWiring(std::move(list));
+        loaded |=
+            LoadOneFile(Ui, name, Geometry.Rows, Geometry.Cols, CurrentLayer()->BaseColors, list, offset);
+    // Files that were all rejected leave the wiring as it was.
+    if (loaded) EnterLoadedWiring(std::move(list));
 }
 
 void TMainFrm::EnterLoadedWiring(TLineList&& list) {

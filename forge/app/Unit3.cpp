@@ -16,7 +16,9 @@
 
 #include "forge/ChipImportUnit.h"
 #include "forge/app/ForgeDialogHost.h"
+#include "platform/Errors.h"
 #include "platform/HostUi.h"
+#include "platform/Stream.h"
 
 namespace forge {
 
@@ -129,12 +131,23 @@ void TForm3::OkClick() {
         ui->MessageBox(QStringLiteral("请选择芯片文件"), QStringLiteral("警告"), TMsgIcon::Warning);
         return;
     }
-    for (const QString& name : QStringList(wiring) + ChipFiles)
-        if (!QFileInfo(name).isFile()) {
-            ui->MessageBox(QStringLiteral("文件%1不存在").arg(name), QStringLiteral("警告"),
-                           TMsgIcon::Warning);
+    // Every file is checked before anything changes: one that is missing, or that is no ordinary
+    // file (a pipe would stop the program), is named and nothing is imported.
+    for (const QString& name : QStringList(wiring) + ChipFiles) {
+        QString problem;
+        if (!QFileInfo::exists(name))
+            problem = QStringLiteral("文件%1不存在").arg(name);
+        else
+            try {
+                RequireOrdinaryFile(name);
+            } catch (const EVexoError& e) {
+                problem = e.Message();
+            }
+        if (!problem.isEmpty()) {
+            ui->MessageBox(problem, QStringLiteral("警告"), TMsgIcon::Warning);
             return;
         }
+    }
     Host->DefaultLevelTables();
     Host->ImportChipFiles(wiring, ChipFiles);
     accept();

@@ -5,6 +5,10 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <memory>
+
+#include "platform/Errors.h"
+#include "platform/Stream.h"
 
 namespace {
 
@@ -29,13 +33,16 @@ void TSkinData::SetActive(bool active) {
 void TSkinData::Apply() {
     QString sheet;
     if (FActive && !FSkinFile.isEmpty()) {
-        const QFileInfo info(FSkinFile);
-        QFile file(FSkinFile);
         // A skin that cannot be read leaves the windows in their own look; the user is not told.
-        if (!info.isFile() || info.size() > MaxSkinFileSize || !file.open(QIODevice::ReadOnly))
+        std::unique_ptr<QFile> file;
+        try {
+            file = OpenReadDevice(FSkinFile);
+        } catch (const EFOpenError&) {
+        }
+        if (!file || file->size() > MaxSkinFileSize)
             std::fprintf(stderr, "skin not applied: %s\n", qPrintable(FSkinFile));
         else
-            sheet = DisabledLook + QString::fromUtf8(file.read(MaxSkinFileSize));
+            sheet = DisabledLook + QString::fromUtf8(file->read(MaxSkinFileSize));
     }
     FStyleSheet = sheet;
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) app->setStyleSheet(sheet);

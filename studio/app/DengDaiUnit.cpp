@@ -119,7 +119,7 @@ void TDengDaiFrm::Button3Click() {
                                         : MapSingle->isChecked() ? ShapeMapping::mmSingle
                                                                  : ShapeMapping::mmRows;
     const int repeat = RepeatEdit->value();
-    std::vector<TGraphicBase*> shapes = Host->Design()->GetSelectionList();
+    std::vector<TGraphicBase*> shapes = ShapePointers(Host->Design()->GetSelectionList());
     const int n = int(shapes.size());
     int expected = 0;
     switch (ShapeMapping::Check(mode, target.Selection, target.Rows, target.Cols, n, repeat, expected)) {

@@ -22,6 +22,7 @@
 #include <QToolButton>
 
 #include "platform/Errors.h"
+#include "platform/Stream.h"
 #include "platform/ui/ImgView.h"
 #include "studio/app/ImgDesignView.h"
 #include "studio/app/MainUnit.h"
@@ -411,7 +412,14 @@ void TMainFrm::AddMusicClick() {
     const QString file =
         FHost->OpenFileName(Caption(TMainCommand::AddMusic), QStringLiteral("音乐文件(*.mp3)|*.mp3"));
     // The dialog only offers files that exist; a vanished one is not taken.
-    if (file.isEmpty() || !QFileInfo(file).isFile()) return;
+    if (file.isEmpty() || !QFileInfo::exists(file)) return;
+    // The music is read whole into every saved movie: what is not an ordinary file is refused.
+    try {
+        RequireOrdinaryFile(file);
+    } catch (const EVexoError& e) {
+        FHost->Error(e.Message());
+        return;
+    }
     MusicPath = QFileInfo(file).absoluteFilePath();
 }
 
@@ -432,7 +440,7 @@ void TMainFrm::SkinClick() {
 void TMainFrm::ExtractPictureClick() {
     const auto& selection = FDesign->GetSelectionList();
     if (selection.size() != 1) return;
-    auto* picture = dynamic_cast<TGraphicBitmap*>(selection.front());
+    auto* picture = dynamic_cast<TGraphicBitmap*>(selection.front().get());
     if (!picture || picture->Picture.Empty()) return;
     const QString file = FHost->SaveFileName(Caption(TMainCommand::ExtractPicture),
                                              QStringLiteral("Png文件(*.png)|*.png|位图文件(*.bmp)|*.bmp"),
@@ -598,7 +606,7 @@ void TMainFrm::BindPropertyFrm(TPropertyFrm& property) {
 }
 
 void TMainFrm::FillPropertySheet() {
-    if (PropertyFrm) PropertyFrm->FillFromSelection(FDesign->GetSelectionList());
+    if (PropertyFrm) PropertyFrm->FillFromSelection(ShapePointers(FDesign->GetSelectionList()));
 }
 
 void TMainFrm::PropertyClick() {

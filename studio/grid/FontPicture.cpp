@@ -1,12 +1,14 @@
 #include "studio/grid/FontPicture.h"
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include <QFontMetrics>
 #include <QImageReader>
 #include <QPainter>
 
 #include "platform/BitmapFile.h"
+#include "platform/Errors.h"
 #include "studio/grid/Functs.h"
 
 namespace {
@@ -224,14 +226,21 @@ QSize TFontPicture::FitPictureSize(int w, int h) {
 }
 
 QImage TFontPicture::LoadPicture(const QString& file, QString* error) {
+    std::unique_ptr<TPictureReader> opened;
+    try {
+        opened = std::make_unique<TPictureReader>(file);
+    } catch (const EFOpenError& e) {
+        if (error) *error = e.Message();
+        return {};
+    }
+    TPictureReader& reader = *opened;
     // A picture file may claim any size: refuse what no grid could use before decoding it (a
     // bitmap by its stored sides, whichever way its rows run).
-    const TClaimedSize claimed = ClaimedPictureSize(file);
+    const TClaimedSize claimed = ClaimedPictureSize(reader);
     if (claimed.Known() && claimed.Pixels() > MaxLoadedPixels) {
         if (error) *error = QStringLiteral("图片太大");
         return {};
     }
-    QImageReader reader(file);
     QImage image;
     {
         // The decoder may hold a picture of that many pixels at 8 bytes each; the limit is the

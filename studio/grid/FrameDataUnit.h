@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "platform/MemoryBlock.h"
+#include "platform/Serial.h"
 #include "platform/Stream.h"
 #include "studio/grid/BufferedStream.h"
 #include "studio/grid/CustomObjectList.h"
@@ -247,6 +248,8 @@ public:
     int32_t LevelCount = 16;
     /// The section is the one edited and shown (the first current one of a layer counts).
     bool Current = true;
+    /// Names the section while it may be freed (a block cut finds where its beats go back by it).
+    const TSerial Serial;
 
     /// The beat at an index; raises `EListError` outside 0..Count-1.
     TFrameData* GetFrame(int index) const { return GetItem(index); }

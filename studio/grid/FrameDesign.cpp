@@ -220,6 +220,7 @@ bool TUndo::Push(int start, int count, int kind) {
     r.Count = count;
     r.Rect = TGridRect{0, 0, LayerCols(*layer) - 1, LayerRows(*layer) - 1};
     r.BeatTotal = int32_t(n);
+    r.Serial = TSerial::Next();
 
     const int64_t saved = SavedBeats(r);
     for (int64_t i = 0; i < saved; ++i) {
@@ -668,9 +669,9 @@ bool TFrameDesignHelper::StartCopyThread(int start, int count, bool cut, const T
         for (auto& f : s->DeleteRange(start, count))
             detached->Add(std::move(f));
         FramesRemoved(*layer, *s);
-        thread->CutSection = s;
+        thread->CutSection = s->Serial;
         thread->CutStart = start;
-        thread->Recorded = recorded;
+        thread->CutRecord = recorded ? UndoStore->GetRecord(UndoStore->Count - 1).Serial : 0;
         Clipboard->FreeAll(); // views into the map that the worker resizes
         try {
             thread->Launch(0, count, true, std::move(detached), rect, {});
@@ -735,30 +736,31 @@ void TFrameDesignHelper::CopyFinished() {
 void TFrameDesignHelper::PutBack(TCopyThread& t) {
     // A cut that could not fill the clipboard puts its beats back where they were, and its
     // record goes.
-    if (!t.Cut || !t.Detached || !t.CutSection) return;
+    if (!t.Cut || !t.Detached) return;
     // The section must still belong to a layer of the document, and the beats must have that
     // layer's grid; otherwise there is nowhere to put them and they go with the worker.
     TFrameDataLayer* owner = nullptr;
+    TSection* section = nullptr;
     for (TFrameDataLayer* l : Layers)
-        if (l->IndexOf(t.CutSection) >= 0) {
-            owner = l;
-            break;
-        }
+        for (TSection* s : *l)
+            if (!section && s->Serial == t.CutSection) {
+                owner = l;
+                section = s;
+            }
     bool fits = owner != nullptr;
     for (const TFrameData* f : *t.Detached)
         fits = fits && f->Rows() == owner->Rows() && f->Cols() == owner->Cols();
     if (fits) {
-        int at = std::min(t.CutStart, t.CutSection->Count());
+        int at = std::min(t.CutStart, section->Count());
         for (auto& f : t.Detached->Clear())
-            t.CutSection->Insert(at++, std::move(f));
+            section->Insert(at++, std::move(f));
     } else {
         std::fprintf(stderr, "block cut failed and its section is gone: %d beats dropped\n",
                      t.Detached->Count());
     }
-    if (t.Recorded && UndoStore->Count > 0) {
-        const TUndoRecord& r = UndoStore->GetRecord(UndoStore->Count - 1);
-        if (r.Kind == ukDelete && r.Start == t.CutStart && r.Count == t.Count) --UndoStore->Count;
-    }
+    if (t.CutRecord != 0 && UndoStore->Count > 0 &&
+        UndoStore->GetRecord(UndoStore->Count - 1).Serial == t.CutRecord)
+        --UndoStore->Count;
 }
 
 bool TFrameDesignHelper::TooManyBeats(int64_t beats) {

@@ -44,6 +44,8 @@ struct TUndoRecord {
     TGridRect Rect;
     /// The section's beat count when the record was made.
     int32_t BeatTotal = 0;
+    /// Names the record, kept when it is copied between banks (`TSerial::Next`).
+    uint64_t Serial = 0;
 };
 
 /// Bounded queue of beat copies of a journal (kind 6 records); the newest copy is taken first.
@@ -160,11 +162,12 @@ public:
     QString Error;
 
     /// Where a cut came from, so that a failed cut can put its beats back (only while the
-    /// section still belongs to a layer of the engine).
-    TSection* CutSection = nullptr;
+    /// section still belongs to a layer of the engine): the section's serial, never its address,
+    /// which a section made after it was freed may have.
+    uint64_t CutSection = 0;
     int32_t CutStart = 0;
-    /// The cut's removal was recorded in the undo journal.
-    bool Recorded = false;
+    /// The serial of the undo record of the cut's removal; 0 when none was made.
+    uint64_t CutRecord = 0;
 
 private:
     std::vector<const TFrameData*> Source;

@@ -225,6 +225,11 @@ QStringList TGridDocument::LoadGridFiles(TFrameDataLayers& layers, const QString
                                          const TProgressEvent& onProgress, HostUi* ui) {
     QStringList skipped;
     if (names.isEmpty()) return skipped;
+    // A pipe or a device among the files refuses the whole open, before any file is read (the
+    // files that cannot be added are otherwise skipped).
+    for (qsizetype i = 1; i < names.size(); ++i)
+        if (const QFileInfo info(names[i]); info.exists() && !info.isFile() && !info.isDir())
+            RequireOrdinaryFile(names[i]);
     LoadGridFile(layers, names.front(), onProgress);
     if (names.size() == 1) {
         if (onProgress) onProgress(0);

@@ -193,16 +193,18 @@ TPaletteRead ReadColBytes(const std::vector<uint8_t>& bytes, bool gradientProgra
 namespace {
 TPaletteRead ReadFileBytes(const QString& fileName, std::vector<uint8_t>& bytes) {
     TPaletteRead r;
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly)) {
-        r.Error = QStringLiteral("无法打开文件 %1").arg(fileName);
+    std::unique_ptr<QFile> f;
+    try {
+        f = OpenReadDevice(fileName);
+    } catch (const EFOpenError& e) {
+        r.Error = e.Message();
         return r;
     }
-    if (f.size() > qint64(MaxPaletteColours) * 11) {
+    if (f->size() > qint64(MaxPaletteColours) * 11) {
         r.Error = QStringLiteral("文件格式错误");
         return r;
     }
-    const QByteArray b = f.readAll();
+    const QByteArray b = f->readAll();
     bytes.assign(b.begin(), b.end());
     return r;
 }

@@ -24,7 +24,7 @@ int Sign(int v) {
 }
 
 // Selects a shape known not to be in the selection yet (the list was just emptied).
-void SelectNew(std::vector<TGraphicBase*>& selection, TGraphicBase* shape) {
+void SelectNew(std::vector<TShapeRef>& selection, TGraphicBase* shape) {
     selection.push_back(shape);
     shape->SetSelected(true);
 }
@@ -37,7 +37,8 @@ std::unordered_set<const TGraphicBase*> ShapesOf(const TLayer* layer) {
     return out;
 }
 
-bool HasShape(TControlLayer* controlLayer, const TGraphicBase* shape) {
+// The shape referred to is in a layer of the drawing (a freed one never is, whatever took its address).
+bool HasShape(TControlLayer* controlLayer, const TShapeRef& shape) {
     if (!controlLayer || !shape) return false;
     for (int i = 0; i < controlLayer->GetCount(); ++i)
         if (controlLayer->GetLayer(i)->IndexOf(shape) >= 0) return true;
@@ -193,11 +194,12 @@ TLayerCollection* TDesign::Collection() const {
 void TDesign::ForgetFreedShapes() {
     if (ContourShape && !HasShape(ControlLayer.get(), ContourShape)) ContourShape = nullptr;
     TLayer* layer = ControlLayer ? ControlLayer->GetCurrentLayer() : nullptr;
-    // The selection refers to shapes of the current layer only (addresses compared, never read).
+    // The selection refers to shapes of the current layer only (by address and serial; a freed
+    // shape is never read).
     const std::unordered_set<const TGraphicBase*> present = ShapesOf(layer);
-    std::erase_if(Selection, [&](TGraphicBase* s) { return !present.contains(s); });
-    TGraphicBase* bound = RubberBand->GetGraphic();
-    if (bound && !present.contains(bound)) BindFrameToSelection();
+    std::erase_if(Selection, [&](const TShapeRef& s) { return !s.In(present); });
+    const TShapeRef& bound = RubberBand->GetGraphic();
+    if (bound && !bound.In(present)) BindFrameToSelection();
 }
 
 // ---- Mode and tool --------------------------------------------------------------------------------
@@ -558,7 +560,7 @@ void TDesign::FinishDrawnShape() {
 // ---- Pointer and rotate gestures --------------------------------------------------------------------
 
 TLine* TDesign::SingleSelectedLine() const {
-    return Selection.size() == 1 ? dynamic_cast<TLine*>(Selection.front()) : nullptr;
+    return Selection.size() == 1 ? dynamic_cast<TLine*>(Selection.front().get()) : nullptr;
 }
 
 void TDesign::LineEndsOnView(TLine* line, QPoint& start, QPoint& end) const {
@@ -738,8 +740,8 @@ void TDesign::ClearSelection() {
     // Shapes of other layers (after a change of the current layer) lose their marks too.
     if (!Selection.empty()) {
         const std::unordered_set<const TGraphicBase*> current = ShapesOf(layer);
-        for (TGraphicBase* shape : Selection)
-            if (!current.contains(shape) && HasShape(ControlLayer.get(), shape)) shape->SetSelected(false);
+        for (const TShapeRef& shape : Selection)
+            if (!shape.In(current) && HasShape(ControlLayer.get(), shape)) shape->SetSelected(false);
     }
     Selection.clear();
     RubberBand->SetGraphic(nullptr);
@@ -938,7 +940,7 @@ void TDesign::GroupSelection() {
     TLayer* layer = GetCurrentLayer();
     if (!layer || Selection.size() < 2) return;
     SaveUndo();
-    std::vector<TGraphicBase*> chosen = Selection;
+    std::vector<TGraphicBase*> chosen = ShapePointers(Selection);
     std::vector<std::unique_ptr<TGraphicBase>> shapes(chosen.size());
     for (size_t i = chosen.size(); i-- > 0;)
         shapes[i] = layer->Remove(chosen[i]);
@@ -1117,7 +1119,7 @@ void TDesign::AfterUndoStep() {
     // A record taken before a perspective began gives back the shapes without its group: the
     // perspective edit has nothing left to edit.
     if (EditMode == emPerspective &&
-        !(Selection.size() == 1 && dynamic_cast<TProjectiveGroup*>(Selection.front())))
+        !(Selection.size() == 1 && dynamic_cast<TProjectiveGroup*>(Selection.front().get())))
         SetEditMode(emPointer);
     // A move or scale record changed the bound shape: the frame takes its geometry again.
     RubberBand->SetGraphic(RubberBand->GetGraphic());

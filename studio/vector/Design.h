@@ -129,7 +129,7 @@ public:
     void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
 
     // ---- Selection -----------------------------------------------------------------------------
-    std::vector<TGraphicBase*>& GetSelectionList() override { return Selection; }
+    std::vector<TShapeRef>& GetSelectionList() override { return Selection; }
     void BindSelectionFrame(TGraphicBase* shape) override;
     TRubberBandHelper* GetRubberBand() const { return RubberBand.get(); }
     void SetSelected(TGraphicBase* shape, bool on);
@@ -211,7 +211,7 @@ public:
     QFont TextFont;
     /// The shape chosen for the line and region cuts (not owned); forgotten whenever the shape
     /// may have been freed.
-    TGraphicBase* ContourShape = nullptr;
+    TShapeRef ContourShape;
 
     // ---- Working state (read by tests and the window) -------------------------------------------
     uint8_t EditMode = emPointer;
@@ -346,7 +346,7 @@ private:
     TBitmap32 OwnMaskBitmap;
     std::unique_ptr<TControlLayer> ControlLayer;
     std::unique_ptr<TRubberBandHelper> RubberBand;
-    std::vector<TGraphicBase*> Selection;
+    std::vector<TShapeRef> Selection;
     TGraphicBaseList Clipboard;
     std::unique_ptr<Design::TUndoHelper> UndoStack;
     std::unique_ptr<Design::TUndoHelper> RedoStack;

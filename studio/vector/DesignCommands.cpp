@@ -19,7 +19,7 @@ constexpr int MaxRepeat = 200;
 constexpr int MaxSpacing = 200;
 
 std::vector<TGraphicBase*> SelectedShapes(TDesign& design) {
-    return design.GetSelectionList();
+    return ShapePointers(design.GetSelectionList());
 }
 
 void MarkChanged(TDesign& design) {
@@ -78,7 +78,7 @@ template <class F> bool MakeCopies(TDesign& design, bool saveUndo, F make) {
     make(layer, clones);
     // The copies are the selection now: the frame goes with them, so that its handles and the
     // records it takes name the shapes that are selected.
-    const std::vector<TGraphicBase*>& copies = design.GetSelectionList();
+    const std::vector<TShapeRef>& copies = design.GetSelectionList();
     design.BindSelectionFrame(copies.empty() ? nullptr : copies.front());
     MarkChanged(design);
     return true;
@@ -220,7 +220,7 @@ void CenterAllLayersOnCanvas(TDesign& design, QSize canvas, bool horizontal) {
 // ---- Arrange ------------------------------------------------------------------------------------
 
 void ArrangeSelection(TDesign& design, TArrangeKind kind) {
-    const std::vector<TGraphicBase*>& selection = design.GetSelectionList();
+    const std::vector<TShapeRef>& selection = design.GetSelectionList();
     if (selection.empty()) return;
     TLayer* layer = design.GetCurrentLayer();
     if (!layer) return;
@@ -513,7 +513,7 @@ void ShowAllLayers(TDesign& design, bool visible) {
 
 TGraphicBase* ChooseContourShape(TDesign& design, bool forRegionCut) {
     design.ContourShape = nullptr;
-    const std::vector<TGraphicBase*>& selection = design.GetSelectionList();
+    const std::vector<TShapeRef>& selection = design.GetSelectionList();
     if (selection.size() != 1) return nullptr;
     TGraphicBase* shape = selection.front();
     const uint8_t code = shape->GetTypeCode();
@@ -523,7 +523,7 @@ TGraphicBase* ChooseContourShape(TDesign& design, bool forRegionCut) {
 }
 
 TGraphicBase* ValidContourShape(TDesign& design) {
-    TGraphicBase* contour = design.ContourShape;
+    const TShapeRef contour = design.ContourShape;
     if (!contour) return nullptr;
     TControlLayer* control = design.GetControlLayer();
     const int cur = control ? FirstCurrentLayerIndex(control) : -1;
@@ -542,7 +542,7 @@ TGraphicBase* CheckCut(TDesign& design, HostUi* ui) {
         if (ui) ui->Warning(QStringLiteral("请选择轮廓图形"));
         return nullptr;
     }
-    const std::vector<TGraphicBase*>& selection = design.GetSelectionList();
+    const std::vector<TShapeRef>& selection = design.GetSelectionList();
     const bool others =
         std::any_of(selection.begin(), selection.end(), [&](TGraphicBase* s) { return s != contour; });
     if (!others) {
@@ -563,7 +563,7 @@ bool CutLines(TDesign& design, HostUi* ui, const TGaugeCallback& gauge) {
     design.SaveUndo();
     const QPainterPath region = contour->CreateRegion();
     Report(gauge, 0);
-    const std::vector<TGraphicBase*> selection = design.GetSelectionList();
+    const std::vector<TGraphicBase*> selection = ShapePointers(design.GetSelectionList());
     const int count = int(selection.size());
     for (int i = 0; i < count; ++i) {
         if (selection[size_t(i)] != contour)
@@ -721,7 +721,7 @@ void ResizeSelectionByKeys(TDesign& design, int dx, int dy) {
 }
 
 void SelectNeighbourShape(TDesign& design, bool next) {
-    const std::vector<TGraphicBase*>& selection = design.GetSelectionList();
+    const std::vector<TShapeRef>& selection = design.GetSelectionList();
     if (selection.empty()) return;
     TLayer* layer = design.GetCurrentLayer();
     if (!layer || layer->GetCount() == 0) return;

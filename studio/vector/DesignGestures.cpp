@@ -128,10 +128,10 @@ void XorArcSweep(const TDesign& d) {
 
 // The single selected shape of the kind node editing works on, or null.
 TGraphicBase* NodeShape(TDesign& d) {
-    std::vector<TGraphicBase*>& sel = d.GetSelectionList();
+    std::vector<TShapeRef>& sel = d.GetSelectionList();
     if (sel.size() != 1) return nullptr;
-    if (d.NodeKind == 1) return dynamic_cast<TPolyLine*>(sel.front());
-    if (d.NodeKind == 2) return dynamic_cast<TPolyBezier*>(sel.front());
+    if (d.NodeKind == 1) return dynamic_cast<TPolyLine*>(sel.front().get());
+    if (d.NodeKind == 2) return dynamic_cast<TPolyBezier*>(sel.front().get());
     return nullptr;
 }
 
@@ -236,8 +236,8 @@ void ShowPolylineCursor(TDesign& d, QPoint p) {
 
 // The perspective group being edited: the single selected projective group, or null.
 TProjectiveGroup* PerspectiveGroup(TDesign& d) {
-    std::vector<TGraphicBase*>& sel = d.GetSelectionList();
-    return sel.size() == 1 ? dynamic_cast<TProjectiveGroup*>(sel.front()) : nullptr;
+    std::vector<TShapeRef>& sel = d.GetSelectionList();
+    return sel.size() == 1 ? dynamic_cast<TProjectiveGroup*>(sel.front().get()) : nullptr;
 }
 
 QPointF CanvasPointF(const TDesign& d, QPoint view) {

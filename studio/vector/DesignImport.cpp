@@ -42,13 +42,12 @@ QString PictureUnreadable(const QString& file) {
 
 // The decoded picture of a file, refused before decoding when it is larger than the limits.
 QImage DecodePicture(const QString& file) {
-    if (!QFileInfo(file).isFile()) throw EFOpenError(QStringLiteral("无法打开文件“%1”：文件不存在").arg(file));
-    QImageReader reader(file);
+    TPictureReader reader(file);
     reader.setAutoTransform(false);
     if (!reader.canRead())
         throw EFormatError(PictureUnreadable(file));
     // A bitmap by its stored sides, whichever way its rows run.
-    const TClaimedSize size = ClaimedPictureSize(file);
+    const TClaimedSize size = ClaimedPictureSize(reader);
     auto tooLarge = [](int64_t w, int64_t h) {
         return w > MaxPictureSide || h > MaxPictureSide || w * h > MaxPicturePixels;
     };

@@ -183,7 +183,7 @@ void TUndoChange::Apply(TControlLayer* controlLayer) {
     TLayer* layer = RecordedLayer(controlLayer);
     if (!layer) return;
     // The selection refers to shapes about to be freed: drop it before freeing them.
-    std::vector<TGraphicBase*>& selection = Engine->GetSelectionList();
+    std::vector<TShapeRef>& selection = Engine->GetSelectionList();
     selection.clear();
     Engine->BindSelectionFrame(nullptr);
     layer->FreeAll();

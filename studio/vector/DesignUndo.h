@@ -26,7 +26,7 @@ public:
     virtual int GetCurrentLayerIndex() = 0;
     virtual TControlLayer* GetControlLayer() = 0;
     /// The selected shapes (not owned).
-    virtual std::vector<TGraphicBase*>& GetSelectionList() = 0;
+    virtual std::vector<TShapeRef>& GetSelectionList() = 0;
     /// Binds the selection frame to the shape; null unbinds it.
     virtual void BindSelectionFrame(TGraphicBase* shape) = 0;
 };

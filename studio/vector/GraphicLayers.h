@@ -63,6 +63,13 @@ public:
     /// The shape at an index; raises `EListError` outside the list.
     TGraphicBase* GetItem(int index) const { return Shapes.GetItem(index); }
     int IndexOf(const TGraphicBase* shape) const { return Shapes.IndexOf(shape); }
+    /// Index of the shape referred to, or -1 when the layer does not hold it (never for a freed
+    /// shape, whatever shape took its address).
+    int IndexOf(const TShapeRef& shape) const {
+        for (int i = 0; i < Shapes.Count(); ++i)
+            if (shape.Names(Shapes.GetItem(i))) return i;
+        return -1;
+    }
 
     /// The name; an empty name becomes "第" + (number + 1) + "层" and is kept.
     QString GetName();

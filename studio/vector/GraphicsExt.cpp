@@ -103,6 +103,14 @@ void TShapeHeader::Write(TStream& s) const {
     s.WriteBuffer(b, Size);
 }
 
+std::vector<TGraphicBase*> ShapePointers(const std::vector<TShapeRef>& shapes) {
+    return {shapes.begin(), shapes.end()};
+}
+
+bool operator==(const std::vector<TShapeRef>& refs, const std::vector<TGraphicBase*>& shapes) {
+    return ShapePointers(refs) == shapes;
+}
+
 // ---- TGraphicBase
 
 TGraphicBase::TGraphicBase(TLayerCollection* layerCollection) : LayerCollection(layerCollection) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <typeinfo>
+#include <unordered_set>
 #include <vector>
 
 #include <QPainterPath>
@@ -12,6 +13,7 @@
 #include "platform/Bitmap32.h"
 #include "platform/FixedPoint.h"
 #include "platform/Polygons.h"
+#include "platform/Serial.h"
 #include "platform/Stream.h"
 #include "studio/grid/FrameDataUnit.h"
 #include "studio/vector/CustomState.h"
@@ -77,6 +79,8 @@ public:
     TGraphicBase(const TGraphicBase&) = delete;
     TGraphicBase& operator=(const TGraphicBase&) = delete;
 
+    /// Names the shape while something refers to it that may outlive it (`TShapeRef`).
+    const TSerial Serial;
     /// Cleared by the playback set-up; the shape classes read it.
     bool LiveDraw = true;
     /// Pen, brush and coverage cache used by the drawing (owned).
@@ -286,6 +290,33 @@ private:
     /// How many canvas scopes are open on the shape.
     int CanvasDepth = 0;
 };
+
+/// A shape referred to by what may outlive it (the designer's selection, the shape its selection
+/// frame is bound to, the contour of the cuts): its address and its serial. Whether the shape
+/// still exists is asked of a shape a list holds now (`Names`), so a new shape that took the
+/// address of a freed one is never taken for it, and a freed shape is never read.
+class TShapeRef {
+public:
+    TShapeRef(TGraphicBase* shape = nullptr) : Shape(shape), Serial(shape ? uint64_t(shape->Serial) : 0) {}
+    operator TGraphicBase*() const { return Shape; }
+    TGraphicBase* operator->() const { return Shape; }
+    TGraphicBase* get() const { return Shape; }
+    /// True when `live`, a shape that a list holds, is the shape referred to.
+    bool Names(const TGraphicBase* live) const { return live && live == Shape && live->Serial == Serial; }
+    /// True when the shape referred to is one of `live`, the shapes that lists hold now.
+    bool In(const std::unordered_set<const TGraphicBase*>& live) const {
+        return live.contains(Shape) && Names(Shape);
+    }
+
+private:
+    TGraphicBase* Shape;
+    uint64_t Serial;
+};
+
+/// The shapes referred to, as plain pointers (for a caller done with them before any is freed).
+std::vector<TGraphicBase*> ShapePointers(const std::vector<TShapeRef>& shapes);
+/// The references are to these shapes, in order (shapes that live: their addresses are compared).
+bool operator==(const std::vector<TShapeRef>& refs, const std::vector<TGraphicBase*>& shapes);
 
 /// Holds a shape's transformation in canvas coordinates (`RebuildMatrix`) while a bounds, points,
 /// region or record query runs; when the outermost scope ends the view mapping is put back

@@ -10,6 +10,7 @@
 
 #include "platform/Errors.h"
 #include "platform/Gbk.h"
+#include "platform/Stream.h"
 #include "platform/WorkFolder.h"
 #include "studio/grid/FrameDataLayer.h"
 #include "studio/vector/FontGraphic.h"
@@ -391,10 +392,13 @@ void TMovieFile::WriteBody(TStream& stream) {
         // A file that cannot be read whole (or is too large for the length field) is carried
         // without data.
         QByteArray data;
-        QFile file(AttachedFile);
-        if (file.open(QIODevice::ReadOnly) && file.size() <= INT32_MAX) {
-            data = file.readAll();
-            if (data.size() != file.size()) data.clear();
+        try {
+            const std::unique_ptr<QFile> file = OpenReadDevice(AttachedFile);
+            if (file->size() <= INT32_MAX) {
+                data = file->readAll();
+                if (data.size() != file->size()) data.clear();
+            }
+        } catch (const EFOpenError&) {
         }
         z.WriteInt32LE(int32_t(data.size()));
         z.WriteBuffer(data.constData(), data.size());

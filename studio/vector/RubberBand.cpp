@@ -58,7 +58,7 @@ TFloatPoint HandleOf(int zone, double w, double h) {
 
 } // namespace
 
-TRubberBandHelper::TRubberBandHelper(TDesign* engine, std::vector<TGraphicBase*>* selection)
+TRubberBandHelper::TRubberBandHelper(TDesign* engine, std::vector<TShapeRef>* selection)
     : Engine(engine), Selection(selection) {
     RebuildTransformation();
 }
@@ -131,15 +131,16 @@ void TRubberBandHelper::RebuildTransformation() {
 void TRubberBandHelper::CheckGraphic(bool wholeSelection) {
     if (!Engine) return;
     TLayer* layer = Engine->GetCurrentLayer();
-    // Only addresses are compared: a shape freed behind the engine's back is never read.
+    // Shapes are compared by address and serial: a shape freed behind the engine's back is never
+    // read, nor taken for a new shape that has its address.
     std::unordered_set<const TGraphicBase*> present;
     if (layer)
         for (const TGraphicBase* shape : layer->Shapes)
             present.insert(shape);
     if (wholeSelection && Selection)
-        std::erase_if(*Selection, [&](const TGraphicBase* s) { return !present.contains(s); });
-    if (Graphic && !present.contains(Graphic)) {
-        if (Selection) std::erase_if(*Selection, [&](const TGraphicBase* s) { return !present.contains(s); });
+        std::erase_if(*Selection, [&](const TShapeRef& s) { return !s.In(present); });
+    if (Graphic && !Graphic.In(present)) {
+        if (Selection) std::erase_if(*Selection, [&](const TShapeRef& s) { return !s.In(present); });
         SetGraphic(nullptr);
     }
 }
@@ -150,7 +151,7 @@ QPoint TRubberBandHelper::HandlePoint(int zone) const {
 }
 
 uint8_t TRubberBandHelper::HitTest(int x, int y, Qt::KeyboardModifiers shift) {
-    if (Selection && Selection->size() == 1 && dynamic_cast<TLine*>(Selection->front())) return fzNone;
+    if (Selection && Selection->size() == 1 && dynamic_cast<TLine*>(Selection->front().get())) return fzNone;
     // An unbound frame has nothing to move, resize or rotate.
     if (!Bound) return fzNone;
     const TFloatPoint local = Transformation.ReverseTransform({double(x), double(y)});

@@ -39,12 +39,12 @@ enum TFrameZone : uint8_t {
 class TRubberBandHelper {
 public:
     /// `selection` is the engine's selection list (shared, not owned).
-    TRubberBandHelper(TDesign* engine, std::vector<TGraphicBase*>* selection);
+    TRubberBandHelper(TDesign* engine, std::vector<TShapeRef>* selection);
 
     /// Binds the frame to the shape (its geometry copied) or unbinds it for null; then records
     /// the positions of all selected shapes.
     void SetGraphic(TGraphicBase* shape);
-    TGraphicBase* GetGraphic() const { return Graphic; }
+    const TShapeRef& GetGraphic() const { return Graphic; }
     bool IsBound() const { return Bound; }
     void SetView(TDesignView* view);
     /// Sets or clears the rotate flag (the rotate tool).
@@ -99,8 +99,8 @@ private:
 
     TDesign* Engine = nullptr;
     TDesignView* View = nullptr;
-    std::vector<TGraphicBase*>* Selection = nullptr;
-    TGraphicBase* Graphic = nullptr;
+    std::vector<TShapeRef>* Selection = nullptr;
+    TShapeRef Graphic;
     bool Bound = false;
     bool Rotate = false;
     uint8_t Zone = fzNone;

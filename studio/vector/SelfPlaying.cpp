@@ -163,12 +163,13 @@ QString NoAnimationText(const QString& path) {
 }
 
 bool Import(const QString& path, TMovieFile& movie) {
-    // Only a regular file can be an export: a device or a pipe is never read.
-    if (!QFileInfo(path).isFile()) throw EFormatError(NoAnimationText(path));
-    // Opened first as a file stream: it says why a file cannot be read, and keeps writers away.
+    if (QFileInfo(path).isDir()) throw EFormatError(NoAnimationText(path));
+    // Opened as a file stream: it says why a file cannot be read (a device or a pipe is never
+    // read), and keeps writers away; the file is mapped through the stream's handle.
     TFileStream guard(path, fmOpenRead | fmShareDenyWrite);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) throw EFormatError(NoAnimationText(path));
+    QFile file;
+    if (!file.open(guard.Handle(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        throw EFormatError(NoAnimationText(path));
     const int64_t size = file.size();
     // The file is mapped, not read: whatever was chosen, only its headers are looked at until an
     // appended movie is found, and only the movie is then read into memory.

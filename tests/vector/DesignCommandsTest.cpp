@@ -11,6 +11,7 @@
 #include "studio/vector/GraphicGroup.h"
 #include "studio/vector/GraphicLayers.h"
 #include "studio/vector/GraphicsExt.h"
+#include "studio/vector/RubberBand.h"
 
 namespace {
 
@@ -582,17 +583,36 @@ TEST(DesignCommands, CutMessagesAndTheContourChoice) {
         }
     EXPECT_EQ(f.UndoCount(), 0);
 
-    // A contour that left the current layer is forgotten, not used.
+    // A contour that left the current layer is forgotten, not used, also when a shape made since
+    // has taken its address (as a release build's allocator does at once).
     f.Select({rect});
     ChooseContourShape(f.Design, false);
     f.Design.ClearSelection();
     f.Layer()->RemoveAndFree(rect);
+    f.Rect(0, 0, 50, 50);
     EXPECT_EQ(ValidContourShape(f.Design), nullptr);
     EXPECT_EQ(f.Design.ContourShape, nullptr);
     f.Ui.Messages.clear();
     f.Select({line});
     EXPECT_FALSE(CutLines(f.Design, &f.Ui));
     EXPECT_EQ(f.Ui.LastText(), QStringLiteral("请选择轮廓图形"));
+}
+
+TEST(DesignCommands, ASelectedShapeFreedBehindTheEnginesBackIsNotTakenForTheShapeAtItsAddress) {
+    Fixture f;
+    TGraphicBase* kept = f.Rect(100, 100, 120, 120);
+    TGraphicBase* gone = f.Rect(0, 0, 50, 50);
+    f.Select({kept, gone});
+    f.Design.BindSelectionFrame(gone);
+    ASSERT_TRUE(f.Design.GetRubberBand()->IsBound());
+    f.Layer()->RemoveAndFree(gone);
+    TGraphicBase* made = f.Rect(0, 0, 50, 50);
+    // The frame lets go of the freed shape and the selection drops it: the new shape, wherever
+    // it lies in memory, was never selected.
+    f.Design.GetRubberBand()->MouseMove({}, 25, 25);
+    EXPECT_FALSE(f.Design.GetRubberBand()->IsBound());
+    EXPECT_EQ(f.Design.GetSelectionList(), std::vector<TGraphicBase*>{kept});
+    EXPECT_FALSE(made->GetSelected());
 }
 
 // ---- Region cut -----------------------------------------------------------------------------------

@@ -353,8 +353,8 @@ private:
                 return "the saved movie read again has another mask";
         }
         TLayer* current = Layer();
-        const std::vector<TGraphicBase*>& selection = D.GetSelectionList();
-        for (TGraphicBase* s : selection)
+        const std::vector<TShapeRef>& selection = D.GetSelectionList();
+        for (const TShapeRef& s : selection)
             if (!current || current->IndexOf(s) < 0) return "a selected shape is not in the current layer";
         TGraphicBase* framed = D.GetRubberBand()->GetGraphic();
         if (framed && std::find(selection.begin(), selection.end(), framed) == selection.end())

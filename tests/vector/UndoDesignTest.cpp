@@ -24,7 +24,7 @@ public:
     }
     TControlLayer Control;
     int Current = 0;
-    std::vector<TGraphicBase*> Selection;
+    std::vector<TShapeRef> Selection;
     TGraphicBase* Framed = nullptr;
     int FrameBinds = 0;
     TUndoHelper Undo;
@@ -32,7 +32,7 @@ public:
 
     int GetCurrentLayerIndex() override { return Current < Control.GetCount() ? Current : -1; }
     TControlLayer* GetControlLayer() override { return &Control; }
-    std::vector<TGraphicBase*>& GetSelectionList() override { return Selection; }
+    std::vector<TShapeRef>& GetSelectionList() override { return Selection; }
     void BindSelectionFrame(TGraphicBase* shape) override {
         Framed = shape;
         ++FrameBinds;
@@ -53,7 +53,7 @@ public:
         for (int l = 0; l < Control.GetCount(); ++l)
             for (TGraphicBase* s : Layer(l)->Shapes)
                 s->SetSelected(false);
-        Selection = shapes;
+        Selection.assign(shapes.begin(), shapes.end());
         for (TGraphicBase* s : shapes)
             s->SetSelected(true);
     }
