@@ -321,3 +321,17 @@ void FillRectS(TBitmap32& bitmap, const QRect& rect, TColor32 colour) {
         std::fill(line + r.left(), line + r.right() + 1, colour);
     }
 }
+
+void FillBoxFrame(TBitmap32& bitmap, const QRect& box, TColor32 colour) {
+    std::vector<QRect> rects;
+    PixelFrameRects(box, rects);
+    const QRect clip = bitmap.ClipRect();
+    int64_t pixels = 0;
+    for (QRect& r : rects) {
+        r &= clip;
+        if (!r.isEmpty()) pixels += int64_t(r.width()) * r.height();
+    }
+    if (!TRasterBudget::TakePixels(pixels)) return;
+    for (const QRect& r : rects)
+        FillRectS(bitmap, r, colour);
+}

@@ -69,10 +69,12 @@ void BoxCoverage(const QRect& box, const QRect& clip, TCoverageRows& result);
 /// a beat, the preparation of a playback). The budget has two parts. Work: a fill whose
 /// `CoverageWork` is more than what is left takes nothing and is drawn by its caller in a cheap way
 /// instead (its box), so that outlines crossing each scan line thousands of times cost a pass a
-/// bounded time, however many of them a small file holds. Memory: whatever the pass makes that
-/// outlives it (coverage caches, the parts of a divided outline, bulb masks, stretched pictures)
-/// is kept only while the pass's allowance lasts; past it the caller keeps nothing and draws
-/// without a cache. A pass begun inside another shares the outer one.
+/// bounded time, however many of them a small file holds; the pixels a pass writes take their
+/// share of the same work (`TakePixels`), so that thousands of fills over the canvas do too.
+/// Memory: whatever the pass makes that outlives it (coverage caches, the parts of a divided
+/// outline, bulb masks, stretched pictures) is kept only while the pass's allowance lasts; past it
+/// the caller keeps nothing and draws without a cache. A pass begun inside another shares the
+/// outer one.
 class TRasterBudget {
 public:
     /// A pass that may take `work` (see `ForBitmap`) and keep `memory` bytes (see `MemoryForBitmap`).
@@ -103,6 +105,13 @@ public:
     static bool Take(int64_t work);
     /// What is left of this thread's pass; -1 outside a pass.
     static int64_t Left();
+    /// Pixels written for one unit of work: writing a pixel costs a small part of what a sample
+    /// line crossing does, so that a pass over the largest canvas may cover it a few dozen times.
+    static constexpr int64_t PixelsPerWork = 64;
+    /// The work of writing `pixels` pixels.
+    static int64_t PixelWork(int64_t pixels) { return (pixels + PixelsPerWork - 1) / PixelsPerWork; }
+    /// Takes the work of writing `pixels` pixels, as `Take` does.
+    static bool TakePixels(int64_t pixels) { return Take(PixelWork(pixels)); }
     /// Takes `bytes` from the memory allowance of this thread's pass for something made in it that
     /// is kept after it: false, taking nothing, when it is more than what is left (the caller then
     /// keeps nothing); true outside a pass.
@@ -135,3 +144,8 @@ void DrawCoverageSpan(TColor32* line, int x0, const uint8_t* bytes, size_t count
 
 /// Writes the colour into every pixel of the rectangle (right and bottom excluded) inside the bitmap.
 void FillRectS(TBitmap32& bitmap, const QRect& rect, TColor32 colour);
+
+/// What a shape past its drawing pass's budget shows: the frame of its box (`PixelFrameRects`)
+/// inside the bitmap's clip in the colour, when the pass can still take the frame's pixels, and
+/// nothing otherwise.
+void FillBoxFrame(TBitmap32& bitmap, const QRect& box, TColor32 colour);

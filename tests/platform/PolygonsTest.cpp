@@ -176,6 +176,20 @@ TEST(PolygonsTest, FillsOfOnePassShareItsBudget) {
         EXPECT_TRUE(TRasterBudget::Take(0));
     }
     EXPECT_EQ(TRasterBudget::Left(), -1);
+    // Pixels written take their share of the same budget; the frame a shape past it shows takes
+    // its pixels too, and past the budget nothing is drawn.
+    {
+        TRasterBudget pass(3);
+        EXPECT_TRUE(TRasterBudget::TakePixels(TRasterBudget::PixelsPerWork + 1));
+        EXPECT_EQ(TRasterBudget::Left(), 1);
+        TBitmap32 frame(6, 6, clBlack32);
+        FillBoxFrame(frame, QRect(1, 1, 4, 4), clWhite32);
+        EXPECT_EQ(frame.Pixel(1, 1), clWhite32);
+        EXPECT_EQ(frame.Pixel(2, 2), clBlack32);
+        EXPECT_EQ(TRasterBudget::Left(), 0);
+        FillBoxFrame(frame, QRect(0, 0, 6, 6), clWhite32);
+        EXPECT_EQ(frame.Pixel(0, 0), clBlack32);
+    }
     TBitmap32 bitmap(30, 20);
     EXPECT_EQ(TRasterBudget::ForBitmap(bitmap), TRasterBudget::MaxPassWork + 600);
     EXPECT_EQ(TRasterBudget::MemoryForBitmap(bitmap), TRasterBudget::MaxPassMemory + 1200);
