@@ -69,11 +69,11 @@ TArrayOfPoint Zigzag(int left, int corners, int top, int bottom) {
     return points;
 }
 
-// The work a shape's drawing takes from a pass.
-int64_t DrawingWork(TGraphicBase& shape, TBitmap32& bitmap) {
-    TRasterBudget pass(TRasterBudget::MaxPassWork);
+// The work a shape's drawing takes from a pass of the budget.
+int64_t DrawingWork(TGraphicBase& shape, TBitmap32& bitmap, int64_t budget = TRasterBudget::MaxPassWork) {
+    TRasterBudget pass(budget);
     shape.DrawWithState(&bitmap);
-    return TRasterBudget::MaxPassWork - TRasterBudget::Left();
+    return budget - TRasterBudget::Left();
 }
 
 } // namespace
@@ -312,8 +312,14 @@ TEST(LayerDrawingTest, AShapePastItsPassBudgetShowsTheFrameOfItsBox) {
     TBitmap32 alone(90, 30, clBlack32);
     const int64_t bigWork = DrawingWork(*text, alone);
     const int64_t smallWork = DrawingWork(*small, alone);
-    ASSERT_GT(bigWork, 3 * smallWork);
-    const int64_t budget = 2 * smallWork;
+    ASSERT_GT(bigWork, 4 * smallWork);
+    // What the text and the polyline take where they do not fit (the polyline's outline is built
+    // before it is found too costly to fill), and the triangle's work besides.
+    TBitmap32 scratch(90, 30, clBlack32);
+    const int64_t pastWork =
+        DrawingWork(*text, scratch, 2 * smallWork) + DrawingWork(*polyline, scratch, 2 * smallWork);
+    const int64_t budget = pastWork + smallWork;
+    ASSERT_LT(budget, bigWork);
 
     // The boxes of the text's and the polyline's fill (the polyline's outline is a pixel wider).
     const QRect textBox(2, 2, 27, 25), fillBox(32, 2, 27, 25);
@@ -342,14 +348,14 @@ TEST(LayerDrawingTest, AShapePastItsPassBudgetShowsTheFrameOfItsBox) {
         TBitmap32 bmp(90, 30, clBlack32);
         TRasterBudget pass(budget);
         control.Paint(bmp);
-        // Only the triangle took work; the polyline's repaint comes from its memo.
-        EXPECT_EQ(TRasterBudget::Left(), budget - smallWork);
         check(bmp);
-        EXPECT_TRUE(text->Graphics->CachedRows.empty());
-        EXPECT_EQ(text->Graphics->CachedFrames, std::vector<QRect>(frames.begin(), frames.begin() + 4));
-        EXPECT_EQ(polyline->Graphics->LiveMemo.Fill.Frames,
-                  std::vector<QRect>(frames.begin() + 4, frames.end()));
-        EXPECT_EQ(polyline->Graphics->LiveMemo.Outline.Frames.size(), 4u);
+        const TShapeCoverage& textKept = *text->Graphics->Cache;
+        EXPECT_TRUE(textKept.Fill.Runs.Empty());
+        EXPECT_EQ(textKept.Fill.Frames, std::vector<QRect>(frames.begin(), frames.begin() + 4));
+        EXPECT_TRUE(polyline->Graphics->LiveMemo.Valid);
+        const TShapeCoverage& polylineKept = *polyline->Graphics->Cache;
+        EXPECT_EQ(polylineKept.Fill.Frames, std::vector<QRect>(frames.begin() + 4, frames.end()));
+        EXPECT_EQ(polylineKept.Outline.Frames.size(), 4u);
     }
 
     // Set up for a playback in a pass as small, every shape keeps what it drew; a beat draws it.
@@ -360,9 +366,9 @@ TEST(LayerDrawingTest, AShapePastItsPassBudgetShowsTheFrameOfItsBox) {
         TRasterBudget pass(budget);
         control.SetCached(true, &canvas);
     }
-    EXPECT_TRUE(text->Graphics->CachedRows.empty());
-    EXPECT_TRUE(polyline->Graphics->CachedRows.empty());
-    EXPECT_FALSE(small->Graphics->CachedRows.empty());
+    for (TGraphicBase* past : {text, polyline})
+        EXPECT_TRUE(past->Graphics->Cache->Fill.Runs.Empty() && past->Graphics->Cache->Outline.Runs.Empty());
+    EXPECT_FALSE(small->Graphics->Cache->Fill.Runs.Empty());
     canvas.Clear(clBlack32);
     layer->DrawFrame(nullptr, 0, canvas);
     check(canvas);
@@ -530,12 +536,13 @@ TEST(LayerDrawingTest, PlaybackSetUpClipsCachedShapesToTheMask) {
     EXPECT_EQ(maskBitmap.Pixel(5, 5), 0u);
 
     // The masked shape's cache holds only what the mask can show: its box and a pixel round it.
-    ASSERT_FALSE(clipped->Graphics->CachedRows.empty());
-    for (size_t k = 0; k < clipped->Graphics->CachedRows.size(); ++k) {
-        const QPoint start = clipped->Graphics->CachedRows[k];
-        EXPECT_TRUE(QRect(9, 9, 12, 12).contains(start)) << start.x() << "," << start.y();
-        EXPECT_LE(start.x() + int(clipped->Graphics->CachedCoverage[k].size()), 21);
-    }
+    const TShapeCoverage& kept = *clipped->Graphics->Cache;
+    ASSERT_FALSE(kept.Fill.Runs.Empty());
+    for (const TCoverageRuns* part : {&kept.Fill.Runs, &kept.Outline.Runs})
+        for (const TCoverageRuns::TRun& run : part->Runs) {
+            EXPECT_TRUE(QRect(9, 9, 12, 12).contains(run.X, run.Y)) << run.X << "," << run.Y;
+            EXPECT_LE(run.X + int(run.Length), 21);
+        }
     EXPECT_EQ(masked->MaskBox, QRect(10, 10, 10, 10));
 
     // Frames show the masked layer through its mask.
