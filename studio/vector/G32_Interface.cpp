@@ -652,14 +652,18 @@ void TGR32Graphics::PolylineOutline(const TArrayOfFixedPoint& points) {
         DrawCache(PenColor);
         return;
     }
-    TArrayOfFixedPoint work = points;
+    DrawPenOutline(points, PenColor);
+}
+
+void TGR32Graphics::DrawPenOutline(TArrayOfFixedPoint points, TColor32 colour) {
+    // A polyline whose last point is its first is closed.
     bool closed = false;
-    if (work.size() > 1 && work.front() == work.back()) {
-        work.pop_back();
+    if (points.size() > 1 && points.front() == points.back()) {
+        points.pop_back();
         closed = true;
     }
     const double width = PenWidth < FixedOne ? 1.25 : FixedToFloat(PenWidth);
-    RasterizeAndDraw(BuildOutline(work, closed, width), TPolyFillMode::Winding, PenColor);
+    RasterizeAndDraw(BuildOutline(points, closed, width), TPolyFillMode::Winding, colour);
 }
 
 void TGR32Graphics::PolyBezier(const std::vector<QPoint>& points) {
@@ -684,15 +688,9 @@ void TGR32Graphics::PolyBezier(const std::vector<QPoint>& points) {
         RasterizeAndDraw(FrameContours(ContoursPixelBox({fixedPts})), TPolyFillMode::Winding, BrushColor);
         return;
     }
-    TArrayOfFixedPoint work;
-    FlattenBezier(fixedPts, work);
-    bool closed = false;
-    if (work.size() > 1 && work.front() == work.back()) {
-        work.pop_back();
-        closed = true;
-    }
-    const double width = PenWidth < FixedOne ? 1.25 : FixedToFloat(PenWidth);
-    RasterizeAndDraw(BuildOutline(work, closed, width), TPolyFillMode::Winding, BrushColor);
+    TArrayOfFixedPoint flat;
+    FlattenBezier(fixedPts, flat);
+    DrawPenOutline(std::move(flat), BrushColor);
 }
 
 void TGR32Graphics::BuildTypedPath(const std::vector<QPoint>& points, const std::vector<uint8_t>& types,
@@ -736,23 +734,15 @@ void TGR32Graphics::BuildTypedPath(const std::vector<QPoint>& points, const std:
 }
 
 void TGR32Graphics::PolyDrawOutline(const std::vector<QPoint>& points, const std::vector<uint8_t>& types) {
-    if (FromCache()) {
-        DrawCache(BrushColor);
-        return;
-    }
-    TArrayOfArrayOfFixedPoint contours;
-    std::vector<bool> closed;
-    BuildTypedPath(points, types, contours, closed);
-    TArrayOfArrayOfFixedPoint outline;
-    const double width = PenWidth < FixedOne ? 1.25 : FixedToFloat(PenWidth);
-    for (const auto& c : contours) {
-        auto o = BuildOutline(c, true, width);
-        outline.insert(outline.end(), o.begin(), o.end());
-    }
-    RasterizeAndDraw(outline, TPolyFillMode::Winding, BrushColor);
+    DrawTypedPath(points, types, true);
 }
 
 void TGR32Graphics::PolyDrawFill(const std::vector<QPoint>& points, const std::vector<uint8_t>& types) {
+    DrawTypedPath(points, types, false);
+}
+
+void TGR32Graphics::DrawTypedPath(const std::vector<QPoint>& points, const std::vector<uint8_t>& types,
+                                  bool outline) {
     if (FromCache()) {
         DrawCache(BrushColor);
         return;
@@ -760,6 +750,15 @@ void TGR32Graphics::PolyDrawFill(const std::vector<QPoint>& points, const std::v
     TArrayOfArrayOfFixedPoint contours;
     std::vector<bool> closed;
     BuildTypedPath(points, types, contours, closed);
+    if (outline) {
+        TArrayOfArrayOfFixedPoint pen;
+        const double width = PenWidth < FixedOne ? 1.25 : FixedToFloat(PenWidth);
+        for (const auto& c : contours) {
+            auto o = BuildOutline(c, true, width);
+            pen.insert(pen.end(), o.begin(), o.end());
+        }
+        contours = std::move(pen);
+    }
     RasterizeAndDraw(contours, TPolyFillMode::Winding, BrushColor);
 }
 

@@ -151,8 +151,13 @@ private:
     void RasterizeAndDraw(const TArrayOfArrayOfFixedPoint& contours, TPolyFillMode mode, TColor32 colour);
     // Draws a coverage as `DrawCache` does.
     void DrawCoverageIn(const TShapeCoverage& coverage, TColor32 colour);
+    // The pen's outline along the polyline (closed when its last point is its first), rasterised
+    // and drawn in the colour.
+    void DrawPenOutline(TArrayOfFixedPoint points, TColor32 colour);
     void BuildTypedPath(const std::vector<QPoint>& points, const std::vector<uint8_t>& types,
                         TArrayOfArrayOfFixedPoint& contours, std::vector<bool>& closed) const;
+    // A typed path filled, or its contours' pen outlines filled, in the brush colour.
+    void DrawTypedPath(const std::vector<QPoint>& points, const std::vector<uint8_t>& types, bool outline);
     void WideLine(TFixedPoint p1, TFixedPoint p2);
     std::shared_ptr<TShapeCoverage> Composed;
 };

@@ -63,19 +63,6 @@ void MaskCoverage(const TArrayOfArrayOfFixedPoint& polygon, const QRect& clip, T
         BoxCoverage(ContoursPixelBox(polygon), clip, coverage);
 }
 
-} // namespace
-
-void FillPolygonWithPattern(TBitmap32& target, const TArrayOfArrayOfFixedPoint& polygon,
-                            const TBitmap32& pattern) {
-    const QRect clip = target.ClipRect() & pattern.BoundsRect();
-    if (clip.isEmpty()) return;
-    TCoverageRuns coverage;
-    MaskCoverage(polygon, clip, coverage);
-    BlendCoverageWithPattern(target, coverage, pattern);
-}
-
-namespace {
-
 // Whether a masked layer holds a shape that its mask can show (any but the mask shape).
 bool ShowsAnything(const TLayer& layer) {
     for (TGraphicBase* shape : layer.Shapes)

@@ -168,9 +168,3 @@ private:
     /// The bitmap the view's buffer is painted through, kept so that a repaint allocates nothing.
     TBitmap32 PaintBitmap;
 };
-
-/// Fills the contours (non-zero rule, 8 × 8 samples per pixel) onto the target with the pattern
-/// pixel at the same place, its alpha scaled by the coverage and blended; pixels outside the
-/// pattern are left alone.
-void FillPolygonWithPattern(TBitmap32& target, const TArrayOfArrayOfFixedPoint& polygon,
-                            const TBitmap32& pattern);
