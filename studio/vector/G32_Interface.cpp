@@ -537,7 +537,7 @@ std::shared_ptr<TShapeCoverage> TGR32Graphics::Rasterized(const TArrayOfArrayOfF
 void TGR32Graphics::RasterizeAndDraw(const TArrayOfArrayOfFixedPoint& contours, TPolyFillMode mode,
                                      TColor32 colour) {
     const std::shared_ptr<TShapeCoverage> made = Rasterized(contours, mode);
-    DrawCoverageIn(*made, colour);
+    if (!ComposingQuietly) DrawCoverageIn(*made, colour);
 }
 
 bool TGR32Graphics::BeyondOneEdge(std::span<const TFixedPoint> points) const {

@@ -96,8 +96,10 @@ public:
     /// Empties the cache.
     void ClearCache();
     /// On: a drawing made of several operations (a fill and the outline over it) is being made,
-    /// and each operation hands what it rasterised to `TakeComposed` instead of keeping it.
+    /// and each operation hands what it rasterised to `TakeComposed` instead of keeping it;
+    /// `ComposingQuietly` also leaves it undrawn, for the drawing to draw it whole.
     bool Composing = false;
+    bool ComposingQuietly = false;
     /// What the last operation rasterised while composing (null for none).
     std::shared_ptr<TShapeCoverage> TakeComposed();
     /// Keeps what a drawing made as the cache, when the drawing pass can keep it and the cache is
@@ -149,8 +151,12 @@ private:
     std::shared_ptr<TShapeCoverage> Rasterized(const TArrayOfArrayOfFixedPoint& contours, TPolyFillMode mode);
     // `Rasterized`, then drawn in the colour.
     void RasterizeAndDraw(const TArrayOfArrayOfFixedPoint& contours, TPolyFillMode mode, TColor32 colour);
-    // Draws a coverage as `DrawCache` does.
+
+public:
+    /// Draws a coverage as `DrawCache` draws the cache.
     void DrawCoverageIn(const TShapeCoverage& coverage, TColor32 colour);
+
+private:
     // The pen's outline along the polyline (closed when its last point is its first), rasterised
     // and drawn in the colour.
     void DrawPenOutline(TArrayOfFixedPoint points, TColor32 colour);

@@ -777,8 +777,11 @@ bool MemoMatches(const TGR32Graphics& g, int kind, bool filled, const TArrayOfFi
 // Turns a context's composing on for a scope.
 class TComposing {
 public:
-    explicit TComposing(TGR32Graphics& g) : G(g) { G.Composing = true; }
-    ~TComposing() { G.Composing = false; }
+    TComposing(TGR32Graphics& g, bool quietly) : G(g) {
+        G.Composing = true;
+        G.ComposingQuietly = quietly;
+    }
+    ~TComposing() { G.Composing = G.ComposingQuietly = false; }
     TComposing(const TComposing&) = delete;
     TComposing& operator=(const TComposing&) = delete;
 
@@ -791,7 +794,9 @@ private:
 // noting what drew them, so that the next repaint of the shape, unchanged in an unchanged view,
 // draws them again from the cache without building the outline and rasterising (the same
 // coverage drawn in the same order gives the same pixels). With the cache on, what is cached is
-// drawn once. The outline draws in `outlineColour`, the fill in the brush colour.
+// drawn once; a playback whose set-up could not keep the coverage makes it again each time and
+// draws it as the cache would be drawn, keeping nothing. The outline draws in `outlineColour`,
+// the fill in the brush colour.
 template <class Fill, class Outline>
 void DrawLive(TGR32Graphics& g, int kind, bool filled, const TArrayOfFixedPoint& points,
               TColor32 outlineColour, Fill fill, Outline outline) {
@@ -813,14 +818,19 @@ void DrawLive(TGR32Graphics& g, int kind, bool filled, const TArrayOfFixedPoint&
     m.Valid = false;
     g.ClearCache();
     auto drawing = std::make_shared<TShapeCoverage>();
+    const bool uncachedPlayback = g.UseCache;
     {
-        TComposing composing(g);
+        TComposing composing(g, uncachedPlayback);
         if (filled) {
             fill();
             if (auto made = g.TakeComposed()) drawing->Fill = std::move(made->Fill);
         }
         outline();
         if (auto made = g.TakeComposed()) (filled ? drawing->Outline : drawing->Fill) = std::move(made->Fill);
+    }
+    if (uncachedPlayback) {
+        g.DrawCoverageIn(*drawing, filled ? g.BrushColor : outlineColour);
+        return;
     }
     g.Keep(std::move(drawing));
     if (!keep || !g.Cache) return;

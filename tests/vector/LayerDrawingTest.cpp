@@ -374,6 +374,45 @@ TEST(LayerDrawingTest, AShapePastItsPassBudgetShowsTheFrameOfItsBox) {
     check(canvas);
 }
 
+// A playback whose set-up may keep nothing (its memory allowance spent) keeps no shape's coverage
+// and draws each beat afresh: the same pixels as from the caches, a rectangle's antialiased
+// outline over its fill included.
+TEST(LayerDrawingTest, APlaybackPastItsSetUpsAllowanceDrawsTheSamePixelsUncached) {
+    TControlLayer control;
+    TLayer* layer = control.GetCurrentLayer();
+    auto box = Box(2, 2, 30, 20, 0x3080F0);
+    box->MoveBy(0.5f, 0.25f);
+    layer->Add(std::move(box));
+    layer->Add(Text(Zigzag(5, 12, 4, 26)));
+    auto line = std::make_unique<TPolyLine>();
+    line->Points.SetIntPoints({{3, 25}, {20, 8}, {37, 27}});
+    line->SetSelected(false);
+    line->SetPenWidth(3 * 65536 / 2);
+    line->SetPenColor(0xF08020);
+    line->UpdateTransformation();
+    layer->Add(std::move(line));
+    auto beat = [&](int64_t allowance) {
+        TBitmap32 canvas(40, 30, clBlack32);
+        control.SetViewMapped(false);
+        control.SetLiveDraw(false);
+        {
+            TRasterBudget pass(TRasterBudget::MaxPassWork, allowance);
+            control.SetCached(true, &canvas);
+        }
+        for (TGraphicBase* shape : layer->Shapes)
+            EXPECT_EQ(shape->Graphics->Cache == nullptr, allowance == 0);
+        canvas.Clear(clBlack32);
+        layer->DrawFrame(nullptr, 0, canvas);
+        control.SetCached(false, &canvas);
+        control.SetViewMapped(true);
+        control.SetLiveDraw(true);
+        return canvas;
+    };
+    const TBitmap32 cached = beat(TRasterBudget::MaxPassMemory);
+    EXPECT_NE(cached.Pixel(10, 10), clBlack32);
+    EXPECT_TRUE(beat(0) == cached);
+}
+
 TEST(LayerDrawingTest, PaintingTheViewBufferLeavesNoShapeOnItsPassingBitmap) {
     TControlLayer control;
     TGraphicBase* box = control.GetCurrentLayer()->GetItem(control.GetCurrentLayer()->Add(Box(4, 4, 20, 20)));
