@@ -372,17 +372,17 @@ std::vector<THostile> HostileMovies() {
          },
          {},
          1},
-        {"a picture of 2 x 2 stretched over 1000 x 8192",
+        {"2 pictures of 2 x 2 stretched over 1000 x 8192",
          [] {
              return movietest::V6File(
-                 V6Body(std::vector<Bytes>(1, StretchedPicture(1000, 8192)), {OneBeat()}, 1000, 8192));
+                 V6Body(std::vector<Bytes>(2, StretchedPicture(1000, 8192)), {OneBeat()}, 1000, 8192));
          },
          {},
          1},
-        {"10 pictures of 2 x 2 stretched over 1000 x 8192",
+        {"20 pictures of 2 x 2 stretched over 1000 x 8192",
          [] {
              return movietest::V6File(
-                 V6Body(std::vector<Bytes>(10, StretchedPicture(1000, 8192)), {OneBeat()}, 1000, 8192));
+                 V6Body(std::vector<Bytes>(20, StretchedPicture(1000, 8192)), {OneBeat()}, 1000, 8192));
          },
          {},
          1},
