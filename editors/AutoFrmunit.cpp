@@ -558,12 +558,9 @@ void TAutoFrm::DrawFigure(TBitmap32& surface, int kind, int x1, int y1, int x2, 
             p.X += FixedHalf;
             p.Y += FixedHalf;
         }
-        TCoverageRows cov;
+        TCoverageRuns cov;
         RasterizeCoverage({shifted}, TPolyFillMode::Winding, surface.BoundsRect(), cov);
-        for (size_t k = 0; k < cov.Rows.size(); ++k)
-            for (size_t i = 0; i < cov.Coverage[k].size(); ++i)
-                if (cov.Coverage[k][i] >= 128)
-                    surface.SetPixelS(cov.Rows[k].x() + int(i), cov.Rows[k].y(), brush);
+        DrawCoverageThreshold(surface, cov, brush);
     }
     DrawThinPolyline(surface, points, true, pen, false);
 }

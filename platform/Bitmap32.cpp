@@ -52,6 +52,14 @@ TBitmap32::TBitmap32(int width, int height, TColor32 fill) {
     Clear(fill);
 }
 
+std::vector<TColor32> TBitmap32::ReleaseBits() {
+    std::vector<TColor32> bits = std::move(FBits);
+    FBits.clear();
+    FWidth = FHeight = 0;
+    ResetClipRect();
+    return bits;
+}
+
 void TBitmap32::SetSize(int width, int height) {
     if (width < 0) width = 0;
     if (height < 0) height = 0;

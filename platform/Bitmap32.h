@@ -124,6 +124,9 @@ public:
     /// Takes the size and pixels of an image (converted to ARGB32 first).
     void FromImage(const QImage& image);
 
+    /// Hands over the pixels, row by row, without copying them; the bitmap becomes empty.
+    std::vector<TColor32> ReleaseBits();
+
     friend bool operator==(const TBitmap32& a, const TBitmap32& b) {
         return a.FWidth == b.FWidth && a.FHeight == b.FHeight && a.FBits == b.FBits;
     }

@@ -73,8 +73,99 @@ struct TActiveEdge {
 
 } // namespace
 
+bool TCoverageRuns::ContinueBytes(int x, int y) {
+    if (Runs.empty()) return false;
+    TRun& last = Runs.back();
+    const int64_t end = int64_t(last.X) + last.Length;
+    if (last.Y != y || x < end || x - end >= MinRun) return false;
+    // A short run of one coverage becomes bytes first.
+    if (last.Value != 0) {
+        if (last.Length >= MinRun) return false;
+        last.Offset = uint32_t(Bytes.size());
+        Bytes.insert(Bytes.end(), last.Length, last.Value);
+        last.Value = 0;
+    }
+    Bytes.insert(Bytes.end(), size_t(x - end), 0);
+    last.Length += uint32_t(x - end);
+    return true;
+}
+
+void TCoverageRuns::Add(int x, int y, uint32_t count, uint8_t coverage) {
+    if (coverage == 0 || count == 0) return;
+    PixelCount += count;
+    if (!Runs.empty()) {
+        TRun& last = Runs.back();
+        if (last.Y == y && int64_t(last.X) + last.Length == x) {
+            if (last.Value == coverage) {
+                last.Length += count;
+                return;
+            }
+            if (count >= MinRun && last.Value == 0) {
+                // Bytes of the same coverage just before a long stretch join its run.
+                while (last.Length > 0 && Bytes.back() == coverage) {
+                    Bytes.pop_back();
+                    --last.Length;
+                    --x;
+                    ++count;
+                }
+                if (last.Length == 0) Runs.pop_back();
+            }
+        }
+    }
+    if (count >= MinRun) {
+        Runs.push_back({x, y, count, 0, coverage});
+        return;
+    }
+    // A short stretch joins the bytes before it, with the few uncovered pixels between them.
+    if (!ContinueBytes(x, y)) Runs.push_back({x, y, 0, uint32_t(Bytes.size()), 0});
+    Bytes.insert(Bytes.end(), count, coverage);
+    Runs.back().Length += count;
+}
+
+void TCoverageRuns::AddBytes(int x, int y, const uint8_t* coverage, size_t count) {
+    // The length of the stretch of equal bytes from i.
+    auto stretch = [coverage, count](size_t i) {
+        size_t j = i + 1;
+        while (j < count && coverage[j] == coverage[i])
+            ++j;
+        return j - i;
+    };
+    for (size_t i = 0; i < count;) {
+        const size_t first = stretch(i);
+        if (coverage[i] == 0 || first >= MinRun) {
+            Add(x + int(i), y, uint32_t(first), coverage[i]);
+            i += first;
+            continue;
+        }
+        // Short stretches up to the next long one (of some coverage or none) go in at once as
+        // bytes, without the uncovered pixels at their end.
+        size_t next = i + first;
+        for (size_t n; next < count && (n = stretch(next)) < MinRun;)
+            next += n;
+        size_t end = next;
+        while (coverage[end - 1] == 0)
+            --end;
+        for (size_t k = i; k < end; ++k)
+            PixelCount += coverage[k] != 0 ? 1 : 0;
+        if (!ContinueBytes(x + int(i), y)) Runs.push_back({x + int(i), y, 0, uint32_t(Bytes.size()), 0});
+        Bytes.insert(Bytes.end(), coverage + i, coverage + end);
+        Runs.back().Length += uint32_t(end - i);
+        i = next;
+    }
+}
+
+QRect TCoverageRuns::Bounds() const {
+    if (Runs.empty()) return {};
+    int left = Runs.front().X, right = left;
+    for (const TRun& r : Runs) {
+        left = std::min(left, r.X);
+        right = std::max<int>(right, int(int64_t(r.X) + r.Length - 1));
+    }
+    return QRect(QPoint(left, Runs.front().Y), QPoint(right, Runs.back().Y));
+}
+
 void RasterizeCoverage(const TArrayOfArrayOfFixedPoint& contours, TPolyFillMode mode, const QRect& clip,
-                       TCoverageRows& result) {
+                       TCoverageRuns& result) {
     if (clip.isEmpty()) return;
     // Every non-horizontal edge, top end first, with its direction.
     std::vector<TEdge> edges;
@@ -93,18 +184,29 @@ void RasterizeCoverage(const TArrayOfArrayOfFixedPoint& contours, TPolyFillMode 
     if (edges.empty()) return;
     // Edges enter the sweep by their upper ends.
     std::sort(edges.begin(), edges.end(), [](const TEdge& a, const TEdge& b) { return a.Y0 < b.Y0; });
-    int64_t minY = edges[0].Y0, maxY = edges[0].Y1;
+    int64_t minY = edges[0].Y0, maxY = edges[0].Y1, minX = edges[0].X0, maxX = minX;
     for (const auto& e : edges) {
         minY = std::min(minY, e.Y0);
         maxY = std::max(maxY, e.Y1);
+        minX = std::min({minX, e.X0, e.X1});
+        maxX = std::max({maxX, e.X0, e.X1});
     }
     const int top = std::max<int64_t>(clip.top(), FloorDiv(minY, FixedOne));
     const int bottom = std::min<int64_t>(clip.bottom(), FloorDiv(maxY, FixedOne));
     const int64_t sampleLeft = int64_t(clip.left()) * Samples;
     const int64_t sampleEnd = int64_t(clip.right() + 1) * Samples; // exclusive
-    // Samples per pixel of the row being built: partial counts, and the steps of the running sum.
-    std::vector<int> counts(size_t(clip.width()) + 1, 0);
-    std::vector<int> running(size_t(clip.width()) + 1, 0);
+    // The spans of a pixel row as changes of its sample counts: `counts[i]` samples in pixel i
+    // alone and `steps[i]` samples from pixel i on, and the pixels they change. Indices count from
+    // the first pixel the outline can reach inside the clip, and the arrays are zero again after
+    // each row. A row is summed pixel by pixel over the range of its changes when they lie that
+    // close together, and otherwise from change to change, so that a row costs its crossings,
+    // however wide its spans are, and a small outline on a large bitmap costs its own size.
+    const int64_t left = std::max<int64_t>(clip.left(), FloorDiv(minX, FixedOne));
+    const int64_t right = std::min<int64_t>(int64_t(clip.right()) + 1, FloorDiv(maxX, FixedOne) + 1);
+    if (left > right) return;
+    std::vector<int> counts(size_t(right - left) + 1, 0), steps(size_t(right - left) + 1, 0);
+    std::vector<int> changed;
+    std::vector<uint8_t> row;
     std::vector<TCrossing> crossings;
     // The edges that reach into the current pixel row, kept in the order of their last crossings:
     // from one sample line to the next that order changes only where edges cross each other, so
@@ -118,7 +220,7 @@ void RasterizeCoverage(const TArrayOfArrayOfFixedPoint& contours, TPolyFillMode 
                      active.end());
         for (; entering < edges.size() && edges[entering].Y0 < rowBottom; ++entering)
             if (edges[entering].Y1 > rowTop) active.emplace_back(&edges[entering]);
-        int64_t firstCol = sampleEnd, lastCol = sampleLeft - 1;
+        changed.clear();
         for (int s = 0; s < Samples; ++s) {
             const int64_t sy = rowTop + s * SampleSize + SampleCentre;
             crossings.clear();
@@ -139,41 +241,51 @@ void RasterizeCoverage(const TArrayOfArrayOfFixedPoint& contours, TPolyFillMode 
                 // Sample columns whose centres lie in [x(k), x(k+1)), clamped to the clip.
                 const int64_t from = std::max(FirstSampleAtOrAfter(crossings[k].X), sampleLeft);
                 const int64_t to = std::min(FirstSampleAtOrAfter(crossings[k + 1].X), sampleEnd);
-                if (from < to) {
-                    // Partial samples go to the end pixels; whole pixels between them get 8 each
-                    // through the running sum.
-                    const int64_t pf = FloorDiv(from, Samples), pt = FloorDiv(to, Samples);
-                    const size_t f = size_t(pf - clip.left()), t = size_t(pt - clip.left());
-                    if (pf == pt) {
-                        counts[f] += int(to - from);
-                    } else {
-                        counts[f] += int(pf * Samples + Samples - from);
-                        running[f + 1] += Samples;
-                        running[t] -= Samples;
-                        counts[t] += int(to - pt * Samples);
-                    }
-                    firstCol = std::min(firstCol, from);
-                    lastCol = std::max(lastCol, to - 1);
+                if (from >= to) continue;
+                // Partial samples go to the end pixels; whole pixels between them get 8 each
+                // through the running count.
+                const int64_t pf = FloorDiv(from, Samples), pt = FloorDiv(to, Samples);
+                const int f = int(pf - left), t = int(pt - left);
+                if (pf == pt) {
+                    counts[size_t(f)] += int(to - from);
+                    changed.push_back(f);
+                } else {
+                    counts[size_t(f)] += int(pf * Samples + Samples - from);
+                    steps[size_t(f) + 1] += Samples;
+                    steps[size_t(t)] -= Samples;
+                    counts[size_t(t)] += int(to - pt * Samples);
+                    changed.insert(changed.end(), {f, f + 1, t});
                 }
             }
         }
-        if (firstCol > lastCol) continue;
-        const int x0 = int(FloorDiv(firstCol, Samples)), x1 = int(FloorDiv(lastCol, Samples));
-        std::vector<uint8_t> row;
-        row.reserve(size_t(x1 - x0 + 1));
-        int sum = 0;
-        for (int x = x0; x <= x1; ++x) {
-            const size_t i = size_t(x - clip.left());
-            sum += running[i];
-            row.push_back(uint8_t(((counts[i] + sum) * 255 + 32) / 64));
-            counts[i] = 0;
-            running[i] = 0;
+        if (changed.empty()) continue;
+        const auto [lowest, highest] = std::minmax_element(changed.begin(), changed.end());
+        const size_t first = size_t(*lowest), last = size_t(*highest);
+        if (last - first < 4 * changed.size()) {
+            row.clear();
+            int running = 0;
+            for (size_t i = first; i <= last; ++i) {
+                running += steps[i];
+                row.push_back(uint8_t(((counts[i] + running) * 255 + 32) / 64));
+                counts[i] = steps[i] = 0;
+            }
+            result.AddBytes(int(left + int64_t(first)), y, row.data(), row.size());
+            continue;
         }
-        const size_t end = size_t(x1 - clip.left()) + 1;
-        counts[end] = 0;
-        running[end] = 0;
-        result.Rows.push_back(QPoint(x0, y));
-        result.Coverage.push_back(std::move(row));
+        std::sort(changed.begin(), changed.end());
+        changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+        int running = 0;
+        for (size_t k = 0; k < changed.size(); ++k) {
+            const size_t i = size_t(changed[k]);
+            running += steps[i];
+            // The pixel of the changes, then the pixels up to the next change at the running count.
+            const int x = int(left + int64_t(i));
+            result.Add(x, y, 1, uint8_t(((counts[i] + running) * 255 + 32) / 64));
+            counts[i] = steps[i] = 0;
+            const size_t next = k + 1 < changed.size() ? size_t(changed[k + 1]) : i + 1;
+            if (next > i + 1)
+                result.Add(x + 1, y, uint32_t(next - i - 1), uint8_t((running * 255 + 32) / 64));
+        }
     }
 }
 
@@ -225,12 +337,10 @@ void PixelFrameRects(const QRect& box, std::vector<QRect>& rects) {
     }
 }
 
-void BoxCoverage(const QRect& box, const QRect& clip, TCoverageRows& result) {
+void BoxCoverage(const QRect& box, const QRect& clip, TCoverageRuns& result) {
     const QRect r = box.intersected(clip);
-    for (int y = r.top(); y <= r.bottom() && !r.isEmpty(); ++y) {
-        result.Rows.push_back(QPoint(r.left(), y));
-        result.Coverage.emplace_back(size_t(r.width()), uint8_t(255));
-    }
+    for (int y = r.top(); y <= r.bottom() && !r.isEmpty(); ++y)
+        result.Add(r.left(), y, uint32_t(r.width()), 255);
 }
 
 namespace {
@@ -284,27 +394,38 @@ TColor32 BlendColor(TColor32 fg, TColor32 bg) {
                    uint8_t(ab + ((255 - ab) * a + 127) / 255));
 }
 
-void DrawCoverage(TBitmap32& bitmap, const TCoverageRows& coverage, TColor32 colour) {
-    DrawCoverage(bitmap, coverage.Rows, coverage.Coverage, colour);
+void DrawCoverage(TBitmap32& bitmap, const TCoverageRuns& coverage, TColor32 colour) {
+    const QRect clip = bitmap.ClipRect();
+    for (const TCoverageRuns::TRun& run : coverage.Runs)
+        if (run.Y >= clip.top() && run.Y <= clip.bottom())
+            DrawCoverageSpan(bitmap.ScanLine(run.Y), run.X,
+                             run.Value ? nullptr : coverage.Bytes.data() + run.Offset, run.Length, clip,
+                             colour, run.Value);
 }
 
-void DrawCoverage(TBitmap32& bitmap, const std::vector<QPoint>& rows,
-                  const std::vector<std::vector<uint8_t>>& coverage, TColor32 colour) {
-    const size_t n = std::min(rows.size(), coverage.size());
-    const QRect clip = bitmap.ClipRect();
-    for (size_t k = 0; k < n; ++k) {
-        const QPoint start = rows[k];
-        if (start.y() < clip.top() || start.y() > clip.bottom()) continue;
-        DrawCoverageSpan(bitmap.ScanLine(start.y()), start.x(), coverage[k].data(), coverage[k].size(), clip,
-                         colour);
-    }
+void DrawCoverageThreshold(TBitmap32& bitmap, const TCoverageRuns& coverage, TColor32 colour) {
+    for (const TCoverageRuns::TRun& run : coverage.Runs)
+        for (uint32_t i = 0; i < run.Length; ++i)
+            if (coverage.At(run, i) >= 128) bitmap.SetPixelS(run.X + int(i), run.Y, colour);
 }
 
 void DrawCoverageSpan(TColor32* line, int x0, const uint8_t* bytes, size_t count, const QRect& clip,
-                      TColor32 colour) {
+                      TColor32 colour, uint8_t value) {
     const TColor32 rgb = colour & 0x00FFFFFFu;
     const int64_t from = std::max<int64_t>(x0, clip.left());
     const int64_t to = std::min<int64_t>(int64_t(x0) + int64_t(count) - 1, clip.right());
+    if (from > to) return;
+    if (!bytes) {
+        // One coverage for the whole span: whole coverage is a plain fill.
+        if (value == 255) {
+            std::fill(line + from, line + to + 1, colour);
+        } else if (value != 0) {
+            const TColor32 c = rgb | (TColor32(value) << 24);
+            for (int64_t x = from; x <= to; ++x)
+                line[x] = BlendColor(c, line[x]);
+        }
+        return;
+    }
     for (int64_t x = from; x <= to; ++x) {
         const uint8_t c = bytes[x - x0];
         if (c == 255)
@@ -320,4 +441,20 @@ void FillRectS(TBitmap32& bitmap, const QRect& rect, TColor32 colour) {
         TColor32* line = bitmap.ScanLine(y);
         std::fill(line + r.left(), line + r.right() + 1, colour);
     }
+}
+
+int64_t RectPixels(const QRect& rect, const QRect& clip) {
+    const QRect r = rect & clip;
+    return r.isEmpty() ? 0 : (int64_t(r.width()) + 16) * r.height();
+}
+
+void FillBoxFrame(TBitmap32& bitmap, const QRect& box, TColor32 colour) {
+    std::vector<QRect> rects;
+    PixelFrameRects(box, rects);
+    int64_t pixels = 0;
+    for (const QRect& r : rects)
+        pixels += RectPixels(r, bitmap.ClipRect());
+    if (!TRasterBudget::TakePixels(pixels)) return;
+    for (const QRect& r : rects)
+        FillRectS(bitmap, r, colour);
 }

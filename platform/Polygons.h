@@ -29,24 +29,65 @@ struct TFixedRect {
     friend bool operator==(const TFixedRect&, const TFixedRect&) = default;
 };
 
-/// Coverage of a filled outline, row by row: `Rows[k]` holds the x of the first pixel of row k and
-/// the row's y, `Coverage[k]` one byte per pixel from that first pixel (0 none, 255 full).
-struct TCoverageRows {
-    std::vector<QPoint> Rows;
-    std::vector<std::vector<uint8_t>> Coverage;
+/// Coverage of a filled outline as runs along pixel rows: rows from top to bottom and, within a
+/// row, runs from left to right, never overlapping. Run k covers `Length` pixels from (X, Y): a run
+/// of one coverage for all its pixels keeps it in `Value` (1-255) and no bytes; any other keeps one
+/// byte per pixel in `Bytes` from `Offset` (`Value` 0), its first and last covered. Stretches of no
+/// coverage are left out (a few pixels of them between bytes are kept as bytes 0), so a filled
+/// outline costs entries along its edges and its rows, not its area.
+struct TCoverageRuns {
+    struct TRun {
+        int32_t X = 0;
+        int32_t Y = 0;
+        uint32_t Length = 0;
+        uint32_t Offset = 0;
+        uint8_t Value = 0;
+    };
+    std::vector<TRun> Runs;
+    std::vector<uint8_t> Bytes;
+    /// Stretches of one coverage at least this long become runs of their own; shorter ones join
+    /// the bytes of their neighbours.
+    static constexpr uint32_t MinRun = 16;
+
     void Clear() {
-        Rows.clear();
-        Coverage.clear();
+        Runs.clear();
+        Bytes.clear();
+        PixelCount = 0;
     }
-    bool Empty() const { return Rows.empty(); }
+    bool Empty() const { return Runs.empty(); }
+    /// Appends `count` pixels of one coverage from (x, y), right of or below every run added so far;
+    /// coverage 0 adds nothing.
+    void Add(int x, int y, uint32_t count, uint8_t coverage);
+    /// Appends pixels from (x, y) with a coverage byte each, as `Add` does.
+    void AddBytes(int x, int y, const uint8_t* coverage, size_t count);
+    /// The coverage of pixel i of a run.
+    uint8_t At(const TRun& run, uint32_t i) const { return run.Value ? run.Value : Bytes[run.Offset + i]; }
+    /// The pixels of some coverage: what drawing the runs writes.
+    int64_t Pixels() const { return PixelCount; }
+    /// The bytes the runs hold.
+    int64_t MemoryBytes() const { return int64_t(Runs.capacity() * sizeof(TRun) + Bytes.capacity()); }
+    /// The smallest rectangle holding every run; empty for none.
+    QRect Bounds() const;
+    /// Gives back what the vectors hold beyond the runs, before they are kept.
+    void ShrinkToFit() {
+        Runs.shrink_to_fit();
+        Bytes.shrink_to_fit();
+    }
+
+private:
+    // Makes the last run bytes that pixels from (x, y) continue, with the few uncovered pixels
+    // between them as bytes 0; false when they cannot (another row, too far, a long run).
+    bool ContinueBytes(int x, int y);
+    int64_t PixelCount = 0;
 };
 
 /// Scan-converts the contours (each closed implicitly; those with fewer than 3 points are
-/// skipped) inside `clip` with 8 × 8 samples per pixel and the given fill rule, and appends one
-/// entry per pixel row that has any coverage: the row runs from its first to its last covered
-/// pixel. A sample counts when its centre lies inside; coverage = (samples × 255 + 32) div 64.
+/// skipped) inside `clip` with 8 × 8 samples per pixel and the given fill rule, and appends the
+/// runs of every pixel row that has any coverage. A sample counts when its centre lies inside;
+/// coverage = (samples × 255 + 32) div 64. The work follows the edges crossing each row, not the
+/// pixels between them.
 void RasterizeCoverage(const TArrayOfArrayOfFixedPoint& contours, TPolyFillMode mode, const QRect& clip,
-                       TCoverageRows& result);
+                       TCoverageRuns& result);
 
 /// The scan-line work of `RasterizeCoverage` for the contours inside `clip`: for every edge it
 /// fills along, the sample lines of the pixel rows of the clip that the edge reaches into. Found
@@ -62,17 +103,19 @@ QRect ContoursPixelBox(const TArrayOfArrayOfFixedPoint& contours);
 /// for an empty one.
 void PixelFrameRects(const QRect& box, std::vector<QRect>& rects);
 
-/// The coverage of a whole rectangle inside the clip: every pixel 255, one row per pixel row.
-void BoxCoverage(const QRect& box, const QRect& clip, TCoverageRows& result);
+/// The coverage of a whole rectangle inside the clip: every pixel 255, one run per pixel row.
+void BoxCoverage(const QRect& box, const QRect& clip, TCoverageRuns& result);
 
 /// While one lives, the drawing made on this thread shares one budget: one drawing pass (a repaint,
 /// a beat, the preparation of a playback). The budget has two parts. Work: a fill whose
 /// `CoverageWork` is more than what is left takes nothing and is drawn by its caller in a cheap way
 /// instead (its box), so that outlines crossing each scan line thousands of times cost a pass a
-/// bounded time, however many of them a small file holds. Memory: whatever the pass makes that
-/// outlives it (coverage caches, the parts of a divided outline, bulb masks, stretched pictures)
-/// is kept only while the pass's allowance lasts; past it the caller keeps nothing and draws
-/// without a cache. A pass begun inside another shares the outer one.
+/// bounded time, however many of them a small file holds; the pixels a pass writes take their
+/// share of the same work (`TakePixels`), so that thousands of fills over the canvas do too.
+/// Memory: whatever the pass makes that outlives it (coverage caches, the parts of a divided
+/// outline, bulb masks, stretched pictures) is kept only while the pass's allowance lasts; past it
+/// the caller keeps nothing and draws without a cache. A pass begun inside another shares the
+/// outer one.
 class TRasterBudget {
 public:
     /// A pass that may take `work` (see `ForBitmap`) and keep `memory` bytes (see `MemoryForBitmap`).
@@ -103,6 +146,13 @@ public:
     static bool Take(int64_t work);
     /// What is left of this thread's pass; -1 outside a pass.
     static int64_t Left();
+    /// Pixels written for one unit of work: writing a pixel costs a small part of what a sample
+    /// line crossing does, so that a pass over the largest canvas may cover it a few dozen times.
+    static constexpr int64_t PixelsPerWork = 64;
+    /// The work of writing `pixels` pixels.
+    static int64_t PixelWork(int64_t pixels) { return (pixels + PixelsPerWork - 1) / PixelsPerWork; }
+    /// Takes the work of writing `pixels` pixels, as `Take` does.
+    static bool TakePixels(int64_t pixels) { return Take(PixelWork(pixels)); }
     /// Takes `bytes` from the memory allowance of this thread's pass for something made in it that
     /// is kept after it: false, taking nothing, when it is more than what is left (the caller then
     /// keeps nothing); true outside a pass.
@@ -121,17 +171,26 @@ private:
 /// ab + (255 − ab) × a / 255, rounded.
 TColor32 BlendColor(TColor32 fg, TColor32 bg);
 
-/// Blends the colour onto every pixel of the coverage rows that lies inside the bitmap: coverage
-/// 255 writes the colour unchanged (its own alpha included), coverage c below 255 blends the colour
-/// with its alpha replaced by c.
-void DrawCoverage(TBitmap32& bitmap, const TCoverageRows& coverage, TColor32 colour);
-/// The same for coverage rows held apart (`rows[k]` and `coverage[k]` as in `TCoverageRows`).
-void DrawCoverage(TBitmap32& bitmap, const std::vector<QPoint>& rows,
-                  const std::vector<std::vector<uint8_t>>& coverage, TColor32 colour);
+/// Blends the colour onto every pixel of the coverage runs that lies inside the bitmap's clip:
+/// coverage 255 writes the colour unchanged (its own alpha included), coverage c below 255 blends
+/// the colour with its alpha replaced by c.
+void DrawCoverage(TBitmap32& bitmap, const TCoverageRuns& coverage, TColor32 colour);
+/// Writes the colour into the pixels of the runs at least half covered (plain drawing).
+void DrawCoverageThreshold(TBitmap32& bitmap, const TCoverageRuns& coverage, TColor32 colour);
 /// Blends the colour onto pixels x0 … x0 + count − 1 of one bitmap row (`line`) as `DrawCoverage`
-/// does, one coverage byte each; pixels outside the clip's columns are left alone.
+/// does, one coverage byte each, or `bytes` null and every pixel of coverage `value`; pixels
+/// outside the clip's columns are left alone.
 void DrawCoverageSpan(TColor32* line, int x0, const uint8_t* bytes, size_t count, const QRect& clip,
-                      TColor32 colour);
+                      TColor32 colour, uint8_t value = 0);
 
 /// Writes the colour into every pixel of the rectangle (right and bottom excluded) inside the bitmap.
 void FillRectS(TBitmap32& bitmap, const QRect& rect, TColor32 colour);
+
+/// The pixels writing the rectangle inside the clip costs, each row counted 16 pixels longer than
+/// it is: a row of one pixel costs more than one pixel of a long row.
+int64_t RectPixels(const QRect& rect, const QRect& clip);
+
+/// What a shape past its drawing pass's budget shows: the frame of its box (`PixelFrameRects`)
+/// inside the bitmap's clip in the colour, when the pass can still take the frame's pixels, and
+/// nothing otherwise.
+void FillBoxFrame(TBitmap32& bitmap, const QRect& box, TColor32 colour);

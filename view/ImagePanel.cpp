@@ -78,6 +78,30 @@ QPolygon ToPolygon(const std::vector<QPoint>& pts, size_t maxCount = std::numeri
     return poly;
 }
 
+/// The box of the points (the first `maxCount`), grown by half a pen and a pixel each way; the
+/// coordinates are kept far inside the int range.
+QRect PenBox(const std::vector<QPoint>& pts, int32_t penWidth,
+             size_t maxCount = std::numeric_limits<size_t>::max()) {
+    const size_t n = std::min(pts.size(), maxCount);
+    if (n == 0) return {};
+    int64_t l = pts[0].x(), t = pts[0].y(), r = l, b = t;
+    for (size_t i = 1; i < n; ++i) {
+        l = std::min<int64_t>(l, pts[i].x()), r = std::max<int64_t>(r, pts[i].x());
+        t = std::min<int64_t>(t, pts[i].y()), b = std::max<int64_t>(b, pts[i].y());
+    }
+    const int64_t grow = std::clamp(penWidth, 0, 1000) / 2 + 1, limit = int64_t(1) << 30;
+    auto clampSide = [limit](int64_t v) { return int(std::clamp(v, -limit, limit)); };
+    return QRect(QPoint(clampSide(l - grow), clampSide(t - grow)),
+                 QPoint(clampSide(r + grow), clampSide(b + grow)));
+}
+
+QRect UnitedBoxes(const std::vector<QRect>& rects) {
+    QRect box;
+    for (const QRect& r : rects)
+        box |= r;
+    return box;
+}
+
 template <class T> std::unique_ptr<TMetaGraphic> CloneOf(const T& self) {
     auto c = std::make_unique<T>(self.Canvas);
     c->Assign(self);
@@ -406,6 +430,10 @@ void TArc::LoadFromStream(TStream& stream, TReadContext&) {
     PathTypes = ReadBytes(stream, n);
 }
 
+QRect TArc::PixelBox() const {
+    return PenBox(PathPoints, PenWidth);
+}
+
 void TArc::Draw() {
     QPainter* p = Canvas ? Canvas->Painter() : nullptr;
     if (!p) return;
@@ -472,6 +500,10 @@ void TLine::LoadFromStream(TStream& stream, TReadContext&) {
     EndPoint = pts[1];
 }
 
+QRect TLine::PixelBox() const {
+    return PenBox({StartPoint, EndPoint}, PenWidth);
+}
+
 void TLine::Draw() {
     QPainter* p = Canvas ? Canvas->Painter() : nullptr;
     if (!p) return;
@@ -505,6 +537,10 @@ TRectangle::TRectangle(TCanvas* canvas) : TMetaGraphic(canvas) {
 
 void TRectangle::LoadFromStream(TStream& stream, TReadContext&) {
     Points.Read(stream);
+}
+
+QRect TRectangle::PixelBox() const {
+    return Filled ? UnitedBoxes(FillRects) : PenBox(Points.Pixels, PenWidth, 5);
 }
 
 void TRectangle::Draw() {
@@ -624,6 +660,12 @@ void TPolygon::LoadFromStream(TStream& stream, TReadContext&) {
     Outline.Read(stream);
 }
 
+QRect TPolygon::PixelBox() const {
+    std::vector<QPoint> pts;
+    Outline.GetCanvasPoints(pts);
+    return PenBox(pts, PenWidth);
+}
+
 void TPolygon::Draw() {
     QPainter* p = Canvas ? Canvas->Painter() : nullptr;
     if (!p) return;
@@ -695,6 +737,10 @@ void TPolyBezier::LoadFromStream(TStream& stream, TReadContext&) {
     Points.Read(stream);
 }
 
+QRect TPolyBezier::PixelBox() const {
+    return PenBox(Points.Pixels, PenWidth);
+}
+
 void TPolyBezier::Draw() {
     QPainter* p = Canvas ? Canvas->Painter() : nullptr;
     if (!p) return;
@@ -753,6 +799,10 @@ void TMetaBitmap::LoadFromStream(TStream& stream, TReadContext& context) {
     BuildPicture(loaded);
 }
 
+QRect TMetaBitmap::PixelBox() const {
+    return Picture.isNull() ? QRect() : QRect(Left, Top, Width, Height);
+}
+
 void TMetaBitmap::BuildPicture(const QImage& source) {
     if (Width <= 0 || Height <= 0) {
         Picture = QImage();
@@ -772,7 +822,10 @@ void TMetaBitmap::BuildPicture(const QImage& source) {
                 if ((line[x] | 0xFF000000u) == key) line[x] = 0;
         }
     }
-    Picture = pic.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // Converted in place: a picture may be as large as the read allows, and a second copy of it
+    // would double what reading it holds at once.
+    pic.convertTo(QImage::Format_ARGB32_Premultiplied);
+    Picture = std::move(pic);
 }
 
 void TMetaBitmap::Draw() {
@@ -827,6 +880,10 @@ void TRoundRect::LoadFromStream(TStream& stream, TReadContext&) {
     const int32_t n = ReadCount(stream, 9);
     PathPoints = ReadIntPoints(stream, n);
     PathTypes = ReadBytes(stream, n);
+}
+
+QRect TRoundRect::PixelBox() const {
+    return PenBox(PathPoints, PenWidth);
 }
 
 void TRoundRect::Draw() {
@@ -888,6 +945,13 @@ void TMetaGroup::LoadFromStream(TStream& stream, TReadContext& context) {
     --context.Depth;
 }
 
+QRect TMetaGroup::PixelBox() const {
+    QRect box;
+    for (int i = 0; i < Members.Count(); ++i)
+        box |= Members.Get(i)->PixelBox();
+    return box;
+}
+
 void TMetaGroup::Draw() {
     for (int i = 0; i < Members.Count(); ++i)
         Members.Get(i)->Draw();
@@ -922,6 +986,11 @@ void TFontGraphic::LoadFromStream(TStream& stream, TReadContext&) {
     Points.Read(stream);
     PathTypes = ReadBytes(stream, ReadCount(stream, 1));
     RegionData = ReadBytes(stream, ReadCount(stream, 1));
+}
+
+QRect TFontGraphic::PixelBox() const {
+    if (Filled) return HasRegion ? UnitedBoxes(Region) : QRect();
+    return PenBox(Points.Pixels, PenWidth);
 }
 
 bool TFontGraphic::RegionFromData(const std::vector<uint8_t>& data, std::vector<QRect>& rects) {

@@ -107,6 +107,9 @@ public:
     virtual std::unique_ptr<TMetaGraphic> Clone() const { return nullptr; }
     virtual std::unique_ptr<TMetaGraphic> CloneForDisplay() const { return Clone(); }
     virtual void LoadFromStream(TStream& stream, TReadContext& context) { (void)stream, (void)context; }
+    /// The pixels drawing the shape may write: the box of its points grown by its pen, its
+    /// picture's rectangle or its region's rectangles; empty for a shape that draws nothing.
+    virtual QRect PixelBox() const { return {}; }
 
     void ApplyHeader(const TShapeHeader& h);
 
@@ -194,6 +197,7 @@ public:
     void Assign(const TMetaGraphic& source) override;
     std::unique_ptr<TMetaGraphic> Clone() const override;
     void LoadFromStream(TStream& stream, TReadContext& context) override;
+    QRect PixelBox() const override;
 };
 
 class TLine : public TMetaGraphic {
@@ -206,6 +210,7 @@ public:
     void Assign(const TMetaGraphic& source) override;
     std::unique_ptr<TMetaGraphic> Clone() const override;
     void LoadFromStream(TStream& stream, TReadContext& context) override;
+    QRect PixelBox() const override;
 };
 
 class TRectangle : public TMetaGraphic {
@@ -220,6 +225,7 @@ public:
     void Assign(const TMetaGraphic& source) override;
     std::unique_ptr<TMetaGraphic> Clone() const override;
     void LoadFromStream(TStream& stream, TReadContext& context) override;
+    QRect PixelBox() const override;
     void UpdateFillRects();
 };
 
@@ -240,6 +246,7 @@ public:
     void Assign(const TMetaGraphic& source) override;
     std::unique_ptr<TMetaGraphic> Clone() const override;
     void LoadFromStream(TStream& stream, TReadContext& context) override;
+    QRect PixelBox() const override;
 };
 
 class TPolyStar : public TPolygon {
@@ -259,6 +266,7 @@ public:
     void Assign(const TMetaGraphic& source) override;
     std::unique_ptr<TMetaGraphic> Clone() const override;
     void LoadFromStream(TStream& stream, TReadContext& context) override;
+    QRect PixelBox() const override;
 };
 
 class TMetaBitmap : public TMetaGraphic {
@@ -281,6 +289,7 @@ public:
     std::unique_ptr<TMetaGraphic> Clone() const override;
     std::unique_ptr<TMetaGraphic> CloneForDisplay() const override;
     void LoadFromStream(TStream& stream, TReadContext& context) override;
+    QRect PixelBox() const override;
     void PreparePicture();
     void DrawPicture();
 
@@ -301,6 +310,7 @@ public:
     void Assign(const TMetaGraphic& source) override;
     std::unique_ptr<TMetaGraphic> Clone() const override;
     void LoadFromStream(TStream& stream, TReadContext& context) override;
+    QRect PixelBox() const override;
 };
 
 class TMetaGroup : public TMetaGraphic {
@@ -318,6 +328,7 @@ public:
     void Assign(const TMetaGraphic& source) override;
     std::unique_ptr<TMetaGraphic> Clone() const override;
     void LoadFromStream(TStream& stream, TReadContext& context) override;
+    QRect PixelBox() const override;
 
 private:
     void FreeMembers();
@@ -339,6 +350,7 @@ public:
     void Assign(const TMetaGraphic& source) override;
     std::unique_ptr<TMetaGraphic> Clone() const override;
     void LoadFromStream(TStream& stream, TReadContext& context) override;
+    QRect PixelBox() const override;
     /// The rectangles of a stored region data block (32-byte header, then rectangles); false when
     /// the block is not a well-formed rectangle list.
     static bool RegionFromData(const std::vector<uint8_t>& data, std::vector<QRect>& rects);

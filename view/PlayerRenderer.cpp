@@ -1,8 +1,45 @@
 #include "view/PlayerRenderer.h"
 
+#include <algorithm>
+
+#include "platform/Polygons.h"
 #include "view/SuiteMovie.h"
 
 namespace view {
+
+namespace {
+
+// The pixels a shape's drawing writes at most inside the frame: its box, or for an outline
+// without a fill the box's rim as wide as the pen.
+int64_t DrawingPixels(const TMetaGraphic& shape, const QRect& box, const QRect& frame) {
+    const QRect shown = box & frame;
+    if (shown.isEmpty()) return 0;
+    const int64_t area = int64_t(shown.width()) * shown.height();
+    if (shape.Filled || dynamic_cast<const TMetaBitmap*>(&shape) || dynamic_cast<const TMetaGroup*>(&shape))
+        return area;
+    const int64_t pen = std::clamp<int64_t>(shape.PenWidth, 1, 1000);
+    return std::min(area, 2 * (int64_t(shown.width()) + shown.height()) * pen);
+}
+
+// The frame of the box in the colour, when the pass can take its pixels: what a shape past the
+// budget of its frame shows.
+void DrawBoxFrame(TCanvas& frame, const QRect& box, uint32_t colour) {
+    QPainter* p = frame.Painter();
+    if (!p) return;
+    std::vector<QRect> rects;
+    PixelFrameRects(box, rects);
+    const QRect all(0, 0, frame.Width(), frame.Height());
+    int64_t pixels = 0;
+    for (QRect& r : rects) {
+        r &= all;
+        pixels += r.isEmpty() ? 0 : int64_t(r.width()) * r.height();
+    }
+    if (!TRasterBudget::TakePixels(pixels)) return;
+    for (const QRect& r : rects)
+        if (!r.isEmpty()) p->fillRect(r, WinColor(colour));
+}
+
+} // namespace
 
 void TFrameRenderer::ClearMovie() {
     while (!Display.empty())
@@ -103,6 +140,11 @@ void TFrameRenderer::RenderMovieFrame(const TPlayerDocument& doc, int index) {
     Frame.Fill(0);
     const TFrameData* frame =
         index >= 0 && index < doc.FrameCount() ? doc.Frames[size_t(index)].get() : nullptr;
+    // A frame is one drawing pass: the pixels its shapes write share one budget, so that however
+    // many large shapes a small file holds, a frame costs a bounded time; a shape past it shows
+    // the frame of its box.
+    const QRect all(0, 0, Frame.Width(), Frame.Height());
+    TRasterBudget pass(TRasterBudget::MaxPassWork + int64_t(Frame.Width()) * Frame.Height());
     for (auto& shape : Display) {
         const bool mapped = shape->GridRow >= 0 && shape->GridCol >= 0;
         uint32_t cell = 0xFFFFFF;
@@ -120,11 +162,18 @@ void TFrameRenderer::RenderMovieFrame(const TPlayerDocument& doc, int index) {
             shape->PenColor = c;
             shape->BrushColor = c;
         }
-        if (!mapped)
-            shape->DrawToDIB(Frame);
-        else if (picture) {
-            if (picture->PenColor != 0) picture->DrawPicture();
-        } else if (shape->PenColor != 0)
+        const bool drawn = !mapped || shape->PenColor != 0;
+        if (!drawn) continue;
+        // Paths replayed from the pen position reach back to it.
+        const QRect box = shape->PixelBox() | QRect(Frame.PenPos, QSize(1, 1));
+        if (!TRasterBudget::TakePixels(DrawingPixels(*shape, box, all))) {
+            DrawBoxFrame(Frame, shape->PixelBox(),
+                         picture || !shape->Filled ? shape->PenColor : shape->BrushColor);
+            continue;
+        }
+        if (picture && mapped)
+            picture->DrawPicture();
+        else
             shape->DrawToDIB(Frame);
     }
 }

@@ -57,8 +57,8 @@ std::unique_ptr<TPlayerDocument> ReadSuiteMovie(TStream& stream) {
     suite->Height = int32_t(h);
     suite->CanvasBitmap.SetSize(int(w), int(h));
     suite->CanvasBitmap.Clear(clBlack32);
-    suite->MaskBitmap.SetSize(int(w), int(h));
-    suite->MaskBitmap.Clear(0);
+    // The bitmap of masked layers takes the canvas's size when a masked layer is first drawn: a
+    // movie without one never needs it.
     if (suite->Frames.Prepare(&suite->Drawing, &suite->Grid, QSize(int(w), int(h))))
         suite->BeatCount = suite->Frames.Start();
 

@@ -29,7 +29,8 @@ public:
     /// The drawing layers and the grid layers of the movie.
     TControlLayer Drawing;
     TFrameDataLayers Grid;
-    /// Canvas-sized: the bitmap the shapes were read onto and the shared bitmap of masked layers.
+    /// Canvas-sized: the bitmap the shapes were read onto. The shared bitmap of masked layers takes
+    /// the canvas's size when a masked layer is first drawn.
     TBitmap32 CanvasBitmap;
     TBitmap32 MaskBitmap;
     /// Draws the beats; declared last, so that it gives the shapes back before they go.

@@ -17,7 +17,8 @@ namespace {
 constexpr int MaxRegionSide = 1 << 15;
 
 bool Oversized(const QRect& box) {
-    return int64_t(box.right()) - box.left() >= MaxRegionSide || int64_t(box.bottom()) - box.top() >= MaxRegionSide;
+    return int64_t(box.right()) - box.left() >= MaxRegionSide ||
+           int64_t(box.bottom()) - box.top() >= MaxRegionSide;
 }
 
 QRegion PathRegion(const QPainterPath& path, Qt::FillRule rule) {
@@ -42,7 +43,8 @@ public:
             const bool down = prev.y() < p.y();
             const QPoint top = down ? prev : p, bottom = down ? p : prev;
             if (top.y() != bottom.y()) {
-                Edges.push_back({top.x(), top.y(), int64_t(bottom.x()) - top.x(), int64_t(bottom.y()) - top.y()});
+                Edges.push_back(
+                    {top.x(), top.y(), int64_t(bottom.x()) - top.x(), int64_t(bottom.y()) - top.y()});
                 Rows += int64_t(bottom.y()) - top.y();
             }
             prev = p;
@@ -55,7 +57,8 @@ public:
     /// The spans of scan line y among the edges, in `spans` as left, right pairs (right exclusive,
     /// never empty).
     template <class Edges_>
-    static void Spans(const Edges_& edges, int64_t y, std::vector<int64_t>& crossings, std::vector<int64_t>& spans) {
+    static void Spans(const Edges_& edges, int64_t y, std::vector<int64_t>& crossings,
+                      std::vector<int64_t>& spans) {
         crossings.clear();
         spans.clear();
         for (const TEdge& e : edges)
@@ -82,7 +85,8 @@ public:
         // Scan lines top down, with the edges that cross them: each edge is looked at once per
         // line it crosses.
         std::vector<TEdge> waiting = Edges, active;
-        std::sort(waiting.begin(), waiting.end(), [](const TEdge& a, const TEdge& b) { return a.Top > b.Top; });
+        std::sort(waiting.begin(), waiting.end(),
+                  [](const TEdge& a, const TEdge& b) { return a.Top > b.Top; });
         std::vector<int64_t> crossings, spans;
         while (!waiting.empty() || !active.empty()) {
             if (active.empty()) y = waiting.back().Top;
@@ -244,7 +248,8 @@ QRect TFontGraphic::PathRegionBox(const TArrayOfPoint& points, const std::vector
     return FilledBox(path);
 }
 
-bool TFontGraphic::PathRegionContains(const TArrayOfPoint& points, const std::vector<uint8_t>& types, QPoint p) {
+bool TFontGraphic::PathRegionContains(const TArrayOfPoint& points, const std::vector<uint8_t>& types,
+                                      QPoint p) {
     QPainterPath path;
     DrawTypedPath(path, points, types);
     return FilledContains(path, p);
@@ -269,7 +274,7 @@ void TFontGraphic::DrawPath(QPainterPath& path) {
 
 void TFontGraphic::Draw(TBitmap32* bitmap, uint32_t colour) {
     TGraphicBase::Draw(bitmap, colour);
-    if (!Graphics->UseCache) {
+    if (!Graphics->FromCache()) {
         if (ParentTransformation) {
             RebuildMatrix();
             TShapeTransformation view;
@@ -348,7 +353,8 @@ void TFontGraphic::SetCanvasPath(const TArrayOfFixedPoint& points, const std::ve
     EnsureMinSize();
     TArrayOfFixedPoint own = points;
     // Wrapping negation: a damaged outline may sit at the very edge of the fixed range.
-    OffsetFixedPoints(own, TFixed(0u - uint32_t(FixedFromInt(left))), TFixed(0u - uint32_t(FixedFromInt(top))));
+    OffsetFixedPoints(own, TFixed(0u - uint32_t(FixedFromInt(left))),
+                      TFixed(0u - uint32_t(FixedFromInt(top))));
     Points.SetFixedPoints(own);
     SetPosition({float(left), float(top)});
     SetPivot({Width / 2, Height / 2});

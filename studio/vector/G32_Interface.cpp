@@ -19,6 +19,11 @@ constexpr double Pi = std::numbers::pi;
 constexpr int64_t FlattenLimit = int64_t(8) * FixedOne;
 // Splitting halves the control polygon; no sane chain needs more levels than this.
 constexpr int MaxFlattenDepth = 32;
+// The work, in sample line crossings, of each point a Bezier chain is flattened into, and of each
+// point of a polyline whose pen outline is built (the stroker's joins and the polygon it makes):
+// a curve as long as the canvas is wide has thousands of them, whatever few bytes describe it.
+constexpr int64_t FlattenPointWork = 4;
+constexpr int64_t OutlinePointWork = 16;
 
 TFixedPoint Mid(TFixedPoint a, TFixedPoint b) {
     return {TFixed((int64_t(a.X) + b.X) / 2), TFixed((int64_t(a.Y) + b.Y) / 2)};
@@ -55,6 +60,31 @@ TArrayOfArrayOfFixedPoint PathContours(const QPainterPath& path) {
     return contours;
 }
 
+// At most the points flattening the chain makes: each segment is halved until the control polygon
+// of each half is at most `FlattenLimit` long.
+int64_t FlattenedPoints(const TArrayOfFixedPoint& points) {
+    int64_t n = 1;
+    for (size_t i = 0; i + 3 < points.size(); i += 3) {
+        const int64_t length = Manhattan(points[i], points[i + 1]) + Manhattan(points[i + 1], points[i + 2]) +
+                               Manhattan(points[i + 2], points[i + 3]);
+        n += 2 + 2 * (length / FlattenLimit);
+    }
+    return n;
+}
+
+// The one-pixel frame of a box as contours that fill it under either rule: the box and, inside
+// it, the box a pixel smaller running the other way. What an outline past its pass's budget is
+// drawn as, instead of being flattened or stroked.
+TArrayOfArrayOfFixedPoint FrameContours(const QRect& box) {
+    if (box.isEmpty()) return {};
+    auto px = [](int x, int y) { return TFixedPoint{FixedFromInt(x), FixedFromInt(y)}; };
+    const int l = box.left(), t = box.top(), r = box.right() + 1, b = box.bottom() + 1;
+    TArrayOfArrayOfFixedPoint frame{{px(l, t), px(r, t), px(r, b), px(l, b)}};
+    if (box.width() > 2 && box.height() > 2)
+        frame.push_back({px(l + 1, t + 1), px(l + 1, b - 1), px(r - 1, b - 1), px(r - 1, t + 1)});
+    return frame;
+}
+
 void FlattenSegment(const TGR32Graphics& g, TFixedPoint p0, TFixedPoint p1, TFixedPoint p2, TFixedPoint p3,
                     bool first, int depth, TArrayOfFixedPoint& out) {
     const bool coincide = p0 == p1 && p2 == p3;
@@ -71,14 +101,28 @@ void FlattenSegment(const TGR32Graphics& g, TFixedPoint p0, TFixedPoint p1, TFix
     FlattenSegment(g, s, r1, q2, p3, false, depth + 1, out);
 }
 
-void DrawCoverageThreshold(TBitmap32& bitmap, const TCoverageRows& cov, TColor32 colour) {
-    for (size_t k = 0; k < cov.Rows.size(); ++k)
-        for (size_t i = 0; i < cov.Coverage[k].size(); ++i)
-            if (cov.Coverage[k][i] >= 128)
-                bitmap.SetPixelS(cov.Rows[k].x() + int(i), cov.Rows[k].y(), colour);
+// The pixels of the rectangles inside the bitmap's clip.
+int64_t ClippedPixels(const TBitmap32& bitmap, const std::vector<QRect>& rects) {
+    int64_t pixels = 0;
+    for (const QRect& r : rects)
+        pixels += RectPixels(r, bitmap.ClipRect());
+    return pixels;
 }
 
+QRect UnitedRects(const std::vector<QRect>& rects) {
+    QRect box;
+    for (const QRect& r : rects)
+        box |= r;
+    return box;
+}
+
+// Fills the rectangles when the drawing pass can take their pixels; past its budget, the frame of
+// their box.
 void FillRects(TBitmap32& bitmap, const std::vector<QRect>& rects, TColor32 colour) {
+    if (!TRasterBudget::TakePixels(ClippedPixels(bitmap, rects))) {
+        FillBoxFrame(bitmap, UnitedRects(rects), colour);
+        return;
+    }
     for (const QRect& r : rects)
         FillRectS(bitmap, r, colour);
 }
@@ -87,17 +131,131 @@ void FillContours(TBitmap32& bitmap, const TArrayOfArrayOfFixedPoint& contours, 
                   TColor32 colour, bool antialiased) {
     // Past the budget of the drawing pass the outline shows as the frame of its box.
     if (!TRasterBudget::Take(CoverageWork(contours, bitmap.ClipRect()))) {
-        std::vector<QRect> frame;
-        PixelFrameRects(ContoursPixelBox(contours), frame);
-        FillRects(bitmap, frame, colour);
+        FillBoxFrame(bitmap, ContoursPixelBox(contours), colour);
         return;
     }
-    TCoverageRows cov;
+    TCoverageRuns cov;
     RasterizeCoverage(contours, mode, bitmap.ClipRect(), cov);
-    if (antialiased)
+    if (!TRasterBudget::TakePixels(cov.Pixels()))
+        FillBoxFrame(bitmap, cov.Bounds(), colour);
+    else if (antialiased)
         DrawCoverage(bitmap, cov, colour);
     else
         DrawCoverageThreshold(bitmap, cov, colour);
+}
+
+// A stretch of pixels of one row: `Length` pixels from (X, Y), each of coverage `Value`, or each of
+// its own byte from `Bytes` when that is not null.
+struct TStretch {
+    int X = 0;
+    int Y = 0;
+    uint32_t Length = 0;
+    const uint8_t* Bytes = nullptr;
+    uint8_t Value = 0;
+    uint8_t At(uint32_t i) const { return Bytes ? Bytes[i] : Value; }
+    void Skip(uint32_t n) {
+        X += int(n);
+        Length -= n;
+        if (Bytes) Bytes += n;
+    }
+};
+
+// Calls `out` with the stretches of the larger coverage of two lists of runs, pixel by pixel, row by
+// row from the top and left to right. Where one list has no run the other's is passed on as it is;
+// where both have, a stretch of whole coverage wins whole, so that the work follows the runs, not
+// the pixels, except where two partly covered stretches meet.
+template <class Out> void ForEachLargerStretch(const TCoverageRuns& a, const TCoverageRuns& b, Out out) {
+    std::vector<uint8_t> larger;
+    size_t ia = 0, ib = 0;
+    auto next = [](const TCoverageRuns& c, size_t& i, TStretch& s) {
+        if (i >= c.Runs.size()) return false;
+        const TCoverageRuns::TRun& r = c.Runs[i++];
+        s = {r.X, r.Y, r.Length, r.Value ? nullptr : c.Bytes.data() + r.Offset, r.Value};
+        return true;
+    };
+    // Whether s ends on an earlier row, or on its row before t starts.
+    auto before = [](const TStretch& s, const TStretch& t) {
+        return s.Y < t.Y || (s.Y == t.Y && int64_t(s.X) + s.Length <= t.X);
+    };
+    TStretch sa, sb;
+    bool hasA = next(a, ia, sa), hasB = next(b, ib, sb);
+    while (hasA || hasB) {
+        if (!hasB || (hasA && before(sa, sb))) {
+            out(sa);
+            hasA = next(a, ia, sa);
+        } else if (!hasA || before(sb, sa)) {
+            out(sb);
+            hasB = next(b, ib, sb);
+        } else if (sa.X != sb.X) {
+            // The part of the one that starts first before the other starts.
+            TStretch& first = sa.X < sb.X ? sa : sb;
+            TStretch head = first;
+            head.Length = uint32_t((sa.X < sb.X ? sb.X : sa.X) - first.X);
+            out(head);
+            first.Skip(head.Length);
+        } else {
+            const uint32_t n = std::min(sa.Length, sb.Length);
+            TStretch both{sa.X, sa.Y, n, nullptr, 0};
+            if (sa.Value == 255 || sb.Value == 255) {
+                both.Value = 255;
+            } else if (sa.Value != 0 && sb.Value != 0) {
+                both.Value = std::max(sa.Value, sb.Value);
+            } else {
+                larger.resize(n);
+                for (uint32_t i = 0; i < n; ++i)
+                    larger[i] = std::max(sa.At(i), sb.At(i));
+                both.Bytes = larger.data();
+            }
+            out(both);
+            sa.Skip(n);
+            sb.Skip(n);
+            if (sa.Length == 0) hasA = next(a, ia, sa);
+            if (sb.Length == 0) hasB = next(b, ib, sb);
+        }
+    }
+}
+
+int64_t FramePixels(const std::vector<QRect>& frames) {
+    int64_t pixels = 0;
+    for (const QRect& r : frames)
+        pixels += RectPixels(r, r);
+    return pixels;
+}
+
+// The pixels of the rectangles inside the clip as whole coverage, row by row.
+TCoverageRuns FramesCoverage(const std::vector<QRect>& frames, const QRect& clip) {
+    TCoverageRuns runs;
+    const QRect box = UnitedRects(frames) & clip;
+    std::vector<std::pair<int, int>> spans;
+    for (int y = box.top(); y <= box.bottom() && !box.isEmpty(); ++y) {
+        spans.clear();
+        for (const QRect& frame : frames) {
+            const QRect r = frame & clip;
+            if (!r.isEmpty() && r.top() <= y && y <= r.bottom()) spans.push_back({r.left(), r.right()});
+        }
+        std::sort(spans.begin(), spans.end());
+        for (size_t i = 0; i < spans.size();) {
+            int right = spans[i].second;
+            size_t j = i + 1;
+            for (; j < spans.size() && spans[j].first <= right + 1; ++j)
+                right = std::max(right, spans[j].second);
+            runs.Add(spans[i].first, y, uint32_t(right - spans[i].first + 1), 255);
+            i = j;
+        }
+    }
+    return runs;
+}
+
+// One part of a kept coverage in a colour: its runs, then its frames whole.
+void DrawPart(TBitmap32& bitmap, const TShapeCoverage::TPart& part, TColor32 colour) {
+    DrawCoverage(bitmap, part.Runs, colour);
+    for (const QRect& r : part.Frames)
+        FillRectS(bitmap, r, colour);
+}
+
+// Takes the work of flattening the chain from the drawing pass.
+bool TakeFlattening(const TArrayOfFixedPoint& points) {
+    return TRasterBudget::Take(FlattenPointWork * FlattenedPoints(points));
 }
 
 // A polygon's pixels, filled over the bitmap's clip.
@@ -147,7 +305,8 @@ int WholePixel(double v) {
 
 } // namespace
 
-void PolygonRegionRects(const QPolygonF& polygon, Qt::FillRule rule, const QRect& clip, std::vector<QRect>& rects) {
+void PolygonRegionRects(const QPolygonF& polygon, Qt::FillRule rule, const QRect& clip,
+                        std::vector<QRect>& rects) {
     rects.clear();
     if (polygon.size() <= 2 || clip.isEmpty()) return;
     std::vector<TScanEdge> edges;
@@ -160,13 +319,14 @@ void PolygonRegionRects(const QPolygonF& polygon, Qt::FillRule rule, const QRect
             const QPoint top = down ? prev : p, bottom = down ? p : prev;
             // Edges wholly above or below the clip cross none of its lines.
             if (bottom.y() > clip.top() && top.y() <= clip.bottom())
-                edges.push_back({top.x(), top.y(), int64_t(bottom.x()) - top.x(), int64_t(bottom.y()) - top.y(),
-                                 down ? 1 : -1});
+                edges.push_back({top.x(), top.y(), int64_t(bottom.x()) - top.x(),
+                                 int64_t(bottom.y()) - top.y(), down ? 1 : -1});
         }
         prev = p;
     }
     if (edges.empty()) return;
-    std::sort(edges.begin(), edges.end(), [](const TScanEdge& a, const TScanEdge& b) { return a.Top < b.Top; });
+    std::sort(edges.begin(), edges.end(),
+              [](const TScanEdge& a, const TScanEdge& b) { return a.Top < b.Top; });
 
     // Scan line y holds the edges whose upper end lies at or above it and whose lower end lies
     // below it; an edge crosses it at X0 + ceil(Dx * (y - Top) / Dy). The crossings sorted, the
@@ -230,6 +390,13 @@ void PolygonRegionRects(const QPolygonF& polygon, Qt::FillRule rule, const QRect
 
 TArrayOfArrayOfFixedPoint BuildOutline(const TArrayOfFixedPoint& points, bool closed, double width) {
     if (points.empty() || width <= 0) return {};
+    if (!TRasterBudget::Take(OutlinePointWork * int64_t(points.size()))) {
+        const int grow = int(std::min(std::ceil(width / 2), 65536.0));
+        TFixedRect r;
+        PointsBounds(points, r);
+        const QRect box(QPoint(r.Left >> 16, r.Top >> 16), QPoint(r.Right >> 16, r.Bottom >> 16));
+        return FrameContours(box.adjusted(-grow, -grow, grow, grow));
+    }
     QPainterPath path;
     path.moveTo(ToPointF(points[0]));
     for (size_t i = 1; i < points.size(); ++i)
@@ -258,6 +425,12 @@ void DrawThinPolyline(TBitmap32& bitmap, const TArrayOfFixedPoint& points, bool 
     FillContours(bitmap, BuildOutline(centred, closed, 1.0), TPolyFillMode::Winding, colour, false);
 }
 
+bool TakeBoxPixels(TBitmap32& bitmap, const QRect& box, TColor32 colour, int64_t weight, int64_t extra) {
+    if (TRasterBudget::TakePixels(weight * RectPixels(box, bitmap.ClipRect()) + extra)) return true;
+    FillBoxFrame(bitmap, box, colour);
+    return false;
+}
+
 void PointsBounds(const TArrayOfFixedPoint& points, TFixedRect& rect) {
     rect = TFixedRect{};
     if (points.empty()) return;
@@ -270,68 +443,101 @@ void PointsBounds(const TArrayOfFixedPoint& points, TFixedRect& rect) {
     }
 }
 
-void TCoverageRuns::Assign(const std::vector<QPoint>& rows, const std::vector<std::vector<uint8_t>>& coverage,
-                           const std::vector<QRect>& frames) {
-    Clear();
-    Frames = frames;
-    const size_t n = std::min(rows.size(), coverage.size());
-    for (size_t k = 0; k < n; ++k) {
-        const std::vector<uint8_t>& bytes = coverage[k];
-        size_t i = 0;
-        while (i < bytes.size()) {
-            while (i < bytes.size() && bytes[i] == 0)
-                ++i;
-            const size_t start = i;
-            while (i < bytes.size() && bytes[i] != 0)
-                ++i;
-            if (i == start) break;
-            Runs.push_back(
-                {rows[k].x() + int(start), rows[k].y(), uint32_t(Bytes.size()), uint32_t(i - start)});
-            Bytes.insert(Bytes.end(), bytes.begin() + std::ptrdiff_t(start),
-                         bytes.begin() + std::ptrdiff_t(i));
-        }
-    }
+int64_t TShapeCoverage::MemoryBytes() const {
+    int64_t bytes = int64_t(sizeof(TShapeCoverage));
+    for (const TPart* part : {&Fill, &Outline})
+        bytes += part->Runs.MemoryBytes() + int64_t(part->Frames.capacity() * sizeof(QRect));
+    return bytes + int64_t(Rects.capacity() * sizeof(QRect) + RectsOutline.capacity() * sizeof(QPoint));
 }
 
-void TCoverageRuns::Draw(TBitmap32& bitmap, TColor32 colour) const {
+int64_t TShapeCoverage::Pixels() const {
+    return Fill.Runs.Pixels() + Outline.Runs.Pixels() + FramePixels(Fill.Frames) +
+           FramePixels(Outline.Frames);
+}
+
+QRect TShapeCoverage::Bounds() const {
+    QRect box = Fill.Runs.Bounds() | Outline.Runs.Bounds() | UnitedRects(Fill.Frames) |
+                UnitedRects(Outline.Frames) | UnitedRects(Rects);
+    for (const QPoint& p : RectsOutline)
+        box |= QRect(p, QSize(1, 1));
+    return box;
+}
+
+void TShapeCoverage::DrawMerged(TBitmap32& bitmap, TColor32 colour) const {
     const QRect clip = bitmap.ClipRect();
-    for (const TRun& run : Runs)
-        if (run.Y >= clip.top() && run.Y <= clip.bottom())
-            DrawCoverageSpan(bitmap.ScanLine(run.Y), run.X, Bytes.data() + run.Offset, run.Length, clip,
-                             colour);
-    FillRects(bitmap, Frames, colour);
+    ForEachLargerStretch(Fill.Runs, Outline.Runs, [&](const TStretch& s) {
+        if (s.Y >= clip.top() && s.Y <= clip.bottom())
+            DrawCoverageSpan(bitmap.ScanLine(s.Y), s.X, s.Bytes, s.Length, clip, colour, s.Value);
+    });
+    for (const TPart* part : {&Fill, &Outline})
+        for (const QRect& r : part->Frames)
+            FillRectS(bitmap, r, colour);
 }
 
 void TGR32Graphics::ClearCache() {
-    ++CacheVersion;
-    CachedRows.clear();
-    CachedCoverage.clear();
-    CachedRects.clear();
-    CachedOutline.clear();
-    CachedFrames.clear();
+    Cache.reset();
 }
 
-void TGR32Graphics::DrawCache(const std::vector<QPoint>& rows,
-                              const std::vector<std::vector<uint8_t>>& coverage, TColor32 colour) {
-    if (Bitmap) DrawCoverage(*Bitmap, rows, coverage, colour);
+std::shared_ptr<TShapeCoverage> TGR32Graphics::TakeComposed() {
+    return std::move(Composed);
 }
 
-void TGR32Graphics::DrawCacheIn(TColor32 colour) {
-    DrawCache(CachedRows, CachedCoverage, colour);
-    if (Bitmap) FillRects(*Bitmap, CachedFrames, colour);
-}
-
-void TGR32Graphics::RasterizeToCache(const TArrayOfArrayOfFixedPoint& contours, TPolyFillMode mode) {
-    ClearCache();
+void TGR32Graphics::DrawCoverageIn(const TShapeCoverage& coverage, TColor32 colour) {
     if (!Bitmap) return;
-    if (!TRasterBudget::Take(CoverageWork(contours, Bitmap->ClipRect()))) {
-        PixelFrameRects(ContoursPixelBox(contours), CachedFrames);
+    // Past the budget of the drawing pass the outline shows as the frame of its box.
+    if (!TRasterBudget::TakePixels(coverage.Pixels())) {
+        FillBoxFrame(*Bitmap, coverage.Bounds(), colour);
         return;
     }
-    TCoverageRows cov;
-    RasterizeCoverage(contours, mode, Bitmap->ClipRect(), cov);
-    CachedRows = std::move(cov.Rows);
-    CachedCoverage = std::move(cov.Coverage);
+    coverage.DrawMerged(*Bitmap, colour);
+}
+
+void TGR32Graphics::DrawCache(TColor32 colour) {
+    if (Cache) DrawCoverageIn(*Cache, colour);
+}
+
+void TGR32Graphics::DrawLiveParts(bool filled, TColor32 outlineColour) {
+    if (!Bitmap || !Cache) return;
+    const TShapeCoverage& c = *Cache;
+    if (!TRasterBudget::TakePixels(c.Pixels())) {
+        FillBoxFrame(*Bitmap, c.Bounds(), filled ? BrushColor : outlineColour);
+        return;
+    }
+    if (filled) {
+        DrawPart(*Bitmap, c.Fill, BrushColor);
+        DrawPart(*Bitmap, c.Outline, outlineColour);
+    } else {
+        DrawPart(*Bitmap, c.Fill, outlineColour);
+    }
+}
+
+void TGR32Graphics::Keep(std::shared_ptr<TShapeCoverage> made) {
+    if (!made) return;
+    made->Fill.Runs.ShrinkToFit();
+    made->Outline.Runs.ShrinkToFit();
+    if (Composing)
+        Composed = std::move(made);
+    else if (!UseCache && TRasterBudget::Keep(made->MemoryBytes()))
+        Cache = std::move(made);
+}
+
+std::shared_ptr<TShapeCoverage> TGR32Graphics::Rasterized(const TArrayOfArrayOfFixedPoint& contours,
+                                                          TPolyFillMode mode) {
+    ClearCache();
+    auto made = std::make_shared<TShapeCoverage>();
+    if (!Bitmap) return made;
+    if (!TRasterBudget::Take(CoverageWork(contours, Bitmap->ClipRect())))
+        PixelFrameRects(ContoursPixelBox(contours), made->Fill.Frames);
+    else
+        RasterizeCoverage(contours, mode, Bitmap->ClipRect(), made->Fill.Runs);
+    Keep(made);
+    return made;
+}
+
+void TGR32Graphics::RasterizeAndDraw(const TArrayOfArrayOfFixedPoint& contours, TPolyFillMode mode,
+                                     TColor32 colour) {
+    const std::shared_ptr<TShapeCoverage> made = Rasterized(contours, mode);
+    if (!ComposingQuietly) DrawCoverageIn(*made, colour);
 }
 
 bool TGR32Graphics::BeyondOneEdge(std::span<const TFixedPoint> points) const {
@@ -343,20 +549,24 @@ bool TGR32Graphics::BeyondOneEdge(std::span<const TFixedPoint> points) const {
 }
 
 void TGR32Graphics::FillPolygon(const TArrayOfFixedPoint& points) {
-    if (!UseCache) RasterizeToCache({points}, TPolyFillMode::Winding);
-    DrawCacheIn(BrushColor);
+    if (FromCache())
+        DrawCache(BrushColor);
+    else
+        RasterizeAndDraw({points}, TPolyFillMode::Winding, BrushColor);
 }
 
 void TGR32Graphics::FillBezier(const TArrayOfFixedPoint& points) {
-    if (UseCache) {
-        DrawCacheIn(BrushColor);
+    if (FromCache()) {
+        DrawCache(BrushColor);
         return;
     }
     if (!IsBezierChain(points.size()) || BeyondOneEdge(points)) return;
-    TArrayOfFixedPoint flat;
-    FlattenBezier(points, flat);
-    RasterizeToCache({flat}, TPolyFillMode::Alternate);
-    DrawCacheIn(BrushColor);
+    TArrayOfArrayOfFixedPoint contours(1);
+    if (TakeFlattening(points))
+        FlattenBezier(points, contours[0]);
+    else
+        contours = FrameContours(ContoursPixelBox({points}));
+    RasterizeAndDraw(contours, TPolyFillMode::Alternate, BrushColor);
 }
 
 void TGR32Graphics::FillEllipse(TFixedPoint p1, TFixedPoint p2) {
@@ -373,13 +583,12 @@ void TGR32Graphics::Line(TFixedPoint p1, TFixedPoint p2) {
         // The outline is filled in the brush colour, then drawn over in the pen colour, so its
         // partly covered edge pixels are blended twice. The cached outline is drawn the same way:
         // a playback shows the line exactly as the editor does, inside a mask too.
-        if (!UseCache) {
-            ClearCache();
-            const auto outline = BuildOutline({p1, p2}, false, FixedToFloat(PenWidth));
-            RasterizeToCache(outline, TPolyFillMode::Winding);
-        }
-        DrawCacheIn(BrushColor);
-        DrawCacheIn(PenColor);
+        std::shared_ptr<TShapeCoverage> coverage = UseCache ? Cache : nullptr;
+        if (!coverage)
+            coverage =
+                Rasterized(BuildOutline({p1, p2}, false, FixedToFloat(PenWidth)), TPolyFillMode::Winding);
+        DrawCoverageIn(*coverage, BrushColor);
+        DrawCoverageIn(*coverage, PenColor);
         return;
     }
     WideLine(p1, p2);
@@ -391,11 +600,13 @@ void TGR32Graphics::WideLine(TFixedPoint p1, TFixedPoint p2) {
     if (a.x() == b.x() || a.y() == b.y()) {
         const int l = std::min(a.x(), b.x()), t = std::min(a.y(), b.y());
         const int r = std::max(a.x(), b.x()) + w, bt = std::max(a.y(), b.y()) + w;
-        FillRectS(*Bitmap, QRect(QPoint(l, t), QPoint(r - 1, bt - 1)), PenColor);
+        FillRects(*Bitmap, {QRect(QPoint(l, t), QPoint(r - 1, bt - 1))}, PenColor);
         return;
     }
-    if (!UseCache) {
+    std::shared_ptr<TShapeCoverage> region = FromCache() ? Cache : nullptr;
+    if (!region) {
         ClearCache();
+        region = std::make_shared<TShapeCoverage>();
         QPainterPath path;
         path.moveTo(a);
         path.lineTo(b);
@@ -405,18 +616,19 @@ void TGR32Graphics::WideLine(TFixedPoint p1, TFixedPoint p2) {
         stroker.setJoinStyle(Qt::MiterJoin);
         const QPainterPath widened = stroker.createStroke(path);
         const QPolygonF outline = widened.toFillPolygon();
+        std::vector<QPoint>& smoothing = region->RectsOutline;
         if (Antialiased && !outline.isEmpty()) {
             for (const QPointF& p : outline)
-                CachedOutline.push_back(p.toPoint());
-            if (CachedOutline.front() != CachedOutline.back()) CachedOutline.push_back(CachedOutline.front());
+                smoothing.push_back(p.toPoint());
+            if (smoothing.front() != smoothing.back()) smoothing.push_back(smoothing.front());
         }
-        PolygonRegionRects(outline, Qt::WindingFill, Bitmap->ClipRect(), CachedRects);
+        PolygonRegionRects(outline, Qt::WindingFill, Bitmap->ClipRect(), region->Rects);
+        Keep(region);
     }
-    for (const QRect& r : CachedRects)
-        FillRectS(*Bitmap, r, PenColor);
-    if (Antialiased && !CachedOutline.empty()) {
+    FillRects(*Bitmap, region->Rects, PenColor);
+    if (Antialiased && !region->RectsOutline.empty()) {
         TArrayOfFixedPoint pts;
-        for (const QPoint& p : CachedOutline)
+        for (const QPoint& p : region->RectsOutline)
             pts.push_back(FromInt(p));
         DrawThinPolyline(*Bitmap, pts, false, PenColor);
     }
@@ -436,17 +648,22 @@ void TGR32Graphics::PolylineOutline(const TArrayOfFixedPoint& points) {
         DrawThinPolyline(*Bitmap, points, false, PenColor);
         return;
     }
-    if (!UseCache) {
-        TArrayOfFixedPoint work = points;
-        bool closed = false;
-        if (work.size() > 1 && work.front() == work.back()) {
-            work.pop_back();
-            closed = true;
-        }
-        const double width = PenWidth < FixedOne ? 1.25 : FixedToFloat(PenWidth);
-        RasterizeToCache(BuildOutline(work, closed, width), TPolyFillMode::Winding);
+    if (FromCache()) {
+        DrawCache(PenColor);
+        return;
     }
-    DrawCacheIn(PenColor);
+    DrawPenOutline(points, PenColor);
+}
+
+void TGR32Graphics::DrawPenOutline(TArrayOfFixedPoint points, TColor32 colour) {
+    // A polyline whose last point is its first is closed.
+    bool closed = false;
+    if (points.size() > 1 && points.front() == points.back()) {
+        points.pop_back();
+        closed = true;
+    }
+    const double width = PenWidth < FixedOne ? 1.25 : FixedToFloat(PenWidth);
+    RasterizeAndDraw(BuildOutline(points, closed, width), TPolyFillMode::Winding, colour);
 }
 
 void TGR32Graphics::PolyBezier(const std::vector<QPoint>& points) {
@@ -461,20 +678,19 @@ void TGR32Graphics::PolyBezier(const std::vector<QPoint>& points) {
         DrawThinPolyline(*Bitmap, flat, false, PenColor, false);
         return;
     }
-    if (!UseCache) {
-        ClearCache();
-        if (!IsBezierChain(fixedPts.size()) || BeyondOneEdge(fixedPts)) return;
-        TArrayOfFixedPoint work;
-        FlattenBezier(fixedPts, work);
-        bool closed = false;
-        if (work.size() > 1 && work.front() == work.back()) {
-            work.pop_back();
-            closed = true;
-        }
-        const double width = PenWidth < FixedOne ? 1.25 : FixedToFloat(PenWidth);
-        RasterizeToCache(BuildOutline(work, closed, width), TPolyFillMode::Winding);
+    if (FromCache()) {
+        DrawCache(BrushColor);
+        return;
     }
-    DrawCacheIn(BrushColor);
+    ClearCache();
+    if (!IsBezierChain(fixedPts.size()) || BeyondOneEdge(fixedPts)) return;
+    if (!TakeFlattening(fixedPts)) {
+        RasterizeAndDraw(FrameContours(ContoursPixelBox({fixedPts})), TPolyFillMode::Winding, BrushColor);
+        return;
+    }
+    TArrayOfFixedPoint flat;
+    FlattenBezier(fixedPts, flat);
+    DrawPenOutline(std::move(flat), BrushColor);
 }
 
 void TGR32Graphics::BuildTypedPath(const std::vector<QPoint>& points, const std::vector<uint8_t>& types,
@@ -518,29 +734,32 @@ void TGR32Graphics::BuildTypedPath(const std::vector<QPoint>& points, const std:
 }
 
 void TGR32Graphics::PolyDrawOutline(const std::vector<QPoint>& points, const std::vector<uint8_t>& types) {
-    if (!UseCache) {
-        TArrayOfArrayOfFixedPoint contours;
-        std::vector<bool> closed;
-        BuildTypedPath(points, types, contours, closed);
-        TArrayOfArrayOfFixedPoint outline;
-        const double width = PenWidth < FixedOne ? 1.25 : FixedToFloat(PenWidth);
-        for (const auto& c : contours) {
-            auto o = BuildOutline(c, true, width);
-            outline.insert(outline.end(), o.begin(), o.end());
-        }
-        RasterizeToCache(outline, TPolyFillMode::Winding);
-    }
-    DrawCacheIn(BrushColor);
+    DrawTypedPath(points, types, true);
 }
 
 void TGR32Graphics::PolyDrawFill(const std::vector<QPoint>& points, const std::vector<uint8_t>& types) {
-    if (!UseCache) {
-        TArrayOfArrayOfFixedPoint contours;
-        std::vector<bool> closed;
-        BuildTypedPath(points, types, contours, closed);
-        RasterizeToCache(contours, TPolyFillMode::Winding);
+    DrawTypedPath(points, types, false);
+}
+
+void TGR32Graphics::DrawTypedPath(const std::vector<QPoint>& points, const std::vector<uint8_t>& types,
+                                  bool outline) {
+    if (FromCache()) {
+        DrawCache(BrushColor);
+        return;
     }
-    DrawCacheIn(BrushColor);
+    TArrayOfArrayOfFixedPoint contours;
+    std::vector<bool> closed;
+    BuildTypedPath(points, types, contours, closed);
+    if (outline) {
+        TArrayOfArrayOfFixedPoint pen;
+        const double width = PenWidth < FixedOne ? 1.25 : FixedToFloat(PenWidth);
+        for (const auto& c : contours) {
+            auto o = BuildOutline(c, true, width);
+            pen.insert(pen.end(), o.begin(), o.end());
+        }
+        contours = std::move(pen);
+    }
+    RasterizeAndDraw(contours, TPolyFillMode::Winding, BrushColor);
 }
 
 void TGR32Graphics::Rectangle(const TArrayOfFixedPoint& points) {
@@ -576,34 +795,24 @@ void TGR32Graphics::FillPathRegion(const TArrayOfFixedPoint& points) {
 }
 
 void TGR32Graphics::ApplyMask(const TBitmap32& mask) {
-    ++CacheVersion;
-    // Frames become coverage, so that the mask clips them as it clips the rest.
-    TCoverageRows frames;
-    for (const QRect& r : CachedFrames)
-        BoxCoverage(r, mask.BoundsRect(), frames);
-    CachedFrames.clear();
-    std::move(frames.Rows.begin(), frames.Rows.end(), std::back_inserter(CachedRows));
-    std::move(frames.Coverage.begin(), frames.Coverage.end(), std::back_inserter(CachedCoverage));
-    const size_t n = std::min(CachedRows.size(), CachedCoverage.size());
-    std::vector<QPoint> rows;
-    std::vector<std::vector<uint8_t>> coverage;
-    for (size_t k = 0; k < n; ++k) {
-        auto& bytes = CachedCoverage[k];
-        const QPoint start = CachedRows[k];
-        for (size_t i = 0; i < bytes.size(); ++i) {
-            const int x = start.x() + int(i);
-            const uint32_t alpha =
-                mask.BoundsRect().contains(x, start.y()) ? AlphaComponent(mask.Pixel(x, start.y())) : 0;
-            bytes[i] = uint8_t((bytes[i] * alpha + 127) / 255);
-        }
-        const auto first = std::find_if(bytes.begin(), bytes.end(), [](uint8_t c) { return c != 0; });
-        if (first == bytes.end()) continue;
-        const auto last = std::find_if(bytes.rbegin(), bytes.rend(), [](uint8_t c) { return c != 0; }).base();
-        rows.push_back(QPoint(start.x() + int(first - bytes.begin()), start.y()));
-        coverage.emplace_back(first, last);
+    if (!Cache) return;
+    auto masked = std::make_shared<TShapeCoverage>();
+    for (auto [from, to] :
+         {std::pair{&Cache->Fill, &masked->Fill}, std::pair{&Cache->Outline, &masked->Outline}}) {
+        // Frames become coverage, so that the mask clips them as it clips the rest.
+        TCoverageRuns frames = FramesCoverage(from->Frames, mask.BoundsRect());
+        ForEachLargerStretch(from->Runs, frames, [&](const TStretch& s) {
+            for (uint32_t i = 0; i < s.Length; ++i) {
+                const int x = s.X + int(i);
+                const uint32_t alpha =
+                    mask.BoundsRect().contains(x, s.Y) ? AlphaComponent(mask.Pixel(x, s.Y)) : 0;
+                to->Runs.Add(x, s.Y, 1, uint8_t((s.At(i) * alpha + 127) / 255));
+            }
+        });
     }
-    CachedRows = std::move(rows);
-    CachedCoverage = std::move(coverage);
+    masked->Rects = Cache->Rects;
+    masked->RectsOutline = Cache->RectsOutline;
+    Cache = std::move(masked);
 }
 
 TArrayOfFixedPoint TGR32Graphics::EllipsePoints(TFixedPoint p1, TFixedPoint p2) {

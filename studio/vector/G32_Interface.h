@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -13,36 +14,39 @@
 #include "platform/FixedPoint.h"
 #include "platform/Polygons.h"
 
-/// Coverage kept as runs of covered pixels: run k starts at pixel (X, Y) and has `Length` coverage
-/// bytes in `Bytes` from `Offset`. Stretches of no coverage are left out, so an outline keeps
-/// only its rim. `Frames` are whole pixels drawn after the runs (the frames of outlines drawn past
-/// their pass's budget, see `TGR32Graphics::CachedFrames`).
-struct TCoverageRuns {
-    struct TRun {
-        int X = 0;
-        int Y = 0;
-        uint32_t Offset = 0;
-        uint32_t Length = 0;
+/// What a drawing context keeps of an outline it rasterised, so that it is drawn again without
+/// being rasterised: its coverage as runs, the whole-pixel frames of outlines drawn past their
+/// pass's budget, and the pixel rectangles of a wide line's region with the outline that smooths
+/// their edges. A shape drawn with a fill and an outline keeps both parts apart: the designer draws
+/// the fill in the brush colour and the outline over it, the playback draws the larger coverage of
+/// the two in one colour. Made once and never changed afterwards: the context and its live-drawing
+/// memo share one copy.
+struct TShapeCoverage {
+    struct TPart {
+        TCoverageRuns Runs;
+        std::vector<QRect> Frames;
     };
-    std::vector<TRun> Runs;
-    std::vector<uint8_t> Bytes;
-    std::vector<QRect> Frames;
-    void Clear() {
-        Runs.clear();
-        Bytes.clear();
-        Frames.clear();
-    }
-    /// Replaces the runs by those of coverage rows and the frames by `frames` (the vectors keep
-    /// their storage).
-    void Assign(const std::vector<QPoint>& rows, const std::vector<std::vector<uint8_t>>& coverage,
-                const std::vector<QRect>& frames = {});
-    /// Blends the colour onto the bitmap as `DrawCoverage` does with the rows they came from.
-    void Draw(TBitmap32& bitmap, TColor32 colour) const;
+    /// The fill, or the one outline of a drawing that has no other part.
+    TPart Fill;
+    /// The outline drawn over the fill.
+    TPart Outline;
+    std::vector<QRect> Rects;
+    std::vector<QPoint> RectsOutline;
+
+    /// The bytes it holds.
+    int64_t MemoryBytes() const;
+    /// The pixels drawing it writes, at most.
+    int64_t Pixels() const;
+    /// The pixel box of everything it covers.
+    QRect Bounds() const;
+    /// Per pixel the larger coverage of both parts in the colour, then their frames whole.
+    void DrawMerged(TBitmap32& bitmap, TColor32 colour) const;
 };
 
-/// What a shape's last live drawing (not from the cache) was made from, and the coverage of its
-/// fill and of its outline. A drawing made from the same points, pen, bitmap size and clip gives
-/// the same coverage, so it is drawn from here without building the outline or rasterising.
+/// What a shape's last live drawing (not from the cache) was made from. A drawing made from the
+/// same points, pen, bitmap size and clip gives the same coverage, so while the context still holds
+/// the coverage that drawing left (`Coverage`), it is drawn from there without building the
+/// outline or rasterising.
 struct TLiveDrawMemo {
     bool Valid = false;
     /// Which drawing made it (the shape class's own tag) and whether it had a fill.
@@ -53,11 +57,9 @@ struct TLiveDrawMemo {
     TFixed PenWidth = 0;
     QSize BitmapSize;
     QRect Clip;
-    TCoverageRuns Fill;
-    TCoverageRuns Outline;
-    /// The context's `CacheVersion` once the drawing had filled the cache: while the version is
-    /// unchanged the cache still holds what the drawing left there.
-    uint64_t CacheVersion = 0;
+    /// The context's cache once the drawing had filled it; not owned, so that a cache the context
+    /// replaces or drops is not kept alive here.
+    std::weak_ptr<const TShapeCoverage> Coverage;
 };
 
 /// The drawing context that every shape owns: it draws lines, polylines, polygons, Bezier curves,
@@ -73,33 +75,40 @@ public:
     TFixed PenWidth = 1;
     TColor32 PenColor = clBlack32;
     TColor32 BrushColor = clWhite32;
-    /// Cache: for each cached pixel row the x of its first pixel and the row's y, and one coverage
-    /// byte per pixel from that first pixel.
-    std::vector<QPoint> CachedRows;
-    std::vector<std::vector<uint8_t>> CachedCoverage;
-    /// Pixel rectangles of a wide line's region inside the bitmap's clip, and the outline that smooths
-    /// its edges.
-    std::vector<QRect> CachedRects;
-    std::vector<QPoint> CachedOutline;
-    /// Pixel rectangles drawn whole with the cached coverage: an outline whose fill would take more
-    /// than what is left of its drawing pass's budget (`TRasterBudget`) is kept and drawn as the
-    /// frame of its box, which costs no more than its edge pixels.
-    std::vector<QRect> CachedFrames;
-    /// On: the drawing operations skip rasterising and draw what is cached.
+    /// What the context keeps of the last outline it rasterised (see `TShapeCoverage`); null when
+    /// it keeps nothing: the drawing pass that made it could not keep it (`TRasterBudget::Keep`),
+    /// or nothing was drawn since it was emptied.
+    std::shared_ptr<TShapeCoverage> Cache;
+    /// On: the drawing operations skip rasterising and draw what is cached. A context that keeps
+    /// nothing draws as without it, rasterising each time and keeping nothing.
     bool UseCache = false;
-    /// Counts the changes of the cache made through this context's operations.
-    uint64_t CacheVersion = 0;
     /// The last live drawing of the shape's fill and outline (see `TLiveDrawMemo`).
     TLiveDrawMemo LiveMemo;
 
-    /// Draws coverage rows in a colour: full coverage writes the colour unchanged, partial coverage
-    /// c blends the colour with alpha c onto the pixel. Pixels outside the bitmap are skipped.
-    void DrawCache(const std::vector<QPoint>& rows, const std::vector<std::vector<uint8_t>>& coverage,
-                   TColor32 colour);
+    /// Whether the drawing operations draw the cache rather than rasterising.
+    bool FromCache() const { return UseCache && Cache; }
+    /// Draws the cache in a colour (`TShapeCoverage::DrawMerged`) when the drawing pass can take
+    /// its pixels, and otherwise the frame of its box.
+    void DrawCache(TColor32 colour);
+    /// Draws the cache as the live drawing that made it drew: a shape's fill in the brush colour
+    /// and its outline over it, or its outline alone; past the pass's budget, the frame of its box.
+    void DrawLiveParts(bool filled, TColor32 outlineColour);
     /// Empties the cache.
     void ClearCache();
+    /// On: a drawing made of several operations (a fill and the outline over it) is being made,
+    /// and each operation hands what it rasterised to `TakeComposed` instead of keeping it;
+    /// `ComposingQuietly` also leaves it undrawn, for the drawing to draw it whole.
+    bool Composing = false;
+    bool ComposingQuietly = false;
+    /// What the last operation rasterised while composing (null for none).
+    std::shared_ptr<TShapeCoverage> TakeComposed();
+    /// Keeps what a drawing made as the cache, when the drawing pass can keep it and the cache is
+    /// not in use (while a playback uses the cache, what is drawn without it is not kept, so that
+    /// every beat costs what it draws and no more); otherwise the context keeps nothing.
+    void Keep(std::shared_ptr<TShapeCoverage> coverage);
 
-    /// Fills the closed polygon (non-zero rule) with `BrushColor`, rasterising unless `UseCache`.
+    /// Fills the closed polygon (non-zero rule) with `BrushColor`, rasterising unless it draws the
+    /// cache (`FromCache`).
     void FillPolygon(const TArrayOfFixedPoint& points);
     /// Fills a closed Bezier chain (even-odd rule) with `BrushColor`; nothing for a list that is not
     /// a chain or that lies wholly beyond one edge of the bitmap.
@@ -118,7 +127,7 @@ public:
     void Rectangle(const TArrayOfFixedPoint& points);
     void FillPathRegion(const TArrayOfFixedPoint& points);
     /// Multiplies the cached coverage by the alpha of the mask pixel at the same place (outside
-    /// the mask counts as transparent), then trims zero bytes and drops empty rows.
+    /// the mask counts as transparent); pixels left without coverage drop out.
     void ApplyMask(const TBitmap32& mask);
 
     /// 13 Bezier points of the ellipse inscribed in the rectangle from p1 to p2.
@@ -137,12 +146,39 @@ public:
     bool BeyondOneEdge(std::span<const TFixedPoint> points) const;
 
 private:
-    void RasterizeToCache(const TArrayOfArrayOfFixedPoint& contours, TPolyFillMode mode);
-    void DrawCacheIn(TColor32 colour);
+    // Rasterises the contours (within the pass's budget; past it, the frame of their box) and
+    // keeps the coverage as the cache when it can (`Keep`); returns it, kept or not.
+    std::shared_ptr<TShapeCoverage> Rasterized(const TArrayOfArrayOfFixedPoint& contours, TPolyFillMode mode);
+    // `Rasterized`, then drawn in the colour.
+    void RasterizeAndDraw(const TArrayOfArrayOfFixedPoint& contours, TPolyFillMode mode, TColor32 colour);
+
+public:
+    /// Draws a coverage as `DrawCache` draws the cache.
+    void DrawCoverageIn(const TShapeCoverage& coverage, TColor32 colour);
+
+private:
+    // The pen's outline along the polyline (closed when its last point is its first), rasterised
+    // and drawn in the colour.
+    void DrawPenOutline(TArrayOfFixedPoint points, TColor32 colour);
     void BuildTypedPath(const std::vector<QPoint>& points, const std::vector<uint8_t>& types,
                         TArrayOfArrayOfFixedPoint& contours, std::vector<bool>& closed) const;
+    // A typed path filled, or its contours' pen outlines filled, in the brush colour.
+    void DrawTypedPath(const std::vector<QPoint>& points, const std::vector<uint8_t>& types, bool outline);
     void WideLine(TFixedPoint p1, TFixedPoint p2);
+    std::shared_ptr<TShapeCoverage> Composed;
 };
+
+/// What writing one pixel costs, counted in pixels of a plain fill, for drawings that do more for
+/// each: blending it, stretching a picture onto it, transforming (turning or skewing) one onto it.
+constexpr int64_t BlendedPixel = 16;
+constexpr int64_t StretchedPixel = 32;
+constexpr int64_t TransformedPixel = 128;
+
+/// Takes from the drawing pass the work of writing the pixels of the box inside the bitmap's clip,
+/// each costing `weight` (see `BlendedPixel`), and `extra` pixels more; past the pass's budget
+/// draws the frame of the box in the colour instead (`FillBoxFrame`) and says false. Pictures and
+/// panels drawn over a box ask it first.
+bool TakeBoxPixels(TBitmap32& bitmap, const QRect& box, TColor32 colour, int64_t weight, int64_t extra = 0);
 
 /// The smallest rectangle holding all points; the empty rectangle for none.
 void PointsBounds(const TArrayOfFixedPoint& points, TFixedRect& rect);
@@ -151,7 +187,8 @@ void PointsBounds(const TArrayOfFixedPoint& points, TFixedRect& rect);
 /// `QPointF::toPoint` does), exactly those of a `QRegion` built from it with the fill rule, as
 /// rectangles in `rects`. Only the clip's lines are scanned, so an outline far larger than the
 /// bitmap or crossing itself many times costs no more than its crossings of those lines.
-void PolygonRegionRects(const QPolygonF& polygon, Qt::FillRule rule, const QRect& clip, std::vector<QRect>& rects);
+void PolygonRegionRects(const QPolygonF& polygon, Qt::FillRule rule, const QRect& clip,
+                        std::vector<QRect>& rects);
 
 /// The outline of a polyline grown by half `width` pixels on each side (flat ends, mitred corners),
 /// as contours to fill with the non-zero rule.

@@ -201,6 +201,15 @@ void TMemMap::Assign(const TPictureBitmap& source) {
     CombineMode = source.CombineMode;
 }
 
+void TMemMap::Assign(TPictureBitmap&& source) {
+    FWidth = source.Width();
+    FHeight = source.Height();
+    DrawMode = source.DrawMode;
+    OuterColor = source.OuterColor;
+    CombineMode = source.CombineMode;
+    Pixels = source.ReleaseBits();
+}
+
 void TMemMap::SetSize(int w, int h) {
     w = std::max(0, w);
     h = std::max(0, h);

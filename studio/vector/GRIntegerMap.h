@@ -89,6 +89,8 @@ public:
     void Assign(const TMemMap& source);
     /// From a picture: same size and pixels, its draw mode, outer colour and combine mode.
     void Assign(const TPictureBitmap& source);
+    /// The same, taking the picture's pixels over (the picture becomes empty).
+    void Assign(TPictureBitmap&& source);
     /// Reallocates the pixels to w × h (negatives become 0; a side above the bitmap limit raises
     /// `ERefused`); every pixel becomes 0.
     void SetSize(int w, int h);

@@ -9,6 +9,7 @@
 #include "platform/BitmapFile.h"
 #include "platform/ByteOrder.h"
 #include "platform/Errors.h"
+#include "platform/Polygons.h"
 #include "studio/grid/FrameDataUnit.h"
 
 namespace {
@@ -99,6 +100,10 @@ bool TGraphicBitmap::IsRotated() const {
 void TGraphicBitmap::Draw(TBitmap32* bitmap, uint32_t colour) {
     if (!bitmap) return;
     if (Cache) {
+        // The pixels a picture writes count against the drawing pass; past its budget the picture
+        // shows the frame of its box.
+        const QRect box(CacheX, CacheY, Cache->Width(), Cache->Height());
+        if (!TakeBoxPixels(*bitmap, box, Color32FromWinColor(colour), BlendedPixel)) return;
         if (PictureAlphaMode == 2) {
             const TColor32 rgb = Color32FromWinColor(colour) & 0x00FFFFFFu;
             for (TColor32& p : Cache->Pixels)
@@ -109,7 +114,9 @@ void TGraphicBitmap::Draw(TBitmap32* bitmap, uint32_t colour) {
     }
     UpdateTransformation();
     PictureChanged();
-    if (Picture.Empty()) return;
+    if (Picture.Empty() || !TakeBoxPixels(*bitmap, TransformedBounds(), Color32FromWinColor(colour),
+                                          IsRotated() ? TransformedPixel : StretchedPixel))
+        return;
     if (IsRotated()) {
         const TBitmap32 work = WithTransparentBorder(Picture);
         TransformPicture(*bitmap, work, Transformation, Picture.Resampler, Picture.DrawMode,
@@ -149,7 +156,11 @@ void TGraphicBitmap::SetCached(bool on, TBitmap32* bitmap) {
     PictureChanged();
     RebuildMatrix();
     const QRect d = bitmap ? TransformedBounds() & bitmap->ClipRect() : QRect();
-    if (d.isEmpty() || Picture.Empty()) {
+    // The rendered picture is kept for the playback only while the set-up's pass can take its
+    // pixels and keep them; otherwise each beat draws the picture as without a cache.
+    const int64_t pixels = int64_t(d.width()) * d.height();
+    if (d.isEmpty() || Picture.Empty() || !TRasterBudget::TakePixels(TransformedPixel * pixels) ||
+        !TRasterBudget::Keep(pixels * int64_t(sizeof(TColor32)))) {
         Cache.reset();
         return;
     }
@@ -165,7 +176,7 @@ void TGraphicBitmap::SetCached(bool on, TBitmap32* bitmap) {
     rendered.OuterColor = Picture.OuterColor;
     rendered.CombineMode = Picture.CombineMode;
     if (!Cache) Cache = std::make_unique<TMemMap>();
-    Cache->Assign(rendered);
+    Cache->Assign(std::move(rendered));
     Cache->MasterAlpha = Picture.MasterAlpha;
     CacheX = d.left();
     CacheY = d.top();

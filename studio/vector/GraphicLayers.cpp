@@ -28,21 +28,18 @@ void FitLayerBitmap(TBitmap32& layerBitmap, const TBitmap32& target) {
 namespace {
 
 // The pattern's pixels under the coverage blended onto the target, their alpha scaled by it.
-void BlendCoverageWithPattern(TBitmap32& target, const TCoverageRows& coverage, const TBitmap32& pattern) {
+void BlendCoverageWithPattern(TBitmap32& target, const TCoverageRuns& coverage, const TBitmap32& pattern) {
     const QRect clip = target.ClipRect() & pattern.BoundsRect();
     if (clip.isEmpty()) return;
-    const size_t n = std::min(coverage.Rows.size(), coverage.Coverage.size());
-    for (size_t k = 0; k < n; ++k) {
-        const QPoint start = coverage.Rows[k];
-        const int y = start.y();
+    for (const TCoverageRuns::TRun& run : coverage.Runs) {
+        const int y = run.Y;
         if (y < clip.top() || y > clip.bottom()) continue;
-        const std::vector<uint8_t>& bytes = coverage.Coverage[k];
-        const int64_t from = std::max<int64_t>(start.x(), clip.left());
-        const int64_t to = std::min<int64_t>(int64_t(start.x()) + int64_t(bytes.size()) - 1, clip.right());
+        const int64_t from = std::max<int64_t>(run.X, clip.left());
+        const int64_t to = std::min<int64_t>(int64_t(run.X) + int64_t(run.Length) - 1, clip.right());
         const TColor32* source = pattern.ScanLine(y);
         TColor32* line = target.ScanLine(y);
         for (int64_t x = from; x <= to; ++x) {
-            const uint32_t cover = bytes[size_t(x - start.x())];
+            const uint32_t cover = coverage.At(run, uint32_t(x - run.X));
             const TColor32 p = source[x];
             const uint32_t a = AlphaComponent(p);
             if (cover == 0 || a == 0) continue;
@@ -59,23 +56,27 @@ void BlendCoverageWithPattern(TBitmap32& target, const TCoverageRows& coverage, 
 
 // The coverage of a mask outline inside the clip; past the budget of the drawing pass, its whole
 // box, so that the layer shows inside the box rather than nowhere.
-void MaskCoverage(const TArrayOfArrayOfFixedPoint& polygon, const QRect& clip, TCoverageRows& coverage) {
+void MaskCoverage(const TArrayOfArrayOfFixedPoint& polygon, const QRect& clip, TCoverageRuns& coverage) {
     if (TRasterBudget::Take(CoverageWork(polygon, clip)))
         RasterizeCoverage(polygon, TPolyFillMode::Winding, clip, coverage);
     else
         BoxCoverage(ContoursPixelBox(polygon), clip, coverage);
 }
 
-} // namespace
-
-void FillPolygonWithPattern(TBitmap32& target, const TArrayOfArrayOfFixedPoint& polygon,
-                            const TBitmap32& pattern) {
-    const QRect clip = target.ClipRect() & pattern.BoundsRect();
-    if (clip.isEmpty()) return;
-    TCoverageRows coverage;
-    MaskCoverage(polygon, clip, coverage);
-    BlendCoverageWithPattern(target, coverage, pattern);
+// Whether a masked layer holds a shape that its mask can show (any but the mask shape).
+bool ShowsAnything(const TLayer& layer) {
+    for (TGraphicBase* shape : layer.Shapes)
+        if (shape != layer.MaskShape && shape->StateKind != skMask) return true;
+    return false;
 }
+
+// Takes from the drawing pass the pixels of showing a masked layer: its layer bitmap cleared over
+// the box and blended through the mask's coverage. Past the pass's budget the layer shows nothing.
+bool TakeMaskedLayer(const QRect& box, const TCoverageRuns& coverage) {
+    return TRasterBudget::TakePixels(RectPixels(box, box) + BlendedPixel * coverage.Pixels());
+}
+
+} // namespace
 
 // ---- TLayer
 
@@ -180,25 +181,33 @@ void TLayer::Draw(TBitmap32& bitmap) {
         return;
     }
     if (!LayerBitmap || Shapes.Count() == 0) return;
+    if (!MaskPolygon) MaskPolygon = std::make_unique<TArrayOfArrayOfFixedPoint>();
+    MaskPolygon->clear();
+    // Without a mask shape the outline is empty and nothing of the layer shows; with nothing but
+    // the mask shape there is nothing to show: either costs nothing.
+    if (!MaskShape || !ShowsAnything(*this)) return;
     TBitmap32& layerBitmap = *LayerBitmap;
     // The layer is drawn into the layer bitmap at the places it takes on the bitmap painted, so the
     // layer bitmap takes that bitmap's size: the view's buffer is often larger than the canvas the
     // layer bitmap was last sized to, and the layer would be cut off at its edge.
     FitLayerBitmap(layerBitmap, bitmap);
     layerBitmap.ResetClipRect();
-    layerBitmap.Clear(0);
+    MaskShape->UpdateTransformation();
+    MaskShape->PrepareContext(&layerBitmap, MaskWinColour);
+    MaskShape->AddToPolygon(*MaskPolygon);
+    TCoverageRuns coverage;
+    MaskCoverage(*MaskPolygon, bitmap.ClipRect() & layerBitmap.BoundsRect(), coverage);
+    // Only the mask's box is cleared and drawn: nothing outside it can show.
+    const QRect box = coverage.Bounds();
+    if (box.isEmpty() || !TakeMaskedLayer(box, coverage)) return;
+    layerBitmap.SetClipRect(box);
+    FillRectS(layerBitmap, box, 0);
     for (TGraphicBase* shape : Shapes) {
         shape->UpdateTransformation();
         if (shape->StateKind != skMask) shape->DrawWithState(&layerBitmap);
     }
-    if (!MaskPolygon) MaskPolygon = std::make_unique<TArrayOfArrayOfFixedPoint>();
-    MaskPolygon->clear();
-    // Without a mask shape the outline is empty and nothing of the layer shows.
-    if (!MaskShape) return;
-    MaskShape->UpdateTransformation();
-    MaskShape->PrepareContext(&layerBitmap, MaskWinColour);
-    MaskShape->AddToPolygon(*MaskPolygon);
-    FillPolygonWithPattern(bitmap, *MaskPolygon, layerBitmap);
+    layerBitmap.ResetClipRect();
+    BlendCoverageWithPattern(bitmap, coverage, layerBitmap);
 }
 
 bool TLayer::DrawFrame(const TFrameDataLayers* gridLayers, int beat, TBitmap32& bitmap,
@@ -214,6 +223,11 @@ bool TLayer::DrawFrame(const TFrameDataLayers* gridLayers, int beat, TBitmap32& 
     TBitmap32& layerBitmap = *LayerBitmap;
     // The designer may have painted through the shared layer bitmap since the set-up.
     FitLayerBitmap(layerBitmap, bitmap);
+    // A mask whose coverage the set-up could not keep is rasterised again for the beat.
+    TCoverageRuns again;
+    if (!MaskCoverageKept && MaskPolygon) MaskCoverage(*MaskPolygon, layerBitmap.BoundsRect(), again);
+    const TCoverageRuns& coverage = MaskCoverageKept ? KeptMaskCoverage : again;
+    if (!TakeMaskedLayer(MaskBox, coverage)) return true;
     // Only the mask's box is cleared and drawn: nothing outside it can show.
     layerBitmap.SetClipRect(MaskBox);
     FillRectS(layerBitmap, MaskBox, 0);
@@ -222,7 +236,7 @@ bool TLayer::DrawFrame(const TFrameDataLayers* gridLayers, int beat, TBitmap32& 
             shape->DrawFrame(gridLayers, beat, &layerBitmap);
             if (interrupted && interrupted()) return false;
         }
-    BlendCoverageWithPattern(bitmap, MaskCoverage, layerBitmap);
+    BlendCoverageWithPattern(bitmap, coverage, layerBitmap);
     return true;
 }
 
@@ -314,12 +328,15 @@ void TControlLayer::SetViewMapped(bool on) {
 }
 
 void TControlLayer::SetCached(bool on, TBitmap32* bitmap) {
-    // Every shape draws once: one drawing pass.
-    TRasterBudget pass(bitmap ? TRasterBudget::ForBitmap(*bitmap) : TRasterBudget::MaxPassWork);
+    // Every shape draws once: one drawing pass, whose allowance bounds what the caches keep.
+    TRasterBudget pass(bitmap ? TRasterBudget::ForBitmap(*bitmap) : TRasterBudget::MaxPassWork,
+                       bitmap ? TRasterBudget::MemoryForBitmap(*bitmap) : TRasterBudget::MaxPassMemory);
     for (TLayer* layer : Layers) {
         // A masked layer rasterises into its layer bitmap, clipped to the mask shape's box; a
-        // masked layer without one draws straight onto the given bitmap.
+        // masked layer without one draws straight onto the given bitmap. One that can show
+        // nothing draws nowhere and keeps nothing.
         TBitmap32* target = layer->Masked && layer->LayerBitmap ? layer->LayerBitmap : bitmap;
+        if (layer->Masked && (!layer->MaskShape || !ShowsAnything(*layer))) target = nullptr;
         if (target && target == layer->LayerBitmap) {
             if (bitmap) FitLayerBitmap(*target, *bitmap);
             QRect box;
@@ -337,31 +354,41 @@ void TControlLayer::PrepareMaskLayers() {
     TRasterBudget pass(TRasterBudget::MaxPassWork);
     for (TLayer* layer : Layers) {
         layer->MaskBox = QRect();
-        layer->MaskCoverage.Clear();
+        layer->KeptMaskCoverage.Clear();
+        layer->KeptMaskCoverage.ShrinkToFit();
+        layer->MaskCoverageKept = false;
         if (!layer->Masked) continue;
         if (!layer->MaskPolygon) layer->MaskPolygon = std::make_unique<TArrayOfArrayOfFixedPoint>();
         layer->MaskPolygon->clear();
-        if (!layer->LayerBitmap) continue;
+        // A layer without a layer bitmap, a mask shape or anything else shows nothing: it costs
+        // nothing.
+        if (!layer->LayerBitmap || !layer->MaskShape || !ShowsAnything(*layer)) continue;
         TBitmap32& layerBitmap = *layer->LayerBitmap;
         layerBitmap.ResetClipRect();
-        layerBitmap.Clear(0);
-        if (!layer->MaskShape) continue;
         layer->MaskShape->UpdateTransformation();
         layer->MaskShape->PrepareContext(&layerBitmap, MaskWinColour);
         layer->MaskShape->AddToPolygon(*layer->MaskPolygon);
         // The mask is kept as coverage rather than multiplied into each shape's cache: thin and
-        // wide lines and pictures draw without a coverage cache, and they are clipped alike.
-        MaskCoverage(*layer->MaskPolygon, layerBitmap.BoundsRect(), layer->MaskCoverage);
-        DrawCoverage(layerBitmap, layer->MaskCoverage, MaskPixel);
-        for (size_t k = 0; k < layer->MaskCoverage.Rows.size(); ++k) {
-            const QPoint start = layer->MaskCoverage.Rows[k];
-            layer->MaskBox |= QRect(start.x(), start.y(), int(layer->MaskCoverage.Coverage[k].size()), 1);
+        // wide lines and pictures draw without a coverage cache, and they are clipped alike. Past
+        // the pass's allowance it is made again for each beat.
+        TCoverageRuns coverage;
+        MaskCoverage(*layer->MaskPolygon, layerBitmap.BoundsRect(), coverage);
+        layer->MaskBox = coverage.Bounds();
+        // The layer bitmap gets the mask as alpha over its box.
+        if (TakeMaskedLayer(layer->MaskBox, coverage)) {
+            FillRectS(layerBitmap, layer->MaskBox, 0);
+            DrawCoverage(layerBitmap, coverage, MaskPixel);
+        }
+        coverage.ShrinkToFit();
+        if (TRasterBudget::Keep(coverage.MemoryBytes())) {
+            layer->KeptMaskCoverage = std::move(coverage);
+            layer->MaskCoverageKept = true;
         }
     }
 }
 
 void TControlLayer::Paint(TBitmap32& bitmap) {
-    TRasterBudget pass(TRasterBudget::ForBitmap(bitmap));
+    TRasterBudget pass(bitmap);
     for (TLayer* layer : Layers)
         if (layer->Visible) layer->Draw(bitmap);
     if (OnPaintOver) OnPaintOver(bitmap);

@@ -84,7 +84,8 @@ public:
     /// shape of state kind 2), as a movie being read does.
     void FindMaskShape();
     /// Draws the layer's shapes onto the bitmap; a masked layer shows them only inside the mask
-    /// shape's outline, and nothing without a layer bitmap or shapes.
+    /// shape's outline (drawing them into its layer bitmap over the mask's box alone), and
+    /// nothing without a layer bitmap, a mask shape or other shapes.
     void Draw(TBitmap32& bitmap);
     /// Every shape's `SetContextBitmap`.
     void SetContextBitmap(TBitmap32* bitmap);
@@ -96,9 +97,11 @@ public:
     /// returned and the bitmap holds part of the layer).
     bool DrawFrame(const TFrameDataLayers* gridLayers, int beat, TBitmap32& bitmap,
                    const std::function<bool()>& interrupted = {});
-    /// The mask outline's pixel box and coverage, made by `PrepareMaskLayers` for the playback.
+    /// The mask outline's pixel box and, when the playback's set-up could keep it, its coverage,
+    /// made by `PrepareMaskLayers`; without it each beat rasterises the mask again.
     QRect MaskBox;
-    TCoverageRows MaskCoverage;
+    TCoverageRuns KeptMaskCoverage;
+    bool MaskCoverageKept = false;
     /// The masked byte, int32 shape count and every shape's version-6 record.
     void SaveToStream(TStream& stream);
 
@@ -172,9 +175,3 @@ private:
     /// The bitmap the view's buffer is painted through, kept so that a repaint allocates nothing.
     TBitmap32 PaintBitmap;
 };
-
-/// Fills the contours (non-zero rule, 8 × 8 samples per pixel) onto the target with the pattern
-/// pixel at the same place, its alpha scaled by the coverage and blended; pixels outside the
-/// pattern are left alone.
-void FillPolygonWithPattern(TBitmap32& target, const TArrayOfArrayOfFixedPoint& polygon,
-                            const TBitmap32& pattern);

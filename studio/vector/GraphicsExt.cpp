@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <map>
 #include <numbers>
 
 #include <QPainterPathStroker>
@@ -737,7 +736,8 @@ constexpr int32_t MaxLegacyCount = 65536;
 constexpr int32_t MaxLegacyAngle = 36000;
 
 void ReadFixedPoints(TStream& s, int32_t n, TArrayOfFixedPoint& points) {
-    if (n < 0 || int64_t(n) * 8 > StreamBytesLeft(s)) throw EFormatError("文件已损坏或被截断：图形的点数超出记录");
+    if (n < 0 || int64_t(n) * 8 > StreamBytesLeft(s))
+        throw EFormatError("文件已损坏或被截断：图形的点数超出记录");
     TArrayOfFixedPoint read(static_cast<size_t>(n));
     for (auto& p : read) {
         p.X = s.ReadInt32LE();
@@ -770,41 +770,6 @@ QPointF InverseIntPoint(const TGraphicBase& owner, int x, int y) {
     return QPointF(RoundInt(p.X), RoundInt(p.Y));
 }
 
-// Coverage of two rasterisations as one: the larger coverage of each pixel.
-void MergeCoverage(TGR32Graphics& g, const std::vector<QPoint>& rows,
-                   const std::vector<std::vector<uint8_t>>& cov) {
-    std::map<int, std::pair<int, std::vector<uint8_t>>> merged;
-    auto put = [&merged](const std::vector<QPoint>& rs, const std::vector<std::vector<uint8_t>>& cs) {
-        for (size_t k = 0; k < rs.size() && k < cs.size(); ++k) {
-            const int y = rs[k].y(), x0 = rs[k].x();
-            auto it = merged.find(y);
-            if (it == merged.end()) {
-                merged[y] = {x0, cs[k]};
-                continue;
-            }
-            auto& [ox, bytes] = it->second;
-            const int nx = std::min(ox, x0);
-            const int end = std::max(ox + int(bytes.size()), x0 + int(cs[k].size()));
-            std::vector<uint8_t> out(size_t(end - nx), 0);
-            for (size_t i = 0; i < bytes.size(); ++i)
-                out[size_t(ox - nx) + i] = bytes[i];
-            for (size_t i = 0; i < cs[k].size(); ++i) {
-                uint8_t& o = out[size_t(x0 - nx) + i];
-                o = std::max(o, cs[k][i]);
-            }
-            it->second = {nx, std::move(out)};
-        }
-    };
-    put(g.CachedRows, g.CachedCoverage);
-    put(rows, cov);
-    g.CachedRows.clear();
-    g.CachedCoverage.clear();
-    for (auto& [y, row] : merged) {
-        g.CachedRows.push_back(QPoint(row.first, y));
-        g.CachedCoverage.push_back(std::move(row.second));
-    }
-}
-
 // The shape classes whose live drawing the context's memo keeps.
 enum TLiveDrawKind { ldPolygon = 1, ldBezier = 2 };
 
@@ -812,21 +777,38 @@ enum TLiveDrawKind { ldPolygon = 1, ldBezier = 2 };
 // pen, bitmap size and clip, and the cache still holds what that drawing left there.
 bool MemoMatches(const TGR32Graphics& g, int kind, bool filled, const TArrayOfFixedPoint& points) {
     const TLiveDrawMemo& m = g.LiveMemo;
-    return m.Valid && m.Kind == kind && m.Filled == filled && m.CacheVersion == g.CacheVersion &&
+    return m.Valid && g.Cache && m.Coverage.lock() == g.Cache && m.Kind == kind && m.Filled == filled &&
            m.PenWidth == g.PenWidth && m.BitmapSize == QSize(g.Bitmap->Width(), g.Bitmap->Height()) &&
            m.Clip == g.Bitmap->ClipRect() && m.Points == points;
 }
 
-// The fill (when the shape is filled) and then the outline of a shape, drawn live: keeping both
-// in the context's cache so that playback recolours the whole shape, and their coverage in the
-// context's memo so that the next repaint of the shape, unchanged in an unchanged view, draws
-// them again without building the outline and rasterising (the same coverage drawn in the same
-// order gives the same pixels). With the cache on, what is cached is drawn once. The outline
-// draws in `outlineColour`, the fill in the brush colour.
+// Turns a context's composing on for a scope.
+class TComposing {
+public:
+    TComposing(TGR32Graphics& g, bool quietly) : G(g) {
+        G.Composing = true;
+        G.ComposingQuietly = quietly;
+    }
+    ~TComposing() { G.Composing = G.ComposingQuietly = false; }
+    TComposing(const TComposing&) = delete;
+    TComposing& operator=(const TComposing&) = delete;
+
+private:
+    TGR32Graphics& G;
+};
+
+// The fill (when the shape is filled) and then the outline of a shape, drawn live: both kept in
+// the context's cache as one coverage, so that playback recolours the whole shape, and the memo
+// noting what drew them, so that the next repaint of the shape, unchanged in an unchanged view,
+// draws them again from the cache without building the outline and rasterising (the same
+// coverage drawn in the same order gives the same pixels). With the cache on, what is cached is
+// drawn once; a playback whose set-up could not keep the coverage makes it again each time and
+// draws it as the cache would be drawn, keeping nothing. The outline draws in `outlineColour`,
+// the fill in the brush colour.
 template <class Fill, class Outline>
 void DrawLive(TGR32Graphics& g, int kind, bool filled, const TArrayOfFixedPoint& points,
               TColor32 outlineColour, Fill fill, Outline outline) {
-    if (g.UseCache) {
+    if (g.FromCache()) {
         if (filled)
             fill();
         else
@@ -835,40 +817,38 @@ void DrawLive(TGR32Graphics& g, int kind, bool filled, const TArrayOfFixedPoint&
     }
     // Drawings that do not go through the cache (no bitmap, plain thin lines) are not kept.
     const bool keep = g.Bitmap && g.Antialiased && g.PenWidth > 0;
-    if (keep && MemoMatches(g, kind, filled, points)) {
-        if (filled) g.LiveMemo.Fill.Draw(*g.Bitmap, g.BrushColor);
-        g.LiveMemo.Outline.Draw(*g.Bitmap, outlineColour);
+    TLiveDrawMemo& m = g.LiveMemo;
+    // What is drawn again from the memo is kept by this pass too, or not at all.
+    if (keep && MemoMatches(g, kind, filled, points) && TRasterBudget::Keep(g.Cache->MemoryBytes())) {
+        g.DrawLiveParts(filled, outlineColour);
         return;
     }
-    TLiveDrawMemo& m = g.LiveMemo;
     m.Valid = false;
-    if (filled) {
-        g.ClearCache();
-        fill();
-        if (keep) m.Fill.Assign(g.CachedRows, g.CachedCoverage, g.CachedFrames);
-        const std::vector<QPoint> rows = std::move(g.CachedRows);
-        const std::vector<std::vector<uint8_t>> cov = std::move(g.CachedCoverage);
-        std::vector<QRect> frames = std::move(g.CachedFrames);
-        g.ClearCache();
-        outline();
-        if (keep) m.Outline.Assign(g.CachedRows, g.CachedCoverage, g.CachedFrames);
-        MergeCoverage(g, rows, cov);
-        g.CachedFrames.insert(g.CachedFrames.end(), frames.begin(), frames.end());
-    } else {
-        outline();
-        if (keep) {
-            m.Fill.Clear();
-            m.Outline.Assign(g.CachedRows, g.CachedCoverage, g.CachedFrames);
+    g.ClearCache();
+    auto drawing = std::make_shared<TShapeCoverage>();
+    const bool uncachedPlayback = g.UseCache;
+    {
+        TComposing composing(g, uncachedPlayback);
+        if (filled) {
+            fill();
+            if (auto made = g.TakeComposed()) drawing->Fill = std::move(made->Fill);
         }
+        outline();
+        if (auto made = g.TakeComposed()) (filled ? drawing->Outline : drawing->Fill) = std::move(made->Fill);
     }
-    if (!keep) return;
+    if (uncachedPlayback) {
+        g.DrawCoverageIn(*drawing, filled ? g.BrushColor : outlineColour);
+        return;
+    }
+    g.Keep(std::move(drawing));
+    if (!keep || !g.Cache) return;
     m.Kind = kind;
     m.Filled = filled;
     m.Points = points;
     m.PenWidth = g.PenWidth;
     m.BitmapSize = QSize(g.Bitmap->Width(), g.Bitmap->Height());
     m.Clip = g.Bitmap->ClipRect();
-    m.CacheVersion = g.CacheVersion;
+    m.Coverage = g.Cache;
     m.Valid = true;
 }
 
@@ -996,7 +976,7 @@ void TMetaPoly::Draw(TBitmap32* bitmap, uint32_t colour) {
     if (o.LiveDraw) {
         pts = LivePoints();
         o.ScreenPoints = TGraphicBase::FixedToIntPoints(pts);
-    } else if (!g.UseCache) {
+    } else if (!g.FromCache()) {
         o.RebuildMatrix();
         pts = o.TransformFixedPoints(Points);
         o.ScreenPoints = TGraphicBase::FixedToIntPoints(pts);
@@ -1101,7 +1081,7 @@ void TMetaPolygon::Draw(TBitmap32* bitmap, uint32_t colour) {
     TArrayOfFixedPoint pts;
     if (o.LiveDraw) {
         pts = LivePoints();
-    } else if (!g.UseCache || o.GetPenWidth() <= 0) {
+    } else if (!g.FromCache() || o.GetPenWidth() <= 0) {
         // A pen of no width draws a thin line that the cache does not hold, so it needs the points.
         o.UpdateTransformation();
         pts = o.TransformFixedPoints(Points);
@@ -1226,7 +1206,8 @@ void WriteLegacyPoints(TGraphicBase& shape, const TArrayOfFixedPoint& points, TS
 
 void SkipLegacyPath(TStream& s) {
     const int32_t m = s.ReadInt32LE();
-    if (m < 0 || int64_t(m) * 9 > StreamBytesLeft(s)) throw EFormatError("文件已损坏或被截断：路径长度超出记录");
+    if (m < 0 || int64_t(m) * 9 > StreamBytesLeft(s))
+        throw EFormatError("文件已损坏或被截断：路径长度超出记录");
     uint8_t buffer[4096];
     for (int64_t left = int64_t(m) * 9; left > 0;) {
         const int64_t chunk = std::min<int64_t>(left, sizeof buffer);
@@ -1285,7 +1266,7 @@ void TLine::DrawPath(QPainterPath& path) {
 
 void TLine::Draw(TBitmap32* bitmap, uint32_t colour) {
     if (!LiveDraw) {
-        if (!Graphics->UseCache) {
+        if (!Graphics->FromCache()) {
             UpdateTransformation();
             DrawnPoints = TransformFixedPoints(Points.Points);
         }

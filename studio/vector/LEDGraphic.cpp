@@ -61,6 +61,14 @@ void SetSource(TGraphicBase& shape, const TBitmap32& b) {
 
 } // namespace
 
+// Takes from the drawing pass the pixels of drawing the shape's picture over its box and `extra`
+// more; past the budget the frame of the box shows in the pen colour.
+bool TakePanelPixels(TGraphicBase& shape, const TBitmap32& source, TBitmap32& target, int64_t extra = 0) {
+    const QRect box = TransformedPixelBounds(shape.Transformation, source.Width(), source.Height());
+    const int64_t weight = Rotated(shape.Transformation.Matrix) ? TransformedPixel : StretchedPixel;
+    return TakeBoxPixels(target, box, Color32FromWinColor(shape.GetPenColor()), weight, extra);
+}
+
 void DrawMaskedBitmap(TGraphicBase& shape, TBitmap32& source, const TByteMap& mask, TBitmap32& target) {
     shape.UpdateTransformation();
     SetSource(shape, source);
@@ -171,6 +179,10 @@ void TLEDGraphic::DrawFrame(const TFrameDataLayers* gridLayers, int beat, TBitma
         DrawWithState(bitmap);
         return;
     }
+    // The panel's own pixels are written twice (cleared, then its dots) before it is drawn.
+    if (bitmap &&
+        !TakePanelPixels(*this, LedBitmap, *bitmap, 2 * int64_t(LedBitmap.Width()) * LedBitmap.Height()))
+        return;
     LedBitmap.Clear(0xFF000000u);
     const QRect box = LedBitmap.BoundsRect();
     // Counted from 0 in 64 bits: the loops end whatever the panel's last row and column are.
@@ -196,7 +208,7 @@ void TLEDGraphic::DrawFrame(const TFrameDataLayers* gridLayers, int beat, TBitma
 void TLEDGraphic::DrawBitmap(TBitmap32& target) {
     UpdateTransformation();
     SetSource(*this, LedBitmap);
-    if (LedBitmap.Empty()) return;
+    if (LedBitmap.Empty() || !TakePanelPixels(*this, LedBitmap, target)) return;
     SetBorderTransparent(LedBitmap);
     if (IsRotated()) {
         TransformPicture(target, LedBitmap, Transformation, TResamplerKind::Linear, dmBlend,
@@ -300,7 +312,7 @@ void TLightGraphic::Draw(TBitmap32* bitmap, uint32_t colour) {
     TGraphicBase::Draw(bitmap, colour);
     UpdateTransformation();
     SetSource(*this, Picture);
-    if (!bitmap || Picture.Empty()) return;
+    if (!bitmap || Picture.Empty() || !TakePanelPixels(*this, Picture, *bitmap)) return;
     // The faded border belongs to the drawing, not to the picture the user imported.
     const TBitmap32 work = WithTransparentBorder(Picture);
     TransformPicture(*bitmap, work, Transformation, Picture.Resampler, dmBlend, Picture.MasterAlpha,

@@ -40,16 +40,21 @@ int TMovieFrames::Start() {
         return 0;
     }
     FControlLayer->SetLiveDraw(false);
-    FControlLayer->SetCached(true, &DemoBitmap);
-    FControlLayer->PrepareMaskLayers();
+    {
+        // The set-up is one drawing pass: the shapes' caches and the masks share its allowance.
+        TRasterBudget pass(DemoBitmap);
+        FControlLayer->SetCached(true, &DemoBitmap);
+        FControlLayer->PrepareMaskLayers();
+    }
     Playing = true;
     return count;
 }
 
 bool TMovieFrames::RenderFrame(int n) {
     if (!FControlLayer) return true;
-    // What is not cached (thin lines, wide pens) is drawn again each beat: one drawing pass.
-    TRasterBudget pass(TRasterBudget::ForBitmap(DemoBitmap));
+    // What is not cached (thin lines, wide pens, what the set-up could not keep) is drawn again
+    // each beat, and every pixel written counts: one drawing pass.
+    TRasterBudget pass(DemoBitmap);
     if (Prepared) DemoBitmap.Clear(clBlack32);
     for (int i = 0; i < FControlLayer->GetCount(); ++i) {
         TLayer* layer = FControlLayer->GetLayer(i);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Polygons.h"
+#include "support/CoverageRows.h"
 
 namespace {
 
@@ -77,8 +78,10 @@ TEST(PolygonsTest, CoverageIsTheModelsForRandomContours) {
         // The box an outline past the budget is drawn as holds every pixel it covers.
         const QRect box = ContoursPixelBox(contours);
         for (const TPolyFillMode mode : {TPolyFillMode::Winding, TPolyFillMode::Alternate}) {
-            TCoverageRows cov;
-            RasterizeCoverage(contours, mode, clip, cov);
+            TCoverageRuns runs;
+            RasterizeCoverage(contours, mode, clip, runs);
+            ASSERT_TRUE(WellFormedRuns(runs));
+            const TRowsOfCoverage cov = CoverageRows(runs);
             std::vector<int> got(size_t(clip.width() * clip.height()), 0);
             for (size_t k = 0; k < cov.Rows.size(); ++k) {
                 ASSERT_TRUE(clip.contains(cov.Rows[k]));
@@ -151,8 +154,9 @@ TEST(PolygonsTest, WorkBoxAndFrameOfContours) {
         EXPECT_EQ(rects, f.Frame);
     }
 
-    TCoverageRows whole;
-    BoxCoverage(QRect(-2, 1, 5, 2), QRect(0, 0, 4, 4), whole);
+    TCoverageRuns runs;
+    BoxCoverage(QRect(-2, 1, 5, 2), QRect(0, 0, 4, 4), runs);
+    const TRowsOfCoverage whole = CoverageRows(runs);
     EXPECT_EQ(whole.Rows, (std::vector<QPoint>{{0, 1}, {0, 2}}));
     EXPECT_EQ(whole.Coverage, (std::vector<std::vector<uint8_t>>(2, {255, 255, 255})));
 }
@@ -176,6 +180,23 @@ TEST(PolygonsTest, FillsOfOnePassShareItsBudget) {
         EXPECT_TRUE(TRasterBudget::Take(0));
     }
     EXPECT_EQ(TRasterBudget::Left(), -1);
+    // Pixels written take their share of the same budget; the frame a shape past it shows takes
+    // its pixels too, and past the budget nothing is drawn.
+    {
+        // Each row of a rectangle counts 16 pixels more: the frame of 4 x 4 pixels costs 108.
+        TRasterBudget pass(4);
+        EXPECT_TRUE(TRasterBudget::TakePixels(TRasterBudget::PixelsPerWork + 1));
+        EXPECT_EQ(TRasterBudget::Left(), 2);
+        EXPECT_EQ(RectPixels(QRect(1, 1, 4, 1), QRect(0, 0, 6, 6)), 20);
+        EXPECT_EQ(RectPixels(QRect(-2, 1, 4, 3), QRect(0, 0, 6, 6)), 3 * 18);
+        TBitmap32 frame(6, 6, clBlack32);
+        FillBoxFrame(frame, QRect(1, 1, 4, 4), clWhite32);
+        EXPECT_EQ(frame.Pixel(1, 1), clWhite32);
+        EXPECT_EQ(frame.Pixel(2, 2), clBlack32);
+        EXPECT_EQ(TRasterBudget::Left(), 0);
+        FillBoxFrame(frame, QRect(0, 0, 6, 6), clWhite32);
+        EXPECT_EQ(frame.Pixel(0, 0), clBlack32);
+    }
     TBitmap32 bitmap(30, 20);
     EXPECT_EQ(TRasterBudget::ForBitmap(bitmap), TRasterBudget::MaxPassWork + 600);
     EXPECT_EQ(TRasterBudget::MemoryForBitmap(bitmap), TRasterBudget::MaxPassMemory + 1200);
@@ -203,35 +224,50 @@ TEST(PolygonsTest, WhatAPassKeepsSharesItsMemoryAllowance) {
 }
 
 TEST(PolygonsTest, CoverageOfWholeAndHalfPixelSquares) {
-    TCoverageRows cov;
-    RasterizeCoverage({Square(1, 1, 3, 3)}, TPolyFillMode::Winding, QRect(0, 0, 5, 5), cov);
+    TCoverageRuns runs;
+    RasterizeCoverage({Square(1, 1, 3, 3)}, TPolyFillMode::Winding, QRect(0, 0, 5, 5), runs);
+    TRowsOfCoverage cov = CoverageRows(runs);
     ASSERT_EQ(cov.Rows.size(), 2u);
     EXPECT_EQ(cov.Rows[0], QPoint(1, 1));
     EXPECT_EQ(cov.Rows[1], QPoint(1, 2));
     EXPECT_EQ(cov.Coverage[0], (std::vector<uint8_t>{255, 255}));
 
     // Half a pixel in from each side: 4 of 8 samples per axis at the edges.
-    cov.Clear();
-    RasterizeCoverage({Square(0.5, 0.5, 2.5, 2.5)}, TPolyFillMode::Winding, QRect(0, 0, 5, 5), cov);
+    runs.Clear();
+    RasterizeCoverage({Square(0.5, 0.5, 2.5, 2.5)}, TPolyFillMode::Winding, QRect(0, 0, 5, 5), runs);
+    cov = CoverageRows(runs);
     ASSERT_EQ(cov.Rows.size(), 3u);
     EXPECT_EQ(cov.Rows[0], QPoint(0, 0));
     EXPECT_EQ(cov.Coverage[0], (std::vector<uint8_t>{64, 128, 64}));
     EXPECT_EQ(cov.Coverage[1], (std::vector<uint8_t>{128, 255, 128}));
     EXPECT_EQ(cov.Coverage[2], (std::vector<uint8_t>{64, 128, 64}));
+
+    // A square over the largest canvas costs a run per row, whole or half a pixel off the grid:
+    // what it keeps and the time it takes follow its rows, not its pixels.
+    for (double at : {0.0, 0.5}) {
+        runs.Clear();
+        RasterizeCoverage({Square(at, at, 8000 + at, 8000 + at)}, TPolyFillMode::Winding,
+                          QRect(0, 0, 8192, 8192), runs);
+        EXPECT_TRUE(WellFormedRuns(runs));
+        EXPECT_EQ(runs.Pixels(), at == 0 ? 8000 * 8000 : 8001 * 8001);
+        EXPECT_LE(runs.Runs.size(), 3u * 8001u) << at;
+        EXPECT_LE(runs.Bytes.size(), 2u * 8001u) << at;
+    }
 }
 
 TEST(PolygonsTest, FillRulesAndClipping) {
     const TArrayOfArrayOfFixedPoint nested{Square(0, 0, 4, 4), Square(1, 1, 3, 3)};
-    TCoverageRows winding, alternate;
+    TCoverageRuns winding, alternate;
     RasterizeCoverage(nested, TPolyFillMode::Winding, QRect(0, 0, 6, 6), winding);
     RasterizeCoverage(nested, TPolyFillMode::Alternate, QRect(0, 0, 6, 6), alternate);
-    EXPECT_EQ(winding.Coverage[1], (std::vector<uint8_t>{255, 255, 255, 255}));
-    EXPECT_EQ(alternate.Coverage[1], (std::vector<uint8_t>{255, 0, 0, 255}));
+    EXPECT_EQ(CoverageRows(winding).Coverage[1], (std::vector<uint8_t>{255, 255, 255, 255}));
+    EXPECT_EQ(CoverageRows(alternate).Coverage[1], (std::vector<uint8_t>{255, 0, 0, 255}));
 
     // Only the part inside the clip rectangle is kept; contours of two points are skipped.
-    TCoverageRows clipped;
+    TCoverageRuns clippedRuns;
     RasterizeCoverage({Square(-5, -5, 2, 2), {Px(0, 0), Px(9, 9)}}, TPolyFillMode::Winding, QRect(0, 0, 3, 3),
-                      clipped);
+                      clippedRuns);
+    const TRowsOfCoverage clipped = CoverageRows(clippedRuns);
     ASSERT_EQ(clipped.Rows.size(), 2u);
     EXPECT_EQ(clipped.Rows[0], QPoint(0, 0));
     EXPECT_EQ(clipped.Coverage[0].size(), 2u);
@@ -241,8 +277,9 @@ TEST(PolygonsTest, EdgesAcrossTheWholeFixedRange) {
     // The half plane left of the diagonal, from corner to corner of the fixed range (a shape read
     // from a file may lie anywhere): each crossing's product passes 64 bits.
     const TArrayOfFixedPoint half{{INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MAX}, {INT32_MIN, INT32_MAX}};
-    TCoverageRows cov;
-    RasterizeCoverage({half}, TPolyFillMode::Winding, QRect(0, 0, 4, 4), cov);
+    TCoverageRuns runs;
+    RasterizeCoverage({half}, TPolyFillMode::Winding, QRect(0, 0, 4, 4), runs);
+    const TRowsOfCoverage cov = CoverageRows(runs);
     auto at = [&](int x, int y) {
         for (size_t k = 0; k < cov.Rows.size(); ++k) {
             const int first = cov.Rows[k].x();
@@ -264,9 +301,10 @@ TEST(PolygonsTest, BlendAndDrawCoverage) {
 
     // Full coverage writes the colour as it is, even with alpha below 255; pixels outside are skipped.
     TBitmap32 bitmap(3, 1, clWhite32);
-    TCoverageRows cov;
-    cov.Rows = {QPoint(-1, 0), QPoint(0, 5)};
-    cov.Coverage = {{255, 255, 128, 255, 255}, {255}};
+    TCoverageRuns cov;
+    const uint8_t row[] = {255, 255, 128, 255, 255};
+    cov.AddBytes(-1, 0, row, 5);
+    cov.Add(0, 5, 1, 255);
     DrawCoverage(bitmap, cov, 0x80FF0000u);
     EXPECT_EQ(bitmap.Pixel(0, 0), 0x80FF0000u);
     EXPECT_EQ(bitmap.Pixel(1, 0), BlendColor(0x80FF0000u, clWhite32));

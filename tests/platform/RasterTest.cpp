@@ -262,9 +262,9 @@ TEST(RasterTest, TheClipRectangleLimitsEveryWrite) {
     FillRectS(b, b.BoundsRect(), 1);
     b.SetPixelS(0, 0, 2);
     b.SetPixelS(5, 4, 3);
-    TCoverageRows coverage;
-    coverage.Rows = {QPoint(0, 4), QPoint(0, 8)};
-    coverage.Coverage = {std::vector<uint8_t>(10, 255), std::vector<uint8_t>(10, 255)};
+    TCoverageRuns coverage;
+    coverage.Add(0, 4, 10, 255);
+    coverage.Add(0, 8, 10, 255);
     DrawCoverage(b, coverage, 4);
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 10; ++x) {

@@ -11,6 +11,7 @@
 
 #include "platform/Polygons.h"
 #include "studio/vector/G32_Interface.h"
+#include "support/CoverageRows.h"
 
 namespace {
 
@@ -23,6 +24,11 @@ TFixedPoint Px(double x, double y) {
 
 TArrayOfFixedPoint Square(double l, double t, double r, double b) {
     return {Px(l, t), Px(r, t), Px(r, b), Px(l, b)};
+}
+
+// The rows of what the context keeps (its fill, or its one outline); none when it keeps nothing.
+TRowsOfCoverage CachedRows(const TGR32Graphics& g) {
+    return g.Cache ? CoverageRows(g.Cache->Fill.Runs) : TRowsOfCoverage{};
 }
 
 struct Context {
@@ -48,7 +54,7 @@ TEST(G32InterfaceTest, LinePenRules) {
         EXPECT_EQ(c.bitmap.Pixel(5, 2), clBlack32);
         EXPECT_EQ(c.bitmap.Pixel(2, 1), clBlack32);
         EXPECT_EQ(c.bitmap.Pixel(2, 3), clBlack32);
-        EXPECT_TRUE(c.g.CachedRows.empty());
+        EXPECT_TRUE(CachedRows(c.g).Empty());
     }
     { // Width 1.5: the outline reaches 0.75 each way, so rows 1 and 2 hold 6 of 8 sub-rows
         // (coverage 191); brush then pen are both drawn, so the edge pixels are blended twice.
@@ -90,10 +96,11 @@ TEST(G32InterfaceTest, WideDiagonalLineKeepsItsRegion) {
     c.g.Line(Px(2, 2), Px(9, 9));
     EXPECT_EQ(c.bitmap.Pixel(5, 5), Red);
     EXPECT_EQ(c.bitmap.Pixel(9, 2), clBlack32);
-    EXPECT_FALSE(c.g.CachedRects.empty());
-    EXPECT_FALSE(c.g.CachedOutline.empty());
-    EXPECT_EQ(c.g.CachedOutline.front(), c.g.CachedOutline.back());
-    EXPECT_TRUE(c.g.CachedRows.empty());
+    ASSERT_NE(c.g.Cache, nullptr);
+    EXPECT_FALSE(c.g.Cache->Rects.empty());
+    EXPECT_FALSE(c.g.Cache->RectsOutline.empty());
+    EXPECT_EQ(c.g.Cache->RectsOutline.front(), c.g.Cache->RectsOutline.back());
+    EXPECT_TRUE(CachedRows(c.g).Empty());
 
     // Redrawn from the kept region in another colour.
     c.bitmap.Clear();
@@ -125,7 +132,8 @@ TEST(G32InterfaceTest, OutlinesFarPastTheBitmapKeepWhatShows) {
             ASSERT_EQ(huge.bitmap.Pixel(x, y), Red) << x << "," << y;
 
     // A turned rectangle as large as the coordinates allow, and the same as a path region.
-    const TArrayOfFixedPoint diamond{Px(20, -30000), Px(30000, 20), Px(20, 30000), Px(-30000, 20), Px(20, -30000)};
+    const TArrayOfFixedPoint diamond{Px(20, -30000), Px(30000, 20), Px(20, 30000), Px(-30000, 20),
+                                     Px(20, -30000)};
     Context rect(40, 40), path(40, 40);
     rect.g.Rectangle(diamond);
     path.g.FillPathRegion(diamond);
@@ -212,7 +220,8 @@ TEST(G32InterfaceTest, HugeAndSelfCrossingOutlinesFillTheBitmapLines) {
     int inside = 0, outside = 0;
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x) {
-            const double along = (x - 10) * ux + (y - 20) * uy, across = std::abs((x - 10) * uy - (y - 20) * ux);
+            const double along = (x - 10) * ux + (y - 20) * uy,
+                         across = std::abs((x - 10) * uy - (y - 20) * ux);
             const double depth = std::min(along, 3072 - across);
             if (std::abs(depth) <= 2) continue;
             ASSERT_EQ(c.bitmap.Pixel(x, y), depth > 0 ? Red : clBlack32) << x << "," << y;
@@ -220,7 +229,7 @@ TEST(G32InterfaceTest, HugeAndSelfCrossingOutlinesFillTheBitmapLines) {
         }
     EXPECT_GT(inside, 0);
     EXPECT_GT(outside, 0);
-    for (const QRect& r : c.g.CachedRects)
+    for (const QRect& r : c.g.Cache->Rects)
         EXPECT_TRUE(c.bitmap.BoundsRect().contains(r));
 
     // A sawtooth of 61 thin teeth 6000 lines high and leaning 45 degrees, so that every line holds
@@ -246,7 +255,7 @@ TEST(G32InterfaceTest, FillPolygonWritesCoveredPixelsUnblended) {
     EXPECT_EQ(c.bitmap.Pixel(1, 1), 0x80FF0000u);
     EXPECT_EQ(c.bitmap.Pixel(2, 2), 0x80FF0000u);
     EXPECT_EQ(c.bitmap.Pixel(3, 3), clWhite32);
-    ASSERT_EQ(c.g.CachedRows.size(), 2u);
+    ASSERT_EQ(CachedRows(c.g).Rows.size(), 2u);
 
     // Drawing onto a smaller bitmap never writes beyond it.
     TBitmap32 small(2, 2, clBlack32);
@@ -269,14 +278,13 @@ TEST(G32InterfaceTest, ApplyMaskScalesTrimsAndDrops) {
     mask.SetPixel(3, 2, 0);
     c.g.ApplyMask(mask);
     // Row 1: column 1 goes, the row starts at 2; row 2: all zero, dropped.
-    ASSERT_EQ(c.g.CachedRows.size(), 1u);
-    EXPECT_EQ(c.g.CachedRows[0], QPoint(2, 1));
-    EXPECT_EQ(c.g.CachedCoverage[0], (std::vector<uint8_t>{255, 128}));
+    ASSERT_EQ(CachedRows(c.g).Rows.size(), 1u);
+    EXPECT_EQ(CachedRows(c.g).Rows[0], QPoint(2, 1));
+    EXPECT_EQ(CachedRows(c.g).Coverage[0], (std::vector<uint8_t>{255, 128}));
 
     TBitmap32 clear(10, 10, 0);
     c.g.ApplyMask(clear);
-    EXPECT_TRUE(c.g.CachedRows.empty());
-    EXPECT_TRUE(c.g.CachedCoverage.empty());
+    EXPECT_TRUE(CachedRows(c.g).Empty());
 }
 
 TEST(G32InterfaceTest, FillBezierNeedsAChainInsideTheBitmap) {
@@ -285,11 +293,11 @@ TEST(G32InterfaceTest, FillBezierNeedsAChainInsideTheBitmap) {
     TArrayOfFixedPoint five = curve;
     five.push_back(Px(1, 1));
     c.g.FillBezier(five);
-    EXPECT_TRUE(c.g.CachedRows.empty());
+    EXPECT_TRUE(CachedRows(c.g).Empty());
     c.g.FillBezier({Px(-9, 1), Px(-8, 1), Px(-8, 8), Px(-1, 8)});
-    EXPECT_TRUE(c.g.CachedRows.empty());
+    EXPECT_TRUE(CachedRows(c.g).Empty());
     c.g.FillBezier(curve);
-    EXPECT_FALSE(c.g.CachedRows.empty());
+    EXPECT_FALSE(CachedRows(c.g).Empty());
     EXPECT_EQ(c.bitmap.Pixel(4, 4), Red);
     EXPECT_EQ(c.bitmap.Pixel(9, 9), clBlack32);
 }
@@ -416,7 +424,7 @@ TEST(G32InterfaceTest, TypedPaths) {
     // An incomplete triple, mismatched lists and unknown types do no harm.
     c.g.PolyDrawFill({{1, 1}, {3, 1}}, {6, 4});
     c.g.PolyDrawOutline({{1, 1}, {3, 1}, {3, 3}}, {6, 9});
-    EXPECT_TRUE(c.g.CachedRows.empty());
+    EXPECT_TRUE(CachedRows(c.g).Empty());
 
     c.bitmap.Clear();
     c.g.PenWidth = 2 * FixedOne;
@@ -432,14 +440,14 @@ TEST(G32InterfaceTest, PolylineOutlineAndPolyBezier) {
     EXPECT_EQ(c.bitmap.Pixel(4, 2), Red);
     EXPECT_EQ(c.bitmap.Pixel(8, 6), Red);
     EXPECT_EQ(c.bitmap.Pixel(4, 4), clBlack32);
-    EXPECT_FALSE(c.g.CachedRows.empty());
+    EXPECT_FALSE(CachedRows(c.g).Empty());
 
     c.bitmap.Clear();
     c.g.PolyBezier({{1, 5}, {3, 5}, {6, 5}, {8, 5}});
     EXPECT_EQ(c.bitmap.Pixel(4, 4), Red);
     EXPECT_EQ(c.bitmap.Pixel(4, 2), clBlack32);
     c.g.PolyBezier({{1, 5}, {3, 5}});
-    EXPECT_TRUE(c.g.CachedRows.empty());
+    EXPECT_TRUE(CachedRows(c.g).Empty());
 
     // Without antialiasing: a plain curve through the pixel centres, one pixel high.
     c.bitmap.Clear();

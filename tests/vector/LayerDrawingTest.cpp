@@ -69,11 +69,11 @@ TArrayOfPoint Zigzag(int left, int corners, int top, int bottom) {
     return points;
 }
 
-// The work a shape's drawing takes from a pass.
-int64_t DrawingWork(TGraphicBase& shape, TBitmap32& bitmap) {
-    TRasterBudget pass(TRasterBudget::MaxPassWork);
+// The work a shape's drawing takes from a pass of the budget.
+int64_t DrawingWork(TGraphicBase& shape, TBitmap32& bitmap, int64_t budget = TRasterBudget::MaxPassWork) {
+    TRasterBudget pass(budget);
     shape.DrawWithState(&bitmap);
-    return TRasterBudget::MaxPassWork - TRasterBudget::Left();
+    return budget - TRasterBudget::Left();
 }
 
 } // namespace
@@ -312,8 +312,14 @@ TEST(LayerDrawingTest, AShapePastItsPassBudgetShowsTheFrameOfItsBox) {
     TBitmap32 alone(90, 30, clBlack32);
     const int64_t bigWork = DrawingWork(*text, alone);
     const int64_t smallWork = DrawingWork(*small, alone);
-    ASSERT_GT(bigWork, 3 * smallWork);
-    const int64_t budget = 2 * smallWork;
+    ASSERT_GT(bigWork, 4 * smallWork);
+    // What the text and the polyline take where they do not fit (the polyline's outline is built
+    // before it is found too costly to fill), and the triangle's work besides.
+    TBitmap32 scratch(90, 30, clBlack32);
+    const int64_t pastWork =
+        DrawingWork(*text, scratch, 2 * smallWork) + DrawingWork(*polyline, scratch, 2 * smallWork);
+    const int64_t budget = pastWork + smallWork;
+    ASSERT_LT(budget, bigWork);
 
     // The boxes of the text's and the polyline's fill (the polyline's outline is a pixel wider).
     const QRect textBox(2, 2, 27, 25), fillBox(32, 2, 27, 25);
@@ -342,14 +348,14 @@ TEST(LayerDrawingTest, AShapePastItsPassBudgetShowsTheFrameOfItsBox) {
         TBitmap32 bmp(90, 30, clBlack32);
         TRasterBudget pass(budget);
         control.Paint(bmp);
-        // Only the triangle took work; the polyline's repaint comes from its memo.
-        EXPECT_EQ(TRasterBudget::Left(), budget - smallWork);
         check(bmp);
-        EXPECT_TRUE(text->Graphics->CachedRows.empty());
-        EXPECT_EQ(text->Graphics->CachedFrames, std::vector<QRect>(frames.begin(), frames.begin() + 4));
-        EXPECT_EQ(polyline->Graphics->LiveMemo.Fill.Frames,
-                  std::vector<QRect>(frames.begin() + 4, frames.end()));
-        EXPECT_EQ(polyline->Graphics->LiveMemo.Outline.Frames.size(), 4u);
+        const TShapeCoverage& textKept = *text->Graphics->Cache;
+        EXPECT_TRUE(textKept.Fill.Runs.Empty());
+        EXPECT_EQ(textKept.Fill.Frames, std::vector<QRect>(frames.begin(), frames.begin() + 4));
+        EXPECT_TRUE(polyline->Graphics->LiveMemo.Valid);
+        const TShapeCoverage& polylineKept = *polyline->Graphics->Cache;
+        EXPECT_EQ(polylineKept.Fill.Frames, std::vector<QRect>(frames.begin() + 4, frames.end()));
+        EXPECT_EQ(polylineKept.Outline.Frames.size(), 4u);
     }
 
     // Set up for a playback in a pass as small, every shape keeps what it drew; a beat draws it.
@@ -360,12 +366,51 @@ TEST(LayerDrawingTest, AShapePastItsPassBudgetShowsTheFrameOfItsBox) {
         TRasterBudget pass(budget);
         control.SetCached(true, &canvas);
     }
-    EXPECT_TRUE(text->Graphics->CachedRows.empty());
-    EXPECT_TRUE(polyline->Graphics->CachedRows.empty());
-    EXPECT_FALSE(small->Graphics->CachedRows.empty());
+    for (TGraphicBase* past : {text, polyline})
+        EXPECT_TRUE(past->Graphics->Cache->Fill.Runs.Empty() && past->Graphics->Cache->Outline.Runs.Empty());
+    EXPECT_FALSE(small->Graphics->Cache->Fill.Runs.Empty());
     canvas.Clear(clBlack32);
     layer->DrawFrame(nullptr, 0, canvas);
     check(canvas);
+}
+
+// A playback whose set-up may keep nothing (its memory allowance spent) keeps no shape's coverage
+// and draws each beat afresh: the same pixels as from the caches, a rectangle's antialiased
+// outline over its fill included.
+TEST(LayerDrawingTest, APlaybackPastItsSetUpsAllowanceDrawsTheSamePixelsUncached) {
+    TControlLayer control;
+    TLayer* layer = control.GetCurrentLayer();
+    auto box = Box(2, 2, 30, 20, 0x3080F0);
+    box->MoveBy(0.5f, 0.25f);
+    layer->Add(std::move(box));
+    layer->Add(Text(Zigzag(5, 12, 4, 26)));
+    auto line = std::make_unique<TPolyLine>();
+    line->Points.SetIntPoints({{3, 25}, {20, 8}, {37, 27}});
+    line->SetSelected(false);
+    line->SetPenWidth(3 * 65536 / 2);
+    line->SetPenColor(0xF08020);
+    line->UpdateTransformation();
+    layer->Add(std::move(line));
+    auto beat = [&](int64_t allowance) {
+        TBitmap32 canvas(40, 30, clBlack32);
+        control.SetViewMapped(false);
+        control.SetLiveDraw(false);
+        {
+            TRasterBudget pass(TRasterBudget::MaxPassWork, allowance);
+            control.SetCached(true, &canvas);
+        }
+        for (TGraphicBase* shape : layer->Shapes)
+            EXPECT_EQ(shape->Graphics->Cache == nullptr, allowance == 0);
+        canvas.Clear(clBlack32);
+        layer->DrawFrame(nullptr, 0, canvas);
+        control.SetCached(false, &canvas);
+        control.SetViewMapped(true);
+        control.SetLiveDraw(true);
+        return canvas;
+    };
+    const TBitmap32 cached = beat(TRasterBudget::MaxPassMemory);
+    EXPECT_NE(cached.Pixel(10, 10), clBlack32);
+    EXPECT_TRUE(beat(0) == cached);
 }
 
 TEST(LayerDrawingTest, PaintingTheViewBufferLeavesNoShapeOnItsPassingBitmap) {
@@ -530,12 +575,13 @@ TEST(LayerDrawingTest, PlaybackSetUpClipsCachedShapesToTheMask) {
     EXPECT_EQ(maskBitmap.Pixel(5, 5), 0u);
 
     // The masked shape's cache holds only what the mask can show: its box and a pixel round it.
-    ASSERT_FALSE(clipped->Graphics->CachedRows.empty());
-    for (size_t k = 0; k < clipped->Graphics->CachedRows.size(); ++k) {
-        const QPoint start = clipped->Graphics->CachedRows[k];
-        EXPECT_TRUE(QRect(9, 9, 12, 12).contains(start)) << start.x() << "," << start.y();
-        EXPECT_LE(start.x() + int(clipped->Graphics->CachedCoverage[k].size()), 21);
-    }
+    const TShapeCoverage& kept = *clipped->Graphics->Cache;
+    ASSERT_FALSE(kept.Fill.Runs.Empty());
+    for (const TCoverageRuns* part : {&kept.Fill.Runs, &kept.Outline.Runs})
+        for (const TCoverageRuns::TRun& run : part->Runs) {
+            EXPECT_TRUE(QRect(9, 9, 12, 12).contains(run.X, run.Y)) << run.X << "," << run.Y;
+            EXPECT_LE(run.X + int(run.Length), 21);
+        }
     EXPECT_EQ(masked->MaskBox, QRect(10, 10, 10, 10));
 
     // Frames show the masked layer through its mask.

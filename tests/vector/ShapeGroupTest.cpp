@@ -6,6 +6,7 @@
 #include "ShapeTestUtil.h"
 #include "platform/Errors.h"
 #include "platform/Polygons.h"
+#include "support/CoverageRows.h"
 #include "studio/vector/FontGraphic.h"
 #include "studio/vector/GraphicBaseFactory.h"
 #include "studio/vector/GraphicGroup.h"
@@ -472,6 +473,9 @@ TEST(ShapeGroupTest, CachingDrawsEveryMemberOnceAndSetsItsCache) {
     auto nested = ReadRecord(nest, false);
     int64_t once = 0;
     std::vector<std::vector<uint8_t>> cache;
+    auto cached = [](const TGraphicBase& shape) {
+        return CoverageRows(shape.Graphics->Cache->Fill.Runs).Coverage;
+    };
     for (TGraphicBase* shape : {alone.get(), nested.get()}) {
         TBitmap32 canvas(20, 10, clBlack32);
         shape->SetSelected(false);
@@ -480,7 +484,7 @@ TEST(ShapeGroupTest, CachingDrawsEveryMemberOnceAndSetsItsCache) {
         const int64_t taken = TRasterBudget::MaxPassWork - TRasterBudget::Left();
         if (shape == alone.get()) {
             once = taken;
-            cache = shape->Graphics->CachedCoverage;
+            cache = cached(*shape);
             continue;
         }
         EXPECT_EQ(taken, once);
@@ -488,7 +492,7 @@ TEST(ShapeGroupTest, CachingDrawsEveryMemberOnceAndSetsItsCache) {
         while (auto* g = dynamic_cast<TGroup*>(leaf))
             leaf = g->GetChild(0);
         EXPECT_TRUE(leaf->Graphics->UseCache);
-        EXPECT_EQ(leaf->Graphics->CachedCoverage, cache);
+        EXPECT_EQ(cached(*leaf), cache);
     }
     EXPECT_GT(once, 0);
 }

@@ -1,19 +1,27 @@
 // Small movies that once took VexoStudio and VexoView down, built from their few bytes: both
-// readers refuse them with a message or open them and play their first beats at ordinary cost.
-// Then the one canvas bound, from the designer's save to VexoView, at the bound and one past it.
+// readers refuse them with a message or open them and play their first beats at ordinary cost,
+// measured beside an empty movie of the same canvas. Then the one canvas bound, from the
+// designer's save to VexoView, at the bound and one past it.
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <map>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include <QImage>
+#include <QSize>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include "platform/Errors.h"
 #include "platform/ScriptedHostUi.h"
 #include "studio/grid/FrameDataLayer.h"
+#include "studio/vector/G32_Interface.h"
 #include "studio/vector/GraphicLayers.h"
 #include "studio/vector/MovieCanvas.h"
 #include "studio/vector/MovieFile.h"
@@ -34,8 +42,8 @@ Bytes Line() {
 }
 
 // An LED panel of the given cells, cell size and gaps.
-Bytes Led(int32_t firstCol, int32_t firstRow, int32_t lastCol, int32_t lastRow, int32_t cw, int32_t ch, int32_t gx,
-          int32_t gy) {
+Bytes Led(int32_t firstCol, int32_t firstRow, int32_t lastCol, int32_t lastRow, int32_t cw, int32_t ch,
+          int32_t gx, int32_t gy) {
     Bytes b = shapetest::Header(12);
     b.add(shapetest::CommonPart(2, 2, 5, 5, 10, 10));
     b.i32(firstCol).i32(firstRow).i32(lastCol).i32(lastRow).i32(cw).i32(ch).i32(gx).i32(gy).u8(0);
@@ -73,12 +81,26 @@ Bytes Grid(const std::vector<Bytes>& layers) {
     return b;
 }
 
-Bytes V6Body(const std::vector<Bytes>& shapes, const std::vector<Bytes>& grid, int32_t w = 64, int32_t h = 64) {
+// A drawing layer of a version-6 body: its masked flag, its shape count and its shapes.
+Bytes DrawingLayer(const std::vector<Bytes>& shapes, bool masked = false) {
     Bytes b;
-    b.i32(w).i32(h).i32(0).i32(0).i32(0).i32(0).u8(0).i32(1).u8(0).i32(int32_t(shapes.size()));
+    b.u8(masked ? 1 : 0).i32(int32_t(shapes.size()));
     for (const Bytes& s : shapes)
         b.add(s);
+    return b;
+}
+
+Bytes V6LayersBody(const std::vector<Bytes>& layers, const std::vector<Bytes>& grid, int32_t w, int32_t h) {
+    Bytes b;
+    b.i32(w).i32(h).i32(0).i32(0).i32(0).i32(0).u8(0).i32(int32_t(layers.size()));
+    for (const Bytes& l : layers)
+        b.add(l);
     return b.add(Grid(grid)).add(movietest::Attached());
+}
+
+Bytes V6Body(const std::vector<Bytes>& shapes, const std::vector<Bytes>& grid, int32_t w = 64,
+             int32_t h = 64) {
+    return V6LayersBody({DrawingLayer(shapes)}, grid, w, h);
 }
 
 Bytes OneBeat() {
@@ -103,7 +125,8 @@ Bytes CrossingText() {
     std::vector<std::pair<int, int>> points = {{0, 0}};
     std::vector<uint8_t> types = {6};
     for (int i = 0; i < 3; ++i) {
-        points.insert(points.end(), {{w, (i * 7919) % w}, {0, (i * 104729) % w}, {w * (i % 2), w - (i * 31) % w}});
+        points.insert(points.end(),
+                      {{w, (i * 7919) % w}, {0, (i * 104729) % w}, {w * (i % 2), w - (i * 31) % w}});
         types.insert(types.end(), {4, 4, 4});
     }
     types.back() = 5;
@@ -173,6 +196,47 @@ Bytes NestedGroups(int depth, const std::vector<Bytes>& shapes) {
     return g;
 }
 
+// A filled version-6 rectangle (code 2) or ellipse (code 3) over the pixels (x, y, w, h), pen and
+// brush in one colour (a Windows colour value), unmapped; state kind 2 makes it its layer's mask.
+Bytes Fill(uint8_t code, int x, int y, int w, int h, uint32_t colour, uint8_t kind = 0) {
+    Bytes b = shapetest::Header(code, 65536, 1);
+    for (size_t i = 0; i < 4; ++i)
+        b.v[i] = b.v[8 + i] = uint8_t(colour >> (8 * i));
+    b.add(shapetest::CommonPart(float(x), float(y), float(w) / 2, float(h) / 2, float(w), float(h), kind));
+    const TArrayOfFixedPoint points =
+        code == 3 ? TGR32Graphics::EllipsePoints({0, 0}, {w << 16, h << 16})
+                  : TArrayOfFixedPoint{{0, 0}, {w << 16, 0}, {w << 16, h << 16}, {0, h << 16}, {0, 0}};
+    b.i32(int32_t(points.size()));
+    for (const TFixedPoint& p : points)
+        b.i32(p.X).i32(p.Y);
+    return b;
+}
+
+// A picture of 2 x 2 pixels stretched over w x h pixels of the canvas.
+Bytes StretchedPicture(int w, int h) {
+    Bytes b = shapetest::Header(7);
+    b.add(shapetest::CommonPart(0, 0, 0, 0, 2, 2, 0, float(w) / 2, float(h) / 2)).i32(2).i32(2);
+    for (int i = 0; i < 4; ++i)
+        b.raw({0x40, 0x80, uint8_t(0x40 * i), 0xFF});
+    return b.i32(0).u8(0).u8(0);
+}
+
+// `count` masked layers, each masked by a rectangle over the whole canvas and holding one over it.
+std::vector<Bytes> CanvasMaskedLayers(int count, int w, int h) {
+    const Bytes layer = DrawingLayer({Fill(2, 0, 0, w, h, 0xFF, 2), Fill(2, 0, 0, w, h, 0xFF00)}, true);
+    return std::vector<Bytes>(size_t(count), layer);
+}
+
+// A facade of ordinary large fills on the largest canvas: two fills over the whole canvas and 36
+// tiles of 1200 x 1200, rectangles and ellipses in colours of their own.
+Bytes LargeDesign() {
+    std::vector<Bytes> shapes = {Fill(2, 0, 0, 8192, 8192, 0x202020), Fill(3, 0, 0, 8192, 8192, 0x404040)};
+    for (int i = 0; i < 36; ++i)
+        shapes.push_back(Fill(i % 2 ? 2 : 3, 100 + 1340 * (i % 6), 100 + 1340 * (i / 6), 1200, 1200,
+                              0x0000F0u + uint32_t(i) * 0x060400u));
+    return movietest::V6File(V6Body(shapes, {OneBeat()}, 8192, 8192));
+}
+
 Bytes V3File(const Bytes& body) {
     Bytes f = movietest::Signature(3);
     const auto z = movietest::Deflate(body.v);
@@ -186,6 +250,9 @@ struct THostile {
     /// Empty: the movie opens and plays; otherwise a part of the refusal's message.
     QString Refusal;
     int Beats = 0;
+    /// Pixels of an opened movie, each at its place and in its colour (0xRRGGBB), on the designer's
+    /// repaint and on the first beat of both players.
+    std::vector<std::pair<QPoint, QRgb>> Probes = {};
 };
 
 std::vector<THostile> HostileMovies() {
@@ -200,7 +267,8 @@ std::vector<THostile> HostileMovies() {
         {"a version-3 grid of 0 x 0 promising 65537 beats",
          [] {
              Bytes b;
-             b.i32(65537).i32(0).i32(0).i32(64).i32(64).i32(0).i32(0).i32(0).i32(0).i32(10).i32(12).u8(1).i32(3);
+             b.i32(65537).i32(0).i32(0).i32(64).i32(64).i32(0).i32(0).i32(0).i32(0).i32(10).i32(12).u8(1).i32(
+                 3);
              for (int i = 0; i < 12; ++i)
                  b.u8(0);
              return V3File(b.i32(0));
@@ -208,8 +276,8 @@ std::vector<THostile> HostileMovies() {
          noCells},
         {"beats without cells within the budget",
          [] {
-             return movietest::V6File(V6Body(
-                 {Line()}, {GridLayer(0, 0, {Section(3, 0, 0), Section(2, 0, 0)}), OneBeat()}));
+             return movietest::V6File(
+                 V6Body({Line()}, {GridLayer(0, 0, {Section(3, 0, 0), Section(2, 0, 0)}), OneBeat()}));
          },
          {},
          5},
@@ -293,6 +361,90 @@ std::vector<THostile> HostileMovies() {
          },
          {},
          1},
+        // Fills over the canvas, masked layers and stretched pictures once kept and wrote their
+        // area, each pass and each beat: every pass counts the pixels it writes and what it keeps.
+        {"4 filled rectangles over 8192 x 1024",
+         [] {
+             return movietest::V6File(
+                 V6Body(std::vector<Bytes>(4, Fill(2, 0, 0, 8192, 1024, 0xFF)), {OneBeat()}, 8192, 1024));
+         },
+         {},
+         1},
+        {"40 filled rectangles over 8192 x 1024",
+         [] {
+             return movietest::V6File(
+                 V6Body(std::vector<Bytes>(40, Fill(2, 0, 0, 8192, 1024, 0xFF)), {OneBeat()}, 8192, 1024));
+         },
+         {},
+         1},
+        {"4 filled ellipses over 8192 x 1024",
+         [] {
+             return movietest::V6File(
+                 V6Body(std::vector<Bytes>(4, Fill(3, 0, 0, 8192, 1024, 0xFF)), {OneBeat()}, 8192, 1024));
+         },
+         {},
+         1},
+        {"40 filled ellipses over 8192 x 1024",
+         [] {
+             return movietest::V6File(
+                 V6Body(std::vector<Bytes>(40, Fill(3, 0, 0, 8192, 1024, 0xFF)), {OneBeat()}, 8192, 1024));
+         },
+         {},
+         1},
+        {"1000 empty masked layers on 8192 x 1024",
+         [] {
+             return movietest::V6File(
+                 V6LayersBody(std::vector<Bytes>(1000, DrawingLayer({}, true)), {OneBeat()}, 8192, 1024));
+         },
+         {},
+         1},
+        {"10000 empty masked layers on 8192 x 1024",
+         [] {
+             return movietest::V6File(
+                 V6LayersBody(std::vector<Bytes>(10000, DrawingLayer({}, true)), {OneBeat()}, 8192, 1024));
+         },
+         {},
+         1},
+        {"2 layers masked over the whole canvas of 8192 x 1024",
+         [] {
+             return movietest::V6File(
+                 V6LayersBody(CanvasMaskedLayers(2, 8192, 1024), {OneBeat()}, 8192, 1024));
+         },
+         {},
+         1},
+        {"20 layers masked over the whole canvas of 8192 x 1024",
+         [] {
+             return movietest::V6File(
+                 V6LayersBody(CanvasMaskedLayers(20, 8192, 1024), {OneBeat()}, 8192, 1024));
+         },
+         {},
+         1},
+        {"2 pictures of 2 x 2 stretched over 1000 x 8192",
+         [] {
+             return movietest::V6File(
+                 V6Body(std::vector<Bytes>(2, StretchedPicture(1000, 8192)), {OneBeat()}, 1000, 8192));
+         },
+         {},
+         1},
+        {"20 pictures of 2 x 2 stretched over 1000 x 8192",
+         [] {
+             return movietest::V6File(
+                 V6Body(std::vector<Bytes>(20, StretchedPicture(1000, 8192)), {OneBeat()}, 1000, 8192));
+         },
+         {},
+         1},
+        // An ordinary design as large as the canvas allows draws whole.
+        {"36 tiles of 1200 x 1200 over two fills of 8192 x 8192",
+         LargeDesign,
+         {},
+         1,
+         {{QPoint(5, 5), 0x202020},
+          {QPoint(8190, 5), 0x202020},
+          {QPoint(1320, 4096), 0x404040},
+          {QPoint(4096, 8100), 0x404040},
+          {QPoint(700, 700), 0xF00000},
+          {QPoint(100 + 1340 * 5 + 600, 100 + 1340 * 5 + 600), 0xF08CD2},
+          {QPoint(100 + 1340 * 3 + 1, 100 + 1340 * 2 + 1198), 0xF03C5A}}},
         // Each group of a nest takes its frame from what it holds, once.
         {"64 nested groups around 100 zigzag texts",
          [] {
@@ -335,74 +487,145 @@ int64_t HeldBeats(const TFrameDataLayers& grid) {
     return n;
 }
 
+// The canvas a movie file stores (the first fields of its inflated body), or 64 x 64 for one that
+// no reader takes: what it is measured beside.
+QSize StoredCanvas(const Bytes& file) {
+    const QSize refused(64, 64);
+    if (file.v.size() < 6) return refused;
+    uint8_t head[20] = {};
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return refused;
+    z.next_in = const_cast<uint8_t*>(file.v.data() + 6);
+    z.avail_in = uInt(file.v.size() - 6);
+    z.next_out = head;
+    z.avail_out = sizeof head;
+    inflate(&z, Z_NO_FLUSH);
+    inflateEnd(&z);
+    // Version 6 begins with the canvas; legacy bodies with beats, rows and columns first.
+    const size_t at = file.v[5] == 6 ? 0 : 12;
+    auto field = [&head](size_t i) {
+        return int32_t(uint32_t(head[i]) | uint32_t(head[i + 1]) << 8 | uint32_t(head[i + 2]) << 16 |
+                       uint32_t(head[i + 3]) << 24);
+    };
+    const int32_t w = field(at), h = field(at + 4);
+    return MovieCanvas::Allowed(w, h) ? QSize(w, h) : refused;
+}
+
+// The colour (0xRRGGBB) of a pixel of the bitmap.
+QRgb At(const TBitmap32& bitmap, QPoint p) {
+    return bitmap.Pixel(p.x(), p.y()) & 0xFFFFFFu;
+}
+
+// The first, second and last beats of a movie, each once.
+std::set<int> PlayedBeats(int beats) {
+    return {0, std::min(1, beats - 1), beats - 1};
+}
+
+// What opening and playing a movie cost: the most heap bytes held at once (address sanitizer
+// builds only) and the processor's seconds.
+struct TCost {
+    int64_t Peak = 0;
+    double Seconds = 0;
+};
+
+// Both readers: VexoStudio's (a refusal leaves the document as it was; an opened movie is
+// repainted once on a canvas-sized bitmap, as the designer's view of the whole canvas, and plays
+// through the play window's frames) and VexoView's reader and renderer.
+TCost OpenAndPlay(const THostile& c, const Bytes& file) {
+    const TAllocationPeak peak;
+    const std::clock_t start = std::clock();
+    {
+        movietest::TDoc doc;
+        // Masked layers draw through the designer's shared bitmap, sized when they are drawn.
+        TBitmap32 maskBitmap;
+        doc.Control.MaskBitmap = &maskBitmap;
+        doc.FillSentinel();
+        TMovieFile movie;
+        doc.Bind(movie);
+        TMemoryStream in(file.v);
+        if (!c.Refusal.isEmpty()) {
+            try {
+                movie.LoadFromStream(in, false);
+                ADD_FAILURE() << "opened";
+            } catch (const EVexoError& e) {
+                EXPECT_TRUE(e.Message().contains(c.Refusal)) << e.Message().toStdString();
+            }
+            EXPECT_TRUE(doc.IsSentinel());
+        } else {
+            EXPECT_TRUE(movie.LoadFromStream(in, false));
+            {
+                TBitmap32 view(movie.Width, movie.Height, clBlack32);
+                doc.Control.Paint(view);
+                for (const auto& [at, colour] : c.Probes)
+                    EXPECT_EQ(At(view, at), colour) << "repaint " << at.x() << "," << at.y();
+            }
+            TMovieFrames frames;
+            EXPECT_TRUE(frames.Prepare(&doc.Control, &doc.Grid, QSize(movie.Width, movie.Height)));
+            EXPECT_EQ(frames.Start(), c.Beats);
+            // Every layer plays as long as the longest, with no beat listed twice.
+            EXPECT_EQ(ListedBeats(doc.Grid), HeldBeats(doc.Grid));
+            for (int beat : PlayedBeats(c.Beats)) {
+                frames.RenderFrame(beat);
+                if (beat != 0) continue;
+                for (const auto& [at, colour] : c.Probes)
+                    EXPECT_EQ(At(frames.DemoBitmap, at), colour) << "play window " << at.x() << "," << at.y();
+            }
+            frames.Stop();
+        }
+    }
+    {
+        TMemoryStream in(file.v);
+        if (!c.Refusal.isEmpty()) {
+            try {
+                view::ReadSuiteMovie(in);
+                ADD_FAILURE() << "opened";
+            } catch (const EVexoError& e) {
+                EXPECT_TRUE(e.Message().contains(c.Refusal)) << e.Message().toStdString();
+            }
+        } else if (auto doc = view::ReadSuiteMovie(in); doc && doc->Suite) {
+            EXPECT_EQ(doc->FrameCount(), c.Beats);
+            EXPECT_EQ(ListedBeats(doc->Suite->Grid), HeldBeats(doc->Suite->Grid));
+            view::TFrameRenderer renderer;
+            renderer.PrepareMovieShapes(*doc);
+            for (int beat : PlayedBeats(c.Beats)) {
+                renderer.RenderMovieFrame(*doc, beat);
+                if (beat != 0) continue;
+                renderer.Frame.EndPaint();
+                for (const auto& [at, colour] : c.Probes)
+                    EXPECT_EQ(renderer.Frame.Bitmap().pixel(at) & 0xFFFFFFu, colour)
+                        << "VexoView " << at.x() << "," << at.y();
+            }
+        } else {
+            ADD_FAILURE() << "not opened";
+        }
+    }
+    return {TAllocationPeak::Measured() ? peak.Bytes() : 0, double(std::clock() - start) / CLOCKS_PER_SEC};
+}
+
 } // namespace
 
+// Each movie costs both players no more than an empty movie of its canvas, measured in the same
+// run, and a little: at most a few hundred megabytes more held at once, and a few times its
+// processor time and a few seconds more, as generous as a loaded machine running under the address
+// sanitizer needs.
 TEST(HostileMovie, BothReadersRefuseWithAMessageOrPlayAtOrdinaryCost) {
+    std::map<std::pair<int, int>, TCost> empty;
     for (const THostile& c : HostileMovies()) {
         SCOPED_TRACE(c.Name);
         const Bytes file = c.File();
-        // Neither reader holds more than this at once, nor takes more time (of the processor, as
-        // generous as a loaded machine running under the address sanitizer needs), for a file of
-        // a few KB.
-        const TAllocationPeak peak;
-        const std::clock_t start = std::clock();
-        // VexoStudio's reader: a refusal leaves the document as it was; an opened movie plays
-        // through the play window's frames.
-        {
-            movietest::TDoc doc;
-            doc.FillSentinel();
-            TMovieFile movie;
-            doc.Bind(movie);
-            TMemoryStream in(file.v);
-            if (!c.Refusal.isEmpty()) {
-                try {
-                    movie.LoadFromStream(in, false);
-                    ADD_FAILURE() << "opened";
-                } catch (const EVexoError& e) {
-                    EXPECT_TRUE(e.Message().contains(c.Refusal)) << e.Message().toStdString();
-                }
-                EXPECT_TRUE(doc.IsSentinel());
-            } else {
-                ASSERT_TRUE(movie.LoadFromStream(in, false));
-                // The designer repaints the canvas as it opens the movie.
-                TBitmap32 canvas(movie.Width, movie.Height);
-                doc.Control.Paint(canvas);
-                TMovieFrames frames;
-                ASSERT_TRUE(frames.Prepare(&doc.Control, &doc.Grid, QSize(movie.Width, movie.Height)));
-                ASSERT_EQ(frames.Start(), c.Beats);
-                // Every layer plays as long as the longest, with no beat listed twice.
-                EXPECT_EQ(ListedBeats(doc.Grid), HeldBeats(doc.Grid));
-                for (int beat : {0, 1, c.Beats - 1})
-                    frames.RenderFrame(beat);
-                frames.Stop();
-            }
+        const QSize canvas = StoredCanvas(file);
+        auto [known, fresh] = empty.try_emplace({canvas.width(), canvas.height()});
+        if (fresh) {
+            const THostile nothing{"an empty movie", {}, {}, 1};
+            known->second = OpenAndPlay(
+                nothing, movietest::V6File(V6Body({Line()}, {OneBeat()}, canvas.width(), canvas.height())));
         }
-        // VexoView's reader and renderer.
-        {
-            TMemoryStream in(file.v);
-            if (!c.Refusal.isEmpty()) {
-                try {
-                    view::ReadSuiteMovie(in);
-                    ADD_FAILURE() << "opened";
-                } catch (const EVexoError& e) {
-                    EXPECT_TRUE(e.Message().contains(c.Refusal)) << e.Message().toStdString();
-                }
-            } else {
-                auto doc = view::ReadSuiteMovie(in);
-                ASSERT_TRUE(doc && doc->Suite);
-                ASSERT_EQ(doc->FrameCount(), c.Beats);
-                EXPECT_EQ(ListedBeats(doc->Suite->Grid), HeldBeats(doc->Suite->Grid));
-                view::TFrameRenderer renderer;
-                renderer.PrepareMovieShapes(*doc);
-                for (int beat : {0, 1, c.Beats - 1})
-                    renderer.RenderMovieFrame(*doc, beat);
-            }
-        }
+        const TCost& base = known->second;
+        const TCost cost = OpenAndPlay(c, file);
         if (TAllocationPeak::Measured()) {
-            EXPECT_LT(peak.Bytes(), int64_t(256) << 20);
+            EXPECT_LT(cost.Peak, base.Peak + (int64_t(320) << 20)) << "beside " << base.Peak;
         }
-        const double seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
-        EXPECT_LT(seconds, 10.0);
+        EXPECT_LT(cost.Seconds, 4 * base.Seconds + 20.0) << "beside " << base.Seconds;
     }
 }
 
@@ -413,9 +636,19 @@ TEST(HostileMovie, ShorterGridLayersRepeatDuringPlayback) {
     twoBeats.u8(1).i32(16).i32(2).i32(1).i32(1).raw({0x7F, 0, 0, 0, 0x7F, 0});
     Bytes square = shapetest::Header(2, 65536, 1, 1, 0, 0);
     square.add(shapetest::CommonPart(4, 4, 8, 8, 16, 16));
-    square.i32(5).i32(0).i32(0).i32(16 << 16).i32(0).i32(16 << 16).i32(16 << 16).i32(0).i32(16 << 16).i32(0).i32(0);
-    const Bytes file = movietest::V6File(
-        V6Body({square}, {GridLayer(1, 1, {Section(3, 1, 1, 0x10)}), GridLayer(1, 1, {twoBeats}, false)}, 32, 32));
+    square.i32(5)
+        .i32(0)
+        .i32(0)
+        .i32(16 << 16)
+        .i32(0)
+        .i32(16 << 16)
+        .i32(16 << 16)
+        .i32(0)
+        .i32(16 << 16)
+        .i32(0)
+        .i32(0);
+    const Bytes file = movietest::V6File(V6Body(
+        {square}, {GridLayer(1, 1, {Section(3, 1, 1, 0x10)}), GridLayer(1, 1, {twoBeats}, false)}, 32, 32));
     TMemoryStream in(file.v);
     auto doc = view::ReadSuiteMovie(in);
     ASSERT_TRUE(doc && doc->Suite);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "MovieBytes.h"
+#include "platform/Polygons.h"
 #include "view/PlayerRenderer.h"
 
 using namespace view;
@@ -143,4 +144,37 @@ TEST(PlayerRenderer, PicturesShowOrHideByTheirCellAndShapesMoveToTheRectangle) {
     // A dim lit cell shows the picture unchanged; a black cell hides it.
     EXPECT_EQ(img.pixel(5, 5), qRgb(1, 2, 3));
     EXPECT_EQ(img.pixel(25, 5), qRgb(0, 0, 0));
+}
+
+// A frame's shapes share one drawing pass: a filled rectangle past what is left of its budget
+// shows the frame of its box, over what the shapes before it drew.
+TEST(PlayerRenderer, AShapePastTheFramesBudgetShowsTheFrameOfItsBox) {
+    auto rect = [](QRect r, uint32_t colour) {
+        auto s = std::make_unique<TRectangle>(nullptr);
+        for (QPoint p : {r.topLeft(), r.topRight() + QPoint(1, 0), r.bottomRight() + QPoint(1, 1),
+                         r.bottomLeft() + QPoint(0, 1), r.topLeft()}) {
+            s->Points.Raw.push_back(p * 100);
+            s->Points.Pixels.push_back(p);
+        }
+        s->Filled = 1;
+        s->BrushColor = s->PenColor = colour;
+        return s;
+    };
+    for (const bool small : {false, true}) {
+        SCOPED_TRACE(small);
+        TScene scene(1, 1, {0x000});
+        scene.Doc.Shapes.Add(rect(QRect(0, 0, 40, 40), 0x0000FF));
+        scene.Doc.Shapes.Add(rect(QRect(10, 10, 20, 20), 0x00FF00));
+        scene.R.PrepareMovieShapes(scene.Doc);
+        {
+            // Room for the first rectangle's pixels and the second's frame, not its area.
+            TRasterBudget pass(small ? TRasterBudget::PixelWork(40 * 40) + 4 : TRasterBudget::MaxPassWork);
+            scene.R.RenderMovieFrame(scene.Doc, 0);
+        }
+        const QImage img = scene.R.Frame.Bitmap();
+        EXPECT_EQ(img.pixel(5, 5), qRgb(255, 0, 0));
+        EXPECT_EQ(img.pixel(10, 10), qRgb(0, 255, 0));
+        EXPECT_EQ(img.pixel(29, 20), qRgb(0, 255, 0));
+        EXPECT_EQ(img.pixel(20, 20), small ? qRgb(255, 0, 0) : qRgb(0, 255, 0));
+    }
 }
