@@ -382,11 +382,11 @@ void StepsInArea(const TDoublePoint& start, double cx, double cy, double step, i
 } // namespace
 
 bool TDengDaiState::PaintBulb() {
-    // Painting the picture costs its pixels (and those of the disc it is resampled from); it is
+    // Painting the picture costs its pixels, resampled from a disc whose pixels are blended; it is
     // kept until the next rebuild.
     const int64_t pixels = int64_t(BulbSize) * BulbSize;
-    const int64_t work = pixels + (BulbSize < 2 ? 0 : 150 * 150);
-    if (!TRasterBudget::Take(work) || !TRasterBudget::Keep(pixels * int64_t(sizeof(TColor32)))) {
+    const int64_t work = StretchedPixel * pixels + (BulbSize < 2 ? 0 : BlendedPixel * 150 * 150);
+    if (!TRasterBudget::TakePixels(work) || !TRasterBudget::Keep(pixels * int64_t(sizeof(TColor32)))) {
         BulbBitmap.SetSize(0, 0);
         return false;
     }
@@ -508,7 +508,7 @@ void TDengDaiState::DrawBulb(int index, QPoint centre, TBitmap32* bitmap, uint32
     // the pixels drawn there count.
     const int64_t left = int64_t(centre.x()) - BulbSize / 2, top = int64_t(centre.y()) - BulbSize / 2;
     const QRect box = BulbPixels(left, top, w, h, bitmap->ClipRect());
-    if (box.isEmpty() || !TRasterBudget::Take(int64_t(box.width()) * box.height())) return;
+    if (box.isEmpty() || !TRasterBudget::TakePixels(BlendedPixel * box.width() * box.height())) return;
     const TColor32 c = Color32FromWinColor(colour) & 0x00FFFFFFu;
     for (int y = box.top(); y <= box.bottom(); ++y) {
         TColor32* line = bitmap->ScanLine(y);
