@@ -46,10 +46,10 @@ QString LayerName(int n) {
 }
 
 // A new drawing layer as the reader makes them: numbered and named by its place in the file, the
-// last one read being the current one.
+// last one read being the current one. Only the layer read before it was current, so only that one
+// stops being current: a file of many layers is read in time linear in their number.
 std::unique_ptr<TLayer> NewReadLayer(std::vector<std::unique_ptr<TLayer>>& layers) {
-    for (auto& l : layers)
-        l->Current = false;
+    if (!layers.empty()) layers.back()->Current = false;
     auto layer = std::make_unique<TLayer>();
     layer->Number = int32_t(layers.size()) + 1;
     layer->Name = LayerName(layer->Number);
