@@ -155,7 +155,7 @@ TFixedRect FixedBox(const QRect& b) {
 // int32 count, checked against what the stream still holds (each item `itemSize` bytes).
 int32_t ReadCount(TStream& s, int itemSize, const char* what) {
     const int32_t n = s.ReadInt32LE();
-    if (n < 0 || int64_t(n) * itemSize > StreamBytesLeft(s))
+    if (n < 0 || !StreamHolds(s, int64_t(n) * itemSize))
         throw EFormatError(std::string("文件已损坏或被截断：文字图形的") + what + "超出记录");
     return n;
 }
@@ -379,7 +379,7 @@ void TFontGraphic::LoadOldBody(TStream& s) {
 }
 
 void TFontGraphic::ReadLegacyPath(TStream& s) {
-    if (StreamBytesLeft(s) < TLegacyOutline::Size) throw EFormatError("文件已损坏或被截断：文字轮廓超出记录");
+    if (!StreamHolds(s, TLegacyOutline::Size)) throw EFormatError("文件已损坏或被截断：文字轮廓超出记录");
     Skip(s, TLegacyOutline::Size);
     const int32_t n = ReadCount(s, 9, "points");
     TArrayOfPoint ints(static_cast<size_t>(n));

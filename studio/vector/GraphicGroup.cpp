@@ -342,8 +342,7 @@ void TGroup::ReadMembers(TStream& stream, bool newForm) {
     const int32_t n = stream.ReadInt32LE();
     // Every member record starts with a full header, so a count the rest of the stream cannot
     // hold is refused before anything is made.
-    const int64_t left = stream.GetSize() - stream.Position();
-    if (n < 0 || int64_t(n) * TShapeHeader::Size > left)
+    if (n < 0 || !StreamHolds(stream, int64_t(n) * TShapeHeader::Size))
         throw EFormatError("文件已损坏或被截断：组合的成员数超出记录");
     for (int32_t i = 0; i < n; ++i) {
         TShapeHeader header;

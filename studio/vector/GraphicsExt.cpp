@@ -729,7 +729,8 @@ constexpr int32_t MaxLegacyCount = 65536;
 constexpr int32_t MaxLegacyAngle = 36000;
 
 void ReadFixedPoints(TStream& s, int32_t n, TArrayOfFixedPoint& points) {
-    if (n < 0 || int64_t(n) * 8 > StreamBytesLeft(s)) throw EFormatError("文件已损坏或被截断：图形的点数超出记录");
+    if (n < 0 || !StreamHolds(s, int64_t(n) * 8))
+        throw EFormatError("文件已损坏或被截断：图形的点数超出记录");
     TArrayOfFixedPoint read(static_cast<size_t>(n));
     for (auto& p : read) {
         p.X = s.ReadInt32LE();
@@ -1186,7 +1187,7 @@ void TakeBox(TGraphicBase& o, const TFixedRect& b, TArrayOfFixedPoint& points) {
 bool ReadLegacyHundredths(TStream& s, TArrayOfFixedPoint& points) {
     const int32_t n = s.ReadInt32LE();
     if (n <= 0) return false;
-    if (int64_t(n) * 8 > StreamBytesLeft(s)) throw EFormatError("文件已损坏或被截断：图形的点数超出记录");
+    if (!StreamHolds(s, int64_t(n) * 8)) throw EFormatError("文件已损坏或被截断：图形的点数超出记录");
     TArrayOfPoint ints(static_cast<size_t>(n));
     for (auto& p : ints) {
         const int x = s.ReadInt32LE();
@@ -1218,7 +1219,7 @@ void WriteLegacyPoints(TGraphicBase& shape, const TArrayOfFixedPoint& points, TS
 
 void SkipLegacyPath(TStream& s) {
     const int32_t m = s.ReadInt32LE();
-    if (m < 0 || int64_t(m) * 9 > StreamBytesLeft(s)) throw EFormatError("文件已损坏或被截断：路径长度超出记录");
+    if (m < 0 || !StreamHolds(s, int64_t(m) * 9)) throw EFormatError("文件已损坏或被截断：路径长度超出记录");
     uint8_t buffer[4096];
     for (int64_t left = int64_t(m) * 9; left > 0;) {
         const int64_t chunk = std::min<int64_t>(left, sizeof buffer);

@@ -6,13 +6,17 @@
 #include <functional>
 #include <vector>
 
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+
+#include <zlib.h>
 
 #include <gtest/gtest.h>
 
 #include "platform/Errors.h"
 #include "platform/ScriptedHostUi.h"
+#include "platform/WorkFolder.h"
 #include "studio/grid/FrameDataLayer.h"
 #include "studio/vector/GraphicLayers.h"
 #include "studio/vector/MovieCanvas.h"
@@ -83,6 +87,56 @@ Bytes V6Body(const std::vector<Bytes>& shapes, const std::vector<Bytes>& grid, i
 
 Bytes OneBeat() {
     return GridLayer(1, 1, {Section(1, 1, 1, 0x7F)});
+}
+
+// A line in one drawing layer under `layers` empty ones, and one beat.
+Bytes LayeredBody(int32_t layers, int32_t w = 64, int32_t h = 64) {
+    Bytes b;
+    b.i32(w).i32(h).i32(0).i32(0).i32(0).i32(0).u8(0).i32(layers + 1).u8(0).i32(1).add(Line());
+    for (int32_t i = 0; i < layers; ++i)
+        b.u8(0).i32(0);
+    return b.add(Grid({OneBeat()})).add(movietest::Attached());
+}
+
+// A version-6 file whose body is a line, one beat and music of `zeros` zero bytes. The zeros are
+// deflated a megabyte at a time, the compressor's history cleared around each piece, so that one
+// piece's bytes stand for every whole megabyte and a body of gigabytes is made in a moment.
+Bytes MusicOfZeros(int64_t zeros, int32_t w = 64, int32_t h = 64) {
+    Bytes head;
+    head.i32(w).i32(h).i32(0).i32(0).i32(0).i32(0).u8(0).i32(1).u8(0).i32(1).add(Line());
+    head.add(Grid({OneBeat()})).u8(1).i32(9).raw({'m', 'u', 's', 'i', 'c', '.', 'm', 'p', '3'});
+    head.i32(int32_t(zeros));
+    z_stream z{};
+    deflateInit(&z, Z_BEST_COMPRESSION);
+    auto deflated = [&z](const std::vector<uint8_t>& plain) {
+        std::vector<uint8_t> out(compressBound(uLong(plain.size())) + 64);
+        z.next_in = const_cast<Bytef*>(plain.data());
+        z.avail_in = uInt(plain.size());
+        z.next_out = out.data();
+        z.avail_out = uInt(out.size());
+        deflate(&z, Z_FULL_FLUSH);
+        out.resize(out.size() - z.avail_out);
+        return out;
+    };
+    Bytes f = movietest::Signature(6);
+    auto add = [&f](const std::vector<uint8_t>& bytes) { f.v.insert(f.v.end(), bytes.begin(), bytes.end()); };
+    add(deflated(head.v));
+    uLong adler = adler32(1, head.v.data(), uInt(head.v.size()));
+    const std::vector<uint8_t> megabyte(size_t(1) << 20, 0);
+    const std::vector<uint8_t> piece = deflated(megabyte);
+    const uLong pieceAdler = adler32(1, megabyte.data(), uInt(megabyte.size()));
+    int64_t left = zeros;
+    for (; left >= int64_t(megabyte.size()); left -= int64_t(megabyte.size())) {
+        add(piece);
+        adler = adler32_combine(adler, pieceAdler, z_off_t(megabyte.size()));
+    }
+    const std::vector<uint8_t> rest(size_t(left), 0);
+    add(deflated(rest));
+    adler = adler32_combine(adler, adler32(1, rest.data(), uInt(rest.size())), z_off_t(rest.size()));
+    deflateEnd(&z);
+    // An empty final block, then the checksum of the whole body.
+    return f.raw({0x03, 0x00})
+        .raw({uint8_t(adler >> 24), uint8_t(adler >> 16), uint8_t(adler >> 8), uint8_t(adler)});
 }
 
 // A legacy body of one beat of 1 x 1 and one drawing layer of the shapes.
@@ -200,6 +254,14 @@ std::vector<THostile> HostileMovies() {
          },
          {},
          65536},
+        // Each drawing layer read costs the same, however many came before it.
+        {"10000 empty drawing layers", [] { return movietest::V6File(LayeredBody(10000)); }, {}, 1},
+        {"100000 empty drawing layers", [] { return movietest::V6File(LayeredBody(100000)); }, {}, 1},
+        // Music is never held whole; a body that would unpack far beyond any real movie is refused
+        // before its music is inflated.
+        {"music of 200 MB of zeros", [] { return MusicOfZeros(200 << 20); }, {}, 1},
+        {"music of 2000 MB of zeros", [] { return MusicOfZeros(int64_t(2000) << 20); },
+         TMovieFile::TooLargeText()},
         {"an LED panel at row 2147483647",
          [] {
              return movietest::V6File(V6Body({Led(0, 2147483647, 0, 2147483647, 1, 1, 0, 0)}, {OneBeat()}));
@@ -354,6 +416,57 @@ TEST(HostileMovie, BothReadersRefuseWithAMessageOrPlayAtOrdinaryCost) {
         const double seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
         EXPECT_LT(seconds, 10.0);
     }
+}
+
+// Music is taken out of a movie and put back by a save a piece at a time: opening and saving a
+// movie with 64 MB of music holds a few megabytes at once, and the saved movie carries the music
+// as it was.
+TEST(HostileMovie, MusicOpensAndSavesInPieces) {
+    QTemporaryDir dir;
+    const int64_t size = int64_t(64) << 20;
+    const QString path = dir.filePath(QStringLiteral("music.ctl"));
+    {
+        const Bytes file = MusicOfZeros(size);
+        TFileStream out(path, fmCreate);
+        out.WriteBuffer(file.v.data(), int64_t(file.v.size()));
+    }
+    const QString extracted = WorkFolder::ProcessFolder() + QStringLiteral("music.mp3");
+    QFile::remove(extracted);
+    movietest::TDoc doc;
+    TMovieFile movie;
+    doc.Bind(movie);
+    const QString saved = dir.filePath(QStringLiteral("saved.ctl"));
+    {
+        const TAllocationPeak peak;
+        ASSERT_TRUE(movie.LoadFromFile(path, true));
+        ASSERT_EQ(movie.AttachedFile, extracted);
+        TMovieFile out;
+        doc.Bind(out);
+        out.Width = movie.Width;
+        out.Height = movie.Height;
+        out.AttachedFile = movie.AttachedFile;
+        out.SaveToFile(saved);
+        if (TAllocationPeak::Measured()) {
+            EXPECT_LT(peak.Bytes(), int64_t(16) << 20);
+        }
+    }
+    ASSERT_TRUE(QFile::remove(extracted));
+    movietest::TDoc again;
+    TMovieFile back;
+    again.Bind(back);
+    ASSERT_TRUE(back.LoadFromFile(saved, true));
+    ASSERT_EQ(back.AttachedFile, extracted);
+    QFile music(extracted);
+    ASSERT_TRUE(music.open(QIODevice::ReadOnly));
+    EXPECT_EQ(music.size(), size);
+    int64_t nonZero = 0;
+    while (!music.atEnd()) {
+        const QByteArray piece = music.read(1 << 20);
+        nonZero += piece.size() - piece.count('\0');
+    }
+    EXPECT_EQ(nonZero, 0);
+    music.close();
+    QFile::remove(extracted);
 }
 
 // A shorter grid layer repeats while the longest plays: a square lit by a layer of two beats
