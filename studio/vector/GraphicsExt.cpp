@@ -574,6 +574,8 @@ void TGraphicBase::DrawHandles(TBitmap32* bitmap) {
 void TGraphicBase::DrawTypedPath(QPainterPath& path, const TArrayOfPoint& points,
                                  const std::vector<uint8_t>& types) {
     const size_t n = std::min(points.size(), types.size());
+    // Room for every point and a closing line for each: the path does not grow element by element.
+    path.reserve(path.elementCount() + int(std::min<size_t>(2 * n, INT_MAX / 2)));
     QPointF start = path.currentPosition();
     for (size_t i = 0; i < n;) {
         const uint8_t t = types[i];

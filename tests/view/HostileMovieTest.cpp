@@ -196,6 +196,21 @@ Bytes ZigzagShape(uint8_t code) {
     return b.u8(0);                              // the curve flag
 }
 
+// A legacy filled text of `triples` Bézier curves zigzagging as `ZigzagText` does, each 32000 rows
+// high: flattened, every curve of it would become hundreds of points.
+Bytes CurvyText(int triples, int step = 31) {
+    constexpr int high = 32000;
+    Bytes b = shapetest::Header(10, 65536, 1);
+    b.i32(1 + 3 * triples).i32(0).i32(0);
+    for (int i = 0, x = 0; i < triples; ++i, x += 3 * step)
+        for (int k = 1; k <= 3; ++k)
+            b.i32((x + k * step) * 100).i32(((i + k) % 2) * high * 100);
+    b.i32(1 + 3 * triples).u8(6);
+    for (int i = 0; i < 3 * triples; ++i)
+        b.u8(4);
+    return b.i32(0);
+}
+
 // `depth` legacy groups one inside the other around the shapes.
 Bytes NestedGroups(int depth, const std::vector<Bytes>& shapes) {
     Bytes g = shapetest::Header(9).i32(int32_t(shapes.size()));
@@ -262,6 +277,16 @@ std::vector<THostile> HostileMovies() {
         {"music of 200 MB of zeros", [] { return MusicOfZeros(200 << 20); }, {}, 1},
         {"music of 2000 MB of zeros", [] { return MusicOfZeros(int64_t(2000) << 20); },
          TMovieFile::TooLargeText()},
+        // Outlines past one file's bound of the work of finding their areas cost no more than their
+        // points, however many curves they flatten into, and a nest of groups asks each once.
+        {"64 nested groups around 100 texts of 1023 curves",
+         [] { return V3File(LegacyBody({NestedGroups(64, std::vector<Bytes>(100, CurvyText(341)))})); },
+         {},
+         1},
+        {"64 nested groups around 1000 texts of 1023 curves",
+         [] { return V3File(LegacyBody({NestedGroups(64, std::vector<Bytes>(1000, CurvyText(341)))})); },
+         {},
+         1},
         {"an LED panel at row 2147483647",
          [] {
              return movietest::V6File(V6Body({Led(0, 2147483647, 0, 2147483647, 1, 1, 0, 0)}, {OneBeat()}));
