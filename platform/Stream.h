@@ -30,6 +30,9 @@ public:
     void SetPosition(int64_t pos) { Seek(pos, TSeekOrigin::soBeginning); }
     /// Bytes between the position and the end (0 when the position lies past the end).
     int64_t Remaining();
+    /// Whether at least `count` bytes lie between the position and the end. A stream that learns
+    /// its end only by reading on (an inflating stream) reads ahead as far as the question needs.
+    virtual bool Holds(int64_t count) { return count <= Remaining(); }
 
     void ReadBuffer(void* buffer, int64_t count);
     void WriteBuffer(const void* buffer, int64_t count);

@@ -13,6 +13,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -713,13 +714,29 @@ void TMainFrm::RefreshLayerList() {
     LayerListUpdating = true;
     CheckListBox1->setUpdatesEnabled(false);
     CheckListBox1->clear();
+    // Each item is complete before it joins the list, and the current layers are selected in one
+    // step as runs of rows: a change of an item already listed makes the list lay out its rows
+    // again, which for many layers would take time growing with the square of their number.
+    QItemSelection current;
+    int run = -1;
+    auto endRun = [&](int last) {
+        if (run >= 0)
+            current.select(CheckListBox1->model()->index(run, 0), CheckListBox1->model()->index(last, 0));
+        run = -1;
+    };
     for (int i = 0; i < control->GetCount(); ++i) {
         TLayer* layer = control->GetLayer(i);
-        auto* item = new QListWidgetItem(layer->GetName(), CheckListBox1);
+        auto* item = new QListWidgetItem(layer->GetName());
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(layer->Visible ? Qt::Checked : Qt::Unchecked);
-        item->setSelected(layer->Current);
+        CheckListBox1->addItem(item);
+        if (!layer->Current)
+            endRun(i - 1);
+        else if (run < 0)
+            run = i;
     }
+    endRun(control->GetCount() - 1);
+    CheckListBox1->selectionModel()->select(current, QItemSelectionModel::Select);
     CheckListBox1->setUpdatesEnabled(true);
     LayerListUpdating = false;
 }

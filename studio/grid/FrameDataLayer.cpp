@@ -15,8 +15,7 @@ constexpr int64_t kMinSectionBytes = 1 + 4 + 4;
 constexpr int64_t kMinLayerBytes = 5 * 4 + 1 + 1 + 4 + 4 + 4 + 1;
 
 void CheckCount(int64_t count, int64_t unitBytes, TStream& stream) {
-    if (count < 0 || (unitBytes > 0 && count > StreamBytesLeft(stream) / unitBytes))
-        throw EFormatError(kCorrupt);
+    if (count < 0 || (unitBytes > 0 && !StreamHolds(stream, count * unitBytes))) throw EFormatError(kCorrupt);
 }
 } // namespace
 

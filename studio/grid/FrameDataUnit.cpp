@@ -63,6 +63,14 @@ int64_t StreamBytesLeft(TStream& stream) {
     }
 }
 
+bool StreamHolds(TStream& stream, int64_t bytes) {
+    try {
+        return stream.Holds(bytes);
+    } catch (const EVexoError&) {
+        return true;
+    }
+}
+
 // ---------------------------------------------------------------- TFrameData
 
 namespace {
@@ -494,7 +502,8 @@ void TSection::LoadFromStream(TStream& stream, int rows, int cols, int64_t* empt
         // A stream may promise more beats than it holds: check before allocating anything.
         const __int128 bytes = __int128(r) * c * 3 * n;
         if (r > 0 && c > 0) {
-            if (bytes > StreamBytesLeft(stream)) throw EFormatError("文件格式错误");
+            if (bytes > std::numeric_limits<int64_t>::max() || !StreamHolds(stream, int64_t(bytes)))
+                throw EFormatError("文件格式错误");
         } else {
             int64_t own = MaxEmptyBeats;
             int64_t& left = emptyBeatsLeft ? *emptyBeatsLeft : own;

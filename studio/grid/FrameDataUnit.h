@@ -61,6 +61,9 @@ constexpr int64_t MaxGridCells = int64_t(1) << 24;
 /// The bytes a stream still holds, or the largest value when the stream cannot tell
 /// (a forward-only reader). Readers check promised sizes against it before allocating.
 int64_t StreamBytesLeft(TStream& stream);
+/// Whether the stream still holds `bytes` bytes (`TStream::Holds`); true when it cannot tell, as
+/// `StreamBytesLeft` takes it. Readers check promised sizes with it before allocating.
+bool StreamHolds(TStream& stream, int64_t bytes);
 
 /// One beat: a grid of Rows x Cols cells, three bytes per cell, row-major (cell (r, c) starts at
 /// byte (c + r * Cols) * 3). A beat normally owns its cells, either bytes of its own or, for a

@@ -122,13 +122,57 @@ private:
     }
 };
 
-// The budget of the file being read on this thread, if any.
+// The budget of the file being read on this thread, if any, and the number of the last read begun.
 thread_local TFontGraphic::TReadBudget* ReadBudget = nullptr;
+thread_local uint64_t LastRead = 0;
+
+// Points the flattening of one curve may make: Qt halves a curve at most nine times.
+constexpr int64_t MaxCurvePoints = 512;
+
+// What finding an outline's area costs at least, read from its path before anything is flattened:
+// the scan lines its edges cross, a curve counted as the line between its ends (it crosses at
+// least those), and the points flattening its curves may make.
+struct TOutlineCost {
+    int64_t Rows = 0;
+    int64_t CurvePoints = 0;
+};
+
+TOutlineCost OutlineCost(const QPainterPath& path) {
+    TOutlineCost cost;
+    int64_t y = 0;
+    const int n = path.elementCount();
+    for (int i = 0; i < n; ++i) {
+        QPainterPath::Element e = path.elementAt(i);
+        if (e.type == QPainterPath::CurveToElement) {
+            if (i + 2 >= n) break;
+            e = path.elementAt(i += 2);
+            cost.CurvePoints += MaxCurvePoints;
+        }
+        const int64_t to = qRound64(e.y);
+        if (e.type != QPainterPath::MoveToElement) cost.Rows += std::abs(to - y);
+        y = to;
+    }
+    return cost;
+}
+
+// The box of an outline's curves: its polygon's box, found without flattening it (where a curve
+// bends outwards the two may differ by a pixel).
+QRect CurveBox(const QPainterPath& path) {
+    const QRectF b = path.boundingRect();
+    return QRect(QPoint(qRound(b.left()), qRound(b.top())), QPoint(qRound(b.right()), qRound(b.bottom())));
+}
 
 // The box of the pixels an outline fills (alternate rule); empty for no area. Outlines whose
 // scan lines would cost more than one outline or the file being read may take (no text comes
-// near either) count as their polygon's box.
+// near either) count as their polygon's box. What an outline costs at least is weighed before it
+// is flattened, so that an outline past either bound costs no more than reading its points.
 QRect FilledBox(const QPainterPath& path) {
+    const TOutlineCost least = OutlineCost(path);
+    if (least.Rows > TFontGraphic::MaxFillRows) return CurveBox(path);
+    if (ReadBudget) {
+        if (least.Rows + least.CurvePoints > ReadBudget->Left) return CurveBox(path);
+        ReadBudget->Left -= least.CurvePoints;
+    }
     const QPolygon polygon = path.toFillPolygon().toPolygon();
     const QRect box = polygon.boundingRect();
     if (Oversized(box)) return box;
@@ -159,7 +203,7 @@ TFixedRect FixedBox(const QRect& b) {
 // int32 count, checked against what the stream still holds (each item `itemSize` bytes).
 int32_t ReadCount(TStream& s, int itemSize, const char* what) {
     const int32_t n = s.ReadInt32LE();
-    if (n < 0 || int64_t(n) * itemSize > StreamBytesLeft(s))
+    if (n < 0 || !StreamHolds(s, int64_t(n) * itemSize))
         throw EFormatError(std::string("文件已损坏或被截断：文字图形的") + what + "超出记录");
     return n;
 }
@@ -207,12 +251,16 @@ std::vector<uint8_t> RegionData(const QRegion& region) {
     return data;
 }
 
-TFontGraphic::TReadBudget::TReadBudget() : Outer(ReadBudget) {
+TFontGraphic::TReadBudget::TReadBudget() : Read(++LastRead), Outer(ReadBudget) {
     ReadBudget = this;
 }
 
 TFontGraphic::TReadBudget::~TReadBudget() {
     ReadBudget = Outer;
+}
+
+uint64_t TFontGraphic::TReadBudget::CurrentRead() {
+    return ReadBudget ? ReadBudget->Read : 0;
 }
 
 TFontGraphic::TFontGraphic(TLayerCollection* lc) : TGraphicBase(lc), Points(this) {
@@ -385,7 +433,7 @@ void TFontGraphic::LoadOldBody(TStream& s) {
 }
 
 void TFontGraphic::ReadLegacyPath(TStream& s) {
-    if (StreamBytesLeft(s) < TLegacyOutline::Size) throw EFormatError("文件已损坏或被截断：文字轮廓超出记录");
+    if (!StreamHolds(s, TLegacyOutline::Size)) throw EFormatError("文件已损坏或被截断：文字轮廓超出记录");
     Skip(s, TLegacyOutline::Size);
     const int32_t n = ReadCount(s, 9, "points");
     TArrayOfPoint ints(static_cast<size_t>(n));

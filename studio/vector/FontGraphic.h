@@ -57,9 +57,11 @@ public:
     /// Whether that area holds the pixel (what a hit test asks).
     static bool PathRegionContains(const TArrayOfPoint& points, const std::vector<uint8_t>& types, QPoint p);
     /// While one lives, the legacy outlines read on this thread share one budget of scan-line work
-    /// for finding their areas (one file's read): an outline beyond what is left, like one beyond
-    /// `MaxFillRows` alone, counts as its polygon's box. Only the shape's frame (position, size,
+    /// for finding their areas (one file's read), the points their curves may flatten into
+    /// included: an outline beyond what is left, like one beyond `MaxFillRows` alone, counts as
+    /// its polygon's box, found without flattening it. Only the shape's frame (position, size,
     /// pivot) comes from that box, so an untransformed outline draws the same pixels either way.
+    /// The legacy groups read in it take their box once too (`TGroup::GetBounds`).
     class TReadBudget {
     public:
         TReadBudget();
@@ -70,8 +72,12 @@ public:
         static constexpr int64_t MaxFileRows = int64_t(1) << 24;
         /// What is left.
         int64_t Left = MaxFileRows;
+        /// The number of the read under way on this thread (each budget made has its own); 0 when
+        /// none is.
+        static uint64_t CurrentRead();
 
     private:
+        uint64_t Read;
         TReadBudget* Outer;
     };
     /// Scan-line work (lines crossed, counted once per edge) one outline's area may take.

@@ -41,7 +41,7 @@ void ReadPicturePixels(TStream& s, TBitmap32& bitmap, int64_t maxPixels) {
     if (w < 0 || h < 0) throw EFormatError("文件已损坏：图片大小为负数");
     if (w > TBitmap32::MaxSide || h > TBitmap32::MaxSide || int64_t(w) * h > maxPixels)
         throw EFormatError("文件已损坏：图片太大");
-    if (int64_t(w) * h * 4 > StreamBytesLeft(s)) throw EFormatError("文件已损坏或被截断：图片超出记录");
+    if (!StreamHolds(s, int64_t(w) * h * 4)) throw EFormatError("文件已损坏或被截断：图片超出记录");
     TBitmap32 read(w, h);
     std::vector<uint8_t> row(size_t(w) * 4);
     for (int y = 0; y < h; ++y) {

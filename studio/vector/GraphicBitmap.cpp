@@ -224,7 +224,7 @@ void TGraphicBitmap::LoadOldBody(TStream& s) {
     const int32_t left = s.ReadInt32LE(), top = s.ReadInt32LE();
     const int32_t width = s.ReadInt32LE(), height = s.ReadInt32LE();
     const int32_t n = s.ReadInt32LE();
-    if (n < 0 || n > StreamBytesLeft(s)) throw EFormatError("文件已损坏或被截断：图片数据超出记录");
+    if (n < 0 || !StreamHolds(s, n)) throw EFormatError("文件已损坏或被截断：图片数据超出记录");
     std::vector<uint8_t> data(static_cast<size_t>(n));
     if (n > 0) s.ReadBuffer(data.data(), n);
     const uint32_t outer = s.ReadUInt32LE();

@@ -8,6 +8,7 @@
 
 #include "platform/Errors.h"
 #include "studio/vector/GraphicBaseFactory.h"
+#include "studio/vector/FontGraphic.h"
 #include "studio/vector/GraphicBitmap.h"
 #include "studio/vector/LEDGraphic.h"
 
@@ -236,6 +237,13 @@ void TGroup::SetCached(bool on, TBitmap32* bitmap) {
 }
 
 void TGroup::GetBounds(TFixedRect& rect) {
+    if (const uint64_t read = TFontGraphic::TReadBudget::CurrentRead(); read != 0 && ReadBox.Read == read) {
+        TCanvasScope inCanvas(*this);
+        if (ReadBox.Matrix == Transformation.Matrix) {
+            rect = ReadBox.Rect;
+            return;
+        }
+    }
     TFixedRect b;
     if (MembersBounds(Children, b)) rect = b;
 }
@@ -342,8 +350,7 @@ void TGroup::ReadMembers(TStream& stream, bool newForm) {
     const int32_t n = stream.ReadInt32LE();
     // Every member record starts with a full header, so a count the rest of the stream cannot
     // hold is refused before anything is made.
-    const int64_t left = stream.GetSize() - stream.Position();
-    if (n < 0 || int64_t(n) * TShapeHeader::Size > left)
+    if (n < 0 || !StreamHolds(stream, int64_t(n) * TShapeHeader::Size))
         throw EFormatError("文件已损坏或被截断：组合的成员数超出记录");
     for (int32_t i = 0; i < n; ++i) {
         TShapeHeader header;
@@ -383,6 +390,13 @@ void TGroup::LoadOldBody(TStream& stream) {
     for (TGraphicBase* m : Children)
         m->SetPosition({m->Position.X - Position.X, m->Position.Y - Position.Y});
     UpdateTransformation();
+    // The members kept their places on the canvas: the box holds where the group now is, and the
+    // groups around it take it from here (a nest of groups asks each member once, not once for
+    // every level above it).
+    if (const uint64_t read = TFontGraphic::TReadBudget::CurrentRead()) {
+        TCanvasScope inCanvas(*this);
+        ReadBox = {read, Transformation.Matrix, b};
+    }
 }
 
 void TGroup::SaveOldRecord(TStream& stream) {

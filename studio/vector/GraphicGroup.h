@@ -66,7 +66,9 @@ public:
     void DrawFrame(const TFrameDataLayers* gridLayers, int beat, TBitmap32* bitmap) override;
     /// The group's cache flag; each member is drawn once in colour 255 and its cache set.
     void SetCached(bool on, TBitmap32* bitmap) override;
-    /// The union of the members' bounds; without members the rectangle is left as passed.
+    /// The union of the members' bounds; without members the rectangle is left as passed. While
+    /// a file is read, a legacy group keeps the box it took at its place, so that the groups
+    /// around it take it from there rather than asking its members again.
     void GetBounds(TFixedRect& rect) override;
     /// The union of the members' region boxes; without members the rectangle is left as passed.
     void GetRegionBox(QRect& rect) override;
@@ -97,6 +99,15 @@ public:
 private:
     /// Reads int32 n and n shape records of one form.
     void ReadMembers(TStream& stream, bool newForm);
+
+    /// The box a legacy group took when it was read, with the read (`TFontGraphic::TReadBudget`)
+    /// and the canvas matrix it holds for.
+    struct TReadBox {
+        uint64_t Read = 0;
+        TFloatMatrix Matrix{};
+        TFixedRect Rect;
+    };
+    TReadBox ReadBox;
 };
 
 /// A planar homography mapping the source rectangle (`SrcRect`) onto the quadrilateral of the four

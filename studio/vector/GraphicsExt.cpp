@@ -581,6 +581,8 @@ void TGraphicBase::DrawHandles(TBitmap32* bitmap) {
 void TGraphicBase::DrawTypedPath(QPainterPath& path, const TArrayOfPoint& points,
                                  const std::vector<uint8_t>& types) {
     const size_t n = std::min(points.size(), types.size());
+    // Room for every point and a closing line for each: the path does not grow element by element.
+    path.reserve(path.elementCount() + int(std::min<size_t>(2 * n, INT_MAX / 2)));
     QPointF start = path.currentPosition();
     for (size_t i = 0; i < n;) {
         const uint8_t t = types[i];
@@ -736,7 +738,7 @@ constexpr int32_t MaxLegacyCount = 65536;
 constexpr int32_t MaxLegacyAngle = 36000;
 
 void ReadFixedPoints(TStream& s, int32_t n, TArrayOfFixedPoint& points) {
-    if (n < 0 || int64_t(n) * 8 > StreamBytesLeft(s))
+    if (n < 0 || !StreamHolds(s, int64_t(n) * 8))
         throw EFormatError("文件已损坏或被截断：图形的点数超出记录");
     TArrayOfFixedPoint read(static_cast<size_t>(n));
     for (auto& p : read) {
@@ -1174,7 +1176,7 @@ void TakeBox(TGraphicBase& o, const TFixedRect& b, TArrayOfFixedPoint& points) {
 bool ReadLegacyHundredths(TStream& s, TArrayOfFixedPoint& points) {
     const int32_t n = s.ReadInt32LE();
     if (n <= 0) return false;
-    if (int64_t(n) * 8 > StreamBytesLeft(s)) throw EFormatError("文件已损坏或被截断：图形的点数超出记录");
+    if (!StreamHolds(s, int64_t(n) * 8)) throw EFormatError("文件已损坏或被截断：图形的点数超出记录");
     TArrayOfPoint ints(static_cast<size_t>(n));
     for (auto& p : ints) {
         const int x = s.ReadInt32LE();
@@ -1206,8 +1208,7 @@ void WriteLegacyPoints(TGraphicBase& shape, const TArrayOfFixedPoint& points, TS
 
 void SkipLegacyPath(TStream& s) {
     const int32_t m = s.ReadInt32LE();
-    if (m < 0 || int64_t(m) * 9 > StreamBytesLeft(s))
-        throw EFormatError("文件已损坏或被截断：路径长度超出记录");
+    if (m < 0 || !StreamHolds(s, int64_t(m) * 9)) throw EFormatError("文件已损坏或被截断：路径长度超出记录");
     uint8_t buffer[4096];
     for (int64_t left = int64_t(m) * 9; left > 0;) {
         const int64_t chunk = std::min<int64_t>(left, sizeof buffer);

@@ -28,10 +28,10 @@ constexpr int kSignatureSize = 6;
 constexpr int64_t kMinShapeRecord = TShapeHeader::Size + 90;
 // The smallest drawing layer: masked byte and shape count.
 constexpr int64_t kMinLayerRecord = 5;
-// zlib cannot expand data by more than about 1032 times.
-constexpr int64_t kMaxInflateRatio = 1032;
 // Longest attached file name taken from a file.
 constexpr int32_t kMaxNameLength = 4096;
+// The attached file is copied out of the body in pieces of this size.
+constexpr int64_t kMusicPiece = TInflateStream::Piece;
 
 QString Corrupt(const QString& why) {
     return QStringLiteral("文件格式错误：") + why;
@@ -47,10 +47,10 @@ QString LayerName(int n) {
 }
 
 // A new drawing layer as the reader makes them: numbered and named by its place in the file, the
-// last one read being the current one.
+// last one read being the current one. Only the layer read before it was current, so only that one
+// stops being current: a file of many layers is read in time linear in their number.
 std::unique_ptr<TLayer> NewReadLayer(std::vector<std::unique_ptr<TLayer>>& layers) {
-    for (auto& l : layers)
-        l->Current = false;
+    if (!layers.empty()) layers.back()->Current = false;
     auto layer = std::make_unique<TLayer>();
     layer->Number = int32_t(layers.size()) + 1;
     layer->Name = LayerName(layer->Number);
@@ -80,7 +80,22 @@ struct TMovieFile::TReadResult {
     bool HasControlFlag = false;
     std::vector<std::unique_ptr<TLayer>> Layers;
     TFrameDataLayers Grid;
+    /// The attached-file part, when it was asked for and read.
+    bool AttachedRead = false;
+    uint8_t HasAttachedFile = 0;
+    QString AttachedFile;
+    /// The music file this read wrote: removed again unless the read replaces the document, so
+    /// that a refused movie leaves no file of it behind.
+    QString Written;
+    ~TReadResult() {
+        if (!Written.isEmpty()) QFile::remove(Written);
+    }
 };
+
+QString TMovieFile::TooLargeText() {
+    return QStringLiteral("动画文件解压后的内容超过%1 MB（图形、网格程序和附带的音乐合计），无法打开")
+        .arg(MaxPlainBody >> 20);
+}
 
 int TMovieFile::ReadSignature(TStream& stream) {
     uint8_t b[kSignatureSize];
@@ -134,60 +149,28 @@ bool TMovieFile::LoadFromStream(TMemoryStream& stream, bool withAttachedFile) {
 }
 
 namespace {
-// Inflates the rest of the stream, telling `progress` (when given) how much of it was used.
-std::unique_ptr<TMemoryStream> InflateRest(TStream& stream, TProgressDisplay* progress) {
-    const int64_t packed = stream.Remaining();
-    std::vector<uint8_t> in(size_t(std::max<int64_t>(packed, 0)));
-    stream.ReadBuffer(in.data(), int64_t(in.size()));
-    const int64_t limit = std::min(TMovieFile::MaxPlainBody, std::max<int64_t>(packed, 1) * kMaxInflateRatio);
-    // The output grows with what the compressed bytes really produce, so no stored size makes
-    // the reader allocate.
-    std::vector<uint8_t> out;
-    z_stream z{};
-    if (inflateInit(&z) != Z_OK) throw EFormatError(Corrupt(QStringLiteral("无法解压动画数据")));
-    z.next_in = in.data();
-    z.avail_in = uInt(in.size());
-    int rc = Z_OK;
-    while (rc == Z_OK) {
-        const size_t done = out.size();
-        if (int64_t(done) >= limit) {
-            inflateEnd(&z);
-            throw EFormatError(Corrupt(QStringLiteral("动画数据过大")));
-        }
-        const size_t chunk = size_t(std::min<int64_t>(limit - int64_t(done), 1 << 20));
-        out.resize(done + chunk);
-        z.next_out = out.data() + done;
-        z.avail_out = uInt(chunk);
-        rc = inflate(&z, Z_NO_FLUSH);
-        out.resize(done + (chunk - z.avail_out));
-        if (progress && !in.empty()) progress->Report(int((in.size() - z.avail_in) * 100 / in.size()));
-    }
-    inflateEnd(&z);
-    // A stream that ends early (Z_BUF_ERROR: no more input) keeps what it gave; the body's reader
-    // then finds out whether it is whole. Damaged data is refused here.
-    if (rc != Z_STREAM_END && rc != Z_BUF_ERROR)
-        throw EFormatError(Corrupt(QStringLiteral("动画数据已损坏")));
-    return std::make_unique<TMemoryStream>(std::move(out));
-}
-
+// The body after the signature, inflated as it is read, with the busy cursor and the progress of
+// the file's bytes used.
+struct TBodyRead {
+    TBodyRead(TStream& stream, HostUi* ui)
+        : Busy(ui), Progress(ui), Body(stream, TMovieFile::MaxPlainBody, TMovieFile::TooLargeText(),
+                                       [this](int percent) { Progress.Report(percent); }) {}
+    TBusyCursor Busy;
+    TProgressDisplay Progress;
+    TInflateStream Body;
+};
 } // namespace
-
-std::unique_ptr<TMemoryStream> TMovieFile::Inflate(TStream& stream) {
-    return InflateRest(stream, nullptr);
-}
 
 void TMovieFile::ReadBodyV1(TStream& stream, bool noLength) {
     RequireBindings();
-    TBusyCursor busy(Ui);
-    TProgressDisplay progress(Ui);
     if (!noLength) stream.ReadInt32LE(); // the plain length is not needed: the body tells its end
-    auto body = InflateRest(stream, &progress);
+    TBodyRead in(stream, Ui);
     TReadResult read;
-    ReadLegacy(*body, read);
+    ReadLegacy(in.Body, read);
     Replace(read);
 }
 
-void TMovieFile::ReadLegacy(TMemoryStream& body, TReadResult& out) {
+void TMovieFile::ReadLegacy(TStream& body, TReadResult& out) {
     // However many text outlines the file holds, finding their areas takes one file's budget.
     TFontGraphic::TReadBudget outlines;
     const int32_t n = body.ReadInt32LE();
@@ -220,7 +203,7 @@ void TMovieFile::ReadLegacy(TMemoryStream& body, TReadResult& out) {
     const int64_t beatBytes = int64_t(rows) * cols * 2;
     // A grid without cells holds beats of no bytes: their count is bounded on its own.
     if (beatBytes == 0 && n > TSection::MaxEmptyBeats) throw EFormatError(TSection::TooManyEmptyBeats());
-    if (beatBytes > 0 && n > body.Remaining() / beatBytes)
+    if (beatBytes > 0 && !body.Holds(int64_t(n) * beatBytes))
         throw EFormatError(Corrupt(QStringLiteral("节拍数超过文件所含的数据")));
     TSection* section = layer->CurrentSection();
     for (int32_t i = 0; i < n; ++i) {
@@ -230,12 +213,12 @@ void TMovieFile::ReadLegacy(TMemoryStream& body, TReadResult& out) {
     }
 
     const int32_t layers = body.ReadInt32LE();
-    if (layers < 0 || layers > body.Remaining() / 4)
+    if (layers < 0 || !body.Holds(int64_t(layers) * 4))
         throw EFormatError(Corrupt(QStringLiteral("图层数不对")));
     for (int32_t l = 0; l < layers; ++l) {
         auto drawing = NewReadLayer(out.Layers);
         const int32_t shapes = body.ReadInt32LE();
-        if (shapes < 0 || shapes > body.Remaining() / TShapeHeader::Size)
+        if (shapes < 0 || !body.Holds(int64_t(shapes) * TShapeHeader::Size))
             throw EFormatError(Corrupt(QStringLiteral("图形数不对")));
         for (int32_t s = 0; s < shapes; ++s) {
             TShapeHeader header;
@@ -249,15 +232,13 @@ void TMovieFile::ReadLegacy(TMemoryStream& body, TReadResult& out) {
 
 void TMovieFile::ReadBodyV6(TStream& stream, bool withAttachedFile) {
     RequireBindings();
-    TBusyCursor busy(Ui);
-    TProgressDisplay progress(Ui);
-    auto body = InflateRest(stream, &progress);
+    TBodyRead in(stream, Ui);
     TReadResult read;
-    ReadV6(*body, withAttachedFile, read);
+    ReadV6(in.Body, withAttachedFile, read);
     Replace(read);
 }
 
-void TMovieFile::ReadV6(TMemoryStream& body, bool withAttachedFile, TReadResult& out) {
+void TMovieFile::ReadV6(TStream& body, bool withAttachedFile, TReadResult& out) {
     out.Width = body.ReadInt32LE();
     out.Height = body.ReadInt32LE();
     for (int32_t& b : out.Bounds)
@@ -265,7 +246,7 @@ void TMovieFile::ReadV6(TMemoryStream& body, bool withAttachedFile, TReadResult&
     out.ControlFlag = body.ReadByte();
     out.HasControlFlag = true;
     const int32_t layers = body.ReadInt32LE();
-    if (layers > body.Remaining() / kMinLayerRecord)
+    if (layers > 0 && !body.Holds(int64_t(layers) * kMinLayerRecord))
         throw EFormatError(Corrupt(QStringLiteral("图层数不对")));
     // A body without drawing layers shows the default canvas, whatever it stores; any other
     // stored canvas must be one the designer can make.
@@ -280,7 +261,7 @@ void TMovieFile::ReadV6(TMemoryStream& body, bool withAttachedFile, TReadResult&
         const bool masked = body.ReadByte() != 0;
         drawing->SetMasked(masked);
         const int32_t shapes = body.ReadInt32LE();
-        if (shapes < 0 || shapes > body.Remaining() / kMinShapeRecord)
+        if (shapes < 0 || !body.Holds(int64_t(shapes) * kMinShapeRecord))
             throw EFormatError(Corrupt(QStringLiteral("图形数不对")));
         for (int32_t s = 0; s < shapes; ++s) {
             TShapeHeader header;
@@ -303,51 +284,90 @@ void TMovieFile::ReadV6(TMemoryStream& body, bool withAttachedFile, TReadResult&
     }
     if (layers <= 0) out.Layers.clear();
     out.Grid.LoadFromStream(body);
-    if (withAttachedFile) {
-        try {
-            ReadAttachedFile(body);
-        } catch (const EVexoError& e) {
-            // The music is carried along, not needed: the movie still counts as loaded.
-            qWarning("movie: attached file not read: %s", e.what());
-        }
+    ReadAttachedFile(body, withAttachedFile, out);
+}
+
+namespace {
+// The attached-file part up to its data: the flag, the stored name made bare (empty when there is
+// none or it is of no use) and the data length (0 when the part ends before it). Nothing more of
+// the body is read once the part is found without a usable name; a part cut short reads as far as
+// it goes.
+void ReadAttachedHeader(TStream& body, uint8_t& flag, QString& name, int32_t& length) {
+    try {
+        flag = body.ReadByte();
+        const int32_t n = body.ReadInt32LE();
+        if (flag == 0 || n <= 0 || n > kMaxNameLength || !body.Holds(n)) return;
+        QByteArray stored(n, Qt::Uninitialized);
+        body.ReadBuffer(stored.data(), n);
+        name = BareFileName(Gbk::Decode(stored));
+        if (!name.isEmpty()) length = body.ReadInt32LE();
+    } catch (const EReadError&) {
     }
 }
 
-void TMovieFile::ReadAttachedFile(TMemoryStream& body) {
-    HasAttachedFile = body.ReadByte();
-    const int32_t n = body.ReadInt32LE();
-    if (HasAttachedFile == 0 || n <= 0) return;
-    if (n > kMaxNameLength || n > body.Remaining()) throw EFormatError("文件已损坏：附带文件的名称超出范围");
-    QByteArray stored(n, Qt::Uninitialized);
-    body.ReadBuffer(stored.data(), n);
-    const QString name = BareFileName(Gbk::Decode(stored));
-    if (name.isEmpty()) throw EFormatError("文件已损坏：附带文件的名称无法使用");
-    const QString path = WorkFolder::ProcessFolder() + name;
-    AttachedFile = path;
-    const int32_t m = body.ReadInt32LE();
-    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink() || m <= 0) return;
-    if (m > body.Remaining()) {
-        AttachedFile.clear();
-        throw EFormatError("文件已损坏或被截断：附带的文件不完整");
-    }
+// Copies `length` bytes of the body into a new file at `path`, a piece at a time. False, with no
+// file left, when the body holds fewer or the file cannot be written; damaged data raises (the file
+// removed).
+bool CopyOut(TStream& body, const QString& path, int64_t length) {
     // Created only when nothing is there yet (no link followed); a failed write leaves no part.
     QFile file(path);
-    bool ok = file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
-    if (ok) {
-        const auto* data = reinterpret_cast<const char*>(body.Memory() + body.Position());
-        ok = file.write(data, m) == m && file.flush();
-        file.close();
-        if (!ok) file.remove();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return false;
+    bool ok = true;
+    try {
+        std::vector<uint8_t> piece(size_t(std::min(length, kMusicPiece)));
+        for (int64_t left = length; ok && left > 0;) {
+            const int64_t n = body.Read(piece.data(), std::min(left, int64_t(piece.size())));
+            ok = n > 0 && file.write(reinterpret_cast<const char*>(piece.data()), n) == n;
+            left -= n;
+        }
+        ok = ok && file.flush();
+    } catch (...) {
+        file.remove();
+        throw;
     }
-    body.Seek(m, TSeekOrigin::soCurrent);
-    if (!ok) {
-        AttachedFile.clear();
-        throw EIOError("无法保存附带的文件");
+    file.close();
+    if (!ok) file.remove();
+    return ok;
+}
+} // namespace
+
+void TMovieFile::ReadAttachedFile(TStream& body, bool withAttachedFile, TReadResult& out) {
+    uint8_t flag = 0;
+    QString name;
+    int32_t length = 0;
+    ReadAttachedHeader(body, flag, name, length);
+    // However the music is taken, the body may not unpack beyond the bound with it: such a movie
+    // is refused before any of its music is inflated.
+    if (length > 0 && body.Position() + length > MaxPlainBody) throw EFormatError(TooLargeText());
+    if (!withAttachedFile) return;
+    out.AttachedRead = true;
+    out.HasAttachedFile = flag;
+    if (name.isEmpty()) return;
+    const QString path = WorkFolder::ProcessFolder() + name;
+    out.AttachedFile = path;
+    // A file already there keeps its bytes, and the movie still names it.
+    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink() || length <= 0) return;
+    // The music is carried along, not needed: a part cut short, or a file that cannot be written,
+    // leaves the movie without music, and the movie still counts as loaded.
+    if (!CopyOut(body, path, length)) {
+        qWarning("movie: attached file not written");
+        out.AttachedFile.clear();
+        return;
     }
+    out.Written = path;
+    // The body's checksum follows the music: a damaged body is refused, and the music written
+    // from it goes with the read.
+    uint8_t after;
+    body.Read(&after, 1);
 }
 
 void TMovieFile::Replace(TReadResult& read) {
     if (OnBeforeReplace) OnBeforeReplace();
+    if (read.AttachedRead) {
+        HasAttachedFile = read.HasAttachedFile;
+        if (!read.AttachedFile.isEmpty()) AttachedFile = read.AttachedFile;
+        read.Written.clear();
+    }
     Width = read.Width;
     Height = read.Height;
     std::copy(std::begin(read.Bounds), std::end(read.Bounds), std::begin(Bounds));
@@ -382,30 +402,43 @@ void TMovieFile::WriteBody(TStream& stream) {
     for (int i = 0; i < ControlLayer->GetCount(); ++i)
         ControlLayer->GetLayer(i)->SaveToStream(z);
     GridLayers->SaveToStream(z);
+    WriteAttachedFile(z);
+    z.Finish();
+}
 
+void TMovieFile::WriteAttachedFile(TQVXCompressStream& z) {
     if (!AttachedFile.isEmpty()) HasAttachedFile = 1;
     z.WriteByte(HasAttachedFile);
-    if (HasAttachedFile && !AttachedFile.isEmpty()) {
-        const QByteArray name = Gbk::Encode(QFileInfo(AttachedFile).fileName());
-        z.WriteInt32LE(int32_t(name.size()));
-        z.WriteBuffer(name.constData(), name.size());
-        // A file that cannot be read whole (or is too large for the length field) is carried
-        // without data.
-        QByteArray data;
-        try {
-            const std::unique_ptr<QFile> file = OpenReadDevice(AttachedFile);
-            if (file->size() <= INT32_MAX) {
-                data = file->readAll();
-                if (data.size() != file->size()) data.clear();
-            }
-        } catch (const EFOpenError&) {
-        }
-        z.WriteInt32LE(int32_t(data.size()));
-        z.WriteBuffer(data.constData(), data.size());
-    } else {
+    if (!HasAttachedFile || AttachedFile.isEmpty()) {
         z.WriteInt32LE(0);
+        return;
     }
-    z.Finish();
+    const QString bare = QFileInfo(AttachedFile).fileName();
+    const QByteArray name = Gbk::Encode(bare);
+    z.WriteInt32LE(int32_t(name.size()));
+    z.WriteBuffer(name.constData(), name.size());
+    // A file that cannot be opened (or is no ordinary file) is carried without data.
+    std::unique_ptr<QFile> file;
+    try {
+        file = OpenReadDevice(AttachedFile);
+    } catch (const EFOpenError&) {
+    }
+    const int64_t size = file ? file->size() : 0;
+    // A movie too large to be opened again is not written.
+    if (z.Position() + 4 + size > MaxPlainBody)
+        throw ERefused(QStringLiteral("音乐文件“%1”太大：动画文件解压后的内容将超过%2 MB，无法保存")
+                           .arg(bare)
+                           .arg(MaxPlainBody >> 20));
+    z.WriteInt32LE(int32_t(size));
+    // The music goes into the body a piece at a time; its length is written already, so a file
+    // that gives fewer bytes than it had fails the save.
+    std::vector<char> piece(size_t(std::min(size, kMusicPiece)));
+    for (int64_t left = size; left > 0;) {
+        const int64_t n = file->read(piece.data(), std::min(left, int64_t(piece.size())));
+        if (n <= 0) throw EReadError(QStringLiteral("无法读取音乐文件“%1”").arg(bare));
+        z.WriteBuffer(piece.data(), n);
+        left -= n;
+    }
 }
 
 void TMovieFile::SaveToFileV1(const QString& path) {

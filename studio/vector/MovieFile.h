@@ -15,6 +15,7 @@ class TControlLayer;
 class TFrameDataLayers;
 class TLayer;
 struct TLayerCollection;
+class TQVXCompressStream;
 
 /// The movie file (.ctl): the document of VexoStudio. Six signature bytes 'Q' 0 'V' 0 'X' and a
 /// version byte, then a body: version 6 (written and read) holds the drawing layers in the
@@ -24,15 +25,18 @@ struct TLayerCollection;
 ///
 /// A movie object is made for one load or save; it owns none of the objects bound to it.
 ///
-/// Reading is all or nothing: the body is inflated and read into new drawing and grid layers, and
-/// only a body read to its end replaces the bound control layer's drawing layers and the bound grid
-/// layers (`OnBeforeReplace` runs just before). A refused signature shows "文件格式错误" through
-/// `Ui` and returns false; a damaged or short body raises `EFormatError` / `EReadError` with the
-/// reason, and so does a stored canvas the designer cannot make (`MovieCanvas`: never cut to fit). In both cases the document is left as it was. Failures of the attached file (the last
-/// part of a version-6 body) are ignored: the movie still counts as loaded.
+/// Reading is all or nothing: the body is inflated as it is read (never held whole) into new
+/// drawing and grid layers, and only a body read to its end replaces the bound control layer's
+/// drawing layers and the bound grid layers (`OnBeforeReplace` runs just before). A refused
+/// signature shows "文件格式错误" through `Ui` and returns false; a damaged or short body raises
+/// `EFormatError` / `EReadError` with the reason, and so does a stored canvas the designer cannot
+/// make (`MovieCanvas`: never cut to fit) or a body that unpacks beyond `MaxPlainBody`. In every
+/// such case the document is left as it was and no music file of the movie is left behind. Other
+/// failures of the attached file (the last part of a version-6 body) are ignored: the movie still
+/// counts as loaded.
 ///
 /// Writing goes through a temporary file renamed over the target, so a failed save leaves the
-/// previous file in place.
+/// previous file in place. The attached file is read and written in pieces.
 ///
 /// The designer window's "打开": bind `ControlLayer`, `GridLayers`, `LayerCollection`,
 /// `CanvasBitmap`, `Ui` and `OnBeforeReplace` (empty the selection), call
@@ -94,18 +98,25 @@ public:
     /// Writes the plain legacy body (not compressed) at the memory stream's position.
     void WriteBodyV1(TMemoryStream& stream);
 
-    /// Largest inflated body a movie may hold.
-    static constexpr int64_t MaxPlainBody = int64_t(2) << 30;
+    /// Largest body a movie may unpack to, drawing, grid layers and attached music together: far
+    /// beyond any real movie. A body that unpacks to more is refused (`TooLargeText`) by the
+    /// readers of every version, before any of its music is taken, and a save that would write
+    /// one is refused.
+    static constexpr int64_t MaxPlainBody = int64_t(1) << 30;
+    /// The refusal of a body larger than `MaxPlainBody`.
+    static QString TooLargeText();
 
 private:
     // What a body read produced; it replaces the bound document only when the body was read whole.
     struct TReadResult;
 
-    // Inflates the rest of the stream into memory.
-    static std::unique_ptr<TMemoryStream> Inflate(TStream& stream);
-    void ReadLegacy(TMemoryStream& body, TReadResult& out);
-    void ReadV6(TMemoryStream& body, bool withAttachedFile, TReadResult& out);
-    void ReadAttachedFile(TMemoryStream& body);
+    void ReadLegacy(TStream& body, TReadResult& out);
+    void ReadV6(TStream& body, bool withAttachedFile, TReadResult& out);
+    // The attached-file part: its stored length is checked against the bound whether or not the
+    // file is asked for; when it is, the data is inflated into the work folder piece by piece.
+    void ReadAttachedFile(TStream& body, bool withAttachedFile, TReadResult& out);
+    // Writes the attached-file part of the body.
+    void WriteAttachedFile(TQVXCompressStream& body);
     void Replace(TReadResult& read);
     void Refuse();
     bool Dispatch(TStream& stream, bool withAttachedFile);

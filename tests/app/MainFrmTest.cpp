@@ -704,6 +704,31 @@ TEST(MainFrmTest, DeletingTheOnlyLayerLeavesOneEmptyFirstLayer) {
     EXPECT_TRUE(f.CheckListBox1->item(1)->isSelected());
 }
 
+// The layer list shows every drawing layer by its name and visibility, the current ones (any
+// runs of them) selected and no other, and selects nothing on its own account.
+TEST(MainFrmTest, LayerListSelectsTheCurrentLayersAndNoOther) {
+    Window w;
+    TMainFrm& f = *w.Frm;
+    TControlLayer* control = f.Design()->GetControlLayer();
+    control->Clear();
+    const std::vector<bool> current = {true, true, false, false, true, false, true, true};
+    for (size_t i = 0; i < current.size(); ++i) {
+        TLayer* layer = control->NewLayer(QString());
+        layer->Visible = i % 3 != 0;
+    }
+    for (size_t i = 0; i < current.size(); ++i)
+        control->GetLayer(int(i))->Current = current[i];
+    f.RefreshLayerList();
+    ASSERT_EQ(f.CheckListBox1->count(), int(current.size()));
+    for (size_t i = 0; i < current.size(); ++i) {
+        QListWidgetItem* item = f.CheckListBox1->item(int(i));
+        EXPECT_EQ(item->text(), QStringLiteral("第%1层").arg(i + 1));
+        EXPECT_EQ(item->checkState(), i % 3 != 0 ? Qt::Checked : Qt::Unchecked) << i;
+        EXPECT_EQ(item->isSelected(), current[i]) << i;
+        EXPECT_EQ(control->GetLayer(int(i))->Current, current[i]) << i;
+    }
+}
+
 // The right panel's page buttons are connected by their object names, which stay the same
 // whatever the buttons say: each name is there once, on the button that shows its caption.
 TEST(MainFrmTest, PanelButtonsHaveStableNamesBesideTheirCaptions) {

@@ -8,6 +8,7 @@
 #include "platform/ByteOrder.h"
 #include "platform/Errors.h"
 #include "platform/Gbk.h"
+#include "platform/Random.h"
 #include "platform/WorkFolder.h"
 #include "studio/vector/GraphicGroup.h"
 #include "studio/vector/LEDGraphic.h"
@@ -372,6 +373,85 @@ TEST(MovieFile, MusicLongerThanTheMovieHoldsIsNotWritten) {
     EXPECT_EQ(doc.Control.GetCount(), 1);
     EXPECT_TRUE(movie.AttachedFile.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(WorkFolder::ProcessFolder() + QStringLiteral("short.mp3")));
+}
+
+// Music that would make the body unpack beyond the bound refuses the movie, the music asked for
+// or not, before any of it is inflated; one byte less is read as far as the body holds it. A save
+// that would write such a body is refused and keeps the previous file.
+TEST(MovieFile, MusicPastTheBoundIsRefusedOnOpenAndOnSave) {
+    const QString extracted = WorkFolder::ProcessFolder() + QStringLiteral("big.mp3");
+    const Bytes head = V6Body(Attached("big.mp3", {}));
+    // The data follows the body as written with no data: its length field is the last four bytes.
+    const int64_t dataAt = int64_t(head.v.size());
+    for (const int64_t length : {TMovieFile::MaxPlainBody - dataAt + 1, TMovieFile::MaxPlainBody - dataAt}) {
+        Bytes body = head;
+        ByteOrder::StoreLE32(&body.v[body.v.size() - 4], uint32_t(length));
+        body.v.insert(body.v.end(), 4, 0);
+        const bool past = dataAt + length > TMovieFile::MaxPlainBody;
+        for (const bool withAttached : {true, false}) {
+            SCOPED_TRACE(testing::Message() << length << " " << withAttached);
+            TDoc doc;
+            doc.FillSentinel();
+            TMovieFile movie;
+            if (past) {
+                try {
+                    Load(doc, movie, V6File(body), withAttached);
+                    ADD_FAILURE() << "opened";
+                } catch (const EFormatError& e) {
+                    EXPECT_EQ(e.Message(), TMovieFile::TooLargeText());
+                }
+                EXPECT_TRUE(doc.IsSentinel());
+            } else {
+                EXPECT_TRUE(Load(doc, movie, V6File(body), withAttached));
+                EXPECT_FALSE(doc.IsSentinel());
+            }
+            EXPECT_TRUE(movie.AttachedFile.isEmpty());
+            EXPECT_FALSE(QFileInfo::exists(extracted));
+        }
+    }
+
+    QTemporaryDir dir;
+    const QString music = dir.filePath(QStringLiteral("huge.mp3"));
+    {
+        // A sparse file: its size is all the save looks at before it refuses.
+        QFile file(music);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(TMovieFile::MaxPlainBody));
+    }
+    const QString path = dir.filePath(QStringLiteral("keep.ctl"));
+    TestFiles::WriteAll(path, {1, 2, 3});
+    TDoc doc;
+    TMovieFile out;
+    doc.Bind(out);
+    out.Width = 640;
+    out.Height = 480;
+    out.AttachedFile = music;
+    try {
+        out.SaveToFile(path);
+        ADD_FAILURE() << "saved";
+    } catch (const ERefused& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("huge.mp3"))) << e.Message().toStdString();
+    }
+    EXPECT_EQ(TestFiles::ReadAll(path), (std::vector<uint8_t>{1, 2, 3}));
+}
+
+// Music whose bytes come out damaged refuses the movie: the document stays as it was and no part
+// of the music file stays behind.
+TEST(MovieFile, DamagedMusicLeavesNoFileAndTheDocumentAsItWas) {
+    TRandom random(3);
+    std::vector<uint8_t> data(300000);
+    for (uint8_t& b : data)
+        b = uint8_t(random.Random(256));
+    Bytes file = V6File(V6Body(Attached("damaged.mp3", data)));
+    for (size_t i = file.v.size() - 2000; i < file.v.size() - 1000; ++i)
+        file.v[i] ^= 0x5A;
+    TDoc doc;
+    doc.FillSentinel();
+    TMovieFile movie;
+    EXPECT_THROW(Load(doc, movie, file), EFormatError);
+    EXPECT_TRUE(doc.IsSentinel());
+    EXPECT_TRUE(movie.AttachedFile.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(WorkFolder::ProcessFolder() + QStringLiteral("damaged.mp3")));
 }
 
 TEST(MovieFile, LegacyWriterLaysOutTheFieldsOfTheCurrentLayer) {

@@ -7,6 +7,7 @@
 
 #include "platform/Errors.h"
 #include "platform/Random.h"
+#include "support/AllocationPeak.h"
 #include "studio/vector/VRCompress.h"
 
 namespace {
@@ -166,6 +167,111 @@ TEST(VRCompress, DestroyedWithoutFinishDropsTheBufferedBytes) {
         z.Write(d.data(), 100);
     }
     EXPECT_EQ(target.GetSize(), 0);
+}
+
+// ---- TInflateStream
+
+// The bytes deflated by the movie body's writer.
+Bytes Deflated(const Bytes& data) {
+    return Compress(data, {1 << 20});
+}
+
+// A body of gigabytes passes through while memory holds a piece of it: random reads, questions
+// and skips give the bytes written, in order, to the end.
+TEST(InflateStream, GivesTheBytesInAnyPiecesHoldingLittleOfThem) {
+    Bytes data = SampleData(300000, 5);
+    data.resize(data.size() + (size_t(48) << 20), 0);
+    data.push_back(7);
+    TMemoryStream packed(Deflated(data));
+    const TAllocationPeak peak;
+    TInflateStream in(packed, int64_t(1) << 30, QStringLiteral("too large"));
+    TRandom random(9);
+    Bytes piece;
+    size_t at = 0;
+    while (at < data.size()) {
+        const size_t left = data.size() - at;
+        const int64_t n = random.Random(3) == 0 ? random.Random(200000) : random.Random(9);
+        switch (random.Random(4)) {
+        case 0:
+            // Asking reads ahead, as far as the question goes.
+            ASSERT_EQ(in.Holds(n), size_t(n) <= left) << at;
+            break;
+        case 1:
+            ASSERT_EQ(in.Seek(n, TSeekOrigin::soCurrent), int64_t(std::min(at + size_t(n), data.size())));
+            at = std::min(at + size_t(n), data.size());
+            break;
+        default:
+            piece.assign(size_t(n), 0xEE);
+            ASSERT_EQ(in.Read(piece.data(), n), int64_t(std::min(size_t(n), left))) << at;
+            piece.resize(std::min(size_t(n), left));
+            ASSERT_TRUE(std::equal(piece.begin(), piece.end(), data.begin() + ptrdiff_t(at))) << at;
+            at += piece.size();
+        }
+        ASSERT_EQ(in.Position(), int64_t(at));
+    }
+    uint8_t b;
+    EXPECT_EQ(in.Read(&b, 1), 0);
+    EXPECT_FALSE(in.Holds(1));
+    if (TAllocationPeak::Measured()) {
+        EXPECT_LT(peak.Bytes(), int64_t(8) << 20);
+    }
+}
+
+// Past its bound a stream raises the refusal it was given, whether or not its data goes on; a
+// question that cannot be answered within the bound is answered no. Damaged and cut streams raise
+// when a read reaches the fault.
+TEST(InflateStream, StopsAtItsBoundAtDamageAndAtItsEnd) {
+    const Bytes zeros(10000, 0);
+    const Bytes packed = Deflated(zeros);
+    uint8_t buffer[10001];
+    {
+        TMemoryStream source(packed);
+        TInflateStream in(source, 10000, QStringLiteral("too large"));
+        EXPECT_TRUE(in.Holds(10000));
+        in.ReadBuffer(buffer, 10000);
+        EXPECT_EQ(in.Read(buffer, 1), 0);
+    }
+    {
+        TMemoryStream source(packed);
+        TInflateStream in(source, 9999, QStringLiteral("too large"));
+        EXPECT_FALSE(in.Holds(10000));
+        in.ReadBuffer(buffer, 9999);
+        try {
+            in.Read(buffer, 1);
+            ADD_FAILURE() << "read past the bound";
+        } catch (const EFormatError& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("too large"));
+        }
+    }
+    const Bytes sample = SampleData(100000, 8);
+    Bytes damaged = Deflated(sample);
+    for (size_t i = damaged.size() / 2; i < damaged.size() / 2 + 40; ++i)
+        damaged[i] ^= 0x5A;
+    {
+        TMemoryStream source(damaged);
+        TInflateStream in(source, int64_t(1) << 30, QStringLiteral("too large"));
+        EXPECT_FALSE(in.Holds(int64_t(sample.size())));
+        auto readAll = [&] {
+            while (in.Read(buffer, sizeof buffer) > 0) {
+            }
+        };
+        EXPECT_THROW(readAll(), EFormatError);
+    }
+    {
+        const Bytes whole = Deflated(sample);
+        TMemoryStream source(Bytes(whole.begin(), whole.begin() + ptrdiff_t(whole.size() / 2)));
+        TInflateStream in(source, int64_t(1) << 30, QStringLiteral("too large"));
+        Bytes all(sample.size());
+        EXPECT_THROW(in.ReadBuffer(all.data(), int64_t(all.size())), EReadError);
+    }
+    // Its size is known only at its end; what was given away cannot be read again.
+    TMemoryStream source(packed);
+    TInflateStream in(source, int64_t(1) << 30, QStringLiteral("too large"));
+    EXPECT_THROW(in.GetSize(), EIOError);
+    EXPECT_THROW(in.Seek(0, TSeekOrigin::soEnd), EIOError);
+    in.ReadBuffer(buffer, 100);
+    EXPECT_EQ(in.Seek(10, TSeekOrigin::soBeginning), 10);
+    EXPECT_THROW(in.Write(buffer, 1), EVexoError);
 }
 
 } // namespace

@@ -10,9 +10,12 @@
 #include <utility>
 #include <vector>
 
+#include <QFile>
 #include <QImage>
 #include <QSize>
 #include <QTemporaryDir>
+
+#include <zlib.h>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +23,7 @@
 
 #include "platform/Errors.h"
 #include "platform/ScriptedHostUi.h"
+#include "platform/WorkFolder.h"
 #include "studio/grid/FrameDataLayer.h"
 #include "studio/vector/G32_Interface.h"
 #include "studio/vector/GraphicLayers.h"
@@ -107,6 +111,56 @@ Bytes OneBeat() {
     return GridLayer(1, 1, {Section(1, 1, 1, 0x7F)});
 }
 
+// A line in one drawing layer under `layers` empty ones, and one beat.
+Bytes LayeredBody(int32_t layers, int32_t w = 64, int32_t h = 64) {
+    Bytes b;
+    b.i32(w).i32(h).i32(0).i32(0).i32(0).i32(0).u8(0).i32(layers + 1).u8(0).i32(1).add(Line());
+    for (int32_t i = 0; i < layers; ++i)
+        b.u8(0).i32(0);
+    return b.add(Grid({OneBeat()})).add(movietest::Attached());
+}
+
+// A version-6 file whose body is a line, one beat and music of `zeros` zero bytes. The zeros are
+// deflated a megabyte at a time, the compressor's history cleared around each piece, so that one
+// piece's bytes stand for every whole megabyte and a body of gigabytes is made in a moment.
+Bytes MusicOfZeros(int64_t zeros, int32_t w = 64, int32_t h = 64) {
+    Bytes head;
+    head.i32(w).i32(h).i32(0).i32(0).i32(0).i32(0).u8(0).i32(1).u8(0).i32(1).add(Line());
+    head.add(Grid({OneBeat()})).u8(1).i32(9).raw({'m', 'u', 's', 'i', 'c', '.', 'm', 'p', '3'});
+    head.i32(int32_t(zeros));
+    z_stream z{};
+    deflateInit(&z, Z_BEST_COMPRESSION);
+    auto deflated = [&z](const std::vector<uint8_t>& plain) {
+        std::vector<uint8_t> out(compressBound(uLong(plain.size())) + 64);
+        z.next_in = const_cast<Bytef*>(plain.data());
+        z.avail_in = uInt(plain.size());
+        z.next_out = out.data();
+        z.avail_out = uInt(out.size());
+        deflate(&z, Z_FULL_FLUSH);
+        out.resize(out.size() - z.avail_out);
+        return out;
+    };
+    Bytes f = movietest::Signature(6);
+    auto add = [&f](const std::vector<uint8_t>& bytes) { f.v.insert(f.v.end(), bytes.begin(), bytes.end()); };
+    add(deflated(head.v));
+    uLong adler = adler32(1, head.v.data(), uInt(head.v.size()));
+    const std::vector<uint8_t> megabyte(size_t(1) << 20, 0);
+    const std::vector<uint8_t> piece = deflated(megabyte);
+    const uLong pieceAdler = adler32(1, megabyte.data(), uInt(megabyte.size()));
+    int64_t left = zeros;
+    for (; left >= int64_t(megabyte.size()); left -= int64_t(megabyte.size())) {
+        add(piece);
+        adler = adler32_combine(adler, pieceAdler, z_off_t(megabyte.size()));
+    }
+    const std::vector<uint8_t> rest(size_t(left), 0);
+    add(deflated(rest));
+    adler = adler32_combine(adler, adler32(1, rest.data(), uInt(rest.size())), z_off_t(rest.size()));
+    deflateEnd(&z);
+    // An empty final block, then the checksum of the whole body.
+    return f.raw({0x03, 0x00})
+        .raw({uint8_t(adler >> 24), uint8_t(adler >> 16), uint8_t(adler >> 8), uint8_t(adler)});
+}
+
 // A legacy body of one beat of 1 x 1 and one drawing layer of the shapes.
 Bytes LegacyBody(const std::vector<Bytes>& shapes, int32_t w = 64, int32_t h = 64) {
     Bytes b;
@@ -184,6 +238,21 @@ Bytes DividedLine(int32_t rows, int32_t cols) {
     b.add(shapetest::CommonPart(5, 6, 50, 25, 100, 50, 1));
     b.i32(0).i32(0).i32(cols - 1).i32(rows - 1).i32(0).i32(0).u8(1); // the block, dots, forward
     return b.i32(2).i32(0).i32(0).i32(40 << 16).i32(30 << 16);
+}
+
+// A legacy filled text of `triples` Bézier curves zigzagging as `ZigzagText` does, each 32000 rows
+// high: flattened, every curve of it would become hundreds of points.
+Bytes CurvyText(int triples, int step = 31) {
+    constexpr int high = 32000;
+    Bytes b = shapetest::Header(10, 65536, 1);
+    b.i32(1 + 3 * triples).i32(0).i32(0);
+    for (int i = 0, x = 0; i < triples; ++i, x += 3 * step)
+        for (int k = 1; k <= 3; ++k)
+            b.i32((x + k * step) * 100).i32(((i + k) % 2) * high * 100);
+    b.i32(1 + 3 * triples).u8(6);
+    for (int i = 0; i < 3 * triples; ++i)
+        b.u8(4);
+    return b.i32(0);
 }
 
 // `depth` legacy groups one inside the other around the shapes.
@@ -289,6 +358,24 @@ std::vector<THostile> HostileMovies() {
          },
          {},
          65536},
+        // Each drawing layer read costs the same, however many came before it.
+        {"10000 empty drawing layers", [] { return movietest::V6File(LayeredBody(10000)); }, {}, 1},
+        {"100000 empty drawing layers", [] { return movietest::V6File(LayeredBody(100000)); }, {}, 1},
+        // Music is never held whole; a body that would unpack far beyond any real movie is refused
+        // before its music is inflated.
+        {"music of 200 MB of zeros", [] { return MusicOfZeros(200 << 20); }, {}, 1},
+        {"music of 2000 MB of zeros", [] { return MusicOfZeros(int64_t(2000) << 20); },
+         TMovieFile::TooLargeText()},
+        // Outlines past one file's bound of the work of finding their areas cost no more than their
+        // points, however many curves they flatten into, and a nest of groups asks each once.
+        {"64 nested groups around 100 texts of 1023 curves",
+         [] { return V3File(LegacyBody({NestedGroups(64, std::vector<Bytes>(100, CurvyText(341)))})); },
+         {},
+         1},
+        {"64 nested groups around 1000 texts of 1023 curves",
+         [] { return V3File(LegacyBody({NestedGroups(64, std::vector<Bytes>(1000, CurvyText(341)))})); },
+         {},
+         1},
         {"an LED panel at row 2147483647",
          [] {
              return movietest::V6File(V6Body({Led(0, 2147483647, 0, 2147483647, 1, 1, 0, 0)}, {OneBeat()}));
@@ -627,6 +714,57 @@ TEST(HostileMovie, BothReadersRefuseWithAMessageOrPlayAtOrdinaryCost) {
         }
         EXPECT_LT(cost.Seconds, 4 * base.Seconds + 20.0) << "beside " << base.Seconds;
     }
+}
+
+// Music is taken out of a movie and put back by a save a piece at a time: opening and saving a
+// movie with 64 MB of music holds a few megabytes at once, and the saved movie carries the music
+// as it was.
+TEST(HostileMovie, MusicOpensAndSavesInPieces) {
+    QTemporaryDir dir;
+    const int64_t size = int64_t(64) << 20;
+    const QString path = dir.filePath(QStringLiteral("music.ctl"));
+    {
+        const Bytes file = MusicOfZeros(size);
+        TFileStream out(path, fmCreate);
+        out.WriteBuffer(file.v.data(), int64_t(file.v.size()));
+    }
+    const QString extracted = WorkFolder::ProcessFolder() + QStringLiteral("music.mp3");
+    QFile::remove(extracted);
+    movietest::TDoc doc;
+    TMovieFile movie;
+    doc.Bind(movie);
+    const QString saved = dir.filePath(QStringLiteral("saved.ctl"));
+    {
+        const TAllocationPeak peak;
+        ASSERT_TRUE(movie.LoadFromFile(path, true));
+        ASSERT_EQ(movie.AttachedFile, extracted);
+        TMovieFile out;
+        doc.Bind(out);
+        out.Width = movie.Width;
+        out.Height = movie.Height;
+        out.AttachedFile = movie.AttachedFile;
+        out.SaveToFile(saved);
+        if (TAllocationPeak::Measured()) {
+            EXPECT_LT(peak.Bytes(), int64_t(16) << 20);
+        }
+    }
+    ASSERT_TRUE(QFile::remove(extracted));
+    movietest::TDoc again;
+    TMovieFile back;
+    again.Bind(back);
+    ASSERT_TRUE(back.LoadFromFile(saved, true));
+    ASSERT_EQ(back.AttachedFile, extracted);
+    QFile music(extracted);
+    ASSERT_TRUE(music.open(QIODevice::ReadOnly));
+    EXPECT_EQ(music.size(), size);
+    int64_t nonZero = 0;
+    while (!music.atEnd()) {
+        const QByteArray piece = music.read(1 << 20);
+        nonZero += piece.size() - piece.count('\0');
+    }
+    EXPECT_EQ(nonZero, 0);
+    music.close();
+    QFile::remove(extracted);
 }
 
 // A shorter grid layer repeats while the longest plays: a square lit by a layer of two beats
