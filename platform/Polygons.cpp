@@ -1,6 +1,7 @@
 #include "platform/Polygons.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 
 namespace {
@@ -348,9 +349,19 @@ namespace {
 // The drawing pass of this thread, if any.
 thread_local TRasterBudget* Pass = nullptr;
 
+std::atomic<int64_t> WorkDivisor{1};
+
+// Takes `amount` from what is left when it is all there.
+bool Spend(int64_t& left, int64_t amount) {
+    if (amount > left) return false;
+    left -= amount;
+    return true;
+}
+
 } // namespace
 
-TRasterBudget::TRasterBudget(int64_t work, int64_t memory) : Remaining(work), MemoryRemaining(memory) {
+TRasterBudget::TRasterBudget(int64_t work, int64_t memory)
+    : Remaining(work / WorkDivisor.load(std::memory_order_relaxed)), MemoryRemaining(memory) {
     if (Pass) return;
     Pass = this;
     Outermost = true;
@@ -361,10 +372,7 @@ TRasterBudget::~TRasterBudget() {
 }
 
 bool TRasterBudget::Take(int64_t work) {
-    if (!Pass) return true;
-    if (work > Pass->Remaining) return false;
-    Pass->Remaining -= work;
-    return true;
+    return !Pass || Spend(Pass->Remaining, work);
 }
 
 int64_t TRasterBudget::Left() {
@@ -372,14 +380,15 @@ int64_t TRasterBudget::Left() {
 }
 
 bool TRasterBudget::Keep(int64_t bytes) {
-    if (!Pass) return true;
-    if (bytes > Pass->MemoryRemaining) return false;
-    Pass->MemoryRemaining -= bytes;
-    return true;
+    return !Pass || Spend(Pass->MemoryRemaining, bytes);
 }
 
 int64_t TRasterBudget::MemoryLeft() {
     return Pass ? Pass->MemoryRemaining : -1;
+}
+
+void TRasterBudget::SetWorkDivisor(int64_t divisor) {
+    WorkDivisor.store(std::max<int64_t>(divisor, 1), std::memory_order_relaxed);
 }
 
 TColor32 BlendColor(TColor32 fg, TColor32 bg) {

@@ -159,6 +159,11 @@ public:
     static bool Keep(int64_t bytes);
     /// What is left of the memory allowance of this thread's pass; -1 outside a pass.
     static int64_t MemoryLeft();
+    /// Every pass begun from now on may take its work divided by `divisor` (1, the default, is
+    /// the whole). Checks that run the drawing many times slower than a release build (under
+    /// sanitizers and coverage) give each pass a share, so that a pass stays well within their
+    /// time limit while work the budget does not count still shows against it.
+    static void SetWorkDivisor(int64_t divisor);
 
 private:
     int64_t Remaining = MaxPassWork;

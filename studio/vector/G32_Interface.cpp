@@ -797,8 +797,10 @@ void TGR32Graphics::FillPathRegion(const TArrayOfFixedPoint& points) {
 void TGR32Graphics::ApplyMask(const TBitmap32& mask) {
     if (!Cache) return;
     auto masked = std::make_shared<TShapeCoverage>();
-    for (auto [from, to] :
+    for (auto [source, target] :
          {std::pair{&Cache->Fill, &masked->Fill}, std::pair{&Cache->Outline, &masked->Outline}}) {
+        auto* from = source;
+        auto* to = target;
         // Frames become coverage, so that the mask clips them as it clips the rest.
         TCoverageRuns frames = FramesCoverage(from->Frames, mask.BoundsRect());
         ForEachLargerStretch(from->Runs, frames, [&](const TStretch& s) {

@@ -643,7 +643,8 @@ int StoredRecordCount(const TGraphicBaseList& shapes) {
 }
 
 void DrawAndSetCached(TGraphicBase& shape, bool on, TBitmap32* bitmap) {
-    if (shape.StateKind != skPlain || !dynamic_cast<TGroup*>(&shape)) shape.State->Draw(bitmap, 255);
+    // Only a cache being made needs the drawing; dropping one draws nothing.
+    if (on && (shape.StateKind != skPlain || !dynamic_cast<TGroup*>(&shape))) shape.State->Draw(bitmap, 255);
     shape.State->SetCached(on, bitmap);
 }
 
