@@ -393,6 +393,22 @@ std::vector<THostile> HostileMovies() {
          [] { return movietest::V6File(V6Body({Led(0, 0, 0, 0, 4, 4, 1, 1)}, {OneBeat()})); },
          {},
          1},
+        // A panel's dots are made when a drawing pass draws it, within the pass's memory allowance,
+        // not when it is read: past the allowance it shows the frame of its box.
+        {"4 LED panels of 8000 x 8000 dots",
+         [] {
+             return movietest::V6File(
+                 V6Body(std::vector<Bytes>(4, Led(0, 0, 0, 0, 8000, 8000, 0, 0)), {OneBeat()}));
+         },
+         {},
+         1},
+        {"40 LED panels of 8000 x 8000 dots",
+         [] {
+             return movietest::V6File(
+                 V6Body(std::vector<Bytes>(40, Led(0, 0, 0, 0, 8000, 8000, 0, 0)), {OneBeat()}));
+         },
+         {},
+         1},
         // Light strips place and draw the bulbs that show, within each drawing pass's budget.
         {"10 light strips of 1000-pixel bulbs along 99 edges of 32000 pixels, 100 beats",
          [] {
