@@ -61,10 +61,8 @@ Bytes LightRecord(int32_t w, int32_t h, std::initializer_list<uint8_t> pixels) {
     return b;
 }
 
-} // namespace
-
-TEST(ShapeLedTest, PanelGeometry) {
-    TLEDGraphic led;
+// Three columns and two rows of cells of 4 x 4 pixels, one pixel apart: a panel of 17 x 12.
+void SetThreeByTwo(TLEDGraphic& led) {
     led.LastCol = 2;
     led.LastRow = 1;
     led.CellWidth = 4;
@@ -72,6 +70,13 @@ TEST(ShapeLedTest, PanelGeometry) {
     led.GapX = 1;
     led.GapY = 1;
     led.SizePanel();
+}
+
+} // namespace
+
+TEST(ShapeLedTest, PanelGeometry) {
+    TLEDGraphic led;
+    SetThreeByTwo(led);
     EXPECT_EQ(led.PanelSize, QSize(17, 12));
     EXPECT_EQ(led.DotRect(1, 0), QRect(6, 1, 4, 4));
     // Nothing is made until the panel is drawn: then the dot panel is red, its margin transparent.
@@ -96,13 +101,7 @@ TEST(ShapeLedTest, PanelGeometry) {
 TEST(ShapeLedTest, PanelPastThePassAllowanceShowsItsFrameAndKeepsNothing) {
     const auto grid = Grid();
     TLEDGraphic led;
-    led.LastCol = 2;
-    led.LastRow = 1;
-    led.CellWidth = 4;
-    led.CellHeight = 4;
-    led.GapX = 1;
-    led.GapY = 1;
-    led.SizePanel();
+    SetThreeByTwo(led);
     led.SetViewMapped(false);
     // The dot panel is 17 × 12 × 4 bytes: an allowance of less keeps none, in the editor and in
     // a beat, and the frame of the box shows in the pen colour.
