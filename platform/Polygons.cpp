@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cstddef>
 
 namespace {
 
@@ -48,6 +49,18 @@ struct TActiveEdge {
     }
 
     static int64_t Abs(int64_t v) { return v < 0 ? -v : v; }
+
+    /// Where the edge first meets a sample line of the pixel row from `rowTop`, or its upper end
+    /// when it meets none there: its place among the row's edges when it enters.
+    void Enter(int64_t rowTop) {
+        const int64_t first = rowTop + SampleCentre, last = first + (Samples - 1) * SampleSize;
+        const int64_t sy =
+            E->Y0 <= first ? first : first + (E->Y0 - first + SampleSize - 1) / SampleSize * SampleSize;
+        if (sy <= last && sy < E->Y1)
+            At(sy);
+        else
+            X = E->X0;
+    }
 
     /// The crossing with sample line sy (Y0 <= sy < Y1).
     int64_t At(int64_t sy) {
@@ -165,9 +178,11 @@ QRect TCoverageRuns::Bounds() const {
     return QRect(QPoint(left, Runs.front().Y), QPoint(right, Runs.back().Y));
 }
 
-void RasterizeCoverage(const TArrayOfArrayOfFixedPoint& contours, TPolyFillMode mode, const QRect& clip,
-                       TCoverageRuns& result) {
-    if (clip.isEmpty()) return;
+int64_t RasterizeCoverage(const TArrayOfArrayOfFixedPoint& contours, TPolyFillMode mode, const QRect& clip,
+                          TCoverageRuns& result, int64_t crossingWork) {
+    if (clip.isEmpty()) return 0;
+    const int64_t allowed = crossingWork < 0 ? INT64_MAX : crossingWork;
+    int64_t swaps = 0;
     // Every non-horizontal edge, top end first, with its direction.
     std::vector<TEdge> edges;
     for (const auto& c : contours) {
@@ -182,7 +197,7 @@ void RasterizeCoverage(const TArrayOfArrayOfFixedPoint& contours, TPolyFillMode 
                 edges.push_back({b.X, b.Y, a.X, a.Y, -1});
         }
     }
-    if (edges.empty()) return;
+    if (edges.empty()) return 0;
     // Edges enter the sweep by their upper ends.
     std::sort(edges.begin(), edges.end(), [](const TEdge& a, const TEdge& b) { return a.Y0 < b.Y0; });
     int64_t minY = edges[0].Y0, maxY = edges[0].Y1, minX = edges[0].X0, maxX = minX;
@@ -204,23 +219,32 @@ void RasterizeCoverage(const TArrayOfArrayOfFixedPoint& contours, TPolyFillMode 
     // however wide its spans are, and a small outline on a large bitmap costs its own size.
     const int64_t left = std::max<int64_t>(clip.left(), FloorDiv(minX, FixedOne));
     const int64_t right = std::min<int64_t>(int64_t(clip.right()) + 1, FloorDiv(maxX, FixedOne) + 1);
-    if (left > right) return;
+    if (left > right) return 0;
     std::vector<int> counts(size_t(right - left) + 1, 0), steps(size_t(right - left) + 1, 0);
     std::vector<int> changed;
     std::vector<uint8_t> row;
     std::vector<TCrossing> crossings;
     // The edges that reach into the current pixel row, kept in the order of their last crossings:
     // from one sample line to the next that order changes only where edges cross each other, so
-    // sorting by insertion costs a pass plus one step per crossing of two edges.
+    // sorting by insertion costs a pass plus one step per crossing of two edges. Edges entering a
+    // row are merged in at their first crossings, so that entering costs no steps. The steps are
+    // the work `CoverageWork` cannot foresee: past `allowed` of them the rasteriser stops.
     std::vector<TActiveEdge> active;
+    const auto byCrossing = [](const TActiveEdge& a, const TActiveEdge& b) { return a.X < b.X; };
     size_t entering = 0;
     for (int y = top; y <= bottom; ++y) {
         const int64_t rowTop = int64_t(y) * FixedOne, rowBottom = rowTop + FixedOne;
         active.erase(std::remove_if(active.begin(), active.end(),
                                     [rowTop](const TActiveEdge& a) { return a.E->Y1 <= rowTop; }),
                      active.end());
+        const size_t kept = active.size();
         for (; entering < edges.size() && edges[entering].Y0 < rowBottom; ++entering)
-            if (edges[entering].Y1 > rowTop) active.emplace_back(&edges[entering]);
+            if (edges[entering].Y1 > rowTop) active.emplace_back(&edges[entering]).Enter(rowTop);
+        if (active.size() > kept) {
+            const auto entered = active.begin() + std::ptrdiff_t(kept);
+            std::sort(entered, active.end(), byCrossing);
+            std::inplace_merge(active.begin(), entered, active.end(), byCrossing);
+        }
         changed.clear();
         for (int s = 0; s < Samples; ++s) {
             const int64_t sy = rowTop + s * SampleSize + SampleCentre;
@@ -230,8 +254,10 @@ void RasterizeCoverage(const TArrayOfArrayOfFixedPoint& contours, TPolyFillMode 
             // Edges the line misses keep their last crossing for the order; only those it meets
             // are counted.
             for (size_t i = 1; i < active.size(); ++i)
-                for (size_t j = i; j > 0 && active[j].X < active[j - 1].X; --j)
+                for (size_t j = i; j > 0 && active[j].X < active[j - 1].X; --j) {
+                    if (++swaps > allowed) return -1;
                     std::swap(active[j], active[j - 1]);
+                }
             for (const TActiveEdge& a : active)
                 if (sy >= a.E->Y0 && sy < a.E->Y1) crossings.push_back({a.X, a.E->Dir});
             int winding = 0;
@@ -288,6 +314,7 @@ void RasterizeCoverage(const TArrayOfArrayOfFixedPoint& contours, TPolyFillMode 
                 result.Add(x + 1, y, uint32_t(next - i - 1), uint8_t((running * 255 + 32) / 64));
         }
     }
+    return swaps;
 }
 
 int64_t CoverageWork(const TArrayOfArrayOfFixedPoint& contours, const QRect& clip) {
@@ -389,6 +416,21 @@ int64_t TRasterBudget::MemoryLeft() {
 
 void TRasterBudget::SetWorkDivisor(int64_t divisor) {
     WorkDivisor.store(std::max<int64_t>(divisor, 1), std::memory_order_relaxed);
+}
+
+bool RasterizeWithinPass(const TArrayOfArrayOfFixedPoint& contours, TPolyFillMode mode, const QRect& clip,
+                         TCoverageRuns& result) {
+    if (!TRasterBudget::Take(CoverageWork(contours, clip))) return false;
+    const int64_t left = TRasterBudget::Left();
+    const int64_t crossings = RasterizeCoverage(contours, mode, clip, result, left);
+    if (crossings >= 0) {
+        TRasterBudget::Take(crossings);
+        return true;
+    }
+    // The work it did before it stopped was all that was left.
+    TRasterBudget::Take(left);
+    result.Clear();
+    return false;
 }
 
 TColor32 BlendColor(TColor32 fg, TColor32 bg) {

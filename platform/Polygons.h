@@ -84,10 +84,13 @@ private:
 /// Scan-converts the contours (each closed implicitly; those with fewer than 3 points are
 /// skipped) inside `clip` with 8 × 8 samples per pixel and the given fill rule, and appends the
 /// runs of every pixel row that has any coverage. A sample counts when its centre lies inside;
-/// coverage = (samples × 255 + 32) div 64. The work follows the edges crossing each row, not the
-/// pixels between them.
-void RasterizeCoverage(const TArrayOfArrayOfFixedPoint& contours, TPolyFillMode mode, const QRect& clip,
-                       TCoverageRuns& result);
+/// coverage = (samples × 255 + 32) div 64. The work follows the edges crossing each row
+/// (`CoverageWork`), not the pixels between them, and one unit more each time two edges change
+/// places between sample lines (edges crossing each other), which no count of edges foresees:
+/// past `crossingWork` units of that (none for a negative one) it stops, leaving the runs of the
+/// rows done, and returns -1; otherwise it returns the units taken.
+int64_t RasterizeCoverage(const TArrayOfArrayOfFixedPoint& contours, TPolyFillMode mode, const QRect& clip,
+                          TCoverageRuns& result, int64_t crossingWork = -1);
 
 /// The scan-line work of `RasterizeCoverage` for the contours inside `clip`: for every edge it
 /// fills along, the sample lines of the pixel rows of the clip that the edge reaches into. Found
@@ -170,6 +173,12 @@ private:
     int64_t MemoryRemaining = MaxPassMemory;
     bool Outermost = false;
 };
+
+/// `RasterizeCoverage` within this thread's drawing pass: takes the fill's `CoverageWork` and then
+/// the work of its edges crossing each other as it goes. False, with `result` emptied, when the
+/// pass cannot take it all (the caller then draws the fill's box as past the budget).
+bool RasterizeWithinPass(const TArrayOfArrayOfFixedPoint& contours, TPolyFillMode mode, const QRect& clip,
+                         TCoverageRuns& result);
 
 /// `fg` laid over `bg` with the alpha of `fg`: alpha 255 gives `fg`, 0 gives `bg`; otherwise each
 /// colour channel is (f × a + b × (255 − a)) / 255 rounded to nearest and the alpha becomes

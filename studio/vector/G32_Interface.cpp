@@ -130,12 +130,11 @@ void FillRects(TBitmap32& bitmap, const std::vector<QRect>& rects, TColor32 colo
 void FillContours(TBitmap32& bitmap, const TArrayOfArrayOfFixedPoint& contours, TPolyFillMode mode,
                   TColor32 colour, bool antialiased) {
     // Past the budget of the drawing pass the outline shows as the frame of its box.
-    if (!TRasterBudget::Take(CoverageWork(contours, bitmap.ClipRect()))) {
+    TCoverageRuns cov;
+    if (!RasterizeWithinPass(contours, mode, bitmap.ClipRect(), cov)) {
         FillBoxFrame(bitmap, ContoursPixelBox(contours), colour);
         return;
     }
-    TCoverageRuns cov;
-    RasterizeCoverage(contours, mode, bitmap.ClipRect(), cov);
     if (!TRasterBudget::TakePixels(cov.Pixels()))
         FillBoxFrame(bitmap, cov.Bounds(), colour);
     else if (antialiased)
@@ -526,10 +525,8 @@ std::shared_ptr<TShapeCoverage> TGR32Graphics::Rasterized(const TArrayOfArrayOfF
     ClearCache();
     auto made = std::make_shared<TShapeCoverage>();
     if (!Bitmap) return made;
-    if (!TRasterBudget::Take(CoverageWork(contours, Bitmap->ClipRect())))
+    if (!RasterizeWithinPass(contours, mode, Bitmap->ClipRect(), made->Fill.Runs))
         PixelFrameRects(ContoursPixelBox(contours), made->Fill.Frames);
-    else
-        RasterizeCoverage(contours, mode, Bitmap->ClipRect(), made->Fill.Runs);
     Keep(made);
     return made;
 }
@@ -797,10 +794,10 @@ void TGR32Graphics::FillPathRegion(const TArrayOfFixedPoint& points) {
 void TGR32Graphics::ApplyMask(const TBitmap32& mask) {
     if (!Cache) return;
     auto masked = std::make_shared<TShapeCoverage>();
-    for (auto [source, target] :
+    for (const auto& parts :
          {std::pair{&Cache->Fill, &masked->Fill}, std::pair{&Cache->Outline, &masked->Outline}}) {
-        auto* from = source;
-        auto* to = target;
+        const TShapeCoverage::TPart* from = parts.first;
+        TShapeCoverage::TPart* to = parts.second;
         // Frames become coverage, so that the mask clips them as it clips the rest.
         TCoverageRuns frames = FramesCoverage(from->Frames, mask.BoundsRect());
         ForEachLargerStretch(from->Runs, frames, [&](const TStretch& s) {

@@ -57,9 +57,7 @@ void BlendCoverageWithPattern(TBitmap32& target, const TCoverageRuns& coverage, 
 // The coverage of a mask outline inside the clip; past the budget of the drawing pass, its whole
 // box, so that the layer shows inside the box rather than nowhere.
 void MaskCoverage(const TArrayOfArrayOfFixedPoint& polygon, const QRect& clip, TCoverageRuns& coverage) {
-    if (TRasterBudget::Take(CoverageWork(polygon, clip)))
-        RasterizeCoverage(polygon, TPolyFillMode::Winding, clip, coverage);
-    else
+    if (!RasterizeWithinPass(polygon, TPolyFillMode::Winding, clip, coverage))
         BoxCoverage(ContoursPixelBox(polygon), clip, coverage);
 }
 

@@ -8,28 +8,32 @@
 
 namespace {
 
-// The five corners (0, 0), (w, 0), (w, h), (0, h), (0, 0) of a bitmap's box.
-TArrayOfPoint Corners(const TBitmap32& b) {
-    const int w = b.Width(), h = b.Height();
+// The five corners (0, 0), (w, 0), (w, h), (0, h), (0, 0) of a picture's box.
+TArrayOfPoint Corners(QSize size) {
+    const int w = size.width(), h = size.height();
     return {QPoint(0, 0), QPoint(w, 0), QPoint(w, h), QPoint(0, h), QPoint(0, 0)};
 }
 
-bool InsideBox(const TGraphicBase& shape, const TBitmap32& b, int x, int y) {
-    const TFloatPoint p = shape.Transformation.ReverseTransform({double(x), double(y)});
-    const int ix = RoundInt(p.X), iy = RoundInt(p.Y);
-    return ix >= 0 && iy >= 0 && ix < b.Width() && iy < b.Height();
+QSize SizeOf(const TBitmap32& b) {
+    return {b.Width(), b.Height()};
 }
 
-void BoxPath(TGraphicBase& shape, const TBitmap32& b, QPainterPath& path) {
+bool InsideBox(const TGraphicBase& shape, QSize size, int x, int y) {
+    const TFloatPoint p = shape.Transformation.ReverseTransform({double(x), double(y)});
+    const int ix = RoundInt(p.X), iy = RoundInt(p.Y);
+    return ix >= 0 && iy >= 0 && ix < size.width() && iy < size.height();
+}
+
+void BoxPath(TGraphicBase& shape, QSize size, QPainterPath& path) {
     QPolygonF poly;
-    for (const QPoint& p : shape.TransformIntPoints(Corners(b)))
+    for (const QPoint& p : shape.TransformIntPoints(Corners(size)))
         poly << QPointF(p);
     path.addPolygon(poly);
 }
 
-void BoxBounds(TGraphicBase& shape, const TBitmap32& b, TFixedRect& rect) {
+void BoxBounds(TGraphicBase& shape, QSize size, TFixedRect& rect) {
     TCanvasScope inCanvas(shape);
-    PointsBounds(shape.TransformFloatPoints(Corners(b)), rect);
+    PointsBounds(shape.TransformFloatPoints(Corners(size)), rect);
 }
 
 std::unique_ptr<TByteMap> MaskOf(const TBitmap32* mask) {
@@ -55,23 +59,28 @@ TPictureBitmap NewPanelBitmap() {
     return b;
 }
 
-void SetSource(TGraphicBase& shape, const TBitmap32& b) {
-    shape.Transformation.SrcRect = {0, 0, double(b.Width() - 1), double(b.Height() - 1)};
+void SetSource(TGraphicBase& shape, QSize size) {
+    shape.Transformation.SrcRect = {0, 0, double(size.width() - 1), double(size.height() - 1)};
+}
+
+// The colour of the frame a shape past its pass's budget shows.
+TColor32 FrameColourOf(const TGraphicBase& shape) {
+    return Color32FromWinColor(shape.GetPenColor());
 }
 
 } // namespace
 
-// Takes from the drawing pass the pixels of drawing the shape's picture over its box and `extra`
-// more; past the budget the frame of the box shows in the pen colour.
-bool TakePanelPixels(TGraphicBase& shape, const TBitmap32& source, TBitmap32& target, int64_t extra = 0) {
-    const QRect box = TransformedPixelBounds(shape.Transformation, source.Width(), source.Height());
+// Takes from the drawing pass the pixels of drawing a picture of the size over the shape's box and
+// `extra` more; past the budget the frame of the box shows in the pen colour.
+bool TakePanelPixels(TGraphicBase& shape, QSize source, TBitmap32& target, int64_t extra = 0) {
+    const QRect box = TransformedPixelBounds(shape.Transformation, source.width(), source.height());
     const int64_t weight = Rotated(shape.Transformation.Matrix) ? TransformedPixel : StretchedPixel;
-    return TakeBoxPixels(target, box, Color32FromWinColor(shape.GetPenColor()), weight, extra);
+    return TakeBoxPixels(target, box, FrameColourOf(shape), weight, extra);
 }
 
 void DrawMaskedBitmap(TGraphicBase& shape, TBitmap32& source, const TByteMap& mask, TBitmap32& target) {
     shape.UpdateTransformation();
-    SetSource(shape, source);
+    SetSource(shape, SizeOf(source));
     if (source.Empty()) return;
     SetBorderTransparent(source);
     const QRect d = TransformedPixelBounds(shape.Transformation, source.Width(), source.Height()) &
@@ -100,7 +109,9 @@ TLEDGraphic::~TLEDGraphic() = default;
 void TLEDGraphic::Assign(const TGraphicBase& source) {
     if (&source == this) return;
     if (auto* led = dynamic_cast<const TLEDGraphic*>(&source)) {
-        LedBitmap.AssignPicture(led->LedBitmap);
+        // The dot panel is not copied: the copy makes its own in the pass that draws it.
+        LedBitmap.SetSize(0, 0);
+        PanelSize = led->PanelSize;
         FirstCol = led->FirstCol;
         FirstRow = led->FirstRow;
         LastCol = led->LastCol;
@@ -122,15 +133,15 @@ std::unique_ptr<TGraphicBase> TLEDGraphic::Clone() const {
 }
 
 bool TLEDGraphic::HitTest(int x, int y) {
-    return InsideBox(*this, LedBitmap, x, y);
+    return InsideBox(*this, PanelSize, x, y);
 }
 
 void TLEDGraphic::DrawPath(QPainterPath& path) {
-    BoxPath(*this, LedBitmap, path);
+    BoxPath(*this, PanelSize, path);
 }
 
 void TLEDGraphic::GetBounds(TFixedRect& rect) {
-    BoxBounds(*this, LedBitmap, rect);
+    BoxBounds(*this, PanelSize, rect);
 }
 
 void TLEDGraphic::Draw(TBitmap32* bitmap, uint32_t colour) {
@@ -138,7 +149,7 @@ void TLEDGraphic::Draw(TBitmap32* bitmap, uint32_t colour) {
     if (bitmap) DrawBitmap(*bitmap);
 }
 
-void TLEDGraphic::SizeLedBitmap(TColor32 fill) {
+void TLEDGraphic::SizePanel() {
     const int64_t cols = int64_t(LastCol) - FirstCol + 1, rows = int64_t(LastRow) - FirstRow + 1;
     if (cols < 1 || rows < 1 || CellWidth < 1 || CellHeight < 1 || GapX < 0 || GapY < 0)
         throw EFormatError("文件已损坏：点阵屏没有格子");
@@ -153,8 +164,26 @@ void TLEDGraphic::SizeLedBitmap(TColor32 fill) {
     const int64_t w = cols * pitchX + 2, h = rows * pitchY + 2;
     if (w > TBitmap32::MaxSide || h > TBitmap32::MaxSide || w * h > MaxPixels)
         throw EFormatError(QStringLiteral("文件已损坏：点阵屏太大"));
-    LedBitmap.SetSize(int(w), int(h));
-    LedBitmap.Clear(fill);
+    PanelSize = QSize(int(w), int(h));
+    LedBitmap.SetSize(0, 0);
+}
+
+bool TLEDGraphic::KeepPanel(TBitmap32* target) {
+    const int64_t bytes = int64_t(PanelSize.width()) * PanelSize.height() * int64_t(sizeof(TColor32));
+    if (PanelSize.isEmpty() || !TRasterBudget::Keep(bytes)) {
+        LedBitmap.SetSize(0, 0);
+        if (target) FillBoxFrame(*target, PanelBox(), FrameColourOf(*this));
+        return false;
+    }
+    if (SizeOf(LedBitmap) != PanelSize) {
+        LedBitmap.SetSize(PanelSize.width(), PanelSize.height());
+        LedBitmap.Clear(0xFFFF0000u);
+    }
+    return true;
+}
+
+QRect TLEDGraphic::PanelBox() const {
+    return TransformedPixelBounds(Transformation, PanelSize.width(), PanelSize.height());
 }
 
 QRect TLEDGraphic::DotRect(int c, int r) const {
@@ -175,14 +204,17 @@ void TLEDGraphic::DrawFrame(const TFrameDataLayers* gridLayers, int beat, TBitma
     const TFrameDataLayer* layer = gridLayers->GetLayer(dataLayer);
     // A beat the layer does not hold shows the panel as in the editor.
     const TFrameData* frame = layer->PlayedBeat(beat);
-    if (!frame || LedBitmap.Empty()) {
+    if (!frame || PanelSize.isEmpty()) {
         DrawWithState(bitmap);
         return;
     }
     // The panel's own pixels are written twice (cleared, then its dots) before it is drawn.
-    if (bitmap &&
-        !TakePanelPixels(*this, LedBitmap, *bitmap, 2 * int64_t(LedBitmap.Width()) * LedBitmap.Height()))
-        return;
+    if (bitmap) {
+        UpdateTransformation();
+        if (!TakePanelPixels(*this, PanelSize, *bitmap, 2 * int64_t(PanelSize.width()) * PanelSize.height()))
+            return;
+    }
+    if (!KeepPanel(bitmap)) return;
     LedBitmap.Clear(0xFF000000u);
     const QRect box = LedBitmap.BoundsRect();
     // Counted from 0 in 64 bits: the loops end whatever the panel's last row and column are.
@@ -202,20 +234,29 @@ void TLEDGraphic::DrawFrame(const TFrameDataLayers* gridLayers, int beat, TBitma
     if (MaskMap)
         DrawMasked(*bitmap);
     else
-        DrawBitmap(*bitmap);
+        StretchPanel(*bitmap);
 }
 
 void TLEDGraphic::DrawBitmap(TBitmap32& target) {
     UpdateTransformation();
-    SetSource(*this, LedBitmap);
-    if (LedBitmap.Empty() || !TakePanelPixels(*this, LedBitmap, target)) return;
+    if (PanelSize.isEmpty()) return;
+    // Making the dot panel writes its pixels once more.
+    const int64_t making =
+        SizeOf(LedBitmap) == PanelSize ? 0 : int64_t(PanelSize.width()) * PanelSize.height();
+    if (!TakePanelPixels(*this, PanelSize, target, making) || !KeepPanel(&target)) return;
+    StretchPanel(target);
+}
+
+void TLEDGraphic::StretchPanel(TBitmap32& target) {
+    UpdateTransformation();
+    SetSource(*this, PanelSize);
     SetBorderTransparent(LedBitmap);
     if (IsRotated()) {
         TransformPicture(target, LedBitmap, Transformation, TResamplerKind::Linear, dmBlend,
                          LedBitmap.MasterAlpha, LedBitmap.CombineMode, target.ClipRect());
         return;
     }
-    const QRect dest = TransformedPixelBounds(Transformation, LedBitmap.Width(), LedBitmap.Height());
+    const QRect dest = PanelBox();
     const bool flipX = Scale.X < 0, flipY = Scale.Y < 0;
     if (!flipX && !flipY) {
         StretchPicture(target, dest, LedBitmap, LedBitmap.Resampler, LedBitmap.DrawMode,
@@ -257,7 +298,7 @@ void TLEDGraphic::LoadFromStream(TStream& s) {
     GapY = s.ReadInt32LE();
     SpareByte = s.ReadByte();
     s.ReadBuffer(SpareBlock.data(), int64_t(SpareBlock.size()));
-    SizeLedBitmap(0xFFFF0000u);
+    SizePanel();
     UpdateTransformation();
 }
 
@@ -297,22 +338,22 @@ std::unique_ptr<TGraphicBase> TLightGraphic::Clone() const {
 }
 
 bool TLightGraphic::HitTest(int x, int y) {
-    return InsideBox(*this, Picture, x, y);
+    return InsideBox(*this, SizeOf(Picture), x, y);
 }
 
 void TLightGraphic::DrawPath(QPainterPath& path) {
-    BoxPath(*this, Picture, path);
+    BoxPath(*this, SizeOf(Picture), path);
 }
 
 void TLightGraphic::GetBounds(TFixedRect& rect) {
-    BoxBounds(*this, Picture, rect);
+    BoxBounds(*this, SizeOf(Picture), rect);
 }
 
 void TLightGraphic::Draw(TBitmap32* bitmap, uint32_t colour) {
     TGraphicBase::Draw(bitmap, colour);
     UpdateTransformation();
-    SetSource(*this, Picture);
-    if (!bitmap || Picture.Empty() || !TakePanelPixels(*this, Picture, *bitmap)) return;
+    SetSource(*this, SizeOf(Picture));
+    if (!bitmap || Picture.Empty() || !TakePanelPixels(*this, SizeOf(Picture), *bitmap)) return;
     // The faded border belongs to the drawing, not to the picture the user imported.
     const TBitmap32 work = WithTransparentBorder(Picture);
     TransformPicture(*bitmap, work, Transformation, Picture.Resampler, dmBlend, Picture.MasterAlpha,

@@ -31,8 +31,14 @@ public:
     /// Largest dot panel side and pixel count a record may ask for.
     static constexpr int64_t MaxPixels = int64_t(64) << 20;
 
-    /// The dot panel (linear resampler, blend mode).
+    /// The dot panel (linear resampler, blend mode), a picture of `PanelSize` made by the drawing
+    /// pass that draws the panel and kept while each pass that draws it can keep it (`KeepPanel`);
+    /// empty until then, and never read, copied or saved.
     TPictureBitmap LedBitmap;
+    /// The panel's size in dots: its cells with their gaps and one pixel of margin around them, set
+    /// by `SizePanel` (empty for a panel that has none). The panel's box, for its bounds, hit tests
+    /// and selection frame, whether or not the dot panel is made.
+    QSize PanelSize;
     /// Alpha of the masked layer's mask, only while playing a masked layer.
     std::unique_ptr<TByteMap> MaskMap;
     int32_t FirstCol = 0;
@@ -60,15 +66,28 @@ public:
     void LoadFromStream(TStream& stream) override;
     void SaveToStream(TStream& stream) override;
 
-    /// Sizes the dot panel from the cell block, cell size and gaps and fills it with the colour.
-    /// A block, size or gap that makes no panel, or one too large, raises `EFormatError`.
-    void SizeLedBitmap(TColor32 fill = 0xFFFF0000u);
+    /// Sizes the panel (`PanelSize`) from the cell block, cell size and gaps and lets the dot panel
+    /// go, to be made afresh (red) when the panel is next drawn. A block, size or gap that makes no
+    /// panel, or one of more than `MaxPixels` dots, raises `EFormatError`.
+    void SizePanel();
+    /// Keeps the dot panel for this drawing pass, making it red when it is not made, within the
+    /// pass's memory allowance (`TRasterBudget::Keep`, its bytes counted in every pass that draws
+    /// it). Past the allowance the panel keeps nothing, the frame of its box shows on the target
+    /// (when there is one) and false is returned.
+    bool KeepPanel(TBitmap32* target);
     /// The dot rectangle of the cell in column c and row r.
     QRect DotRect(int c, int r) const;
+    /// Draws the dot panel in the editor's way, within the drawing pass's work and memory.
     void DrawBitmap(TBitmap32& target);
     void DrawMasked(TBitmap32& target);
     /// The matrix has a rotation or skew term.
     bool IsRotated() const;
+
+private:
+    // The pixels of the panel's box on the target.
+    QRect PanelBox() const;
+    // Draws the dot panel, made, onto the target through the transformation.
+    void StretchPanel(TBitmap32& target);
 };
 
 /// The light: a picture that swings between two angles during playback about one of nine anchors.

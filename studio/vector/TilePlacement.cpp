@@ -81,7 +81,7 @@ std::unique_ptr<TLEDGraphic> TTilePlacement::LedPanel(const TTilePiece& piece, c
     panel->CellHeight = p.Height;
     panel->GapX = p.HGap;
     panel->GapY = p.VGap;
-    panel->SizeLedBitmap(0xFFFF0000u);
+    panel->SizePanel();
     panel->Width = float(piece.Rect.width());
     panel->Height = float(piece.Rect.height());
     panel->SetPosition(TSinglePoint{float(piece.Rect.x()), float(piece.Rect.y())});

@@ -104,6 +104,43 @@ TEST(PolygonsTest, CoverageIsTheModelsForRandomContours) {
     }
 }
 
+// A polygon whose 2000 edges all cross each other within two pixel rows: the swaps of edges
+// changing places between sample lines are far more than the fill's foreseen work, and the
+// rasteriser takes them as it goes, stopping past what it is given.
+TEST(PolygonsTest, EdgesCrossingEachOtherTakeWorkAsTheFillGoes) {
+    TArrayOfFixedPoint star;
+    for (int i = 0; i < 1000; ++i) {
+        star.push_back(Px(i * 0.25, 0));
+        star.push_back(Px(250 - i * 0.25, 2));
+    }
+    const TArrayOfArrayOfFixedPoint contours = {star};
+    const QRect clip(0, 0, 256, 4);
+    auto same = [](const TCoverageRuns& a, const TCoverageRuns& b) {
+        const TRowsOfCoverage x = CoverageRows(a), y = CoverageRows(b);
+        return x.Rows == y.Rows && x.Coverage == y.Coverage;
+    };
+    TCoverageRuns whole;
+    const int64_t swaps = RasterizeCoverage(contours, TPolyFillMode::Alternate, clip, whole);
+    const int64_t work = CoverageWork(contours, clip);
+    ASSERT_GT(swaps, 10 * work);
+    TCoverageRuns enough;
+    EXPECT_EQ(RasterizeCoverage(contours, TPolyFillMode::Alternate, clip, enough, swaps), swaps);
+    EXPECT_TRUE(same(enough, whole));
+    TCoverageRuns cut;
+    EXPECT_EQ(RasterizeCoverage(contours, TPolyFillMode::Alternate, clip, cut, swaps - 1), -1);
+
+    // Within a pass: the fill takes its work and its swaps, or, one short, everything left and
+    // nothing made.
+    for (const int64_t budget : {work + swaps, work + swaps - 1}) {
+        TRasterBudget pass(budget);
+        TCoverageRuns runs;
+        const bool made = RasterizeWithinPass(contours, TPolyFillMode::Alternate, clip, runs);
+        EXPECT_EQ(made, budget == work + swaps);
+        EXPECT_EQ(TRasterBudget::Left(), 0);
+        EXPECT_TRUE(made ? same(runs, whole) : runs.Empty());
+    }
+}
+
 // What a fill costs before it is made (the sample lines of the clip's rows each edge reaches into),
 // the box an outline past its budget shows and that box's frame.
 TEST(PolygonsTest, WorkBoxAndFrameOfContours) {

@@ -61,21 +61,70 @@ Bytes LightRecord(int32_t w, int32_t h, std::initializer_list<uint8_t> pixels) {
     return b;
 }
 
-} // namespace
-
-TEST(ShapeLedTest, PanelGeometry) {
-    TLEDGraphic led;
+// Three columns and two rows of cells of 4 x 4 pixels, one pixel apart: a panel of 17 x 12.
+void SetThreeByTwo(TLEDGraphic& led) {
     led.LastCol = 2;
     led.LastRow = 1;
     led.CellWidth = 4;
     led.CellHeight = 4;
     led.GapX = 1;
     led.GapY = 1;
-    led.SizeLedBitmap();
-    EXPECT_EQ(led.LedBitmap.Width(), 17);
-    EXPECT_EQ(led.LedBitmap.Height(), 12);
+    led.SizePanel();
+}
+
+} // namespace
+
+TEST(ShapeLedTest, PanelGeometry) {
+    TLEDGraphic led;
+    SetThreeByTwo(led);
+    EXPECT_EQ(led.PanelSize, QSize(17, 12));
     EXPECT_EQ(led.DotRect(1, 0), QRect(6, 1, 4, 4));
-    EXPECT_EQ(led.LedBitmap.Pixel(0, 0), 0xFFFF0000u);
+    // Nothing is made until the panel is drawn: then the dot panel is red, its margin transparent.
+    EXPECT_TRUE(led.LedBitmap.Empty());
+    led.SetViewMapped(false);
+    TBitmap32 canvas(40, 40, clWhite32);
+    led.Draw(&canvas, 0);
+    EXPECT_EQ(led.LedBitmap.Width(), 17);
+    EXPECT_EQ(led.LedBitmap.Pixel(8, 8), 0xFFFF0000u);
+    EXPECT_EQ(AlphaComponent(led.LedBitmap.Pixel(0, 0)), 0);
+    EXPECT_EQ(canvas.Pixel(8, 8), 0xFFFF0000u);
+    EXPECT_EQ(canvas.Pixel(17, 8), clWhite32);
+    // The box comes from the cells whether or not the dot panel is made.
+    TFixedRect bounds;
+    led.LedBitmap.SetSize(0, 0);
+    led.GetBounds(bounds);
+    EXPECT_EQ(bounds, (TFixedRect{0, 0, FixedFromInt(17), FixedFromInt(12)}));
+    EXPECT_TRUE(led.HitTest(16, 11));
+    EXPECT_FALSE(led.HitTest(18, 5));
+}
+
+TEST(ShapeLedTest, PanelPastThePassAllowanceShowsItsFrameAndKeepsNothing) {
+    const auto grid = Grid();
+    TLEDGraphic led;
+    SetThreeByTwo(led);
+    led.SetViewMapped(false);
+    // The dot panel is 17 × 12 × 4 bytes: an allowance of less keeps none, in the editor and in
+    // a beat, and the frame of the box shows in the pen colour.
+    for (const bool beat : {false, true}) {
+        SCOPED_TRACE(beat);
+        TBitmap32 canvas(40, 40, clWhite32);
+        {
+            TRasterBudget pass(TRasterBudget::MaxPassWork, 17 * 12 * 4 - 1);
+            if (beat)
+                led.DrawFrame(grid.get(), 0, &canvas);
+            else
+                led.Draw(&canvas, 0);
+        }
+        EXPECT_TRUE(led.LedBitmap.Empty());
+        EXPECT_EQ(canvas.Pixel(0, 0), Color32FromWinColor(led.GetPenColor()));
+        EXPECT_EQ(canvas.Pixel(16, 11), Color32FromWinColor(led.GetPenColor()));
+        EXPECT_EQ(canvas.Pixel(8, 8), clWhite32);
+        // With the allowance it keeps, the panel is made and kept.
+        TRasterBudget pass(TRasterBudget::MaxPassWork, 17 * 12 * 4);
+        led.Draw(&canvas, 0);
+        EXPECT_EQ(led.LedBitmap.Width(), 17);
+        EXPECT_EQ(TRasterBudget::MemoryLeft(), 0);
+    }
 }
 
 TEST(ShapeLedTest, Version6RecordRoundTrips) {
@@ -86,9 +135,9 @@ TEST(ShapeLedTest, Version6RecordRoundTrips) {
     EXPECT_EQ(left, 0);
     auto& led = dynamic_cast<TLEDGraphic&>(*shape);
     EXPECT_EQ(led.GetTypeCode(), tcLEDGraphic);
-    EXPECT_EQ(led.LedBitmap.Width(), 17);
-    EXPECT_EQ(led.LedBitmap.Height(), 12);
-    EXPECT_EQ(led.LedBitmap.Pixel(8, 8), 0xFFFF0000u);
+    // Reading sizes the panel and makes none of its dots.
+    EXPECT_EQ(led.PanelSize, QSize(17, 12));
+    EXPECT_TRUE(led.LedBitmap.Empty());
     EXPECT_EQ(led.SpareByte, 7);
     EXPECT_EQ(led.SpareBlock[31], 31);
     EXPECT_EQ(led.LedBitmap.Resampler, TResamplerKind::Linear);
@@ -102,7 +151,7 @@ TEST(ShapeLedTest, Version6RecordRoundTrips) {
     EXPECT_EQ(c.LastCol, 2);
     EXPECT_EQ(c.GapY, 1);
     EXPECT_EQ(c.SpareBlock, led.SpareBlock);
-    EXPECT_EQ(static_cast<TBitmap32&>(c.LedBitmap), static_cast<TBitmap32&>(led.LedBitmap));
+    EXPECT_EQ(c.PanelSize, led.PanelSize);
 }
 
 TEST(ShapeLedTest, BadPanelRecordsAreRefused) {

@@ -281,6 +281,18 @@ Bytes Fill(uint8_t code, int x, int y, int w, int h, uint32_t colour, uint8_t ki
     return b;
 }
 
+// A filled version-6 Bézier curve of `loops` loops, each 400 pixels wide and 10 high, every one a
+// quarter pixel right of the one before: flattened, each loop's edges cross those of all the others
+// in the same few pixel rows.
+Bytes BezierLoops(int loops) {
+    constexpr int32_t wide = 400 << 16, high = 10 << 16, step = 1 << 14;
+    Bytes b = shapetest::Header(6, 65536, 1);
+    b.add(shapetest::CommonPart(0, 0, 0, 0, 400, 10)).i32(1 + 3 * loops).i32(0).i32(0);
+    for (int32_t i = 0, x = 0; i < loops; ++i, x += step)
+        b.i32(x + wide).i32(high).i32(x - wide / 2).i32(high).i32(x + step).i32(0);
+    return b;
+}
+
 // A picture of 2 x 2 pixels stretched over w x h pixels of the canvas.
 Bytes StretchedPicture(int w, int h) {
     Bytes b = shapetest::Header(7);
@@ -391,6 +403,32 @@ std::vector<THostile> HostileMovies() {
          QStringLiteral("文件已损坏：点阵屏太大")},
         {"an ordinary LED panel",
          [] { return movietest::V6File(V6Body({Led(0, 0, 0, 0, 4, 4, 1, 1)}, {OneBeat()})); },
+         {},
+         1},
+        // A panel's dots are made when a drawing pass draws it, within the pass's memory allowance,
+        // not when it is read: past the allowance it shows the frame of its box.
+        {"4 LED panels of 8000 x 8000 dots",
+         [] {
+             return movietest::V6File(
+                 V6Body(std::vector<Bytes>(4, Led(0, 0, 0, 0, 8000, 8000, 0, 0)), {OneBeat()}));
+         },
+         {},
+         1},
+        {"40 LED panels of 8000 x 8000 dots",
+         [] {
+             return movietest::V6File(
+                 V6Body(std::vector<Bytes>(40, Led(0, 0, 0, 0, 8000, 8000, 0, 0)), {OneBeat()}));
+         },
+         {},
+         1},
+        // Edges crossing each other between sample lines cost the rasteriser work no count of
+        // edges foresees: it is taken as the fill goes, within the pass's budget.
+        {"a filled curve of 80 overlapping loops",
+         [] { return movietest::V6File(V6Body({BezierLoops(80)}, {OneBeat()}, 1024, 1024)); },
+         {},
+         1},
+        {"a filled curve of 800 overlapping loops",
+         [] { return movietest::V6File(V6Body({BezierLoops(800)}, {OneBeat()}, 1024, 1024)); },
          {},
          1},
         // Light strips place and draw the bulbs that show, within each drawing pass's budget.
