@@ -19,8 +19,6 @@
 
 #include <gtest/gtest.h>
 
-#include <zlib.h>
-
 #include "platform/Errors.h"
 #include "platform/ScriptedHostUi.h"
 #include "platform/WorkFolder.h"
