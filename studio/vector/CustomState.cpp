@@ -123,14 +123,13 @@ bool TPolyLineGroupState::AffordParts(int64_t count) {
 
 bool TPolyLineGroupState::BuildParts() {
     if (!Shape) return false;
-    if (CellCount() == 1) {
-        ReleaseParts();
-        Shape->SetGridRow(FirstRow);
-        Shape->SetGridCol(FirstCol);
-        return false;
-    }
     if (!Divided()) {
         ReleaseParts();
+        // One cell: the shape is mapped to it.
+        if (CellCount() == 1) {
+            Shape->SetGridRow(FirstRow);
+            Shape->SetGridCol(FirstCol);
+        }
         return false;
     }
     TPartsSource source = CurrentSource();

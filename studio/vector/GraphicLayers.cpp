@@ -23,10 +23,6 @@ void FitLayerBitmap(TBitmap32& layerBitmap, const TBitmap32& target) {
         layerBitmap.SetSize(target.Width(), target.Height());
 }
 
-} // namespace
-
-namespace {
-
 // The pattern's pixels under the coverage blended onto the target, their alpha scaled by it.
 void BlendCoverageWithPattern(TBitmap32& target, const TCoverageRuns& coverage, const TBitmap32& pattern) {
     const QRect clip = target.ClipRect() & pattern.BoundsRect();
@@ -61,8 +57,9 @@ void MaskCoverage(const TArrayOfArrayOfFixedPoint& polygon, const QRect& clip, T
         BoxCoverage(ContoursPixelBox(polygon), clip, coverage);
 }
 
-// Whether a masked layer holds a shape that its mask can show (any but the mask shape).
+// Whether a masked layer has a mask shape and a shape that it can show (any but the mask shape).
 bool ShowsAnything(const TLayer& layer) {
+    if (!layer.MaskShape) return false;
     for (TGraphicBase* shape : layer.Shapes)
         if (shape != layer.MaskShape && shape->StateKind != skMask) return true;
     return false;
@@ -72,6 +69,15 @@ bool ShowsAnything(const TLayer& layer) {
 // the box and blended through the mask's coverage. Past the pass's budget the layer shows nothing.
 bool TakeMaskedLayer(const QRect& box, const TCoverageRuns& coverage) {
     return TRasterBudget::TakePixels(RectPixels(box, box) + BlendedPixel * coverage.Pixels());
+}
+
+// The mask shape's outline, as it draws into the layer bitmap, in the layer's `MaskPolygon`, and
+// its coverage inside the clip.
+void MaskOutline(TLayer& layer, TBitmap32& layerBitmap, const QRect& clip, TCoverageRuns& coverage) {
+    layer.MaskShape->UpdateTransformation();
+    layer.MaskShape->PrepareContext(&layerBitmap, MaskWinColour);
+    layer.MaskShape->AddToPolygon(*layer.MaskPolygon);
+    MaskCoverage(*layer.MaskPolygon, clip, coverage);
 }
 
 } // namespace
@@ -183,18 +189,15 @@ void TLayer::Draw(TBitmap32& bitmap) {
     MaskPolygon->clear();
     // Without a mask shape the outline is empty and nothing of the layer shows; with nothing but
     // the mask shape there is nothing to show: either costs nothing.
-    if (!MaskShape || !ShowsAnything(*this)) return;
+    if (!ShowsAnything(*this)) return;
     TBitmap32& layerBitmap = *LayerBitmap;
     // The layer is drawn into the layer bitmap at the places it takes on the bitmap painted, so the
     // layer bitmap takes that bitmap's size: the view's buffer is often larger than the canvas the
     // layer bitmap was last sized to, and the layer would be cut off at its edge.
     FitLayerBitmap(layerBitmap, bitmap);
     layerBitmap.ResetClipRect();
-    MaskShape->UpdateTransformation();
-    MaskShape->PrepareContext(&layerBitmap, MaskWinColour);
-    MaskShape->AddToPolygon(*MaskPolygon);
     TCoverageRuns coverage;
-    MaskCoverage(*MaskPolygon, bitmap.ClipRect() & layerBitmap.BoundsRect(), coverage);
+    MaskOutline(*this, layerBitmap, bitmap.ClipRect() & layerBitmap.BoundsRect(), coverage);
     // Only the mask's box is cleared and drawn: nothing outside it can show.
     const QRect box = coverage.Bounds();
     if (box.isEmpty() || !TakeMaskedLayer(box, coverage)) return;
@@ -334,7 +337,7 @@ void TControlLayer::SetCached(bool on, TBitmap32* bitmap) {
         // masked layer without one draws straight onto the given bitmap. One that can show
         // nothing draws nowhere and keeps nothing.
         TBitmap32* target = layer->Masked && layer->LayerBitmap ? layer->LayerBitmap : bitmap;
-        if (layer->Masked && (!layer->MaskShape || !ShowsAnything(*layer))) target = nullptr;
+        if (layer->Masked && !ShowsAnything(*layer)) target = nullptr;
         if (target && target == layer->LayerBitmap) {
             if (bitmap) FitLayerBitmap(*target, *bitmap);
             QRect box;
@@ -360,17 +363,14 @@ void TControlLayer::PrepareMaskLayers() {
         layer->MaskPolygon->clear();
         // A layer without a layer bitmap, a mask shape or anything else shows nothing: it costs
         // nothing.
-        if (!layer->LayerBitmap || !layer->MaskShape || !ShowsAnything(*layer)) continue;
+        if (!layer->LayerBitmap || !ShowsAnything(*layer)) continue;
         TBitmap32& layerBitmap = *layer->LayerBitmap;
         layerBitmap.ResetClipRect();
-        layer->MaskShape->UpdateTransformation();
-        layer->MaskShape->PrepareContext(&layerBitmap, MaskWinColour);
-        layer->MaskShape->AddToPolygon(*layer->MaskPolygon);
         // The mask is kept as coverage rather than multiplied into each shape's cache: thin and
         // wide lines and pictures draw without a coverage cache, and they are clipped alike. Past
         // the pass's allowance it is made again for each beat.
         TCoverageRuns coverage;
-        MaskCoverage(*layer->MaskPolygon, layerBitmap.BoundsRect(), coverage);
+        MaskOutline(*layer, layerBitmap, layerBitmap.BoundsRect(), coverage);
         layer->MaskBox = coverage.Bounds();
         // The layer bitmap gets the mask as alpha over its box.
         if (TakeMaskedLayer(layer->MaskBox, coverage)) {

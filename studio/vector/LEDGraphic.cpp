@@ -68,8 +68,6 @@ TColor32 FrameColourOf(const TGraphicBase& shape) {
     return Color32FromWinColor(shape.GetPenColor());
 }
 
-} // namespace
-
 // Takes from the drawing pass the pixels of drawing a picture of the size over the shape's box and
 // `extra` more; past the budget the frame of the box shows in the pen colour.
 bool TakePanelPixels(TGraphicBase& shape, QSize source, TBitmap32& target, int64_t extra = 0) {
@@ -77,6 +75,8 @@ bool TakePanelPixels(TGraphicBase& shape, QSize source, TBitmap32& target, int64
     const int64_t weight = Rotated(shape.Transformation.Matrix) ? TransformedPixel : StretchedPixel;
     return TakeBoxPixels(target, box, FrameColourOf(shape), weight, extra);
 }
+
+} // namespace
 
 void DrawMaskedBitmap(TGraphicBase& shape, TBitmap32& source, const TByteMap& mask, TBitmap32& target) {
     shape.UpdateTransformation();
