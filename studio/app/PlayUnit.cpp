@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
@@ -262,7 +263,12 @@ bool TPlayFrm::RenderFrame(int n) {
     try {
         // The busy flag and the interruption hook hold for this beat only: an error that ends it
         // clears them too, or no beat could be drawn again and no close could end the playback.
-        const TBeatScope beat(*this, [this, &sincePump] {
+        FRendering = true;
+        const auto beatEnds = qScopeGuard([this] {
+            Frames.Interrupted = nullptr;
+            FRendering = false;
+        });
+        Frames.Interrupted = [this, &sincePump] {
             // While a modal box waits for an answer the stop button cannot be reached, and the box's
             // own input must not be lost: the beat is drawn through, the events wait for its end.
             if (sincePump.elapsed() >= PumpEveryMs && !QApplication::activeModalWidget()) {
@@ -270,7 +276,7 @@ bool TPlayFrm::RenderFrame(int n) {
                 sincePump.restart();
             }
             return FStopAsked;
-        });
+        };
         drawn = Frames.RenderFrame(n);
     } catch (...) {
         // The demo bitmap holds part of the beat; what was asked while it was drawn is still done.
@@ -282,16 +288,6 @@ bool TPlayFrm::RenderFrame(int n) {
     if (!drawn) ShownStale = true;
     AfterBeat();
     return drawn;
-}
-
-TPlayFrm::TBeatScope::TBeatScope(TPlayFrm& play, std::function<bool()> interrupted) : Play(play) {
-    Play.FRendering = true;
-    Play.Frames.Interrupted = std::move(interrupted);
-}
-
-TPlayFrm::TBeatScope::~TBeatScope() {
-    Play.Frames.Interrupted = nullptr;
-    Play.FRendering = false;
 }
 
 void TPlayFrm::AfterBeat() {

@@ -105,18 +105,6 @@ private:
     void AfterBeat();
     // The bar and its label show the beat the window shows again.
     void BackToShownBeat();
-    // While a beat is drawn: the busy flag set and the interruption hook in place, both cleared
-    // however the beat ends.
-    class TBeatScope {
-    public:
-        TBeatScope(TPlayFrm& play, std::function<bool()> interrupted);
-        ~TBeatScope();
-        TBeatScope(const TBeatScope&) = delete;
-        TBeatScope& operator=(const TBeatScope&) = delete;
-
-    private:
-        TPlayFrm& Play;
-    };
 
     QWidget* Panel = nullptr;
     QtHostUi FUi{this};
