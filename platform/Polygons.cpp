@@ -455,9 +455,15 @@ void DrawCoverage(TBitmap32& bitmap, const TCoverageRuns& coverage, TColor32 col
 }
 
 void DrawCoverageThreshold(TBitmap32& bitmap, const TCoverageRuns& coverage, TColor32 colour) {
-    for (const TCoverageRuns::TRun& run : coverage.Runs)
+    for (const TCoverageRuns::TRun& run : coverage.Runs) {
+        // A run of one coverage is written whole or not at all.
+        if (run.Value != 0) {
+            if (run.Value >= 128) FillRectS(bitmap, QRect(run.X, run.Y, int(run.Length), 1), colour);
+            continue;
+        }
         for (uint32_t i = 0; i < run.Length; ++i)
-            if (coverage.At(run, i) >= 128) bitmap.SetPixelS(run.X + int(i), run.Y, colour);
+            if (coverage.Bytes[run.Offset + i] >= 128) bitmap.SetPixelS(run.X + int(i), run.Y, colour);
+    }
 }
 
 void DrawCoverageSpan(TColor32* line, int x0, const uint8_t* bytes, size_t count, const QRect& clip,
@@ -499,13 +505,18 @@ int64_t RectPixels(const QRect& rect, const QRect& clip) {
     return r.isEmpty() ? 0 : (int64_t(r.width()) + 16) * r.height();
 }
 
-void FillBoxFrame(TBitmap32& bitmap, const QRect& box, TColor32 colour) {
-    std::vector<QRect> rects;
-    PixelFrameRects(box, rects);
+bool FillRectsWithinPass(TBitmap32& bitmap, const std::vector<QRect>& rects, TColor32 colour) {
     int64_t pixels = 0;
     for (const QRect& r : rects)
         pixels += RectPixels(r, bitmap.ClipRect());
-    if (!TRasterBudget::TakePixels(pixels)) return;
+    if (!TRasterBudget::TakePixels(pixels)) return false;
     for (const QRect& r : rects)
         FillRectS(bitmap, r, colour);
+    return true;
+}
+
+void FillBoxFrame(TBitmap32& bitmap, const QRect& box, TColor32 colour) {
+    std::vector<QRect> rects;
+    PixelFrameRects(box, rects);
+    FillRectsWithinPass(bitmap, rects, colour);
 }

@@ -204,6 +204,10 @@ void FillRectS(TBitmap32& bitmap, const QRect& rect, TColor32 colour);
 /// it is: a row of one pixel costs more than one pixel of a long row.
 int64_t RectPixels(const QRect& rect, const QRect& clip);
 
+/// Writes the colour into the rectangles inside the bitmap's clip when the drawing pass can take
+/// their pixels (`RectPixels`); false, writing nothing, when it cannot.
+bool FillRectsWithinPass(TBitmap32& bitmap, const std::vector<QRect>& rects, TColor32 colour);
+
 /// What a shape past its drawing pass's budget shows: the frame of its box (`PixelFrameRects`)
 /// inside the bitmap's clip in the colour, when the pass can still take the frame's pixels, and
 /// nothing otherwise.

@@ -101,14 +101,6 @@ void FlattenSegment(const TGR32Graphics& g, TFixedPoint p0, TFixedPoint p1, TFix
     FlattenSegment(g, s, r1, q2, p3, false, depth + 1, out);
 }
 
-// The pixels of the rectangles inside the bitmap's clip.
-int64_t ClippedPixels(const TBitmap32& bitmap, const std::vector<QRect>& rects) {
-    int64_t pixels = 0;
-    for (const QRect& r : rects)
-        pixels += RectPixels(r, bitmap.ClipRect());
-    return pixels;
-}
-
 QRect UnitedRects(const std::vector<QRect>& rects) {
     QRect box;
     for (const QRect& r : rects)
@@ -119,12 +111,7 @@ QRect UnitedRects(const std::vector<QRect>& rects) {
 // Fills the rectangles when the drawing pass can take their pixels; past its budget, the frame of
 // their box.
 void FillRects(TBitmap32& bitmap, const std::vector<QRect>& rects, TColor32 colour) {
-    if (!TRasterBudget::TakePixels(ClippedPixels(bitmap, rects))) {
-        FillBoxFrame(bitmap, UnitedRects(rects), colour);
-        return;
-    }
-    for (const QRect& r : rects)
-        FillRectS(bitmap, r, colour);
+    if (!FillRectsWithinPass(bitmap, rects, colour)) FillBoxFrame(bitmap, UnitedRects(rects), colour);
 }
 
 void FillContours(TBitmap32& bitmap, const TArrayOfArrayOfFixedPoint& contours, TPolyFillMode mode,

@@ -90,6 +90,8 @@ public:
     /// Draws the cache in a colour (`TShapeCoverage::DrawMerged`) when the drawing pass can take
     /// its pixels, and otherwise the frame of its box.
     void DrawCache(TColor32 colour);
+    /// Draws a coverage as `DrawCache` draws the cache.
+    void DrawCoverageIn(const TShapeCoverage& coverage, TColor32 colour);
     /// Draws the cache as the live drawing that made it drew: a shape's fill in the brush colour
     /// and its outline over it, or its outline alone; past the pass's budget, the frame of its box.
     void DrawLiveParts(bool filled, TColor32 outlineColour);
@@ -151,12 +153,6 @@ private:
     std::shared_ptr<TShapeCoverage> Rasterized(const TArrayOfArrayOfFixedPoint& contours, TPolyFillMode mode);
     // `Rasterized`, then drawn in the colour.
     void RasterizeAndDraw(const TArrayOfArrayOfFixedPoint& contours, TPolyFillMode mode, TColor32 colour);
-
-public:
-    /// Draws a coverage as `DrawCache` draws the cache.
-    void DrawCoverageIn(const TShapeCoverage& coverage, TColor32 colour);
-
-private:
     // The pen's outline along the polyline (closed when its last point is its first), rasterised
     // and drawn in the colour.
     void DrawPenOutline(TArrayOfFixedPoint points, TColor32 colour);
