@@ -162,13 +162,12 @@ void TFrameRenderer::RenderMovieFrame(const TPlayerDocument& doc, int index) {
             shape->PenColor = c;
             shape->BrushColor = c;
         }
-        const bool drawn = !mapped || shape->PenColor != 0;
-        if (!drawn) continue;
+        if (mapped && shape->PenColor == 0) continue;
+        const QRect pixels = shape->PixelBox();
         // Paths replayed from the pen position reach back to it.
-        const QRect box = shape->PixelBox() | QRect(Frame.PenPos, QSize(1, 1));
+        const QRect box = pixels | QRect(Frame.PenPos, QSize(1, 1));
         if (!TRasterBudget::TakePixels(DrawingPixels(*shape, box, all))) {
-            DrawBoxFrame(Frame, shape->PixelBox(),
-                         picture || !shape->Filled ? shape->PenColor : shape->BrushColor);
+            DrawBoxFrame(Frame, pixels, picture || !shape->Filled ? shape->PenColor : shape->BrushColor);
             continue;
         }
         if (picture && mapped)

@@ -92,12 +92,14 @@ Bytes DrawingLayer(const std::vector<Bytes>& shapes, bool masked = false) {
     return b;
 }
 
-Bytes V6LayersBody(const std::vector<Bytes>& layers, const std::vector<Bytes>& grid, int32_t w, int32_t h) {
+// A version-6 body of the drawing layers and grid layers, then the attached part.
+Bytes V6LayersBody(const std::vector<Bytes>& layers, const std::vector<Bytes>& grid, int32_t w, int32_t h,
+                   const Bytes& attached = movietest::Attached()) {
     Bytes b;
     b.i32(w).i32(h).i32(0).i32(0).i32(0).i32(0).u8(0).i32(int32_t(layers.size()));
     for (const Bytes& l : layers)
         b.add(l);
-    return b.add(Grid(grid)).add(movietest::Attached());
+    return b.add(Grid(grid)).add(attached);
 }
 
 Bytes V6Body(const std::vector<Bytes>& shapes, const std::vector<Bytes>& grid, int32_t w = 64,
@@ -110,22 +112,20 @@ Bytes OneBeat() {
 }
 
 // A line in one drawing layer under `layers` empty ones, and one beat.
-Bytes LayeredBody(int32_t layers, int32_t w = 64, int32_t h = 64) {
-    Bytes b;
-    b.i32(w).i32(h).i32(0).i32(0).i32(0).i32(0).u8(0).i32(layers + 1).u8(0).i32(1).add(Line());
-    for (int32_t i = 0; i < layers; ++i)
-        b.u8(0).i32(0);
-    return b.add(Grid({OneBeat()})).add(movietest::Attached());
+Bytes LayeredBody(int32_t layers) {
+    std::vector<Bytes> all(size_t(layers) + 1, DrawingLayer({}));
+    all[0] = DrawingLayer({Line()});
+    return V6LayersBody(all, {OneBeat()}, 64, 64);
 }
 
 // A version-6 file whose body is a line, one beat and music of `zeros` zero bytes. The zeros are
 // deflated a megabyte at a time, the compressor's history cleared around each piece, so that one
 // piece's bytes stand for every whole megabyte and a body of gigabytes is made in a moment.
-Bytes MusicOfZeros(int64_t zeros, int32_t w = 64, int32_t h = 64) {
-    Bytes head;
-    head.i32(w).i32(h).i32(0).i32(0).i32(0).i32(0).u8(0).i32(1).u8(0).i32(1).add(Line());
-    head.add(Grid({OneBeat()})).u8(1).i32(9).raw({'m', 'u', 's', 'i', 'c', '.', 'm', 'p', '3'});
-    head.i32(int32_t(zeros));
+Bytes MusicOfZeros(int64_t zeros) {
+    // The body up to the music's bytes: its length closes the attached part's head.
+    const Bytes head = V6LayersBody(
+        {DrawingLayer({Line()})}, {OneBeat()}, 64, 64,
+        Bytes().u8(1).i32(9).raw({'m', 'u', 's', 'i', 'c', '.', 'm', 'p', '3'}).i32(int32_t(zeros)));
     z_stream z{};
     deflateInit(&z, Z_BEST_COMPRESSION);
     auto deflated = [&z](const std::vector<uint8_t>& plain) {
