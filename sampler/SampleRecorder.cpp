@@ -1,5 +1,7 @@
 #include "sampler/SampleRecorder.h"
 
+#include <algorithm>
+
 #include <QImageReader>
 
 #include "platform/BitmapFile.h"
@@ -114,8 +116,10 @@ void TSampleRecorder::LoadPictures(const QStringList& names, const TProgressEven
     uint64_t needed = 0;
     for (int i = 0; i < names.size(); ++i) {
         TPictureReader reader(names[i]);
-        if (const QSize claimed = reader.size(); claimed.isValid()) {
-            needed += uint64_t(claimed.width()) * uint64_t(claimed.height()) * 4;
+        // The sides the file stores (a top-down bitmap's too, which the reader calls unknown).
+        if (const TClaimedSize claimed = ClaimedPictureSize(reader); claimed.Known()) {
+            // Sides of up to 2^31 each: capped so that four bytes a pixel cannot wrap around.
+            needed += std::min<uint64_t>(uint64_t(claimed.Pixels()), uint64_t(1) << 61) * 4;
             if (needed > budget)
                 throw ERefused(QStringLiteral("内存不足: 到图片“%1”为止的 %2 张图片需要 %3 MB, 可用 %4 MB")
                                    .arg(names[i])

@@ -121,6 +121,20 @@ TEST(SamplerRecorder, PicturesBeyondTheMemoryAreRefusedBeforeTheyAreDecoded) {
     r.MemoryLimit = 1000;
     EXPECT_THROW(r.LoadPictures({big}), ERefused);
     EXPECT_EQ(r.Counter, 1);
+    // A bitmap stored top down announces its sides as well: 62 bytes of 2 x 44302334 pixels.
+    std::vector<uint8_t> tall =
+        TestFiles::ReadAll(TestFiles::Fixture("vector/picture-seeds/top-down-tall.bmp"));
+    tall.erase(tall.begin());
+    const QString tallFile = dir.filePath("tall.bmp");
+    TestFiles::WriteAll(tallFile, tall);
+    r.MemoryLimit = 1000 * 1000 * 4 + 100;
+    try {
+        r.LoadPictures({tallFile});
+        ADD_FAILURE() << "the tall picture was read";
+    } catch (const ERefused& e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("内存不足"))) << e.Message().toStdString();
+    }
+    EXPECT_EQ(r.Counter, 1);
 }
 
 TEST(SamplerRecorder, ConversionRefusesGridsOutsideTheFileOrMemory) {
